@@ -1,0 +1,46 @@
+# Shared compile options and the one precompiled header of the project.
+
+add_library(tonvale_options INTERFACE)
+target_compile_options(tonvale_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+target_compile_definitions(tonvale_options INTERFACE
+    QT_NO_KEYWORDS
+    _REENTRANT # libmpv's flags define it; defined everywhere so the one PCH fits every target
+    QT_USE_QSTRINGBUILDER
+    TONVALE_VERSION="${PROJECT_VERSION}"
+    TONVALE_BUILD_NUMBER="${TONVALE_BUILD_NUMBER}")
+if(TONVALE_SANITIZE)
+    target_compile_options(tonvale_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(tonvale_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# One precompiled header (Qt Core/Network/Gui plus the standard library) shared by the logic
+# targets. Every target that reuses it must see the same Qt modules and definitions, so the
+# logic targets link exactly tonvale_logic_deps.
+add_library(tonvale_logic_deps INTERFACE)
+target_link_libraries(tonvale_logic_deps INTERFACE
+    tonvale_options Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core QCoro6::Network)
+
+add_library(tonvale_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(tonvale_pch PUBLIC tonvale_logic_deps)
+target_precompile_headers(tonvale_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+
+# tonvale_folder(<target> [DEPENDS <targets>...] [LIBS <libraries>...])
+# An OBJECT library holding every source file of the current folder and its subfolders
+# (subfolders with a CMakeLists.txt of their own excluded by EXCLUDE).
+function(tonvale_folder target)
+    cmake_parse_arguments(ARG "NO_PCH" "" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(ex IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
+    endforeach()
+    if(NOT sources)
+        set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    endif()
+    add_library(${target} OBJECT ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC tonvale_logic_deps ${ARG_DEPENDS} ${ARG_LIBS})
+    if(NOT ARG_NO_PCH)
+        target_precompile_headers(${target} REUSE_FROM tonvale_pch)
+    endif()
+endfunction()

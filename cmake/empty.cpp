@@ -1,0 +1,1 @@
+// Placeholder translation unit of a folder that has no sources yet.
