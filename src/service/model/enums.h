@@ -252,6 +252,9 @@ template <> struct EnumTraits<TargetLanguage>
 // The name shown for a server kind (login page, server list).
 QString displayName(MusicServerType type);
 
+// The rating scale of a server kind: 10 for Jellyfin, Emby and Plex, 5 for the others.
+int maxRatingFor(MusicServerType type);
+
 // ---- Other subsystems ----
 
 enum class DownloadStatus { pending, downloading, paused, failed, completed };
