@@ -10,6 +10,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class QJsonObject;
+struct XmlElement;
+
 #include <optional>
 #include <tuple>
 #include <typeinfo>
@@ -155,6 +158,10 @@ struct Artist : LibraryItem
     std::optional<QDateTime> starred;
     std::optional<QList<Artist>> similarArtists;
 
+    // Reads an artist object of Navidrome's native API; throws ModelReadError when a required
+    // member is missing or of the wrong JSON type.
+    static Artist fromNavidrome(const QJsonObject &json, const QString &serverId);
+
     bool operator==(const Artist &other) const;
 
     QString toString() const;
@@ -200,6 +207,11 @@ struct Genre : LibraryItem
     Genre(MusicServerType type, const QString &serverId, const QString &itemId,
         const QString &title, qint64 songCount = 0, qint64 albumCount = 0,
         const QString &sectionId = QStringLiteral("default"));
+
+    // A genre object of a JSON Subsonic answer ("value", "songCount", "albumCount").
+    static Genre fromNavidrome(const QJsonObject &json, const QString &serverId);
+    // A Subsonic <genre songCount=".." albumCount="..">Name</genre> element.
+    static Genre fromSubsonic(const XmlElement &element, const QString &serverId);
 
     bool operator==(const Genre &other) const { return sameClass(other) && itemId == other.itemId; }
 

@@ -82,7 +82,7 @@ template <AppEnum E> constexpr std::array<E, EnumTraits<E>::names.size()> enumVa
 }
 
 // Lets QHash and the record hashes take enumeration values directly.
-template <AppEnum E> size_t qHash(E value, size_t seed = 0) noexcept
+template <AppEnum E> size_t qHash(E value, size_t seed) noexcept
 {
     return ::qHash(int(value), seed);
 }
