@@ -11,13 +11,15 @@ TEST(Redact, UrlsLoseCredentialValuesAndUserInfo)
     };
     const Case cases[] = {
         {"https://music.example/rest/ping.view?u=alice&t=abc123&s=salt&v=1.15.0&c=Tonvale",
-         "https://music.example/rest/ping.view?u=***&t=***&s=***&v=1.15.0&c=Tonvale"},
-        {"http://bob:secret@host:4533/api/song?_sid=XYZ&id=1", "http://host:4533/api/song?_sid=***&id=1"},
+            "https://music.example/rest/ping.view?u=***&t=***&s=***&v=1.15.0&c=Tonvale"},
+        {"http://bob:secret@host:4533/api/song?_sid=XYZ&id=1",
+            "http://host:4533/api/song?_sid=***&id=1"},
         {"http://h/p?X-Plex-Token=tok&api_key=k&ApiKey=k2&Token=T&apiKey=k3",
-         "http://h/p?X-Plex-Token=***&api_key=***&ApiKey=***&Token=***&apiKey=***"},
+            "http://h/p?X-Plex-Token=***&api_key=***&ApiKey=***&Token=***&apiKey=***"},
         {"http://h/p?passwd=pw&otp_code=123456&appid=a&sign=s&key=k&sid=1&p=enc:6869",
-         "http://h/p?passwd=***&otp_code=***&appid=***&sign=***&key=***&sid=***&p=***"},
-        {"http://h/p?title=a%20b&id=%E4%B8%AD&user=u", "http://h/p?title=a%20b&id=%E4%B8%AD&user=u"},
+            "http://h/p?passwd=***&otp_code=***&appid=***&sign=***&key=***&sid=***&p=***"},
+        {"http://h/p?title=a%20b&id=%E4%B8%AD&user=u",
+            "http://h/p?title=a%20b&id=%E4%B8%AD&user=u"},
         {"http://h/p?t", "http://h/p?t=***"},
         {"http://h/plain", "http://h/plain"},
         {"/relative?token=x&q=1", "/relative?token=***&q=1"},
@@ -34,10 +36,18 @@ TEST(Redact, CredentialHeadersAreMasked)
         bool masked;
     };
     const Case cases[] = {
-        {"Authorization", true},        {"authorization", true},     {"X-Emby-Authorization", true},
-        {"X-Emby-Token", true},         {"X-MediaBrowser-Token", true}, {"x-nd-authorization", true},
-        {"X-ND-Authorization", true},   {"X-Plex-Token", true},      {"Cookie", true},
-        {"set-cookie", true},           {"User-Agent", false},       {"Accept", false},
+        {"Authorization", true},
+        {"authorization", true},
+        {"X-Emby-Authorization", true},
+        {"X-Emby-Token", true},
+        {"X-MediaBrowser-Token", true},
+        {"x-nd-authorization", true},
+        {"X-ND-Authorization", true},
+        {"X-Plex-Token", true},
+        {"Cookie", true},
+        {"set-cookie", true},
+        {"User-Agent", false},
+        {"Accept", false},
         {"X-Plex-Client-Identifier", false},
     };
     for (const Case &c : cases) {
@@ -45,7 +55,7 @@ TEST(Redact, CredentialHeadersAreMasked)
         EXPECT_EQ(redactHeaderValue(c.name, "value"), c.masked ? "***" : "value") << c.name;
     }
     EXPECT_EQ(redactHeaders({{"Authorization", "Bearer x"}, {"Accept", "*/*"}}),
-              QStringList({"Authorization: ***", "Accept: */*"}));
+        QStringList({"Authorization: ***", "Accept: */*"}));
 }
 
 TEST(Redact, LoginBodiesAreNotLogged)

@@ -61,14 +61,14 @@ void HttpClientHolder::startPeriodicRecreation(std::unique_ptr<RepeatingTimer> t
 
 QCoro::Task<> HttpClientHolder::recreate()
 {
-    // Callers that ask from here on wait for a replacement, even while an earlier recreation
-    // still runs: they get that one's client, then this one's.
+    // From here on callers wait for a replacement. Recreations run one after another, and the
+    // waiters are released only by the last one queued, so nobody gets a client that the next
+    // recreation is about to dispose.
     if (!m_rebuild)
         m_rebuild = AsyncCompletion<std::shared_ptr<SharedHttpClient>>::create();
+    ++m_queuedRecreations;
     const auto guard = co_await m_recreating.lock();
-    auto rebuild
-        = m_rebuild ? m_rebuild : AsyncCompletion<std::shared_ptr<SharedHttpClient>>::create();
-    m_rebuild = rebuild;
+    --m_queuedRecreations;
 
     // The new client is made before the old one goes, so a failed creation leaves the old client
     // working for the callers that waited.
@@ -80,6 +80,8 @@ QCoro::Task<> HttpClientHolder::recreate()
         error = QString::fromUtf8(e.what());
     } catch (const HttpFailure &f) {
         error = f.toString();
+    } catch (...) {
+        error = QStringLiteral("unknown error");
     }
     if (fresh) {
         const auto old = std::exchange(m_client, fresh);
@@ -89,9 +91,8 @@ QCoro::Task<> HttpClientHolder::recreate()
         logWarning(QStringLiteral("HttpClientHolder"),
             QStringLiteral("Creating the HTTP client failed: ") + error);
     }
-    if (m_rebuild == rebuild)
-        m_rebuild.reset();
-    rebuild->complete(m_client);
+    if (m_queuedRecreations == 0 && m_rebuild)
+        std::exchange(m_rebuild, nullptr)->complete(m_client);
 }
 
 void HttpClientHolder::setPaused(bool paused)
@@ -106,7 +107,9 @@ QCoro::Task<std::shared_ptr<SharedHttpClient>> HttpClientHolder::client()
 {
     if (m_rebuild)
         co_return co_await wait(m_rebuild);
-    co_return m_client;
+    // QCoro 0.8's return_value moves from any lvalue it is given, members too: hand it a copy.
+    std::shared_ptr<SharedHttpClient> current = m_client;
+    co_return current;
 }
 
 QCoro::Task<std::shared_ptr<SharedHttpClient>> sharedHttpClient()

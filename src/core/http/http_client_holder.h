@@ -56,6 +56,7 @@ private:
     AsyncMutex m_recreating;
     ClientFactory m_factory;
     std::unique_ptr<RepeatingTimer> m_timer;
+    int m_queuedRecreations = 0;
     bool m_paused = false;
 };
 

@@ -27,7 +27,11 @@ protected:
 class ProbeInterceptor : public HttpInterceptor
 {
 public:
-    explicit ProbeInterceptor(QString name, QStringList *log) : m_name(std::move(name)), m_log(log) { }
+    explicit ProbeInterceptor(QString name, QStringList *log)
+        : m_name(std::move(name))
+        , m_log(log)
+    {
+    }
     std::function<std::optional<RequestAction>(const HttpRequestOptions &)> onRequestDo;
     std::function<std::optional<ErrorAction>(const HttpFailure &)> onErrorDo;
 
@@ -72,7 +76,7 @@ TEST_F(HttpRequestClientTest, QueryKeepsOrderAndIsPercentEncoded)
     ASSERT_EQ(server.requests().size(), 1);
     const auto &seen = server.requests().first();
     EXPECT_EQ(seen.query.query(QUrl::FullyEncoded),
-              "fixed=x&v=1.15.0&id=2&id=1&q=a%20b%26c%3Dd%2F%C3%A9%E4%B8%AD&plus=1%2B1");
+        "fixed=x&v=1.15.0&id=2&id=1&q=a%20b%26c%3Dd%2F%C3%A9%E4%B8%AD&plus=1%2B1");
     EXPECT_EQ(seen.query.allQueryItemValues("q", QUrl::FullyDecoded), QStringList({"a b&c=d/é中"}));
     EXPECT_EQ(seen.header("User-Agent"), "tonvale/1.0.0 (Macintosh)");
 }
@@ -87,9 +91,9 @@ TEST_F(HttpRequestClientTest, FormAndJsonBodies)
     };
     const Case cases[] = {
         {HttpBody::formFields({{"account", "bob smith"}, {"passwd", "p&w=é"}}),
-         "application/x-www-form-urlencoded", "account=bob%20smith&passwd=p%26w%3D%C3%A9"},
+            "application/x-www-form-urlencoded", "account=bob%20smith&passwd=p%26w%3D%C3%A9"},
         {HttpBody::jsonValue(QJsonDocument(QJsonObject{{"username", "bob"}, {"n", 1}})),
-         "application/json", R"({"n":1,"username":"bob"})"},
+            "application/json", R"({"n":1,"username":"bob"})"},
         {HttpBody::bytes("<x/>", "text/xml"), "text/xml", "<x/>"},
     };
     for (const Case &c : cases) {
@@ -104,7 +108,8 @@ TEST_F(HttpRequestClientTest, FormAndJsonBodies)
 
 TEST_F(HttpRequestClientTest, ErrorStatusIsABadResponseWithTheAnswer)
 {
-    server.on("/missing", TestHttpServer::Response{404, "no such thing", "text/plain", {{"X-Why", "gone"}}});
+    server.on("/missing",
+        TestHttpServer::Response{404, "no such thing", "text/plain", {{"X-Why", "gone"}}});
     const HttpFailure failure = failureOf(client.get("missing"));
     EXPECT_EQ(failure.kind, HttpFailureKind::badResponse);
     EXPECT_EQ(failure.statusCode(), 404);
@@ -124,7 +129,8 @@ TEST_F(HttpRequestClientTest, RedirectsAreNotFollowedByQt)
 
 TEST_F(HttpRequestClientTest, CookiesAreNeitherKeptNorSent)
 {
-    server.on("/login", TestHttpServer::Response{200, "", "text/plain", {{"Set-Cookie", "id=abc; Path=/"}}});
+    server.on("/login",
+        TestHttpServer::Response{200, "", "text/plain", {{"Set-Cookie", "id=abc; Path=/"}}});
     QCoro::waitFor(client.get("login"));
     QCoro::waitFor(client.get("echo"));
     EXPECT_TRUE(server.requestsTo("/echo").first().header("Cookie").isEmpty());
@@ -138,8 +144,8 @@ TEST_F(HttpRequestClientTest, RefusedConnectionIsANetworkError)
         probe.listen(QHostAddress::LocalHost, 0);
         closedPort = probe.serverPort();
     }
-    const HttpFailure failure =
-        failureOf(client.get(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)));
+    const HttpFailure failure
+        = failureOf(client.get(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)));
     EXPECT_EQ(failure.kind, HttpFailureKind::connectionError);
     EXPECT_TRUE(isNetworkError(failure));
     EXPECT_TRUE(isNetworkError(std::make_exception_ptr(failure)));
@@ -243,7 +249,8 @@ TEST_F(HttpRequestClientTest, StagesCanResolveAndReject)
         return ErrorAction::resolve(r);
     };
     EXPECT_EQ(QCoro::waitFor(client.get("bad")).statusCode, 299);
-    EXPECT_EQ(log, QStringList({"a:request", "b:request", "a:error"})) << "resolving ends the chain";
+    EXPECT_EQ(log, QStringList({"a:request", "b:request", "a:error"}))
+        << "resolving ends the chain";
 
     log.clear();
     first->onErrorDo = [](const HttpFailure &f) -> std::optional<ErrorAction> {
@@ -339,7 +346,8 @@ TEST(ProxyRule, Table)
         {false, QString("10.0.0.1:8080"), "DIRECT"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(proxyRule(c.enable, c.address), c.expected) << c.address.value_or("<none>").toStdString();
+        EXPECT_EQ(proxyRule(c.enable, c.address), c.expected)
+            << c.address.value_or("<none>").toStdString();
 
     const QNetworkProxy proxy = proxyFromRule("PROXY 10.0.0.1:8080; DIRECT");
     EXPECT_EQ(proxy.type(), QNetworkProxy::HttpProxy);

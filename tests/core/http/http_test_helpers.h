@@ -4,8 +4,8 @@
 #include "core/http/http_timers.h"
 #include "support/test_http_server.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -35,8 +35,7 @@ inline HttpFailure failureOf(QCoro::Task<HttpResponse> task)
 }
 
 // Turns the loop until `done` holds (loopback latencies only).
-template<typename Pred>
-bool spinUntil(Pred done, int maxMs = 5000)
+template <typename Pred> bool spinUntil(Pred done, int maxMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -59,7 +58,10 @@ public:
     class Timer final : public HttpTimer
     {
     public:
-        explicit Timer(std::shared_ptr<State> state) : m_state(std::move(state)) { }
+        explicit Timer(std::shared_ptr<State> state)
+            : m_state(std::move(state))
+        {
+        }
         ~Timer() override { m_state->running = false; }
         void start(std::chrono::milliseconds timeout, std::function<void()> onTimeout) override
         {

@@ -30,8 +30,8 @@ protected:
 TEST_F(RedirectInterceptorTest, PostAnswered302IsRepeatedOnceAtTheNewLocation)
 {
     server.on("/old", redirect(302, "/target"));
-    const HttpResponse response =
-        QCoro::waitFor(client.post("old", HttpBody::formFields({{"a", "1"}})));
+    const HttpResponse response
+        = QCoro::waitFor(client.post("old", HttpBody::formFields({{"a", "1"}})));
     EXPECT_EQ(response.text(), "arrived");
     const auto repeated = server.requestsTo("/target");
     ASSERT_EQ(repeated.size(), 1);
@@ -86,10 +86,10 @@ TEST_F(RedirectInterceptorTest, CredentialsStayBehindWhenTheOriginChanges)
     TestHttpServer other;
     other.on("/elsewhere", TestHttpServer::Response{200, "other", "text/plain", {}});
     server.on("/same", redirect(302, "/target?token=abc&id=1"));
-    server.on("/away", redirect(302, other.url("/elsewhere?token=abc&_sid=s&id=1").toString().toUtf8()));
-    const HttpHeaders headers = {{"Authorization", "Bearer x"},  {"x-nd-authorization", "Bearer y"},
-                                 {"X-Emby-Token", "z"},          {"Cookie", "id=1"},
-                                 {"Accept", "application/json"}};
+    server.on(
+        "/away", redirect(302, other.url("/elsewhere?token=abc&_sid=s&id=1").toString().toUtf8()));
+    const HttpHeaders headers = {{"Authorization", "Bearer x"}, {"x-nd-authorization", "Bearer y"},
+        {"X-Emby-Token", "z"}, {"Cookie", "id=1"}, {"Accept", "application/json"}};
 
     QCoro::waitFor(client.get("same", {}, headers));
     const auto same = server.requestsTo("/target").first();
@@ -119,7 +119,8 @@ TEST(RedirectedOptions, SchemeHostAndPortChanges)
         const char *address;
     };
     const Case cases[] = {
-        {"/navidrome/rest/getSong?id=1", false, true, "https://music.example/navidrome/rest/getSong?id=1"},
+        {"/navidrome/rest/getSong?id=1", false, true,
+            "https://music.example/navidrome/rest/getSong?id=1"},
         {"getSong2", false, true, "https://music.example/rest/getSong2"},
         {"https://music.example:443/x", false, true, "https://music.example:443/x"},
         {"https://music.example:8443/x?t=tok", false, false, "https://music.example:8443/x"},

@@ -28,9 +28,12 @@ protected:
     QVariantMap serviceExtras(bool withRefresh = true)
     {
         QVariantMap extra{{"type", "navidrome"}};
-        extra.insert("credentialHeader", QVariantMap{{QStringLiteral("x-nd-authorization"), QVariant(QByteArray("Bearer ") + sentToken)}});
+        extra.insert("credentialHeader",
+            QVariantMap{{QStringLiteral("x-nd-authorization"),
+                QVariant(QByteArray("Bearer ") + sentToken)}});
         if (withRefresh) {
-            const TokenRefreshOperation refresh = [this]() -> QCoro::Task<std::optional<HttpRequestOptions>> {
+            const TokenRefreshOperation refresh
+                = [this]() -> QCoro::Task<std::optional<HttpRequestOptions>> {
                 ++logins;
                 HttpResponse login = co_await repeats->get(server.baseUrl() + "/login");
                 currentToken = login.body;
@@ -45,8 +48,8 @@ protected:
 
     QCoro::Task<HttpResponse> callApi(bool withRefresh = true)
     {
-        return client.get("api", {}, {{"x-nd-authorization", "Bearer " + sentToken}},
-                          serviceExtras(withRefresh));
+        return client.get(
+            "api", {}, {{"x-nd-authorization", "Bearer " + sentToken}}, serviceExtras(withRefresh));
     }
 
     TestHttpServer server;
@@ -69,8 +72,8 @@ TEST_F(TokenRefreshTest, RenewedRequestIsRepeatedOnceWithTheNewHeaders)
     QStringList lines;
     appLogger().init(true);
     QObject receiver;
-    QObject::connect(&appLogger(), &AppLogger::output, &receiver,
-                     [&](const QStringList &l) { lines << l; });
+    QObject::connect(
+        &appLogger(), &AppLogger::output, &receiver, [&](const QStringList &l) { lines << l; });
     const HttpResponse response = QCoro::waitFor(callApi());
     EXPECT_EQ(response.text(), "data");
     EXPECT_EQ(logins, 1);
@@ -93,9 +96,8 @@ TEST_F(TokenRefreshTest, FailuresThatAreNotRenewablePassUnchanged)
 TEST_F(TokenRefreshTest, RefreshYieldingNothingPassesThe401On)
 {
     QVariantMap extra = serviceExtras(false);
-    const TokenRefreshOperation none = []() -> QCoro::Task<std::optional<HttpRequestOptions>> {
-        co_return std::nullopt;
-    };
+    const TokenRefreshOperation none
+        = []() -> QCoro::Task<std::optional<HttpRequestOptions>> { co_return std::nullopt; };
     extra.insert("tokenRefresh", QVariant::fromValue(none));
     const HttpFailure failure = failureOf(client.get("api", {}, {}, extra));
     EXPECT_EQ(failure.statusCode(), 401);
