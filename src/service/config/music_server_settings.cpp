@@ -60,7 +60,9 @@ MusicServerSettings MusicServerSettings::fromJson(const Json &json)
                 s.putServer(ServerConfig::fromJson(entry));
             } catch (const std::exception &e) {
                 logError(QStringLiteral("AppSettings"),
-                         QStringLiteral("跳过无法读取的服务器配置 %1: %2").arg(index).arg(QString::fromUtf8(e.what())));
+                    QStringLiteral("跳过无法读取的服务器配置 %1: %2")
+                        .arg(index)
+                        .arg(QString::fromUtf8(e.what())));
             }
             ++index;
         }

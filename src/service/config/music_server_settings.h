@@ -22,8 +22,8 @@ public:
     QString deviceName;
     QString osVersion;
     std::optional<QString> currentServerId;
-    bool onCellular = false;                      // in memory
-    std::function<void()> onChanged;              // in memory
+    bool onCellular = false; // in memory
+    std::function<void()> onChanged; // in memory
 
     MusicServerSettings() = default;
     MusicServerSettings(const MusicServerSettings &other);

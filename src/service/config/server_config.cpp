@@ -7,8 +7,7 @@
 
 namespace {
 
-template<typename E>
-std::optional<E> optEnum(const Json &json, const char *key)
+template <typename E> std::optional<E> optEnum(const Json &json, const char *key)
 {
     if (const auto position = jsonOptEnumPosition(json, key, enumCount<E>()))
         return static_cast<E>(*position);
@@ -112,10 +111,11 @@ ServerCredential ServerCredential::fromJson(const Json &json)
     c.cookies = jsonOptText(json, "cookies");
     c.avatar = jsonOptText(json, "avatar");
     if (jsonHas(json, "navidromeToken"))
-        c.navidromeToken = NavidromeToken::fromJson(jsonObjectOf(json.at("navidromeToken"), "navidromeToken"));
+        c.navidromeToken
+            = NavidromeToken::fromJson(jsonObjectOf(json.at("navidromeToken"), "navidromeToken"));
     if (jsonHas(json, "audioStationToken"))
-        c.audioStationToken =
-            AudioStationToken::fromJson(jsonObjectOf(json.at("audioStationToken"), "audioStationToken"));
+        c.audioStationToken = AudioStationToken::fromJson(
+            jsonObjectOf(json.at("audioStationToken"), "audioStationToken"));
     return c;
 }
 
@@ -165,41 +165,41 @@ ServerCredential ServerCredential::withPassword(const std::optional<QString> &ne
 std::vector<ServerCredential::SecretSlot> ServerCredential::secretSlots()
 {
     auto text = [](std::optional<QString> *field) {
-        return std::pair { std::function<std::optional<QString>()>([field] { return *field; }),
-                           std::function<void(const QString &)>([field](const QString &v) { *field = v; }) };
+        return std::pair{std::function<std::optional<QString>()>([field] { return *field; }),
+            std::function<void(const QString &)>([field](const QString &v) { *field = v; })};
     };
     std::vector<SecretSlot> slots;
-    slots.push_back({ QStringLiteral("password"),
-                      [this]() -> std::optional<QString> {
-                          return password.isEmpty() ? std::nullopt : std::optional(password);
-                      },
-                      [this](const QString &v) { password = v; } });
-    for (auto [name, field] : { std::pair { "otpCode", &otpCode }, std::pair { "token", &token },
-                                std::pair { "cookies", &cookies } }) {
+    slots.push_back({QStringLiteral("password"),
+        [this]() -> std::optional<QString> {
+            return password.isEmpty() ? std::nullopt : std::optional(password);
+        },
+        [this](const QString &v) { password = v; }});
+    for (auto [name, field] : {std::pair{"otpCode", &otpCode}, std::pair{"token", &token},
+             std::pair{"cookies", &cookies}}) {
         auto [get, set] = text(field);
-        slots.push_back({ QString::fromLatin1(name), get, set });
+        slots.push_back({QString::fromLatin1(name), get, set});
     }
     if (navidromeToken) {
         NavidromeToken *t = &*navidromeToken;
-        for (auto [name, field] : { std::pair { "navidromeToken.subsonicSalt", &t->subsonicSalt },
-                                    std::pair { "navidromeToken.subsonicToken", &t->subsonicToken },
-                                    std::pair { "navidromeToken.token", &t->token } }) {
-            slots.push_back({ QString::fromLatin1(name),
-                              [field]() -> std::optional<QString> {
-                                  return field->isEmpty() ? std::nullopt : std::optional(*field);
-                              },
-                              [field](const QString &v) { *field = v; } });
+        for (auto [name, field] : {std::pair{"navidromeToken.subsonicSalt", &t->subsonicSalt},
+                 std::pair{"navidromeToken.subsonicToken", &t->subsonicToken},
+                 std::pair{"navidromeToken.token", &t->token}}) {
+            slots.push_back({QString::fromLatin1(name),
+                [field]() -> std::optional<QString> {
+                    return field->isEmpty() ? std::nullopt : std::optional(*field);
+                },
+                [field](const QString &v) { *field = v; }});
         }
     }
     if (audioStationToken) {
         AudioStationToken *t = &*audioStationToken;
-        slots.push_back({ QStringLiteral("audioStationToken.sid"),
-                          [t]() -> std::optional<QString> {
-                              return t->sid.isEmpty() ? std::nullopt : std::optional(t->sid);
-                          },
-                          [t](const QString &v) { t->sid = v; } });
+        slots.push_back({QStringLiteral("audioStationToken.sid"),
+            [t]() -> std::optional<QString> {
+                return t->sid.isEmpty() ? std::nullopt : std::optional(t->sid);
+            },
+            [t](const QString &v) { t->sid = v; }});
         auto [get, set] = text(&t->did);
-        slots.push_back({ QStringLiteral("audioStationToken.did"), get, set });
+        slots.push_back({QStringLiteral("audioStationToken.did"), get, set});
     }
     return slots;
 }
@@ -219,8 +219,7 @@ QString ServerConfig::newId()
 }
 
 ServerConfig ServerConfig::init(const std::vector<ServerCredential> &credentials,
-                                const std::vector<HostInfo> &hosts, MusicServerType serverType,
-                                ServerConfigOptions options)
+    const std::vector<HostInfo> &hosts, MusicServerType serverType, ServerConfigOptions options)
 {
     ServerConfig c;
     c.id = options.id.value_or(newId());
@@ -238,10 +237,11 @@ ServerConfig ServerConfig::init(const std::vector<ServerCredential> &credentials
     else if (!credentials.empty())
         c.username = credentials.front().username;
     else
-        throw SettingsReadError(QStringLiteral("a server configuration needs a user name or a credential"));
+        throw SettingsReadError(
+            QStringLiteral("a server configuration needs a user name or a credential"));
     for (const ServerCredential &credential : credentials) {
         auto it = std::find_if(c.credentials.begin(), c.credentials.end(),
-                               [&](const ServerCredential &o) { return o.username == credential.username; });
+            [&](const ServerCredential &o) { return o.username == credential.username; });
         if (it != c.credentials.end())
             *it = credential;
         else
@@ -312,7 +312,8 @@ ServerConfig ServerConfig::fromJson(const Json &json)
             throw SettingsReadError(QStringLiteral("\"hosts\" is not a list"));
         for (const Json &entry : list) {
             if (entry.is_string()) {
-                hosts.push_back(HostInfo { QString::fromStdString(entry.get<std::string>()), false, false, {} });
+                hosts.push_back(
+                    HostInfo{QString::fromStdString(entry.get<std::string>()), false, false, {}});
                 continue;
             }
             try {
@@ -323,7 +324,8 @@ ServerConfig ServerConfig::fromJson(const Json &json)
         }
     }
     ServerConfigOptions options;
-    options.sections = jsonHas(json, "plexSections") ? optList(json, "plexSections") : optList(json, "sections");
+    options.sections
+        = jsonHas(json, "plexSections") ? optList(json, "plexSections") : optList(json, "sections");
     const MusicServerType type = static_cast<MusicServerType>(
         jsonEnumPosition(json, "serverType", enumCount<MusicServerType>(), 0));
     std::vector<ServerCredential> credentials;
@@ -389,7 +391,8 @@ const ServerCredential *ServerConfig::currentCredential() const
 void ServerConfig::mergeHosts(const std::vector<HostInfo> &newHosts)
 {
     std::vector<QString> drop;
-    const bool appFound = std::any_of(newHosts.begin(), newHosts.end(), [](const HostInfo &h) { return !h.canModify; });
+    const bool appFound = std::any_of(
+        newHosts.begin(), newHosts.end(), [](const HostInfo &h) { return !h.canModify; });
     if (appFound) {
         for (const HostInfo &h : hosts) {
             if (!h.canModify)
@@ -411,7 +414,8 @@ ServerConfig ServerConfig::withPassword(const QString &newPassword) const
 {
     std::vector<ServerCredential> copies;
     for (const ServerCredential &c : credentials)
-        copies.push_back(c.withPassword(c.username == username ? std::optional(newPassword) : std::nullopt));
+        copies.push_back(
+            c.withPassword(c.username == username ? std::optional(newPassword) : std::nullopt));
     ServerConfigOptions options;
     options.directMode = directMode;
     options.username = username;
@@ -426,11 +430,11 @@ bool ServerConfig::operator==(const ServerConfig &other) const
     return id == other.id && nickname == other.nickname && serverType == other.serverType
         && directMode == other.directMode && hosts.size() == other.hosts.size()
         && std::equal(hosts.begin(), hosts.end(), other.hosts.begin(),
-                      [](const HostInfo &a, const HostInfo &b) {
-                          return a.url == b.url && a.canModify == b.canModify
-                              && a.cellularPreferred == b.cellularPreferred
-                              && a.audioQuality == b.audioQuality;
-                      })
+            [](const HostInfo &a, const HostInfo &b) {
+                return a.url == b.url && a.canModify == b.canModify
+                    && a.cellularPreferred == b.cellularPreferred
+                    && a.audioQuality == b.audioQuality;
+            })
         && info == other.info && username == other.username && credentials == other.credentials
         && plexResources == other.plexResources
         && selectedPlexResourceName == other.selectedPlexResourceName && sections == other.sections

@@ -132,8 +132,8 @@ struct ServerConfig
 
     // Throws SettingsReadError when neither a user name nor any credential is given.
     static ServerConfig init(const std::vector<ServerCredential> &credentials,
-                             const std::vector<HostInfo> &hosts, MusicServerType serverType,
-                             ServerConfigOptions options = {});
+        const std::vector<HostInfo> &hosts, MusicServerType serverType,
+        ServerConfigOptions options = {});
 
     // A new id: the current time in milliseconds, made unique within the process.
     static QString newId();
