@@ -26,7 +26,7 @@ protected:
         SecretStore::instance().useFallbackOnly(dir.filePath(QStringLiteral("secrets.json")));
         AppSettings::instance().reset();
         connection = QObject::connect(&appLogger(), &AppLogger::output,
-                                      [this](const QStringList &lines) { logged << lines.join('\n'); });
+            [this](const QStringList &lines) { logged << lines.join('\n'); });
     }
     void TearDown() override
     {
@@ -91,16 +91,19 @@ TEST_F(AppSettingsTest, VersionZeroStoreBecomesOneServerAtVersionThree)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
-    for (const char *secret : { "s3cret-pw", "salt9", "tok9" })
+    for (const char *secret : {"s3cret-pw", "salt9", "tok9"})
         EXPECT_FALSE(content.contains(secret)) << secret;
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // The next start reads the secrets back from the secret store.
     AppSettings::instance().reset();
     loadAll();
-    const ServerCredential *again = AppSettings::instance().musicServer.servers().front().currentCredential();
+    const ServerCredential *again
+        = AppSettings::instance().musicServer.servers().front().currentCredential();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->password, QStringLiteral("s3cret-pw"));
     EXPECT_EQ(again->navidromeToken->subsonicToken, QStringLiteral("tok9"));
@@ -117,10 +120,10 @@ TEST_F(AppSettingsTest, EachVersionRunsOnlyItsOwnSteps)
         bool lyricColorCleared;
     };
     const Case cases[] = {
-        { 0, true, SortType::trackAsc, true },
-        { 1, false, SortType::trackAsc, true },
-        { 2, false, SortType::albumAsc, true },
-        { 3, false, SortType::albumAsc, false },
+        {0, true, SortType::trackAsc, true},
+        {1, false, SortType::trackAsc, true},
+        {2, false, SortType::albumAsc, true},
+        {3, false, SortType::albumAsc, false},
     };
     for (const Case &c : cases) {
         QFile::remove(path);
@@ -128,7 +131,8 @@ TEST_F(AppSettingsTest, EachVersionRunsOnlyItsOwnSteps)
         AppSettings::instance().reset();
         store(QStringLiteral("library_settings"), QString::fromUtf8(versionZeroLibrary));
         store(QStringLiteral("sort_type_settings"), QStringLiteral(R"({"albumSongSortType":7})"));
-        store(QStringLiteral("theme_settings"), QStringLiteral(R"({"playingLyricColor":4294967295})"));
+        store(QStringLiteral("theme_settings"),
+            QStringLiteral(R"({"playingLyricColor":4294967295})"));
         if (c.version > 0)
             store(QStringLiteral("version"), c.version);
         loadAll();
@@ -149,14 +153,14 @@ TEST_F(AppSettingsTest, BrokenGroupFallsBackWithOneLogLineAndNullOrEmptyWithout)
         int lines;
     };
     const Case cases[] = {
-        { "sort_type_settings", R"({"songListSongSortType":22})", 1 },
-        { "theme_settings", R"({"themeType":4})", 1 },
-        { "player_settings", R"({"longAudioSpeed":"fast"})", 1 },
-        { "network", R"({"proxyAddress":"h:1"})", 1 },
-        { "other", R"({"language":5})", 1 },
-        { "gesture_settings", "{broken", 1 },
-        { "lyrics", "null", 0 },
-        { "transform_settings", "", 0 },
+        {"sort_type_settings", R"({"songListSongSortType":22})", 1},
+        {"theme_settings", R"({"themeType":4})", 1},
+        {"player_settings", R"({"longAudioSpeed":"fast"})", 1},
+        {"network", R"({"proxyAddress":"h:1"})", 1},
+        {"other", R"({"language":5})", 1},
+        {"gesture_settings", "{broken", 1},
+        {"lyrics", "null", 0},
+        {"transform_settings", "", 0},
     };
     for (const Case &c : cases) {
         AppSettings::instance().reset();
@@ -172,7 +176,7 @@ TEST_F(AppSettingsTest, BrokenGroupFallsBackWithOneLogLineAndNullOrEmptyWithout)
         store(QString::fromLatin1(c.key), QString());
     }
     const AppSettings &s = AppSettings::instance();
-    EXPECT_EQ(s.sort, SortSettings {});
+    EXPECT_EQ(s.sort, SortSettings{});
 }
 
 TEST_F(AppSettingsTest, OneUnreadableServerIsSkippedTheOthersSurvive)
@@ -209,12 +213,12 @@ TEST_F(AppSettingsTest, EveryGroupSavesAndReloadsEqual)
     s.gesture.doubleTapBarLyric = true;
     s.customApi.lyricUrl = QStringLiteral("http://lyrics");
     s.customApi.translationAppKey = QStringLiteral("baidu-key-123");
-    s.customContent.hitokotoForList = QStringList { QStringLiteral("a") };
+    s.customContent.hitokotoForList = QStringList{QStringLiteral("a")};
     s.theme.playingLyricTextSize = 18.5;
     s.dataFetch.lastFetchTimeOfFavorite = QDateTime::fromSecsSinceEpoch(1700000000);
     s.replayGain.preAmplification = -3.0;
     s.windowFrame.width = 1000.0;
-    s.desktop.systemHotkeyActions = { HotKeyAction::playOrPause, HotKeyAction::closeWindow };
+    s.desktop.systemHotkeyActions = {HotKeyAction::playOrPause, HotKeyAction::closeWindow};
     s.personalization.rewindSeconds = 30;
     s.lyrics.pipLyrics = IosPipLyricsType::doubleLine;
     s.other.language = QStringLiteral("fr");
@@ -238,24 +242,29 @@ TEST_F(AppSettingsTest, EveryGroupSavesAndReloadsEqual)
     QCoreApplication::processEvents();
 
     const auto before = std::make_tuple(s.transform, s.playMode, s.sort, s.player, s.gesture,
-                                        s.customApi, s.customContent, s.theme, s.dataFetch,
-                                        s.replayGain, s.windowFrame, s.desktop, s.personalization,
-                                        s.lyrics, s.other, s.network);
+        s.customApi, s.customContent, s.theme, s.dataFetch, s.replayGain, s.windowFrame, s.desktop,
+        s.personalization, s.lyrics, s.other, s.network);
     s.reset();
     loadAll();
     const auto after = std::make_tuple(s.transform, s.playMode, s.sort, s.player, s.gesture,
-                                       s.customApi, s.customContent, s.theme, s.dataFetch,
-                                       s.replayGain, s.windowFrame, s.desktop, s.personalization,
-                                       s.lyrics, s.other, s.network);
+        s.customApi, s.customContent, s.theme, s.dataFetch, s.replayGain, s.windowFrame, s.desktop,
+        s.personalization, s.lyrics, s.other, s.network);
     EXPECT_TRUE(before == after);
     // Key names, by-name enums and reals with a fraction part in the stored text.
-    EXPECT_TRUE(storedText(QStringLiteral("player_settings")).contains(QStringLiteral(R"("longAudioSpeed":1.0)")));
-    EXPECT_TRUE(storedText(QStringLiteral("player_settings")).contains(QStringLiteral(R"("mpvGaplessMode":"yes")")));
-    EXPECT_TRUE(storedText(QStringLiteral("player_settings")).contains(QStringLiteral(R"("mpvAudioFormat":"float")")));
-    EXPECT_TRUE(storedText(QStringLiteral("desktop_settings")).contains(QStringLiteral(R"(["playOrPause","closeWindow"])")));
-    EXPECT_TRUE(storedText(QStringLiteral("sort_type_settings")).startsWith(QStringLiteral(R"({"albumSortType":1,)")));
-    EXPECT_FALSE(storedText(QStringLiteral("custom_api")).contains(QStringLiteral("baidu-key-123")));
-    EXPECT_TRUE(storedText(QStringLiteral("custom_api")).contains(QStringLiteral(R"("translationAppKey":"")")));
+    EXPECT_TRUE(storedText(QStringLiteral("player_settings"))
+                    .contains(QStringLiteral(R"("longAudioSpeed":1.0)")));
+    EXPECT_TRUE(storedText(QStringLiteral("player_settings"))
+                    .contains(QStringLiteral(R"("mpvGaplessMode":"yes")")));
+    EXPECT_TRUE(storedText(QStringLiteral("player_settings"))
+                    .contains(QStringLiteral(R"("mpvAudioFormat":"float")")));
+    EXPECT_TRUE(storedText(QStringLiteral("desktop_settings"))
+                    .contains(QStringLiteral(R"(["playOrPause","closeWindow"])")));
+    EXPECT_TRUE(storedText(QStringLiteral("sort_type_settings"))
+                    .startsWith(QStringLiteral(R"({"albumSortType":1,)")));
+    EXPECT_FALSE(
+        storedText(QStringLiteral("custom_api")).contains(QStringLiteral("baidu-key-123")));
+    EXPECT_TRUE(storedText(QStringLiteral("custom_api"))
+                    .contains(QStringLiteral(R"("translationAppKey":"")")));
 }
 
 class ManualTimer final : public SingleShotTimer
@@ -297,7 +306,8 @@ TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
     s.setTiming(&clock, std::move(debounce), std::move(window));
     qint64 position = 1000;
     s.setCurrentQueueSource([&] {
-        return std::optional(PlayQueue::create(3, 1, QStringLiteral("q"), PlayMode::one, {}, std::nullopt, position));
+        return std::optional(PlayQueue::create(
+            3, 1, QStringLiteral("q"), PlayMode::one, {}, std::nullopt, position));
     });
 
     s.scheduleLastPlaylistSave();
@@ -319,8 +329,10 @@ TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
     EXPECT_EQ(saved->position, 4000);
     EXPECT_EQ(saved->playMode, PlayMode::one);
     EXPECT_EQ(storedText(QStringLiteral("last_playlist")),
-              QStringLiteral(R"({"id":"q","currentIndex":1,"position":4000,"playMode":2,"pageInfo":null})"));
-    s.setTiming(nullptr, std::make_unique<QtSingleShotTimer>(), std::make_unique<QtSingleShotTimer>());
+        QStringLiteral(
+            R"({"id":"q","currentIndex":1,"position":4000,"playMode":2,"pageInfo":null})"));
+    s.setTiming(
+        nullptr, std::make_unique<QtSingleShotTimer>(), std::make_unique<QtSingleShotTimer>());
 }
 
 TEST(PlayQueueJson, ReadingRules)
@@ -332,11 +344,11 @@ TEST(PlayQueueJson, ReadingRules)
         PlayMode mode;
     };
     const Case cases[] = {
-        { R"({"id":"a","position":5})", true, PlayMode::shuffle },
-        { R"({"id":"a","position":5,"playMode":2,"currentIndex":null})", true, PlayMode::one },
-        { R"({"id":"a","position":5,"playMode":3})", false, PlayMode::all },
-        { R"({"id":1,"position":5})", false, PlayMode::all },
-        { R"({"id":"a","position":"5"})", false, PlayMode::all },
+        {R"({"id":"a","position":5})", true, PlayMode::shuffle},
+        {R"({"id":"a","position":5,"playMode":2,"currentIndex":null})", true, PlayMode::one},
+        {R"({"id":"a","position":5,"playMode":3})", false, PlayMode::all},
+        {R"({"id":1,"position":5})", false, PlayMode::all},
+        {R"({"id":"a","position":"5"})", false, PlayMode::all},
     };
     for (const Case &c : cases) {
         try {
