@@ -18,3 +18,18 @@ QString displayName(MusicServerType type)
     }
     return QString();
 }
+
+int maxRatingFor(MusicServerType type)
+{
+    switch (type) {
+    case MusicServerType::jellyfin:
+    case MusicServerType::emby:
+    case MusicServerType::plex:
+        return 10;
+    case MusicServerType::subsonic:
+    case MusicServerType::navidrome:
+    case MusicServerType::audioStation:
+        return 5;
+    }
+    return 5;
+}

@@ -82,7 +82,7 @@ template <AppEnum E> constexpr std::array<E, EnumTraits<E>::names.size()> enumVa
 }
 
 // Lets QHash and the record hashes take enumeration values directly.
-template <AppEnum E> size_t qHash(E value, size_t seed = 0) noexcept
+template <AppEnum E> size_t qHash(E value, size_t seed) noexcept
 {
     return ::qHash(int(value), seed);
 }
@@ -251,6 +251,9 @@ template <> struct EnumTraits<TargetLanguage>
 
 // The name shown for a server kind (login page, server list).
 QString displayName(MusicServerType type);
+
+// The rating scale of a server kind: 10 for Jellyfin, Emby and Plex, 5 for the others.
+int maxRatingFor(MusicServerType type);
 
 // ---- Other subsystems ----
 
