@@ -28,6 +28,9 @@ void TestEnvironment::isolate()
     set("TMPDIR", QStringLiteral("tmp"));
     // Headless unless a test run asks for a display on purpose.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QUICK_BACKEND", "software", 0);
+    setenv("QT_QUICK_CONTROLS_STYLE", "Basic", 0);
+    setenv("LC_ALL", "C.UTF-8", 0);
     std::atexit([] { delete g_root; });
 }
 

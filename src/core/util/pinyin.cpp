@@ -1,0 +1,129 @@
+#include "core/util/pinyin.h"
+
+#include <unicode/translit.h>
+#include <unicode/uscript.h>
+
+#include <memory>
+
+namespace {
+
+bool isHan(char32_t c)
+{
+    if (c == U'\u3007') // 〇, IDEOGRAPHIC NUMBER ZERO
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(UChar32(c), &status) == USCRIPT_HAN && U_SUCCESS(status);
+}
+
+// Creating a transliterator loads its rules (about 0.1 s the first time), so each thread keeps
+// one instance per style. ICU transliterators must not be shared between threads.
+const icu::Transliterator *transliterator(PinyinStyle style)
+{
+    thread_local std::unique_ptr<icu::Transliterator> plain;
+    thread_local std::unique_ptr<icu::Transliterator> names;
+    thread_local bool plainTried = false;
+    thread_local bool namesTried = false;
+    auto &instance = style == PinyinStyle::name ? names : plain;
+    bool &tried = style == PinyinStyle::name ? namesTried : plainTried;
+    if (!tried) {
+        tried = true;
+        UErrorCode status = U_ZERO_ERROR;
+        const char *id = style == PinyinStyle::name ? "Han-Latin/Names; Latin-ASCII; Any-Lower"
+                                                    : "Han-Latin; Latin-ASCII; Any-Lower";
+        instance.reset(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
+        if (U_FAILURE(status))
+            instance.reset();
+    }
+    return instance.get();
+}
+
+QString transliterate(const icu::Transliterator *tr, const QString &text)
+{
+    icu::UnicodeString buffer(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    tr->transliterate(buffer);
+    return QString(reinterpret_cast<const QChar *>(buffer.getBuffer()), buffer.length());
+}
+
+// First letter a-z of a transliterated syllable, or none when ICU left it unconverted.
+QChar firstLetter(const QString &syllable)
+{
+    for (QChar c : syllable) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            return c;
+    }
+    return QChar();
+}
+
+// Short pinyin of a run of Han characters (given as code points).
+QString shortRun(const std::u32string &run, PinyinStyle style)
+{
+    const QString runText = QString::fromUcs4(run.data(), qsizetype(run.size()));
+    const icu::Transliterator *tr = transliterator(style);
+    if (!tr)
+        return runText;
+
+    // Han-Latin writes one syllable per character, separated by spaces.
+    const QStringList syllables
+        = transliterate(tr, runText).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString out;
+    if (qsizetype(run.size()) == syllables.size()) {
+        for (qsizetype i = 0; i < syllables.size(); ++i) {
+            const QChar letter = firstLetter(syllables[i]);
+            out += letter.isNull() ? QString::fromUcs4(&run[size_t(i)], 1) : QString(letter);
+        }
+        return out;
+    }
+    // Counts differ (a character without a reading): read each character on its own.
+    const icu::Transliterator *plainTr = transliterator(PinyinStyle::plain);
+    for (size_t i = 0; i < run.size(); ++i) {
+        const QString one = QString::fromUcs4(&run[i], 1);
+        const QChar letter = firstLetter(transliterate(i == 0 ? tr : plainTr, one));
+        out += letter.isNull() ? one : QString(letter);
+    }
+    return out;
+}
+
+bool isAscii(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString shortPinyin(const QString &text, PinyinStyle style)
+{
+    if (text.isEmpty())
+        return QStringLiteral("");
+    if (isAscii(text))
+        return text;
+
+    const QList<uint> codePoints = text.toUcs4();
+    QString out;
+    out.reserve(text.size());
+    std::u32string run;
+    bool atStart = true;
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        // The surname reading applies to the text's leading characters only.
+        out += shortRun(run, atStart ? style : PinyinStyle::plain);
+        run.clear();
+    };
+    for (uint cp : codePoints) {
+        const char32_t c = char32_t(cp);
+        if (isHan(c)) {
+            run.push_back(c);
+            continue;
+        }
+        flush();
+        atStart = false;
+        out += QString::fromUcs4(&c, 1);
+    }
+    flush();
+    return out;
+}

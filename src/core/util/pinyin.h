@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// How the first Han character of a text is read. Surnames have readings of their own
+// (曾 zēng rather than céng, 单 shàn rather than dān), so names of people take `name`.
+enum class PinyinStyle { plain, name };
+
+// The short pinyin of a text: every Han character (and "〇") becomes the first letter of its
+// pinyin reading, lower case; every other character stays as it is. Readings come from ICU's
+// Han-Latin transliterator, a run of Han characters at a time, so that a character with several
+// readings gets the one its neighbours call for (重庆 gives "cq").
+QString shortPinyin(const QString &text, PinyinStyle style = PinyinStyle::plain);

@@ -1,0 +1,256 @@
+#include "core/util/utils.h"
+
+#include "core/log/app_logger.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <cmath>
+#include <stdexcept>
+
+QString md5Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString md5Hex(const QString &text)
+{
+    return md5Hex(text.toUtf8());
+}
+
+QString md5HexOfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return md5Hex(file.readAll());
+}
+
+QString randomString(int length)
+{
+    static constexpr char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString out;
+    out.reserve(std::max(length, 0));
+    for (int i = 0; i < length; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(62)]);
+    return out;
+}
+
+namespace {
+
+void replaceField(QString &pattern, const QString &shortToken, const QString &longToken, int value,
+                  int longWidth)
+{
+    if (!pattern.contains(shortToken))
+        return;
+    if (pattern.contains(longToken))
+        pattern.replace(longToken, QString::number(value).rightJustified(longWidth, QLatin1Char('0')));
+    else
+        pattern.replace(shortToken, QString::number(value));
+}
+
+} // namespace
+
+QString formatDate(const QDateTime &time, const QString &pattern)
+{
+    QString out = pattern;
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    if (out.contains(QLatin1String("yy"))) {
+        const QString year = QString::number(date.year());
+        if (out.contains(QLatin1String("yyyy"))) {
+            out.replace(QLatin1String("yyyy"), year);
+        } else {
+            if (year.size() < 2)
+                throw std::range_error("year has fewer than two digits");
+            out.replace(QLatin1String("yy"), year.right(2));
+        }
+    }
+    replaceField(out, QStringLiteral("M"), QStringLiteral("MM"), date.month(), 2);
+    replaceField(out, QStringLiteral("d"), QStringLiteral("dd"), date.day(), 2);
+    replaceField(out, QStringLiteral("H"), QStringLiteral("HH"), clock.hour(), 2);
+    replaceField(out, QStringLiteral("m"), QStringLiteral("mm"), clock.minute(), 2);
+    replaceField(out, QStringLiteral("s"), QStringLiteral("ss"), clock.second(), 2);
+    replaceField(out, QStringLiteral("S"), QStringLiteral("SSS"), clock.msec(), 3);
+    return out;
+}
+
+QString formatDateTime(const QDateTime &time, const QString &pattern)
+{
+    return formatDate(time, pattern);
+}
+
+QDateTime utcFromMilliseconds(qint64 ms)
+{
+    constexpr qint64 limit = 8'640'000'000'000'000LL;
+    if (ms > limit || ms < -limit)
+        throw std::range_error("milliseconds out of range");
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
+
+std::optional<QDateTime> parseLocalDateTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*([+-]?\d{4,6})-?(\d{2})-?(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    int msec = 0;
+    if (!m.captured(7).isEmpty())
+        msec = QString(m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const int hour = m.captured(4).toInt();
+    const int minute = m.captured(5).toInt();
+    const int second = m.captured(6).toInt();
+    const QTime clock(hour, minute, second, msec);
+    if (!clock.isValid())
+        return std::nullopt;
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, clock, Qt::LocalTime);
+    int offsetSeconds = 0;
+    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
+        QString digits = zone.mid(1);
+        digits.remove(QLatin1Char(':'));
+        const int hours = digits.left(2).toInt();
+        const int minutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
+        offsetSeconds = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    const QDateTime utc = QDateTime(date, clock, QTimeZone::utc()).addSecs(-offsetSeconds);
+    return utc.toLocalTime();
+}
+
+QString formatFileSize(double bytes, int decimals)
+{
+    if (bytes < 1)
+        return QStringLiteral("0 B");
+    static const char *const units[] = {" B", " KB", " MB", " GB", " TB"};
+    // Counted in whole steps: floor(ln(x)/ln(1000)) by floating point lands one step low
+    // exactly at 1e9 and 1e12.
+    int e = 0;
+    double scaled = bytes;
+    while (scaled >= 1000.0) {
+        scaled /= 1000.0;
+        ++e;
+    }
+    if (e > 4)
+        throw std::range_error("file size of 1000 TB or more");
+    return QString::number(bytes / std::pow(1000.0, e), 'f', decimals) + QLatin1String(units[e]);
+}
+
+QString formatCount(qint64 count)
+{
+    if (count < 1000)
+        return QString::number(count);
+    if (count <= 999'999)
+        return QString::number(double(count) / 1000.0, 'f', 1) + QLatin1Char('k');
+    return QString::number(double(count) / 1'000'000.0, 'f', 1) + QLatin1Char('m');
+}
+
+std::optional<qint64> tryParseIntOrNull(const QString &text)
+{
+    if (text.isNull())
+        return std::nullopt;
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([+-]?\d+)\s*$)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = m.captured(1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> tryParseIntOrNull(const std::optional<QString> &text)
+{
+    return text ? tryParseIntOrNull(*text) : std::nullopt;
+}
+
+bool isNullOrEmpty(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+bool isNullOrEmpty(const std::optional<QString> &text)
+{
+    return !text || isNullOrEmpty(*text);
+}
+
+QString joinWithDash(const QString &first, const QString &second)
+{
+    if (!isNullOrEmpty(first) && !isNullOrEmpty(second))
+        return first + QStringLiteral(" - ") + second;
+    return first + second;
+}
+
+QStringList preferredLocalAddresses(const std::optional<QString> &wifiAddress,
+                                    const QStringList &addresses)
+{
+    QStringList out;
+    const auto add = [&out](const QString &a) {
+        if (!a.isEmpty() && !out.contains(a))
+            out << a;
+    };
+    const auto endsInOne = [](const QString &a) { return a.endsWith(QLatin1String(".1")); };
+    if (wifiAddress && !endsInOne(*wifiAddress))
+        add(*wifiAddress);
+    for (const QString &a : addresses)
+        if (!endsInOne(a))
+            add(a);
+    if (wifiAddress && endsInOne(*wifiAddress))
+        add(*wifiAddress);
+    for (const QString &a : addresses)
+        if (endsInOne(a))
+            add(a);
+    return out;
+}
+
+void CommonUtil::openLink(const QString &link)
+{
+    QString mended = link;
+    const int colon = mended.indexOf(QLatin1String("%3A"));
+    if (colon >= 0)
+        mended.replace(colon, 3, QStringLiteral(":"));
+    const int hash = mended.indexOf(QLatin1String("%23"));
+    if (hash >= 0)
+        mended.replace(hash, 3, QStringLiteral("#"));
+    logInfo(QStringLiteral("CommonUtil"), QStringLiteral("跳转链接：") + mended);
+    const QUrl url(mended);
+    if (!url.isValid() || !QDesktopServices::openUrl(url))
+        logError(QStringLiteral("CommonUtil"),
+                 QStringLiteral("链接跳转失败：") + (url.isValid() ? QStringLiteral("no handler")
+                                                                 : url.errorString()));
+}
+
+QStringList CommonUtil::networkInfo()
+{
+    std::optional<QString> wifi;
+    QStringList all;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces) {
+        if (!(iface.flags() & QNetworkInterface::IsUp))
+            continue;
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            all << ip.toString();
+            if (!wifi && iface.type() == QNetworkInterface::Wifi)
+                wifi = ip.toString();
+        }
+    }
+    const QStringList result = preferredLocalAddresses(wifi, all);
+    logInfo(QStringLiteral("CommonUtil"), QStringLiteral("Network state: [") +
+                                              result.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    return result;
+}

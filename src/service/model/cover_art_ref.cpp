@@ -1,0 +1,42 @@
+#include "service/model/cover_art_ref.h"
+
+#include "service/model/song_record.h"
+#include "service/model/text_form.h"
+
+using TextForm::of;
+
+CoverArtRef CoverArtRef::albumOfSongRecord(const SongRecord &song)
+{
+    CoverArtRef ref;
+    ref.coverType = CoverType::album;
+    ref.itemId = song.albumId;
+    ref.coverArtId = song.coverArtId;
+    ref.album = song.album;
+    ref.artist
+        = (song.albumArtists.isEmpty() ? song.artists : song.albumArtists).join(QLatin1Char('/'));
+    ref.serverId = song.serverId;
+    return ref;
+}
+
+CoverArtRef CoverArtRef::forSongRecord(const SongRecord &song)
+{
+    if (song.serverType == enumName(MusicServerType::subsonic))
+        return albumOfSongRecord(song);
+    CoverArtRef ref;
+    ref.coverType = CoverType::song;
+    ref.itemId = song.id;
+    ref.coverArtId = song.coverArtId;
+    ref.title = song.title;
+    ref.album = song.album;
+    ref.artist = song.artists.join(QLatin1Char('/'));
+    ref.path = song.path;
+    ref.serverId = song.serverId;
+    return ref;
+}
+
+QString CoverArtRef::toString() const
+{
+    return u"CoverArtRef{itemId: " % itemId % u", coverArtId: " % of(coverArtId) % u", title: "
+        % of(title) % u", album: " % of(album) % u", artist: " % of(artist) % u", coverType: "
+        % of(coverType) % u"}";
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "service/model/enums.h"
+
+#include <QString>
+
+#include <optional>
+
+struct SongRecord;
+
+// What a cover is fetched for. The service that fetches it is found by the cover cache from the
+// item's server.
+struct CoverArtRef
+{
+    QString itemId;
+    std::optional<QString> coverArtId;
+    std::optional<QString> title;
+    std::optional<QString> album;
+    std::optional<QString> artist; // artist names joined with "/"
+    std::optional<QString> path;
+    CoverType coverType = CoverType::song;
+    QString serverId; // the item's server; empty for the current one
+
+    bool operator==(const CoverArtRef &) const = default;
+    QString toString() const;
+
+    // A Subsonic song has no cover of its own worth asking for: its album's cover is used.
+    static CoverArtRef forSongRecord(const SongRecord &song);
+    static CoverArtRef albumOfSongRecord(const SongRecord &song);
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "service/model/entities.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// One page of a list operation.
+template <typename T> struct PagedResult
+{
+    QList<T> items;
+    std::optional<qint64> total; // none when the server does not say
+    qint64 page = 1; // counted from 1
+    qint64 pageSize = 0;
+
+    // The answer to a query the server kind cannot serve: nothing, page 1, no total.
+    static PagedResult empty(qint64 pageSize) { return {{}, std::nullopt, 1, pageSize}; }
+
+    bool operator==(const PagedResult &) const = default;
+};
+
+struct SearchResult
+{
+    QList<Song> songs;
+    QList<Album> albums;
+    QList<Artist> artists;
+
+    bool operator==(const SearchResult &) const = default;
+};
+
+// One lyric text from one source.
+struct LyricsInfo
+{
+    std::optional<QString> title;
+    std::optional<QString> artist;
+    std::optional<QString> id;
+    QString plugin; // "Navidrome API", "OpenSubsonic API"...
+    QString lyric; // LRC or plain
+
+    bool operator==(const LyricsInfo &) const = default;
+    QString toString() const;
+};
+
+struct MSUser
+{
+    QString username;
+    bool admin = false;
+
+    bool operator==(const MSUser &) const = default;
+    QString toString() const;
+};
+
+struct ScanStatus
+{
+    bool scanning = false;
+    std::optional<qint64> count;
+    qint64 folderCount = 0;
+    std::optional<QDateTime> lastScan;
+
+    bool operator==(const ScanStatus &) const = default;
+    QString toString() const;
+};
+
+struct MusicServerInfo
+{
+    std::optional<QString> status;
+    std::optional<QString> type;
+    std::optional<QString> serverVersion;
+    std::optional<QString> version;
+    std::optional<ScanStatus> scanStatus;
+
+    bool operator==(const MusicServerInfo &) const = default;
+    QString toString() const;
+};
+
+// One library section of a server.
+struct MSSection
+{
+    QString key;
+    QString type;
+    QString title;
+    bool refreshing = false;
+    std::optional<QDateTime> scannedAt;
+
+    bool operator==(const MSSection &) const = default;
+    QString toString() const;
+};
+
+// The play state a service last reported to its server.
+struct PlayingSession
+{
+    QString itemId;
+    bool isPlaying = false;
+    bool submission = false;
+    std::chrono::milliseconds position{0};
+    double speed = 1.0;
+
+    bool operator==(const PlayingSession &) const = default;
+    QString toString() const;
+};
+
+// 1 when version a is later than b, -1 when earlier, 0 when equal. Versions are dot-separated
+// numbers; a missing part counts as 0 (1.2 equals 1.2.0) and a part that is not a number reads
+// as 0, so a server's odd version text never breaks the caller.
+int compareVersions(const QString &a, const QString &b);

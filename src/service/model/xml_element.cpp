@@ -1,0 +1,65 @@
+#include "service/model/xml_element.h"
+
+#include <QXmlStreamReader>
+
+std::optional<QString> XmlElement::attribute(QStringView key) const
+{
+    for (const auto &[k, v] : attributes) {
+        if (k == key)
+            return v;
+    }
+    return std::nullopt;
+}
+
+const XmlElement *XmlElement::child(QStringView childName) const
+{
+    for (const XmlElement &c : children) {
+        if (c.name == childName)
+            return &c;
+    }
+    return nullptr;
+}
+
+QList<const XmlElement *> XmlElement::childrenNamed(QStringView childName) const
+{
+    QList<const XmlElement *> found;
+    for (const XmlElement &c : children) {
+        if (c.name == childName)
+            found.append(&c);
+    }
+    return found;
+}
+
+std::optional<XmlElement> XmlElement::parse(const QByteArray &document, QString *error)
+{
+    QXmlStreamReader reader(document);
+    // Iterative build: a deeply nested hostile answer must not exhaust the stack.
+    QList<XmlElement> stack;
+    std::optional<XmlElement> root;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            XmlElement element;
+            element.name = reader.name().toString();
+            const QXmlStreamAttributes attrs = reader.attributes();
+            element.attributes.reserve(attrs.size());
+            for (const QXmlStreamAttribute &a : attrs)
+                element.attributes.append({a.name().toString(), a.value().toString()});
+            stack.append(std::move(element));
+        } else if (token == QXmlStreamReader::Characters && !stack.isEmpty()) {
+            stack.last().text += reader.text();
+        } else if (token == QXmlStreamReader::EndElement && !stack.isEmpty()) {
+            XmlElement done = stack.takeLast();
+            if (stack.isEmpty())
+                root = std::move(done);
+            else
+                stack.last().children.append(std::move(done));
+        }
+    }
+    if (reader.hasError() || !root) {
+        if (error)
+            *error = reader.hasError() ? reader.errorString() : QStringLiteral("empty document");
+        return std::nullopt;
+    }
+    return root;
+}

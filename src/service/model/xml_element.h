@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class QXmlStreamReader;
+
+// A small tree of an XML answer (Subsonic, Plex, Audio Station): elements by local name, their
+// attributes and their text. Readers walk children by name instead of driving a stream reader.
+struct XmlElement
+{
+    QString name;
+    QList<std::pair<QString, QString>> attributes;
+    QString text; // the element's own character data, concatenated
+    QList<XmlElement> children;
+
+    std::optional<QString> attribute(QStringView key) const;
+    // The first child with this local name, none when there is none.
+    const XmlElement *child(QStringView childName) const;
+    QList<const XmlElement *> childrenNamed(QStringView childName) const;
+
+    bool operator==(const XmlElement &) const = default;
+
+    // The document element of a whole document; none when the text is not well-formed XML
+    // (the parser's message goes to `error` when given).
+    static std::optional<XmlElement> parse(const QByteArray &document, QString *error = nullptr);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The supysonic server that the ctest fixture "supysonic" started for this test run
+// (tests/support/peers/supysonic.sh). Its library: 6 tagged tones on 4 albums by 5 artists,
+// FLAC/MP3/Opus, a Chinese title/artist/album/genre (晨光 / 李明 / 早晨 / 流行), one embedded
+// cover, one folder cover.jpg, a lyrics tag and a sidecar .txt. The server speaks Subsonic
+// API 1.10.2: no token authentication, ids are fresh UUIDs on every start (look them up by
+// name). Tests share it and run in parallel: never rely on state that another test changes
+// (stars, ratings, playlists); clean up what you create.
+struct SupysonicPeer
+{
+    QString baseUrl; // http://127.0.0.1:<port>
+    QString user;
+    QString password;
+    QString musicDir;
+
+    // The running peer, or none when the fixture did not run (a test program started by hand:
+    // run it through ctest, or start tests/support/peers/supysonic.sh yourself).
+    static std::optional<SupysonicPeer> running();
+};
