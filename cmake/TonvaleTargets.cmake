@@ -24,6 +24,22 @@ add_library(tonvale_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(tonvale_pch PUBLIC tonvale_logic_deps)
 target_precompile_headers(tonvale_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 
+# Automoc does not notice a header that a new glob result brings in (its Ninja rule depends
+# only on the headers it scanned before). When a target's source list changes, its autogen
+# timestamp is removed at configure time, so the next build scans again.
+function(tonvale_autogen_follows_sources target sources)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    string(REPLACE ";" "\n" content "${sources}")
+    set(previous "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE ${list_file} "${content}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # tonvale_folder(<target> [DEPENDS <targets>...] [LIBS <libraries>...])
 # An OBJECT library holding every source file of the current folder and its subfolders
 # (subfolders with a CMakeLists.txt of their own excluded by EXCLUDE).
@@ -38,6 +54,7 @@ function(tonvale_folder target)
         set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     endif()
     add_library(${target} OBJECT ${sources})
+    tonvale_autogen_follows_sources(${target} "${sources}")
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC tonvale_logic_deps ${ARG_DEPENDS} ${ARG_LIBS})
     if(NOT ARG_NO_PCH)

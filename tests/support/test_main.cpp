@@ -18,3 +18,14 @@ int main(int argc, char **argv)
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }
+
+// Sanitizer defaults for test programs however they are started (ctest, by hand, a debugger).
+// Leaks are not reported: Qt, fontconfig and libmpv keep process-lifetime allocations.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0:abort_on_error=1";
+}
+extern "C" const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}

@@ -1,6 +1,12 @@
 #include "core/startup/app_main.h"
 
+#include "core/i18n/app_locale.h"
 #include "core/log/app_logger.h"
+#include "core/net/network_type.h"
+#include "core/settings/preferences_store.h"
+#include "service/settings/app_settings.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +18,6 @@
 #include <QUrl>
 
 namespace {
-
-QString preferencesPath()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(QStringLiteral("preferences.ini"));
-}
 
 QQmlApplicationEngine *g_engine = nullptr;
 
@@ -34,31 +33,41 @@ void runRootView()
 
 bool readDebugFlag(const QString &otherGroupText)
 {
-    if (otherGroupText.trimmed().isEmpty())
-        return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(otherGroupText.toUtf8());
-    if (!doc.isObject())
-        return false;
-    const QJsonValue value = doc.object().value(QStringLiteral("debugMode"));
-    return value.isBool() && value.toBool();
+    try {
+        if (otherGroupText.trimmed().isEmpty())
+            return false;
+        const Json decoded = parseJsonText(otherGroupText);
+        if (!decoded.is_object())
+            return false;
+        return OtherSettings::fromJson(decoded).debugMode.value_or(false);
+    } catch (const std::exception &) {
+        return false; // the logger is not there yet; the settings load logs the group later
+    }
 }
 
 void appMain()
 {
     // The preferences store, then the "other" group read directly for the debug flag.
-    const QString path = preferencesPath();
+    PreferencesStore::instance().openDefault();
     bool debugMode = false;
-    {
-        QSettings preferences(path, QSettings::IniFormat);
-        debugMode = readDebugFlag(preferences.value(QStringLiteral("other")).toString());
+    try {
+        const auto other = AppSettings::read<OtherSettings>(QString::fromLatin1(OtherSettings::key),
+            [](const Json &json) { return OtherSettings::fromJson(json); });
+        debugMode = other && other->debugMode.value_or(false);
+    } catch (const std::exception &) {
+        debugMode = false;
     }
-    if (QFile::exists(path))
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     appLogger().init(debugMode, QStringLiteral("tn_caches"));
     installUncaughtErrorHook();
 
     logDebug(QStringLiteral("app"), QStringLiteral("初始化应用中..."));
 
-    runRootView();
+    QCoro::connect(AppSettings::instance().loadAll(), qApp, [] {
+        AppSettings &settings = AppSettings::instance();
+        settings.musicServer.onChanged = [] { AppSettings::instance().saveMusicServerSettings(); };
+        installAppTranslation(settings.other.language);
+        startConnectivityListener(qApp);
+        runRootView();
+    });
 }

@@ -1,0 +1,123 @@
+#include "core/http/http_client_holder.h"
+
+#include "core/log/app_logger.h"
+
+#include <QTimer>
+
+namespace {
+
+class QtRepeatingTimer final : public RepeatingTimer
+{
+public:
+    void start(std::chrono::milliseconds interval, std::function<void()> tick) override
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(tick));
+        m_timer.start(interval);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+QCoro::Task<std::shared_ptr<SharedHttpClient>> createClient(
+    QString userAgent, QList<std::shared_ptr<HttpInterceptor>> interceptors)
+{
+    co_return std::make_shared<SharedHttpClient>(userAgent, interceptors);
+}
+
+} // namespace
+
+std::unique_ptr<RepeatingTimer> RepeatingTimer::create()
+{
+    return std::make_unique<QtRepeatingTimer>();
+}
+
+HttpClientHolder::HttpClientHolder()
+    : m_factory(createClient)
+{
+}
+
+HttpClientHolder::~HttpClientHolder() = default;
+
+HttpClientHolder &HttpClientHolder::instance()
+{
+    static HttpClientHolder holder;
+    return holder;
+}
+
+QCoro::Task<> HttpClientHolder::init(
+    QList<std::shared_ptr<HttpInterceptor>> interceptors, QString userAgent)
+{
+    m_interceptors = std::move(interceptors);
+    m_userAgent = std::move(userAgent);
+    m_client = co_await m_factory(m_userAgent, m_interceptors);
+}
+
+void HttpClientHolder::startPeriodicRecreation(std::unique_ptr<RepeatingTimer> timer)
+{
+    m_timer = std::move(timer);
+    m_timer->start(recreationInterval, [this] { recreate(); });
+}
+
+QCoro::Task<> HttpClientHolder::recreate()
+{
+    // From here on callers wait for a replacement. Recreations run one after another, and the
+    // waiters are released only by the last one queued, so nobody gets a client that the next
+    // recreation is about to dispose.
+    if (!m_rebuild)
+        m_rebuild = AsyncCompletion<std::shared_ptr<SharedHttpClient>>::create();
+    ++m_queuedRecreations;
+    const auto guard = co_await m_recreating.lock();
+    --m_queuedRecreations;
+
+    // The new client is made before the old one goes, so a failed creation leaves the old client
+    // working for the callers that waited.
+    std::shared_ptr<SharedHttpClient> fresh;
+    QString error;
+    try {
+        fresh = co_await m_factory(m_userAgent, m_interceptors);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    } catch (const HttpFailure &f) {
+        error = f.toString();
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    if (fresh) {
+        const auto old = std::exchange(m_client, fresh);
+        if (old && !old->isDisposed())
+            old->dispose();
+    } else {
+        logWarning(QStringLiteral("HttpClientHolder"),
+            QStringLiteral("Creating the HTTP client failed: ") + error);
+    }
+    if (m_queuedRecreations == 0 && m_rebuild)
+        std::exchange(m_rebuild, nullptr)->complete(m_client);
+}
+
+void HttpClientHolder::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    recreate();
+}
+
+QCoro::Task<std::shared_ptr<SharedHttpClient>> HttpClientHolder::client()
+{
+    if (m_rebuild)
+        co_return co_await wait(m_rebuild);
+    // QCoro 0.8's return_value moves from any lvalue it is given, members too: hand it a copy.
+    std::shared_ptr<SharedHttpClient> current = m_client;
+    co_return current;
+}
+
+QCoro::Task<std::shared_ptr<SharedHttpClient>> sharedHttpClient()
+{
+    return HttpClientHolder::instance().client();
+}
+
+QString appUserAgent(const QString &version)
+{
+    return QStringLiteral("tonvale/") + version + QStringLiteral(" (Macintosh)");
+}

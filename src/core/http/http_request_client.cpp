@@ -1,0 +1,346 @@
+#include "core/http/http_request_client.h"
+
+#include "core/http/proxy_rule.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+// Keeps nothing: sessions travel in the headers and queries the services set themselves, and a
+// cookie of one server must never reach another after a redirect.
+class NoCookieJar final : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+std::shared_ptr<QNetworkAccessManager> createNetwork()
+{
+    auto *network = new QNetworkAccessManager;
+    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    network->setCookieJar(new NoCookieJar(network));
+    // A reply may still be emitting when its last owner lets go: delete in a later turn.
+    return std::shared_ptr<QNetworkAccessManager>(
+        network, [](QNetworkAccessManager *n) { n->deleteLater(); });
+}
+
+HttpFailure failureOf(HttpFailureKind kind, const HttpRequestOptions &options, QString message)
+{
+    HttpFailure failure;
+    failure.kind = kind;
+    failure.request = options;
+    failure.message = std::move(message);
+    return failure;
+}
+
+QString timeoutText(const char *what, std::chrono::milliseconds timeout)
+{
+    return QStringLiteral("The %1 took longer than %2 ms")
+        .arg(QLatin1String(what))
+        .arg(timeout.count());
+}
+
+HttpFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:
+        return HttpFailureKind::cancel;
+    case QNetworkReply::TimeoutError:
+        return HttpFailureKind::receiveTimeout;
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return HttpFailureKind::unknown;
+    default:
+        break;
+    }
+    const int code = int(error);
+    // Connection errors (1-99, the TLS handshake among them) and proxy errors (101-199).
+    if ((code >= 1 && code < 100) || (code >= 101 && code < 200))
+        return HttpFailureKind::connectionError;
+    return HttpFailureKind::unknown;
+}
+
+// One exchange with the server. Returns the answer whatever its status; throws for everything
+// that gives no answer.
+QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> network,
+    std::shared_ptr<HttpTimers> timers, HttpRequestClient::ProxyFunction proxy,
+    HttpRequestOptions options)
+{
+    if (options.cancelToken && options.cancelToken->isCancelled())
+        throw failureOf(
+            HttpFailureKind::cancel, options, QStringLiteral("The request was cancelled"));
+
+    QNetworkRequest request(options.uri());
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+    for (const auto &[name, value] : options.headers.entries()) {
+        if (value.contains('\r') || value.contains('\n'))
+            throw failureOf(HttpFailureKind::unknown, options,
+                QStringLiteral("Header %1 holds a line break").arg(QString::fromLatin1(name)));
+        request.setRawHeader(name, value);
+    }
+    if (!options.userAgent.isEmpty() && !options.headers.contains("User-Agent"))
+        request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
+    const QByteArray body = options.body.encoded();
+    if (options.body.kind != HttpBody::Kind::none && !options.headers.contains("Content-Type"))
+        request.setHeader(QNetworkRequest::ContentTypeHeader, options.body.encodedContentType());
+    if (proxy)
+        network->setProxy(proxyFromRule(proxy()));
+
+    // The coroutine resumes inside the reply's finished signal: delete it in a later turn.
+    const auto later = [](QNetworkReply *r) { r->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(later)> reply(
+        options.body.kind == HttpBody::Kind::none && options.method != "POST"
+            ? network->sendCustomRequest(request, options.method)
+            : network->sendCustomRequest(request, options.method, body),
+        later);
+    QNetworkReply *raw = reply.get();
+
+    std::optional<HttpFailure> struck;
+    bool badCertificate = false;
+    auto strike = [&](HttpFailureKind kind, QString message) {
+        if (!struck)
+            struck = failureOf(kind, options, std::move(message));
+        raw->abort();
+    };
+
+    // Connections of this exchange end with this object.
+    QObject context;
+    std::unique_ptr<HttpTimer> connectTimer, sendTimer, receiveTimer;
+    if (options.connectTimeout) {
+        connectTimer = timers->create(HttpFailureKind::connectionTimeout);
+        const auto timeout = *options.connectTimeout;
+        connectTimer->start(timeout, [&, timeout] {
+            strike(HttpFailureKind::connectionTimeout, timeoutText("connection", timeout));
+        });
+    }
+    if (options.sendTimeout && !body.isEmpty())
+        sendTimer = timers->create(HttpFailureKind::sendTimeout);
+    if (options.receiveTimeout)
+        receiveTimer = timers->create(HttpFailureKind::receiveTimeout);
+
+    auto restartReceive = [&] {
+        if (receiveTimer) {
+            const auto timeout = *options.receiveTimeout;
+            receiveTimer->start(timeout, [&, timeout] {
+                strike(HttpFailureKind::receiveTimeout, timeoutText("answer", timeout));
+            });
+        }
+    };
+    auto connected = [&] {
+        if (connectTimer)
+            connectTimer->stop();
+    };
+    QObject::connect(raw, &QNetworkReply::uploadProgress, &context, [&](qint64 sent, qint64) {
+        if (sent <= 0)
+            return;
+        connected();
+        if (sendTimer) {
+            const auto timeout = *options.sendTimeout;
+            sendTimer->start(timeout, [&, timeout] {
+                strike(HttpFailureKind::sendTimeout, timeoutText("upload", timeout));
+            });
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, &context, [&] {
+        connected();
+        if (sendTimer)
+            sendTimer->stop();
+        restartReceive();
+    });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &context, [&] {
+        connected();
+        restartReceive();
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &context, [&] { restartReceive(); });
+    QObject::connect(raw, &QNetworkReply::sslErrors, &context, [&] { badCertificate = true; });
+    if (options.cancelToken)
+        QObject::connect(options.cancelToken.get(), &HttpCancelToken::cancelled, &context,
+            [&] { strike(HttpFailureKind::cancel, QStringLiteral("The request was cancelled")); });
+
+    co_await raw;
+
+    for (auto *timer : {connectTimer.get(), sendTimer.get(), receiveTimer.get()})
+        if (timer)
+            timer->stop();
+
+    if (struck)
+        throw *struck;
+    if (badCertificate)
+        throw failureOf(HttpFailureKind::badCertificate, options, raw->errorString());
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw failureOf(kindOfNetworkError(raw->error()), options, raw->errorString());
+
+    HttpResponse response;
+    response.request = options;
+    response.statusCode = status.toInt();
+    response.statusMessage = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.headers = raw->rawHeaderPairs();
+    response.body = raw->readAll();
+    co_return response;
+}
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+HttpFailure statusFailure(HttpResponse response)
+{
+    HttpFailure failure;
+    failure.kind = HttpFailureKind::badResponse;
+    failure.request = response.request;
+    failure.message = QStringLiteral("The server answered with status %1").arg(response.statusCode);
+    failure.response = std::move(response);
+    return failure;
+}
+
+QCoro::Task<HttpResponse> runChain(std::shared_ptr<QNetworkAccessManager> network,
+    QList<std::shared_ptr<HttpInterceptor>> chain, std::shared_ptr<HttpTimers> timers,
+    HttpRequestClient::ProxyFunction proxy, HttpRequestOptions options)
+{
+    for (const auto &interceptor : chain) {
+        RequestAction action = co_await interceptor->runRequest(options);
+        if (auto *next = std::get_if<HttpRequestOptions>(&action.outcome))
+            options = std::move(*next);
+        else if (auto *response = std::get_if<HttpResponse>(&action.outcome))
+            co_return std::move(*response);
+        else
+            throw std::get<HttpFailure>(std::move(action.outcome));
+    }
+
+    std::optional<HttpResponse> response;
+    std::optional<HttpFailure> failure;
+    if (!network) {
+        failure = failureOf(
+            HttpFailureKind::unknown, options, QStringLiteral("The HTTP client has been closed"));
+    } else {
+        try {
+            response = co_await transfer(network, timers, proxy, options);
+        } catch (const HttpFailure &f) {
+            failure = f;
+        }
+    }
+    if (response && !isSuccess(response->statusCode)) {
+        failure = statusFailure(std::move(*response));
+        response.reset();
+    }
+
+    if (response) {
+        for (const auto &interceptor : chain) {
+            ResponseAction action = co_await interceptor->runResponse(std::move(*response));
+            if (auto *next = std::get_if<HttpResponse>(&action.outcome))
+                response = std::move(*next);
+            else
+                throw std::get<HttpFailure>(std::move(action.outcome));
+        }
+        co_return std::move(*response);
+    }
+
+    for (const auto &interceptor : chain) {
+        ErrorAction action = co_await interceptor->runError(std::move(*failure));
+        switch (action.kind) {
+        case ErrorAction::Kind::next:
+            failure = std::move(action.failure);
+            break;
+        case ErrorAction::Kind::resolve:
+            co_return std::move(*action.response);
+        case ErrorAction::Kind::reject:
+            throw std::move(*action.failure);
+        }
+    }
+    throw std::move(*failure);
+}
+
+} // namespace
+
+HttpRequestClient::HttpRequestClient(HttpBaseOptions options)
+    : m_options(std::move(options))
+    , m_timers(HttpTimers::system())
+    , m_network(createNetwork())
+{
+}
+
+HttpRequestClient::~HttpRequestClient() = default;
+
+void HttpRequestClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    m_interceptors.append(std::move(interceptor));
+}
+
+HttpRequestOptions HttpRequestClient::merged(HttpRequestOptions request) const
+{
+    if (request.baseUrl.isEmpty())
+        request.baseUrl = m_options.baseUrl;
+    HttpHeaders headers = m_options.headers;
+    headers.merge(request.headers);
+    request.headers = std::move(headers);
+    request.query = m_options.query + request.query;
+    if (request.userAgent.isEmpty())
+        request.userAgent = m_options.userAgent;
+    if (!request.connectTimeout)
+        request.connectTimeout = m_options.connectTimeout;
+    if (!request.sendTimeout)
+        request.sendTimeout = m_options.sendTimeout;
+    if (!request.receiveTimeout)
+        request.receiveTimeout = m_options.receiveTimeout;
+    QVariantMap extra = m_options.extra;
+    extra.insert(request.extra);
+    request.extra = std::move(extra);
+    return request;
+}
+
+QCoro::Task<HttpResponse> HttpRequestClient::request(HttpRequestOptions options)
+{
+    return send(merged(std::move(options)));
+}
+
+QCoro::Task<HttpResponse> HttpRequestClient::get(
+    QString path, HttpQuery query, HttpHeaders headers, QVariantMap extra)
+{
+    HttpRequestOptions options;
+    options.method = "GET";
+    options.path = std::move(path);
+    options.query = std::move(query);
+    options.headers = std::move(headers);
+    options.extra = std::move(extra);
+    return request(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpRequestClient::post(
+    QString path, HttpBody body, HttpQuery query, HttpHeaders headers, QVariantMap extra)
+{
+    HttpRequestOptions options;
+    options.method = "POST";
+    options.path = std::move(path);
+    options.body = std::move(body);
+    options.query = std::move(query);
+    options.headers = std::move(headers);
+    options.extra = std::move(extra);
+    return request(std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpRequestClient::send(HttpRequestOptions options)
+{
+    // The chain runs on copies, so the request survives this client.
+    return runChain(m_network, m_interceptors, m_timers, m_proxy, std::move(options));
+}
+
+void HttpRequestClient::close()
+{
+    m_network.reset();
+}

@@ -1,0 +1,105 @@
+#include "core/http/redirect_interceptor.h"
+
+#include "core/redact.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QUrl withoutCredentialQuery(QUrl url)
+{
+    if (!url.hasQuery())
+        return url;
+    QStringList kept;
+    for (const QString &item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        const QString key
+            = QUrl::fromPercentEncoding(item.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (!isCredentialQueryKey(key))
+            kept << item;
+    }
+    url.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    if (kept.isEmpty())
+        url.setQuery(QString());
+    return url;
+}
+
+} // namespace
+
+std::optional<HttpRequestOptions> redirectedOptions(
+    const HttpRequestOptions &request, const QString &location)
+{
+    const QUrl from = request.uri();
+    const QUrl target = QUrl(request.address()).resolved(QUrl(location));
+    if (from.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http"))
+        return std::nullopt;
+
+    HttpRequestOptions copy = request;
+    // A Location is a whole address: its query is the one to send, the old query is not
+    // appended again (it would repeat every parameter on each hop).
+    copy.query.clear();
+    copy.path = target.toString(QUrl::FullyEncoded);
+    if (!sameOrigin(from, target)) {
+        HttpHeaders headers;
+        for (const auto &[name, value] : request.headers.entries())
+            if (!isCredentialHeader(name))
+                headers.set(name, value);
+        copy.headers = headers;
+        copy.path = withoutCredentialQuery(target).toString(QUrl::FullyEncoded);
+    }
+    return copy;
+}
+
+RedirectInterceptor::RedirectInterceptor(std::shared_ptr<HttpRequestClient> followUpClient)
+    : m_client(std::move(followUpClient))
+{
+}
+
+QCoro::Task<ErrorAction> RedirectInterceptor::onError(HttpFailure failure)
+{
+    int count = 0;
+    HttpFailure current = std::move(failure);
+    while (true) {
+        if (!current.response || !isRedirectStatus(current.response->statusCode))
+            co_return ErrorAction::next(std::move(current));
+        ++count;
+        const auto location = current.response->header("location");
+        if (!location)
+            co_return ErrorAction::next(std::move(current));
+        const auto copy = redirectedOptions(current.request, QString::fromUtf8(*location));
+        if (!copy) {
+            HttpFailure refused = current;
+            refused.message = QStringLiteral("Refused redirect from https to http");
+            co_return ErrorAction::reject(std::move(refused));
+        }
+        const int limit = std::min(copy->maxRedirects, maximumFollowUps);
+        std::optional<HttpFailure> next;
+        try {
+            HttpResponse response = co_await m_client->send(*copy);
+            co_return ErrorAction::resolve(std::move(response));
+        } catch (const HttpFailure &f) {
+            next = f;
+        }
+        if (count >= limit) {
+            HttpFailure exceeded;
+            exceeded.kind = HttpFailureKind::unknown;
+            exceeded.request = *copy;
+            exceeded.message
+                = QStringLiteral("Maximum redirects exceeded (%1)").arg(copy->maxRedirects);
+            co_return ErrorAction::reject(std::move(exceeded));
+        }
+        current = std::move(*next);
+    }
+}

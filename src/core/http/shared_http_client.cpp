@@ -1,0 +1,171 @@
+#include "core/http/shared_http_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace {
+
+// Resumes once the reply has bytes to read or has finished, in a later turn of the loop.
+// (QCoro 0.8's signal awaiter breaks on signals that fire in bursts such as readyRead.)
+struct ReplyActivity
+{
+    QNetworkReply *reply;
+    bool await_ready() const { return reply->bytesAvailable() > 0 || reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto *context = new QObject;
+        auto done = std::make_shared<bool>(false);
+        auto fire = [context, done, handle] {
+            if (*done)
+                return;
+            *done = true;
+            context->deleteLater();
+            async_detail::resumeLater(handle);
+        };
+        QObject::connect(reply, &QNetworkReply::readyRead, context, fire);
+        QObject::connect(reply, &QNetworkReply::finished, context, fire);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, context, fire);
+    }
+    void await_resume() const { }
+};
+
+HttpFailure streamFailure(const HttpRequestOptions &request, QNetworkReply *reply, bool cancelled)
+{
+    HttpFailure failure;
+    failure.request = request;
+    failure.message = reply->errorString();
+    if (cancelled || reply->error() == QNetworkReply::OperationCanceledError)
+        failure.kind = HttpFailureKind::cancel;
+    else if (reply->error() >= 1 && reply->error() < 200)
+        failure.kind = HttpFailureKind::connectionError;
+    else
+        failure.kind = HttpFailureKind::unknown;
+    return failure;
+}
+
+} // namespace
+
+HttpByteStream::~HttpByteStream()
+{
+    if (m_reply) {
+        m_reply->abort();
+        m_reply.release()->deleteLater();
+    }
+}
+
+void HttpByteStream::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+QCoro::Task<std::optional<QByteArray>> HttpByteStream::nextChunk()
+{
+    while (true) {
+        if (m_reply->bytesAvailable() > 0)
+            co_return m_reply->readAll();
+        if (m_reply->isFinished()) {
+            if (m_cancelled || m_reply->error() != QNetworkReply::NoError)
+                throw streamFailure(m_request, m_reply.get(), m_cancelled);
+            co_return std::nullopt;
+        }
+        co_await ReplyActivity{m_reply.get()};
+    }
+}
+
+SharedHttpClient::SharedHttpClient(
+    const QString &userAgent, const QList<std::shared_ptr<HttpInterceptor>> &interceptors)
+    : m_streamNetwork(new QNetworkAccessManager, [](QNetworkAccessManager *n) { n->deleteLater(); })
+{
+    m_client.options().userAgent = userAgent;
+    for (const auto &interceptor : interceptors)
+        m_client.addInterceptor(interceptor);
+    m_streamNetwork->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QCoro::Task<HttpResponse> SharedHttpClient::get(
+    QString url, HttpQuery query, HttpHeaders headers, HttpResponseType type)
+{
+    HttpRequestOptions options;
+    options.path = std::move(url);
+    options.query = std::move(query);
+    options.headers = std::move(headers);
+    options.responseType = type;
+    return m_client.request(std::move(options));
+}
+
+QCoro::Task<HttpResponse> SharedHttpClient::post(
+    QString url, HttpBody body, HttpQuery query, HttpHeaders headers)
+{
+    return m_client.post(std::move(url), std::move(body), std::move(query), std::move(headers));
+}
+
+QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
+    QString url, HttpHeaders headers, std::shared_ptr<HttpCancelToken> cancelToken)
+{
+    HttpRequestOptions options = m_client.merged(HttpRequestOptions{});
+    options.path = url;
+    options.headers.merge(headers);
+    if (isDisposed()) {
+        HttpFailure failure;
+        failure.request = options;
+        failure.message = QStringLiteral("The HTTP client has been closed");
+        throw failure;
+    }
+
+    QNetworkRequest request{QUrl(url)};
+    for (const auto &[name, value] : options.headers.entries())
+        request.setRawHeader(name, value);
+    request.setHeader(QNetworkRequest::UserAgentHeader, options.userAgent);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
+    std::unique_ptr<HttpByteStream> stream(new HttpByteStream);
+    stream->m_network = m_streamNetwork;
+    stream->m_request = options;
+    stream->m_reply.reset(m_streamNetwork->get(request));
+    QNetworkReply *reply = stream->m_reply.get();
+    if (cancelToken) {
+        stream->m_context = std::make_unique<QObject>();
+        HttpByteStream *raw = stream.get();
+        QObject::connect(cancelToken.get(), &HttpCancelToken::cancelled, stream->m_context.get(),
+            [raw] { raw->cancel(); });
+        if (cancelToken->isCancelled())
+            stream->cancel();
+    }
+
+    while (!reply->isFinished()
+        && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        co_await ReplyActivity{reply};
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw streamFailure(options, reply, stream->m_cancelled);
+    stream->m_statusCode = status.toInt();
+    stream->m_headers = reply->rawHeaderPairs();
+    if (stream->m_statusCode < 200 || stream->m_statusCode >= 300) {
+        while (!reply->isFinished())
+            co_await ReplyActivity{reply};
+        HttpFailure failure;
+        failure.kind = HttpFailureKind::badResponse;
+        failure.request = options;
+        HttpResponse response;
+        response.request = options;
+        response.statusCode = stream->m_statusCode;
+        response.headers = stream->m_headers;
+        response.body = reply->readAll();
+        failure.message
+            = QStringLiteral("The server answered with status %1").arg(response.statusCode);
+        failure.response = std::move(response);
+        throw failure;
+    }
+    co_return stream;
+}
+
+void SharedHttpClient::dispose()
+{
+    m_client.close();
+    m_streamNetwork.reset();
+}

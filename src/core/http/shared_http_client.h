@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/http/http_request_client.h"
+
+class QNetworkReply;
+
+// A GET whose body is read chunk by chunk (downloads, the streaming proxy's upstream).
+class HttpByteStream
+{
+public:
+    ~HttpByteStream();
+    int statusCode() const { return m_statusCode; }
+    const QList<QPair<QByteArray, QByteArray>> &headers() const { return m_headers; }
+    // The next bytes as they come; nullopt at the end. Throws HttpFailure when the transfer
+    // breaks off or is cancelled.
+    QCoro::Task<std::optional<QByteArray>> nextChunk();
+    void cancel();
+
+private:
+    friend class SharedHttpClient;
+    HttpByteStream() = default;
+
+    std::shared_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<QNetworkReply> m_reply;
+    std::unique_ptr<QObject> m_context;
+    HttpRequestOptions m_request;
+    int m_statusCode = 0;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    bool m_cancelled = false;
+};
+
+// The client of every request that is not a call of a server's API (custom APIs, the website
+// service, covers, downloads). It sends the app's user agent, allows every HTTP version and
+// reports error statuses as failures with status, headers and body. Nothing else is set: no
+// time-outs, no proxy.
+class SharedHttpClient
+{
+public:
+    SharedHttpClient(
+        const QString &userAgent, const QList<std::shared_ptr<HttpInterceptor>> &interceptors);
+
+    QCoro::Task<HttpResponse> get(QString url, HttpQuery query = {}, HttpHeaders headers = {},
+        HttpResponseType type = HttpResponseType::text);
+    QCoro::Task<HttpResponse> post(
+        QString url, HttpBody body, HttpQuery query = {}, HttpHeaders headers = {});
+    // Resolves once the answer's headers are in; an error status throws with the whole body.
+    QCoro::Task<std::unique_ptr<HttpByteStream>> getStream(
+        QString url, HttpHeaders headers = {}, std::shared_ptr<HttpCancelToken> cancelToken = {});
+
+    // Requests already running finish; new ones fail.
+    void dispose();
+    bool isDisposed() const { return m_client.isClosed(); }
+
+    HttpRequestClient &requestClient() { return m_client; }
+
+private:
+    HttpRequestClient m_client;
+    std::shared_ptr<QNetworkAccessManager> m_streamNetwork;
+};

@@ -1,0 +1,168 @@
+#include "core/i18n/app_locale.h"
+
+#include "core/log/app_logger.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+QString replaceDeprecated(const QString &code)
+{
+    static const QList<std::pair<QString, QString>> replaced = {
+        {QStringLiteral("iw"), QStringLiteral("he")},
+        {QStringLiteral("in"), QStringLiteral("id")},
+        {QStringLiteral("ji"), QStringLiteral("yi")},
+        {QStringLiteral("jw"), QStringLiteral("jv")},
+        {QStringLiteral("mo"), QStringLiteral("ro")},
+    };
+    for (const auto &[from, to] : replaced) {
+        if (code == from)
+            return to;
+    }
+    return code;
+}
+
+bool isLetters(const QString &s)
+{
+    for (QChar c : s) {
+        if (!c.isLetter())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AppLocale AppLocale::parse(const QString &name)
+{
+    QString text = name.trimmed();
+    const qsizetype cut = text.indexOf(QRegularExpression(QStringLiteral("[.@]")));
+    if (cut >= 0)
+        text.truncate(cut);
+    const QStringList parts
+        = text.split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts);
+    AppLocale locale;
+    if (parts.isEmpty())
+        return locale;
+    locale.languageCode = replaceDeprecated(parts.first().toLower());
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        if (i == 1 && part.size() == 4 && isLetters(part))
+            locale.scriptCode = part.left(1).toUpper() + part.mid(1).toLower();
+        else if (locale.countryCode.isEmpty() && (part.size() == 2 || part.size() == 3))
+            locale.countryCode = part.toUpper();
+    }
+    return locale;
+}
+
+QString AppLocale::toString() const
+{
+    QString out = languageCode;
+    if (!scriptCode.isEmpty())
+        out += QLatin1Char('_') + scriptCode;
+    if (!countryCode.isEmpty())
+        out += QLatin1Char('_') + countryCode;
+    return out;
+}
+
+QList<AppLocale> supportedAppLocales()
+{
+    return {AppLocale{QStringLiteral("en"), {}, {}}, AppLocale{QStringLiteral("es"), {}, {}},
+        AppLocale{QStringLiteral("zh"), {}, {}},
+        AppLocale{QStringLiteral("zh"), QStringLiteral("Hant"), {}}};
+}
+
+QString lookupAppLocalizations(const AppLocale &locale)
+{
+    if (locale.languageCode == QLatin1String("zh") && locale.scriptCode == QLatin1String("Hant"))
+        return QStringLiteral("zh_Hant");
+    if (locale.languageCode == QLatin1String("en"))
+        return QStringLiteral("en");
+    if (locale.languageCode == QLatin1String("es"))
+        return QStringLiteral("es");
+    if (locale.languageCode == QLatin1String("zh"))
+        return QStringLiteral("zh");
+    const QString message
+        = QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"")
+        + locale.toString()
+        + QStringLiteral("\". This is likely an issue with the localizations generation tool.");
+    throw UnsupportedLocaleError(message.toStdString());
+}
+
+std::optional<AppLocale> resolveAppLocale(const QString &languageSetting,
+    const std::optional<QList<AppLocale>> &preferred, const QList<AppLocale> &supported)
+{
+    auto firstWith
+        = [&](const QString &code, std::optional<QString> script) -> std::optional<AppLocale> {
+        for (const AppLocale &s : supported) {
+            if (s.languageCode == code && (!script || s.scriptCode == *script))
+                return s;
+        }
+        return std::nullopt;
+    };
+    const std::optional<AppLocale> fallback = firstWith(QStringLiteral("en"), std::nullopt);
+
+    if (languageSetting == QLatin1String("en"))
+        return firstWith(QStringLiteral("en"), std::nullopt);
+    if (languageSetting == QLatin1String("es"))
+        return firstWith(QStringLiteral("es"), std::nullopt);
+    if (languageSetting == QLatin1String("zhCn"))
+        return firstWith(QStringLiteral("zh"), QString());
+    if (languageSetting == QLatin1String("zhHant"))
+        return firstWith(QStringLiteral("zh"), QStringLiteral("Hant"));
+
+    if (!preferred)
+        return fallback;
+    for (const AppLocale &wanted : *preferred) {
+        for (const AppLocale &s : supported) {
+            if (s.languageCode != wanted.languageCode)
+                continue;
+            // The system's own locale is answered, so its region survives; the variant is
+            // chosen from it afterwards.
+            if (wanted.scriptCode.isEmpty() || wanted.scriptCode == QLatin1String("Hans")
+                || wanted.scriptCode == s.scriptCode)
+                return wanted;
+        }
+    }
+    return fallback;
+}
+
+QList<AppLocale> systemPreferredLocales()
+{
+    QList<AppLocale> out;
+    for (const QString &name : QLocale::system().uiLanguages())
+        out << AppLocale::parse(name);
+    return out;
+}
+
+QString installAppTranslation(const QString &languageSetting)
+{
+    static std::unique_ptr<QTranslator> installed;
+    QString variant = QStringLiteral("en");
+    if (const auto locale = resolveAppLocale(languageSetting, systemPreferredLocales())) {
+        try {
+            variant = lookupAppLocalizations(*locale);
+        } catch (const UnsupportedLocaleError &e) {
+            logError(QStringLiteral("app"), QString::fromUtf8(e.what()));
+        }
+    }
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    if (variant == QLatin1String("en"))
+        return variant;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral(":/i18n/tonvale_") + variant)) {
+        logWarning(QStringLiteral("app"), QStringLiteral("no translation for ") + variant);
+        return variant;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    return variant;
+}

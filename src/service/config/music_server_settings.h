@@ -1,0 +1,50 @@
+#pragma once
+
+#include "service/config/server_config.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The "music_server" settings group: the client identity every server is told, all server
+// configurations and the one in use.
+class MusicServerSettings
+{
+public:
+    static constexpr const char *key = "music_server";
+
+    QString deviceId;
+    QString clientName;
+    QString clientVersion;
+    QString device;
+    QString deviceName;
+    QString osVersion;
+    std::optional<QString> currentServerId;
+    bool onCellular = false; // in memory
+    std::function<void()> onChanged; // in memory
+
+    MusicServerSettings() = default;
+    MusicServerSettings(const MusicServerSettings &other);
+    MusicServerSettings &operator=(const MusicServerSettings &other);
+
+    // Reads the stored object; one server that cannot be read is skipped with a log line.
+    static MusicServerSettings fromJson(const Json &json);
+    Json toJson(SecretForm form = SecretForm::included) const;
+
+    // The configurations in map order.
+    const std::vector<ServerConfig> &servers() const { return m_servers; }
+    std::vector<ServerConfig> &servers() { return m_servers; }
+    ServerConfig *server(const QString &id);
+    ServerConfig *currentServer();
+    // Puts the configuration under its id (replacing one with the same id) and makes this
+    // group its owner.
+    ServerConfig &putServer(ServerConfig config);
+
+    bool operator==(const MusicServerSettings &other) const;
+
+private:
+    void adoptServers();
+    std::vector<ServerConfig> m_servers;
+};

@@ -1,0 +1,314 @@
+#include "service/settings/app_settings.h"
+
+#include "core/event_bus/app_event_bus.h"
+#include "core/log/app_logger.h"
+#include "core/secrets/secret_store.h"
+#include "core/util/utils.h"
+#include "service/settings/app_settings_versions.h"
+
+#include <QSysInfo>
+
+namespace {
+
+const QString tag = QStringLiteral("AppSettings");
+constexpr int lastPlaylistDebounceMs = 1000;
+constexpr qint64 lastPlaylistWindowMs = 10000;
+
+QString appVersion()
+{
+    return QStringLiteral(TONVALE_VERSION);
+}
+
+MusicServerSettings defaultMusicServerSettings()
+{
+    MusicServerSettings s;
+    s.deviceId = randomString(24);
+    s.clientName = QStringLiteral("Tonvale");
+    s.clientVersion = appVersion();
+    // The model identifier split into its letters and its digits, as the servers are told.
+    const QString model = QSysInfo::productType() + QSysInfo::productVersion();
+    for (QChar c : model) {
+        if (c.isDigit())
+            s.osVersion += c;
+        else if (c != QLatin1Char(',') && c != QLatin1Char('.'))
+            s.device += c;
+    }
+    s.deviceName = QSysInfo::machineHostName();
+    return s;
+}
+
+template <typename T> FromJson<T> mapping()
+{
+    return [](const Json &json) { return T::fromJson(json); };
+}
+
+template <typename T> T load()
+{
+    return AppSettings::readGroup<T>(QString::fromLatin1(T::key), mapping<T>(), T{});
+}
+
+void discard(QCoro::Task<void> task)
+{
+    QCoro::connect(std::move(task), &appEventBus(), [] {});
+}
+
+QString customApiKey(const char *field)
+{
+    return SecretStore::entryKey(
+        QStringLiteral("custom_api"), QString(), QString::fromLatin1(field));
+}
+
+} // namespace
+
+AppSettings &AppSettings::instance()
+{
+    static AppSettings settings;
+    return settings;
+}
+
+AppSettings::AppSettings()
+    : m_clock(&Clock::system())
+    , m_lastPlaylistDebouncer(
+          std::make_unique<Debouncer>(lastPlaylistDebounceMs, [this] { saveLastPlaylist(); }))
+    , m_windowTimer(std::make_unique<QtSingleShotTimer>())
+{
+}
+
+void AppSettings::reset()
+{
+    musicServer = MusicServerSettings();
+    musicServer.onChanged = nullptr;
+    transform = {};
+    playMode = {};
+    sort = {};
+    library = LibrarySettings{};
+    lastPlaylist.reset();
+    player = {};
+    gesture = {};
+    customApi = {};
+    customContent = {};
+    theme = {};
+    dataFetch = {};
+    replayGain = {};
+    windowFrame = {};
+    desktop = {};
+    personalization = {};
+    lyrics = {};
+    other = {};
+    network = {};
+    version = 0;
+    m_lastPlaylistSaveMs.reset();
+    m_queueSource = nullptr;
+    m_lastPlaylistDebouncer->cancel();
+    m_windowTimer->cancel();
+}
+
+std::optional<PlayQueue> AppSettings::readLastPlaylist()
+{
+    const QString key = QStringLiteral("last_playlist");
+    try {
+        return read<PlayQueue>(key, mapping<PlayQueue>());
+    } catch (const std::exception &e) {
+        logSettingsReadFailure(key, QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> AppSettings::loadAll()
+{
+    musicServer = readGroup<MusicServerSettings>(QString::fromLatin1(MusicServerSettings::key),
+        mapping<MusicServerSettings>(), defaultMusicServerSettings());
+    musicServer.clientName = QStringLiteral("Tonvale");
+    musicServer.clientVersion = appVersion();
+    transform = load<TransformSettings>();
+    playMode = load<PlayModeSettings>();
+    sort = load<SortSettings>();
+    library = load<LibrarySettings>();
+    lastPlaylist = readLastPlaylist();
+    player = load<PlayerSettings>();
+    gesture = load<GestureSettings>();
+    customApi = load<CustomApiSettings>();
+    customContent = load<CustomContentSettings>();
+    theme = load<ThemeSettings>();
+    dataFetch = load<DataFetchSettings>();
+    replayGain = load<ReplayGainSettings>();
+    windowFrame = load<WindowFrameSettings>();
+    desktop = load<DesktopSettings>();
+    personalization = load<PersonalizationSettings>();
+    lyrics = load<LyricsSettings>();
+    other = load<OtherSettings>();
+    network = load<NetworkSettings>();
+
+    const bool serversHadClearSecrets = co_await syncServerSecrets();
+    const bool customApiHadClearSecrets = co_await syncCustomApiSecrets();
+
+    version = configVersion();
+    AppSettingsVersions::upgrade(*this);
+
+    // Clear secrets of an older store: now in the keychain, blanked in the file.
+    if (serversHadClearSecrets)
+        saveMusicServerSettings();
+    if (customApiHadClearSecrets)
+        saveCustomApiSettings();
+    if (blankLibrarySecrets())
+        saveLibrarySettings();
+}
+
+QCoro::Task<bool> AppSettings::syncServerSecrets()
+{
+    bool hadClear = false;
+    SecretStore &secrets = SecretStore::instance();
+    for (ServerConfig &config : musicServer.servers()) {
+        for (ServerCredential &credential : config.credentials) {
+            for (ServerCredential::SecretSlot &slot : credential.secretSlots()) {
+                const QString entry
+                    = SecretStore::entryKey(config.id, credential.username, slot.field);
+                const std::optional<QString> stored = slot.get();
+                if (stored && !stored->isEmpty()) {
+                    hadClear = true;
+                    co_await secrets.write(entry, *stored);
+                } else if (const std::optional<QString> kept = co_await secrets.read(entry)) {
+                    slot.set(*kept);
+                }
+            }
+        }
+    }
+    co_return hadClear;
+}
+
+QCoro::Task<bool> AppSettings::syncCustomApiSecrets()
+{
+    bool hadClear = false;
+    SecretStore &secrets = SecretStore::instance();
+    for (auto [field, value] : {std::pair{"authentication", &customApi.authentication},
+             std::pair{"translationAppKey", &customApi.translationAppKey}}) {
+        if (value->has_value() && !(*value)->isEmpty()) {
+            hadClear = true;
+            co_await secrets.write(customApiKey(field), **value);
+        } else if (value->has_value()) {
+            if (const std::optional<QString> kept = co_await secrets.read(customApiKey(field)))
+                *value = kept;
+        }
+    }
+    co_return hadClear;
+}
+
+bool AppSettings::blankLibrarySecrets()
+{
+    // The old single-server record's password and login data were copied into the server
+    // configuration by the 0→1 step; the file must not keep them in the clear.
+    LibrarySettings old = library.value();
+    bool changed = false;
+    if (old.password && !old.password->isEmpty()) {
+        old.password = QString();
+        changed = true;
+    }
+    if (old.loginInfo.is_object()) {
+        for (auto &[name, value] : old.loginInfo.items()) {
+            (void)name;
+            if (value.is_string() && !value.get<std::string>().empty()) {
+                value = "";
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        library = old;
+    return changed;
+}
+
+void AppSettings::addServer(MusicServerSettings &settings, ServerConfig config, bool select)
+{
+    config.setSettings(&settings);
+    const QString id = config.id;
+    settings.putServer(std::move(config));
+    if (select || !settings.currentServerId)
+        settings.currentServerId = id;
+    if (settings.onChanged)
+        settings.onChanged();
+}
+
+void AppSettings::storeServerSecrets()
+{
+    for (ServerConfig &config : musicServer.servers()) {
+        for (ServerCredential &credential : config.credentials) {
+            for (ServerCredential::SecretSlot &slot : credential.secretSlots()) {
+                if (const std::optional<QString> value = slot.get(); value && !value->isEmpty())
+                    discard(SecretStore::instance().write(
+                        SecretStore::entryKey(config.id, credential.username, slot.field), *value));
+            }
+        }
+    }
+}
+
+void AppSettings::saveMusicServerSettings()
+{
+    logDebug(tag, QStringLiteral("保存音乐服务器配置"));
+    appEventBus().fire(MusicServerSettingsSavedEvent{});
+    storeServerSecrets();
+    save(QString::fromLatin1(MusicServerSettings::key), musicServer.toJson(SecretForm::blanked));
+}
+
+void AppSettings::saveCustomApiSettings()
+{
+    CustomApiSettings stored = customApi;
+    for (auto [field, value] : {std::pair{"authentication", &stored.authentication},
+             std::pair{"translationAppKey", &stored.translationAppKey}}) {
+        if (value->has_value() && !(*value)->isEmpty()) {
+            discard(SecretStore::instance().write(customApiKey(field), **value));
+            *value = QString();
+        }
+    }
+    save(QString::fromLatin1(CustomApiSettings::key), stored.toJson());
+}
+
+void AppSettings::setCurrentQueueSource(std::function<std::optional<PlayQueue>()> source)
+{
+    m_queueSource = std::move(source);
+}
+
+void AppSettings::setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> debounceTimer,
+    std::unique_ptr<SingleShotTimer> windowTimer)
+{
+    m_clock = clock ? clock : &Clock::system();
+    m_lastPlaylistDebouncer = std::make_unique<Debouncer>(
+        lastPlaylistDebounceMs, [this] { saveLastPlaylist(); }, std::move(debounceTimer));
+    m_windowTimer = std::move(windowTimer);
+    m_lastPlaylistSaveMs.reset();
+}
+
+void AppSettings::scheduleLastPlaylistSave()
+{
+    m_lastPlaylistDebouncer->call();
+}
+
+void AppSettings::saveLastPlaylist()
+{
+    const qint64 now = m_clock->nowMs();
+    if (m_lastPlaylistSaveMs && now - *m_lastPlaylistSaveMs < lastPlaylistWindowMs) {
+        if (!m_windowTimer->isActive()) {
+            const int wait = int(*m_lastPlaylistSaveMs + lastPlaylistWindowMs - now);
+            m_windowTimer->start(wait, [this] { saveLastPlaylist(); });
+        }
+        return;
+    }
+    m_windowTimer->cancel();
+    writeLastPlaylist();
+}
+
+void AppSettings::writeLastPlaylist()
+{
+    if (!m_queueSource)
+        return;
+    const std::optional<PlayQueue> queue = m_queueSource();
+    if (!queue)
+        return;
+    m_lastPlaylistSaveMs = m_clock->nowMs();
+    save(QStringLiteral("last_playlist"), queue->toJson());
+    lastPlaylist = queue;
+}
+
+void AppSettings::removeLastPlaylist()
+{
+    removeSettings(QStringLiteral("last_playlist"));
+}

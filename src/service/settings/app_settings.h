@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/settings/settings_groups.h"
+#include "core/settings/settings_io.h"
+#include "core/util/debouncer.h"
+#include "core/util/single_shot_timer.h"
+#include "core/value_notifier.h"
+#include "service/config/music_server_settings.h"
+#include "service/settings/play_queue.h"
+#include "service/settings/service_settings_groups.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Fired on the event bus after the server configurations were saved.
+struct MusicServerSettingsSavedEvent
+{
+    bool operator==(const MusicServerSettingsSavedEvent &) const = default;
+    QString toString() const { return QStringLiteral("MusicServerSettingsSavedEvent"); }
+};
+
+// Every user setting: one object per group, read once by loadAll and shared for the life of
+// the process; code changes a field in place and calls the group's save operation.
+class AppSettings
+{
+public:
+    static constexpr int currentVersion = 3;
+    static AppSettings &instance();
+
+    // The holders.
+    MusicServerSettings musicServer;
+    TransformSettings transform;
+    PlayModeSettings playMode;
+    SortSettings sort;
+    ValueNotifier<LibrarySettings> library;
+    std::optional<PlayQueue> lastPlaylist;
+    PlayerSettings player;
+    GestureSettings gesture;
+    CustomApiSettings customApi;
+    CustomContentSettings customContent;
+    ThemeSettings theme;
+    DataFetchSettings dataFetch;
+    ReplayGainSettings replayGain;
+    WindowFrameSettings windowFrame;
+    DesktopSettings desktop;
+    PersonalizationSettings personalization;
+    LyricsSettings lyrics;
+    OtherSettings other;
+    NetworkSettings network;
+    int version = 0;
+
+    template <typename T>
+    static std::optional<T> read(const QString &key, const FromJson<T> &fromJson)
+    {
+        return readSettings<T>(key, fromJson);
+    }
+    template <typename T>
+    static T readGroup(const QString &key, const FromJson<T> &fromJson, T fallback)
+    {
+        return readSettingsGroup<T>(key, fromJson, std::move(fallback));
+    }
+    static std::optional<PlayQueue> readLastPlaylist();
+    static void save(const QString &key, const Json &object) { saveSettings(key, object); }
+
+    // Reads every group in its order, moves clear secrets of older stores to the keychain and
+    // fills the secrets of the server configurations from it, then upgrades to version 3.
+    QCoro::Task<void> loadAll();
+    void saveConfigVersion() { ::saveConfigVersion(version); }
+
+    static void addServer(MusicServerSettings &settings, ServerConfig config, bool select = false);
+
+    void saveMusicServerSettings();
+    void saveTransformSettings() { save(TransformSettings::key, transform.toJson()); }
+    void savePlayModeSettings() { save(PlayModeSettings::key, playMode.toJson()); }
+    void saveSortSettings() { save(SortSettings::key, sort.toJson()); }
+    void saveLibrarySettings() { save(LibrarySettings::key, library.value().toJson()); }
+    void savePlayerSettings() { save(PlayerSettings::key, player.toJson()); }
+    void saveGestureSettings() { save(GestureSettings::key, gesture.toJson()); }
+    void saveCustomApiSettings();
+    void saveCustomContentSettings() { save(CustomContentSettings::key, customContent.toJson()); }
+    void saveThemeSettings() { save(ThemeSettings::key, theme.toJson()); }
+    void saveDataFetchSettings() { save(DataFetchSettings::key, dataFetch.toJson()); }
+    void saveReplayGainSettings() { save(ReplayGainSettings::key, replayGain.toJson()); }
+    void saveWindowFrameSettings() { save(WindowFrameSettings::key, windowFrame.toJson()); }
+    void saveDesktopSettings() { save(DesktopSettings::key, desktop.toJson()); }
+    void savePersonalization() { save(PersonalizationSettings::key, personalization.toJson()); }
+    void saveLyricsSettings() { save(LyricsSettings::key, lyrics.toJson()); }
+    void saveOtherSettings() { save(OtherSettings::key, other.toJson()); }
+    void saveNetworkSettings() { save(NetworkSettings::key, network.toJson()); }
+
+    // The last play queue. The playback side hands in where the current queue comes from (the
+    // queue with its position in milliseconds, or none without a queue).
+    void setCurrentQueueSource(std::function<std::optional<PlayQueue>()> source);
+    // A save 1 second after the last of a burst of calls.
+    void scheduleLastPlaylistSave();
+    // Saves at most once every 10 seconds; a save asked for inside the window is postponed
+    // to the end of the window, never dropped (dropping it loses the final position at quit).
+    void saveLastPlaylist();
+    void removeLastPlaylist();
+
+    // Tests: the clock and timers that the last-queue saves run on.
+    void setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> debounceTimer,
+        std::unique_ptr<SingleShotTimer> windowTimer);
+    // Tests: back to a fresh, unloaded state.
+    void reset();
+
+private:
+    AppSettings();
+    void writeLastPlaylist();
+    QCoro::Task<bool> syncServerSecrets();
+    QCoro::Task<bool> syncCustomApiSecrets();
+    void storeServerSecrets();
+    bool blankLibrarySecrets();
+
+    const Clock *m_clock;
+    std::unique_ptr<Debouncer> m_lastPlaylistDebouncer;
+    std::unique_ptr<SingleShotTimer> m_windowTimer;
+    std::optional<qint64> m_lastPlaylistSaveMs;
+    std::function<std::optional<PlayQueue>()> m_queueSource;
+};

@@ -1,0 +1,188 @@
+#include "core/http/http_client_holder.h"
+
+#include "http_test_helpers.h"
+
+namespace {
+
+class ManualRepeatingTimer final : public RepeatingTimer
+{
+public:
+    void start(std::chrono::milliseconds interval, std::function<void()> tick) override
+    {
+        *m_interval = interval;
+        *m_tick = std::move(tick);
+    }
+    std::shared_ptr<std::function<void()>> m_tick = std::make_shared<std::function<void()>>();
+    std::shared_ptr<std::chrono::milliseconds> m_interval
+        = std::make_shared<std::chrono::milliseconds>();
+};
+
+class HttpClientHolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.on("/ua", TestHttpServer::Response{200, "ok", "text/plain", {}});
+        holder.setClientFactory(
+            [this](QString ua, QList<std::shared_ptr<HttpInterceptor>> interceptors)
+                -> QCoro::Task<std::shared_ptr<SharedHttpClient>> {
+                ++created;
+                if (gate)
+                    co_await wait(gate);
+                if (failCreation)
+                    throw std::runtime_error("native side refused");
+                auto client = std::make_shared<SharedHttpClient>(ua, interceptors);
+                made.append(client);
+                co_return client;
+            });
+        QCoro::waitFor(holder.init({}, appUserAgent("1.0.0")));
+    }
+
+    std::shared_ptr<SharedHttpClient> current() { return QCoro::waitFor(holder.client()); }
+
+    TestHttpServer server;
+    HttpClientHolder holder;
+    int created = 0;
+    bool failCreation = false;
+    std::shared_ptr<AsyncCompletion<bool>> gate;
+    QList<std::shared_ptr<SharedHttpClient>> made;
+};
+
+} // namespace
+
+TEST_F(HttpClientHolderTest, ServerSeesTheUserAgent)
+{
+    EXPECT_EQ(appUserAgent("2.3.4"), "tonvale/2.3.4 (Macintosh)");
+    QCoro::waitFor(current()->get(server.url("/ua").toString()));
+    EXPECT_EQ(server.requests().first().header("User-Agent"), "tonvale/1.0.0 (Macintosh)");
+}
+
+TEST_F(HttpClientHolderTest, CurrentClientComesAtOnce)
+{
+    auto task = holder.client();
+    EXPECT_TRUE(task.isReady()) << "no recreation runs: already completed";
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), made.first());
+}
+
+TEST_F(HttpClientHolderTest, CallerDuringARecreationGetsTheNewClient)
+{
+    gate = AsyncCompletion<bool>::create();
+    auto recreation = holder.recreate();
+    EXPECT_TRUE(holder.isRebuilding());
+    auto asked = holder.client();
+    EXPECT_FALSE(asked.isReady());
+    gate->complete(true);
+    const auto got = QCoro::waitFor(std::move(asked));
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(got, made[1]);
+    EXPECT_FALSE(got->isDisposed());
+    EXPECT_TRUE(made[0]->isDisposed());
+    EXPECT_FALSE(holder.isRebuilding());
+}
+
+TEST_F(HttpClientHolderTest, TimerTicksRecreateEveryThirtySeconds)
+{
+    auto timer = std::make_unique<ManualRepeatingTimer>();
+    auto tick = timer->m_tick;
+    auto interval = timer->m_interval;
+    holder.startPeriodicRecreation(std::move(timer));
+    EXPECT_EQ(*interval, std::chrono::seconds(30));
+    (*tick)();
+    (*tick)();
+    spinUntil([&] { return made.size() == 3 && !holder.isRebuilding(); });
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_EQ(current(), made[2]);
+    EXPECT_TRUE(made[0]->isDisposed());
+    EXPECT_TRUE(made[1]->isDisposed());
+}
+
+TEST_F(HttpClientHolderTest, PausedStateChangesRecreateOncePerChange)
+{
+    struct Step
+    {
+        bool paused;
+        int clientsAfter;
+    };
+    const Step steps[] = {{false, 1}, {true, 2}, {true, 2}, {false, 3}, {false, 3}, {true, 4}};
+    for (const Step &s : steps) {
+        holder.setPaused(s.paused);
+        spinUntil([&] { return !holder.isRebuilding(); });
+        EXPECT_EQ(created, s.clientsAfter) << "paused " << s.paused;
+    }
+}
+
+TEST_F(HttpClientHolderTest, RequestInFlightSurvivesPauseAndResume)
+{
+    HeldAnswers held;
+    server.on("/slow", held.handler());
+    auto running = current()->get(server.url("/slow").toString());
+    ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 1; }));
+    holder.setPaused(true);
+    holder.setPaused(false);
+    spinUntil([&] { return made.size() == 3 && !holder.isRebuilding(); });
+    ASSERT_EQ(made.size(), 3) << created;
+    EXPECT_TRUE(made[0]->isDisposed());
+    EXPECT_EQ(failureOf(made[0]->get(server.url("/ua").toString())).kind, HttpFailureKind::unknown)
+        << "a disposed client takes no new requests";
+    held.releaseAll({200, "finished", "text/plain", {}});
+    EXPECT_EQ(QCoro::waitFor(std::move(running)).text(), "finished");
+    EXPECT_EQ(QCoro::waitFor(current()->get(server.url("/ua").toString())).text(), "ok");
+}
+
+TEST_F(HttpClientHolderTest, OverlappingRecreationsLeakNoClient)
+{
+    gate = AsyncCompletion<bool>::create();
+    auto first = holder.recreate();
+    auto second = holder.recreate();
+    auto waiting = holder.client();
+    gate->complete(true);
+    spinUntil([&] { return made.size() == 3 && !holder.isRebuilding(); });
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_TRUE(made[0]->isDisposed());
+    EXPECT_TRUE(made[1]->isDisposed()) << "the first recreation's client is disposed by the second";
+    EXPECT_FALSE(made[2]->isDisposed());
+    EXPECT_EQ(QCoro::waitFor(std::move(waiting)), made[2])
+        << "a caller waits for the last queued recreation, not for a client about to go";
+    EXPECT_EQ(current(), made[2]);
+}
+
+TEST_F(HttpClientHolderTest, FailedCreationHandsWaitersThePreviousClient)
+{
+    failCreation = true;
+    gate = AsyncCompletion<bool>::create();
+    auto recreation = holder.recreate();
+    auto waiting = holder.client();
+    gate->complete(true);
+    const auto got = QCoro::waitFor(std::move(waiting));
+    EXPECT_EQ(got, made.first());
+    EXPECT_FALSE(got->isDisposed()) << "the old client stays in service";
+    EXPECT_FALSE(holder.isRebuilding());
+    QCoro::waitFor(got->get(server.url("/ua").toString()));
+}
+
+TEST_F(HttpClientHolderTest, StreamComesInChunks)
+{
+    server.on("/blob",
+        TestHttpServer::Response{200, QByteArray(100000, 'x'), "application/octet-stream", {}});
+    server.on("/nope", TestHttpServer::Response{403, "denied", "text/plain", {}});
+    auto read
+        = [](std::shared_ptr<SharedHttpClient> client, QString url) -> QCoro::Task<QByteArray> {
+        auto stream = co_await client->getStream(url);
+        QByteArray all;
+        while (auto chunk = co_await stream->nextChunk())
+            all += *chunk;
+        co_return all;
+    };
+    EXPECT_EQ(QCoro::waitFor(read(current(), server.url("/blob").toString())).size(), 100000);
+    EXPECT_EQ(server.requests().first().header("User-Agent"), "tonvale/1.0.0 (Macintosh)");
+
+    auto failing = [](std::shared_ptr<SharedHttpClient> client, QString url) -> QCoro::Task<int> {
+        try {
+            co_await client->getStream(url);
+        } catch (const HttpFailure &f) {
+            co_return f.statusCode().value_or(0) * 1000 + int(f.response->body.size());
+        }
+        co_return 0;
+    };
+    EXPECT_EQ(QCoro::waitFor(failing(current(), server.url("/nope").toString())), 403006);
+}

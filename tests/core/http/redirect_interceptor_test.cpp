@@ -1,0 +1,138 @@
+#include "core/http/redirect_interceptor.h"
+
+#include "http_test_helpers.h"
+
+namespace {
+
+class RedirectInterceptorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        followUps = std::make_shared<HttpRequestClient>();
+        client.options().baseUrl = server.baseUrl() + "/";
+        client.addInterceptor(std::make_shared<RedirectInterceptor>(followUps));
+        server.on("/target", TestHttpServer::Response{200, "arrived", "text/plain", {}});
+    }
+
+    static TestHttpServer::Response redirect(int status, const QByteArray &location)
+    {
+        return {status, "", "text/plain", {{"Location", location}}};
+    }
+
+    TestHttpServer server;
+    std::shared_ptr<HttpRequestClient> followUps;
+    HttpRequestClient client;
+};
+
+} // namespace
+
+TEST_F(RedirectInterceptorTest, PostAnswered302IsRepeatedOnceAtTheNewLocation)
+{
+    server.on("/old", redirect(302, "/target"));
+    const HttpResponse response
+        = QCoro::waitFor(client.post("old", HttpBody::formFields({{"a", "1"}})));
+    EXPECT_EQ(response.text(), "arrived");
+    const auto repeated = server.requestsTo("/target");
+    ASSERT_EQ(repeated.size(), 1);
+    EXPECT_EQ(repeated.first().method, QHttpServerRequest::Method::Post);
+    EXPECT_EQ(repeated.first().body, "a=1");
+}
+
+TEST_F(RedirectInterceptorTest, EveryRedirectStatusIsFollowed)
+{
+    for (const int status : {301, 302, 303, 307, 308}) {
+        server.on("/old", redirect(status, server.url("/target").toString().toUtf8()));
+        EXPECT_EQ(QCoro::waitFor(client.get("old")).text(), "arrived") << status;
+    }
+}
+
+TEST_F(RedirectInterceptorTest, RedirectWithoutLocationPassesOnUnchanged)
+{
+    server.on("/old", TestHttpServer::Response{301, "moved", "text/plain", {}});
+    const HttpFailure failure = failureOf(client.get("old"));
+    EXPECT_EQ(failure.statusCode(), 301);
+    EXPECT_EQ(failure.response->text(), "moved");
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(RedirectInterceptorTest, EndlessChainStopsAfterFiveFollowUps)
+{
+    server.on("/loop", redirect(302, "/loop"));
+    const HttpFailure failure = failureOf(client.get("loop"));
+    EXPECT_EQ(failure.message, "Maximum redirects exceeded (5)");
+    EXPECT_EQ(server.requestsTo("/loop").size(), 6) << "the request and five follow-ups";
+}
+
+TEST_F(RedirectInterceptorTest, FollowUpFailingBeforeTheFifthIsPassedOn)
+{
+    server.on("/a", redirect(302, "/b"));
+    server.on("/b", redirect(307, "/gone"));
+    const HttpFailure failure = failureOf(client.get("a"));
+    EXPECT_EQ(failure.statusCode(), 404);
+    EXPECT_EQ(failure.request.uri().path(), "/gone");
+}
+
+TEST_F(RedirectInterceptorTest, LocationCarriesItsOwnQuery)
+{
+    server.on("/rest/ping", redirect(301, "/target?u=alice&t=tok&v=1"));
+    QCoro::waitFor(client.get("rest/ping", {{"u", "alice"}, {"t", "tok"}, {"v", "1"}}));
+    EXPECT_EQ(server.requestsTo("/target").first().query.query(), "u=alice&t=tok&v=1")
+        << "the old query is not appended a second time";
+}
+
+TEST_F(RedirectInterceptorTest, CredentialsStayBehindWhenTheOriginChanges)
+{
+    TestHttpServer other;
+    other.on("/elsewhere", TestHttpServer::Response{200, "other", "text/plain", {}});
+    server.on("/same", redirect(302, "/target?token=abc&id=1"));
+    server.on(
+        "/away", redirect(302, other.url("/elsewhere?token=abc&_sid=s&id=1").toString().toUtf8()));
+    const HttpHeaders headers = {{"Authorization", "Bearer x"}, {"x-nd-authorization", "Bearer y"},
+        {"X-Emby-Token", "z"}, {"Cookie", "id=1"}, {"Accept", "application/json"}};
+
+    QCoro::waitFor(client.get("same", {}, headers));
+    const auto same = server.requestsTo("/target").first();
+    EXPECT_EQ(same.header("Authorization"), "Bearer x") << "same origin keeps the session";
+    EXPECT_EQ(same.query.queryItemValue("token"), "abc");
+
+    EXPECT_EQ(QCoro::waitFor(client.get("away", {}, headers)).text(), "other");
+    const auto away = other.requestsTo("/elsewhere").first();
+    for (const char *name : {"Authorization", "x-nd-authorization", "X-Emby-Token", "Cookie"})
+        EXPECT_TRUE(away.header(name).isEmpty()) << name;
+    EXPECT_EQ(away.header("Accept"), "application/json");
+    EXPECT_EQ(away.query.query(), "id=1");
+}
+
+TEST(RedirectedOptions, SchemeHostAndPortChanges)
+{
+    HttpRequestOptions request;
+    request.baseUrl = "https://music.example/";
+    request.path = "rest/getSong";
+    request.query = {{"id", "1"}, {"t", "tok"}};
+    request.headers = {{"Authorization", "secret"}};
+    struct Case
+    {
+        const char *location;
+        bool refused;
+        bool keepsCredentials;
+        const char *address;
+    };
+    const Case cases[] = {
+        {"/navidrome/rest/getSong?id=1", false, true,
+            "https://music.example/navidrome/rest/getSong?id=1"},
+        {"getSong2", false, true, "https://music.example/rest/getSong2"},
+        {"https://music.example:443/x", false, true, "https://music.example:443/x"},
+        {"https://music.example:8443/x?t=tok", false, false, "https://music.example:8443/x"},
+        {"https://cdn.example/x", false, false, "https://cdn.example/x"},
+        {"http://music.example/x", true, false, ""},
+    };
+    for (const Case &c : cases) {
+        const auto copy = redirectedOptions(request, QString::fromLatin1(c.location));
+        ASSERT_EQ(!copy, c.refused) << c.location;
+        if (!copy)
+            continue;
+        EXPECT_EQ(copy->uri().toString(), c.address) << c.location;
+        EXPECT_EQ(copy->headers.contains("Authorization"), c.keepsCredentials) << c.location;
+    }
+}
