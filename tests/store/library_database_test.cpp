@@ -228,23 +228,27 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion28Schema)
         ASSERT_EQ(albums.size(), k.albumsSurvive ? 1 : 0);
         if (k.albumsSurvive) {
             EXPECT_EQ(albums.first().value(0).toString(), QStringLiteral("plex_s1_42"));
-            if (k.version < 27)
+            if (k.version < 27) {
                 EXPECT_EQ(albums.first().value(1).toInt(), 0);
+            }
         }
         const QList<SqlRow> playlists = c.query(QStringLiteral("SELECT _id FROM song_list"));
         ASSERT_EQ(playlists.size(), k.playlistsSurvive ? 1 : 0);
-        if (k.playlistsSurvive)
+        if (k.playlistsSurvive) {
             EXPECT_EQ(playlists.first().value(0).toString(), QStringLiteral("plex_s1_77"));
+        }
         // Entries are kept (no step deletes them) and follow their playlist's new key.
         const QList<SqlRow> entries
             = c.query(QStringLiteral("SELECT song_list_id, list_index FROM song_list_relation"));
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries.first().value(0).toString(),
             k.playlistsSurvive ? QStringLiteral("plex_s1_77") : QStringLiteral("77"));
-        if (k.version >= 17)
+        if (k.version >= 17) {
             EXPECT_EQ(rowCount(c, QStringLiteral("local_playlist")), 1);
-        if (k.version >= 3)
+        }
+        if (k.version >= 3) {
             EXPECT_EQ(rowCount(c, QStringLiteral("download_task")), 1);
+        }
     }
 }
 
