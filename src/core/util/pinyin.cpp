@@ -127,3 +127,31 @@ QString shortPinyin(const QString &text, PinyinStyle style)
     flush();
     return out;
 }
+
+QString fullPinyin(const QString &text)
+{
+    if (isAscii(text))
+        return text;
+    const icu::Transliterator *tr = transliterator(PinyinStyle::plain);
+    const QList<uint> codePoints = text.toUcs4();
+    QString out;
+    std::u32string run;
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        const QString runText = QString::fromUcs4(run.data(), qsizetype(run.size()));
+        out += tr ? transliterate(tr, runText).remove(QLatin1Char(' ')) : runText;
+        run.clear();
+    };
+    for (uint cp : codePoints) {
+        const char32_t c = char32_t(cp);
+        if (isHan(c)) {
+            run.push_back(c);
+            continue;
+        }
+        flush();
+        out += QString::fromUcs4(&c, 1);
+    }
+    flush();
+    return out;
+}
