@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/model/entities.h"
+#include "service/model/local_song_info.h"
 
 #include <optional>
 
@@ -17,6 +18,9 @@ struct SongRecord : Song
     std::optional<QString> syncId;
     std::optional<QString> folderId;
     std::optional<QString> directUrl; // a direct stream address, when the song has one
+    // Set by the store when it read the song with its local row (or attached one); none for a
+    // record built from a server answer. Not part of equality: one row is one song.
+    std::optional<LocalSongInfo> localInfo;
 
     SongRecord() = default;
     // `rowKey` none gives the default key of the song.
