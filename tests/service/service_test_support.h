@@ -23,6 +23,11 @@ public:
             : m_owner(owner)
         {
         }
+        ~Timer() override
+        {
+            if (m_owner)
+                std::erase(m_owner->m_timers, this);
+        }
         void start(int delayMs, std::function<void()> action) override
         {
             m_delay = delayMs;
@@ -72,7 +77,7 @@ public:
     }
 
     ManualClock m_clock;
-    std::vector<Timer *> m_timers; // owned by their users; tests keep them alive
+    std::vector<Timer *> m_timers; // owned by their users; each leaves the list when it goes
 };
 
 // Turns the event loop until `done` or the real-time limit passes.
