@@ -21,6 +21,10 @@ struct SongRecord : Song
     // Set by the store when it read the song with its local row (or attached one); none for a
     // record built from a server answer. Not part of equality: one row is one song.
     std::optional<LocalSongInfo> localInfo;
+    // In memory only: the full path of a copy in the song cache (set by the local-music list)
+    // and the extension of the song's local file.
+    std::optional<QString> cachedFilePath;
+    std::optional<QString> cachedFileExtension;
 
     SongRecord() = default;
     // `rowKey` none gives the default key of the song.
