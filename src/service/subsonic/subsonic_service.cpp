@@ -389,7 +389,9 @@ QCoro::Task<PagedResult<Song>> SubsonicService::songList(SongListQuery query)
     if (query.artistId)
         co_return co_await topSongs(*query.artistId, query.page);
     SearchQuery search;
-    search.query = query.keyword.value_or(QStringLiteral("\"\""));
+    // Without a keyword the whole library is asked for: OpenSubsonic servers (and supysonic)
+    // answer everything for an empty query, while two quote characters match nothing there.
+    search.query = query.keyword.value_or(QString());
     search.songCount = query.size;
     search.offset = query.size * (query.page - 1);
     search.albumCount = 0;

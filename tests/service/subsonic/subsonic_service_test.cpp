@@ -1,3 +1,4 @@
+#include "coro_outcome.h"
 #include "service/config/music_server_settings.h"
 #include "service/interceptors/server_kind_interceptors.h"
 #include "service/ms_error_info.h"
@@ -35,51 +36,6 @@ QByteArray errorEnvelope(const QByteArray &code, const QByteArray &version = "1.
 TestHttpServer::Response xml(const QByteArray &body)
 {
     return {200, body, "text/xml; charset=UTF-8", {}};
-}
-
-// A failure of a coroutine as a value: QCoro::waitFor never returns when its task throws.
-template <typename T> struct Outcome
-{
-    std::optional<T> value;
-    std::optional<HttpFailure> failure;
-    bool otherError = false;
-};
-
-template <typename T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value = co_await std::move(task);
-    } catch (const HttpFailure &failure) {
-        outcome.failure = failure;
-    } catch (...) {
-        outcome.otherError = true;
-    }
-    co_return outcome;
-}
-
-QCoro::Task<Outcome<bool>> captureVoid(QCoro::Task<void> task)
-{
-    Outcome<bool> outcome;
-    try {
-        co_await std::move(task);
-        outcome.value = true;
-    } catch (const HttpFailure &failure) {
-        outcome.failure = failure;
-    } catch (...) {
-        outcome.otherError = true;
-    }
-    co_return outcome;
-}
-
-template <typename T> Outcome<T> run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(capture(std::move(task)));
-}
-
-Outcome<bool> runVoid(QCoro::Task<void> task)
-{
-    return QCoro::waitFor(captureVoid(std::move(task)));
 }
 
 // Turns the event loop until the loopback answers arrived (network waits, not timers).
@@ -295,7 +251,8 @@ TEST_F(SubsonicServiceTest, ListPagingFollowsTheServersLists)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->items.size(), 1);
     const auto search = to("search3")[0].query;
-    EXPECT_EQ(search.queryItemValue("query", QUrl::FullyDecoded), "\"\"");
+    EXPECT_TRUE(search.hasQueryItem("query"));
+    EXPECT_EQ(search.queryItemValue("query", QUrl::FullyDecoded), "");
     EXPECT_EQ(search.queryItemValue("songCount"), "30");
     EXPECT_EQ(search.queryItemValue("songOffset"), "30");
     EXPECT_EQ(search.queryItemValue("albumCount"), "0");
