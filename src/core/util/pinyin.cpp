@@ -95,13 +95,12 @@ bool isAscii(const QString &text)
 
 } // namespace
 
-QString shortPinyin(const QString &text, PinyinStyle style)
-{
-    if (text.isEmpty())
-        return QStringLiteral("");
-    if (isAscii(text))
-        return text;
+namespace {
 
+// Rewrites each run of Han characters with `convert` (given the run and whether it starts the
+// text); every other character is kept.
+template <typename Convert> QString mapHanRuns(const QString &text, Convert convert)
+{
     const QList<uint> codePoints = text.toUcs4();
     QString out;
     out.reserve(text.size());
@@ -110,8 +109,7 @@ QString shortPinyin(const QString &text, PinyinStyle style)
     auto flush = [&] {
         if (run.empty())
             return;
-        // The surname reading applies to the text's leading characters only.
-        out += shortRun(run, atStart ? style : PinyinStyle::plain);
+        out += convert(run, atStart);
         run.clear();
     };
     for (uint cp : codePoints) {
@@ -126,4 +124,29 @@ QString shortPinyin(const QString &text, PinyinStyle style)
     }
     flush();
     return out;
+}
+
+} // namespace
+
+QString shortPinyin(const QString &text, PinyinStyle style)
+{
+    if (text.isEmpty())
+        return QStringLiteral("");
+    if (isAscii(text))
+        return text;
+    return mapHanRuns(text, [style](const std::u32string &run, bool atStart) {
+        // The surname reading applies to the text's leading characters only.
+        return shortRun(run, atStart ? style : PinyinStyle::plain);
+    });
+}
+
+QString fullPinyin(const QString &text)
+{
+    if (isAscii(text))
+        return text;
+    const icu::Transliterator *tr = transliterator(PinyinStyle::plain);
+    return mapHanRuns(text, [tr](const std::u32string &run, bool) {
+        const QString runText = QString::fromUcs4(run.data(), qsizetype(run.size()));
+        return tr ? transliterate(tr, runText).remove(QLatin1Char(' ')) : runText;
+    });
 }

@@ -11,3 +11,7 @@ enum class PinyinStyle { plain, name };
 // Han-Latin transliterator, a run of Han characters at a time, so that a character with several
 // readings gets the one its neighbours call for (重庆 gives "cq").
 QString shortPinyin(const QString &text, PinyinStyle style = PinyinStyle::plain);
+
+// The full pinyin of every Han character, without tones and without separators; every other
+// character stays as it is ("李明的Mac" gives "limingdeMac").
+QString fullPinyin(const QString &text);

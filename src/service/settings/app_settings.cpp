@@ -1,12 +1,13 @@
 #include "service/settings/app_settings.h"
 
+
 #include "core/event_bus/app_event_bus.h"
+#include "core/util/device_identity.h"
 #include "core/log/app_logger.h"
 #include "core/secrets/secret_store.h"
 #include "core/util/utils.h"
 #include "service/settings/app_settings_versions.h"
 
-#include <QSysInfo>
 
 namespace {
 
@@ -25,15 +26,10 @@ MusicServerSettings defaultMusicServerSettings()
     s.deviceId = randomString(24);
     s.clientName = QStringLiteral("Tonvale");
     s.clientVersion = appVersion();
-    // The model identifier split into its letters and its digits, as the servers are told.
-    const QString model = QSysInfo::productType() + QSysInfo::productVersion();
-    for (QChar c : model) {
-        if (c.isDigit())
-            s.osVersion += c;
-        else if (c != QLatin1Char(',') && c != QLatin1Char('.'))
-            s.device += c;
-    }
-    s.deviceName = QSysInfo::machineHostName();
+    const DeviceIdentity identity = deviceIdentity();
+    s.device = identity.device;
+    s.osVersion = identity.osVersion;
+    s.deviceName = identity.deviceName;
     return s;
 }
 

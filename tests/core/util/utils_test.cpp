@@ -162,3 +162,30 @@ TEST(Utils, PreferredLocalAddresses)
 }
 
 } // namespace
+
+#include "core/util/device_identity.h"
+#include "core/util/pinyin.h"
+
+namespace {
+
+TEST(DeviceIdentity, SplitsTheModelAndWritesTheNameInPinyin)
+{
+    struct Case
+    {
+        const char *model;
+        const char *name;
+        DeviceIdentity expected;
+    };
+    const Case cases[] = {
+        {"MacBookPro18,3", "李明的MacBook", {"MacBookPro", "18,3", "limingdeMacBook"}},
+        {"debian12", "studio", {"debian", "12", "studio"}},
+        {"ubuntu22.04", "", {"ubuntu.", "22.04", ""}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(makeDeviceIdentity(QString::fromUtf8(c.model), QString::fromUtf8(c.name)),
+                  c.expected)
+            << c.model;
+    EXPECT_EQ(fullPinyin(QStringLiteral("重庆 2023年")), "chongqing 2023nian");
+}
+
+} // namespace

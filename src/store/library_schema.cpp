@@ -1,0 +1,360 @@
+#include "store/library_schema.h"
+
+#include "store/database.h"
+
+#include <QHash>
+
+namespace {
+
+struct TableDef
+{
+    const char *name;
+    const char *columns; // the part between the parentheses
+};
+
+// Column types and constraints as the file has always stored them (other releases read the
+// same file, so the texts stay as they are, mixed case included).
+const TableDef kTables[] = {
+    {"song",
+        "_id text primary key, server_type text not null, server_id text not null, "
+        "section_id text not null, item_id text not null, title text not null, subtitle text, "
+        "album text not null, artist text not null, album_artist text, disc_number integer, "
+        "disc_subtitle text, track integer, year integer, cover_art_id text, "
+        "size integer default 0, content_type text, suffix text, starred text, "
+        "duration integer default 0, bit_rate integer default 0, path text, "
+        "play_count integer default 0, create_time text, album_id text not null, "
+        "artist_id text not null, album_artist_id text, type text not null, last_play_time text, "
+        "lyric text, rating integer default 0, title_alpha text, artist_alpha text, "
+        "album_alpha text, sync_id text, album_peak real default 0.0, track_peak real default 0.0, "
+        "album_gain real default 0.0, track_gain real default 0.0, folder_id text, "
+        "can_delete integer default 0, missing integer default 0, media_source_id text"},
+    {"local_song",
+        "_id TEXT PRIMARY KEY, cached_file_path TEXT, recommend_date TEXT, "
+        "last_queue_order integer, last_queue_indices integer, lyric_offset integer, "
+        "saved_lyrics TEXT, last_play_progress integer"},
+    {"song_list",
+        "_id text primary key, server_type text not null, server_id text not null, "
+        "section_id text not null, item_id text not null, name text not null, cover_art_id text, "
+        "songCount integer default 0, duration integer default 0, public integer default 1, "
+        "comment text, rules text, owner text not null, create_time text not null, "
+        "update_time text not null, sync_id text"},
+    {"song_list_relation",
+        "song_list_id text not null, song_list_name text not null, song_id text not null, "
+        "song_title text not null, list_index integer not null, remove_id text not null, "
+        "PRIMARY KEY (song_list_id, remove_id)"},
+    {"album",
+        "_id TEXT PRIMARY KEY, server_type TEXT NOT NULL, server_id TEXT NOT NULL, "
+        "section_id TEXT NOT NULL, item_id TEXT NOT NULL, title TEXT NOT NULL, "
+        "artist TEXT NOT NULL, year INTEGER, cover_art_id TEXT NOT NULL, "
+        "duration INTEGER NOT NULL, create_time TEXT NOT NULL, artist_id TEXT NOT NULL, "
+        "song_count INTEGER NOT NULL, cached_cover_art_path TEXT, cached_cover_art_md5 TEXT, "
+        "title_alpha TEXT, artist_alpha TEXT, sync_id TEXT, album_artist TEXT, "
+        "album_artist_id TEXT, rating REAL, starred TEXT, support_resume INTEGER DEFAULT 0"},
+    {"artist",
+        "_id text primary key, server_type text not null, server_id text not null, "
+        "section_id text not null, item_id text not null, name text not null, biography text, "
+        "album_count integer not null, song_count integer, play_count integer, rating integer, "
+        "size real, artist_image_url text, index_type text not null, play_date text, "
+        "starred text, sync_id text"},
+    {"download_task",
+        "_id TEXT PRIMARY KEY, title TEXT NOT NULL, quality INTEGER NOT NULL, "
+        "download_url TEXT NOT NULL, suffix TEXT NOT NULL, create_time INTEGER NOT NULL, "
+        "downloaded_bytes INTEGER NOT NULL, total_bytes INTEGER NOT NULL, "
+        "download_status INTEGER NOT NULL"},
+    {"folder",
+        "_id text primary key, server_id text not null, server_type text not null, "
+        "section_id text not null, folder_name text not null, folder_name_alpha text, "
+        "folder_path text not null, parent_id text"},
+    {"local_playlist", "_id TEXT PRIMARY KEY, order_index INTEGER NOT NULL"},
+};
+
+QString indexSql(const char *name, const char *table)
+{
+    return QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (server_id, item_id)")
+        .arg(QLatin1String(name), QLatin1String(table));
+}
+
+void addExecuteSteps(Batch &batch, const QStringList &statements)
+{
+    for (const QString &sql : statements)
+        batch.execute(sql);
+}
+
+} // namespace
+
+QStringList libraryTables()
+{
+    QStringList names;
+    for (const TableDef &t : kTables)
+        names.append(QLatin1String(t.name));
+    return names;
+}
+
+QString libraryTableCreateSql(const QString &table, const QString &createAs)
+{
+    for (const TableDef &t : kTables) {
+        if (table == QLatin1String(t.name))
+            return QStringLiteral("CREATE TABLE %1 (%2)")
+                .arg(createAs.isEmpty() ? table : createAs, QLatin1String(t.columns));
+    }
+    return {};
+}
+
+const std::vector<LibraryIndex> &libraryIndexes()
+{
+    static const std::vector<LibraryIndex> indexes = {
+        {QStringLiteral("song_unique_index"), QStringLiteral("song"),
+            indexSql("song_unique_index", "song")},
+        {QStringLiteral("song_list_unique_index"), QStringLiteral("song_list"),
+            indexSql("song_list_unique_index", "song_list")},
+        {QStringLiteral("index_album_server_id_item_id"), QStringLiteral("album"),
+            indexSql("index_album_server_id_item_id", "album")},
+        {QStringLiteral("index_artist_server_id_item_id"), QStringLiteral("artist"),
+            indexSql("index_artist_server_id_item_id", "artist")},
+    };
+    return indexes;
+}
+
+namespace {
+QString createIndexOf(const QString &table)
+{
+    for (const LibraryIndex &index : libraryIndexes())
+        if (index.table == table)
+            return index.sql;
+    return {};
+}
+} // namespace
+
+void createLibraryDatabase(Batch &batch, int version)
+{
+    Q_UNUSED(version)
+    // Each table is followed by its unique index, in the order of a new file.
+    for (const QString &table : libraryTables()) {
+        batch.execute(libraryTableCreateSql(table));
+        const QString index = createIndexOf(table);
+        if (!index.isEmpty())
+            batch.execute(index);
+    }
+}
+
+std::map<int, QStringList> albumMigrations()
+{
+    return {
+        {5,
+            {QStringLiteral("ALTER TABLE album ADD title_alpha TEXT"),
+                QStringLiteral("ALTER TABLE album ADD artist_alpha TEXT")}},
+        {7, {QStringLiteral("ALTER TABLE album ADD sync_id TEXT")}},
+        {12,
+            {QStringLiteral("ALTER TABLE album ADD album_artist TEXT"),
+                QStringLiteral("ALTER TABLE album ADD album_artist_id TEXT")}},
+        {14,
+            {QStringLiteral("ALTER TABLE album ADD rating REAL"),
+                QStringLiteral("ALTER TABLE album ADD starred TEXT"),
+                QStringLiteral("DELETE FROM album")}},
+        {18,
+            {QStringLiteral("DELETE FROM album"),
+                QStringLiteral("ALTER TABLE album ADD server_type TEXT NOT NULL"),
+                QStringLiteral("ALTER TABLE album ADD server_id TEXT NOT NULL"),
+                QStringLiteral("ALTER TABLE album ADD section_id TEXT NOT NULL"),
+                QStringLiteral("ALTER TABLE album ADD item_id TEXT NOT NULL"),
+                QStringLiteral("CREATE UNIQUE INDEX index_album_server_id_item_id ON album "
+                               "(server_id, section_id, item_id)")}},
+        {20,
+            {QStringLiteral("DROP INDEX index_album_server_id_item_id"),
+                QStringLiteral("DELETE FROM album"), createIndexOf(QStringLiteral("album"))}},
+        {22,
+            {libraryTableCreateSql(QStringLiteral("album"), QStringLiteral("temp_table")),
+                QStringLiteral("DROP TABLE album"),
+                QStringLiteral("ALTER TABLE temp_table RENAME TO album"),
+                createIndexOf(QStringLiteral("album"))}},
+        {27, {QStringLiteral("ALTER TABLE album ADD support_resume INTEGER DEFAULT 0")}},
+    };
+}
+
+std::map<int, QStringList> downloadTaskMigrations()
+{
+    return {
+        {9, {QStringLiteral("ALTER TABLE download_task ADD quality INTEGER NOT NULL DEFAULT 2")}}};
+}
+
+void upgradeLibraryDatabase(
+    Batch &batch, int oldVersion, int newVersion, bool currentServerIsAudioStation)
+{
+    Q_UNUSED(newVersion)
+    const std::map<int, QStringList> album = albumMigrations();
+    const std::map<int, QStringList> download = downloadTaskMigrations();
+    auto albumStep = [&](int v) {
+        const auto it = album.find(v);
+        return it == album.end() ? QStringList() : it->second;
+    };
+    auto downloadStep = [&](int v) {
+        const auto it = download.find(v);
+        return it == download.end() ? QStringList() : it->second;
+    };
+    const QString t = QStringLiteral("song_list_relation");
+
+    // Files at version 21 or lower already hold some columns that a later step adds again
+    // (steps 3, 10 and 22 create their tables in the current form), so such additions are
+    // left out instead of failing the whole upgrade.
+    batch.setSkipExistingColumns(true);
+
+    std::map<int, QStringList> steps;
+    steps[2] = {QStringLiteral("ALTER TABLE song ADD disc_number integer"),
+        QStringLiteral("ALTER TABLE song ADD disc_subtitle text"),
+        QStringLiteral("ALTER TABLE local_song ADD last_queue_order integer")};
+    steps[3] = {libraryTableCreateSql(QStringLiteral("download_task"))};
+    steps[4] = {
+        QStringLiteral("ALTER TABLE song_list_relation ADD list_index integer not null DEFAULT 0")};
+    steps[5] = albumStep(5)
+        + QStringList{QStringLiteral("ALTER TABLE song ADD title_alpha text"),
+            QStringLiteral("ALTER TABLE song ADD artist_alpha text"),
+            QStringLiteral("ALTER TABLE song ADD album_alpha text"),
+            QStringLiteral("ALTER TABLE local_song ADD lyric_offset integer")};
+    steps[6]
+        = {QStringLiteral("ALTER TABLE song_list_relation ADD remove_id text not null DEFAULT ''")};
+    steps[7] = QStringList{QStringLiteral("alter table song_list add sync_id text"),
+                   QStringLiteral("alter table artist add sync_id text")}
+        + albumStep(7) + QStringList{QStringLiteral("ALTER TABLE song ADD sync_id text")};
+    steps[8] = {QStringLiteral("ALTER TABLE song ADD album_peak real default 0.0"),
+        QStringLiteral("ALTER TABLE song ADD track_peak real default 0.0"),
+        QStringLiteral("ALTER TABLE song ADD album_gain real default 0.0"),
+        QStringLiteral("ALTER TABLE song ADD track_gain real default 0.0")};
+    steps[9] = downloadStep(9);
+    steps[10] = {libraryTableCreateSql(QStringLiteral("folder")),
+        QStringLiteral("ALTER TABLE song ADD folder_id text")};
+    steps[11] = {QStringLiteral("ALTER TABLE local_song ADD saved_lyrics TEXT")};
+    steps[12] = QStringList{QStringLiteral("ALTER TABLE local_song ADD last_play_progress integer"),
+                    QStringLiteral("ALTER TABLE song ADD album_artist text"),
+                    QStringLiteral("ALTER TABLE song ADD album_artist_id text"),
+                    QStringLiteral("DELETE FROM song")}
+        + albumStep(12) + QStringList{QStringLiteral("DELETE FROM folder")};
+    steps[13] = {QStringLiteral("ALTER TABLE song ADD media_source_id text")};
+    steps[14] = QStringList{QStringLiteral("DELETE FROM song")} + albumStep(14);
+    if (currentServerIsAudioStation)
+        steps[15] = {QStringLiteral("DELETE FROM song")};
+    steps[16] = {QStringLiteral("ALTER TABLE song_list_relation RENAME TO song_list_relation_temp"),
+        libraryTableCreateSql(t),
+        QStringLiteral("INSERT OR REPLACE INTO song_list_relation SELECT * FROM "
+                       "song_list_relation_temp"),
+        QStringLiteral("DROP TABLE song_list_relation_temp")};
+    steps[17] = {libraryTableCreateSql(QStringLiteral("local_playlist"))};
+    steps[18] = albumStep(18)
+        + QStringList{QStringLiteral("delete from artist"),
+            QStringLiteral("alter table artist add server_type text not null"),
+            QStringLiteral("alter table artist add server_id text not null"),
+            QStringLiteral("alter table artist add section_id text not null"),
+            QStringLiteral("alter table artist add item_id text not null"),
+            QStringLiteral("create unique index index_artist_server_id_item_id on artist "
+                           "(server_id, section_id, item_id)"),
+            QStringLiteral("delete from song_list"),
+            QStringLiteral("alter table song_list add server_type text not null"),
+            QStringLiteral("alter table song_list add server_id text not null"),
+            QStringLiteral("alter table song_list add section_id text not null"),
+            QStringLiteral("alter table song_list add item_id text not null"),
+            QStringLiteral("create unique index song_list_unique_index on song_list "
+                           "(server_id, section_id, item_id)"),
+            QStringLiteral("delete from song"),
+            QStringLiteral("alter table song add server_type text not null"),
+            QStringLiteral("alter table song add server_id text not null"),
+            QStringLiteral("alter table song add section_id text not null"),
+            QStringLiteral("alter table song add item_id text not null"),
+            QStringLiteral(
+                "create unique index song_unique_index on song (server_id, section_id, item_id)"),
+            QStringLiteral("DELETE FROM folder"),
+            QStringLiteral("ALTER TABLE folder ADD server_type TEXT NOT NULL"),
+            QStringLiteral("ALTER TABLE folder ADD server_id TEXT NOT NULL"),
+            QStringLiteral("ALTER TABLE folder ADD section_id TEXT NOT NULL")};
+    steps[19] = {QStringLiteral("alter table song_list add rules text")};
+    steps[20] = albumStep(20)
+        + QStringList{QStringLiteral("drop index index_artist_server_id_item_id"),
+            QStringLiteral("DELETE FROM artist"), createIndexOf(QStringLiteral("artist")),
+            QStringLiteral("drop index song_unique_index"), QStringLiteral("DELETE FROM song"),
+            QStringLiteral("DELETE FROM local_song"), createIndexOf(QStringLiteral("song")),
+            QStringLiteral("drop index song_list_unique_index"),
+            QStringLiteral("DELETE FROM song_list"), createIndexOf(QStringLiteral("song_list"))};
+    steps[22] = albumStep(22) + QStringList{QStringLiteral("DELETE FROM song")};
+    steps[23] = {QStringLiteral("alter table song_list add comment text")};
+    steps[24] = {QStringLiteral("alter table song add can_delete integer default 0"),
+        QStringLiteral("alter table song add missing integer default 0")};
+    steps[25] = {QStringLiteral("alter table song_list add cover_art_id text")};
+    steps[26] = {QStringLiteral("alter table song add subtitle text")};
+    steps[27] = albumStep(27);
+    steps[28] = {QStringLiteral("ALTER TABLE local_song ADD last_queue_indices integer")};
+
+    for (const auto &[version, statements] : steps) {
+        if (oldVersion < version)
+            addExecuteSteps(batch, statements);
+    }
+    batch.call(&normalizeLibrarySchema);
+}
+
+namespace {
+
+QString storedSql(DatabaseConnection &c, const QString &type, const QString &name)
+{
+    const QList<SqlRow> rows = c.query(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?"), {type, name});
+    return rows.isEmpty() ? QString() : rows.first().value(0).toString();
+}
+
+} // namespace
+
+void normalizeLibrarySchema(DatabaseConnection &c)
+{
+    // Re-key first, while the playlist rows still carry the bare item id as their key: the
+    // entries of a playlist find their playlist by it.
+    const QStringList present = [&] {
+        QStringList names;
+        for (const SqlRow &row :
+            c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            names.append(row.value(0).toString());
+        return names;
+    }();
+    if (present.contains(QStringLiteral("song_list"))
+        && present.contains(QStringLiteral("song_list_relation"))) {
+        c.execute(QStringLiteral(
+            "UPDATE song_list_relation SET song_list_id = (SELECT s.server_type || '_' || "
+            "s.server_id || '_' || s.item_id FROM song_list s WHERE s._id = "
+            "song_list_relation.song_list_id AND s._id = s.item_id) WHERE EXISTS (SELECT 1 FROM "
+            "song_list s WHERE s._id = song_list_relation.song_list_id AND s._id = s.item_id)"));
+        c.execute(QStringLiteral("UPDATE song_list SET _id = server_type || '_' || server_id || "
+                                 "'_' || item_id WHERE _id = item_id"));
+    }
+    if (present.contains(QStringLiteral("album")))
+        c.execute(QStringLiteral("UPDATE album SET _id = server_type || '_' || server_id || '_' "
+                                 "|| item_id WHERE _id = item_id"));
+
+    for (const QString &table : libraryTables()) {
+        const QString expected = libraryTableCreateSql(table);
+        const QString stored = storedSql(c, QStringLiteral("table"), table);
+        if (stored == expected)
+            continue;
+        if (stored.isEmpty()) {
+            c.executeScript(expected);
+            continue;
+        }
+        // Columns added by ALTER TABLE sit at the end and the stored text carries the edits; a
+        // copy into a table made by the current statement gives exactly the current layout.
+        const QStringList wanted = c.columnsOf(table);
+        const QString old = table + QStringLiteral("_before_upgrade");
+        c.executeScript(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old));
+        c.executeScript(expected);
+        const QStringList target = c.columnsOf(table);
+        QStringList common;
+        for (const QString &column : target)
+            if (wanted.contains(column))
+                common.append(column);
+        const QString list = common.join(QLatin1Char(','));
+        c.executeScript(
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(table, list, old));
+        c.executeScript(QStringLiteral("DROP TABLE %1").arg(old));
+    }
+    for (const LibraryIndex &index : libraryIndexes()) {
+        const QString stored = storedSql(c, QStringLiteral("index"), index.name);
+        if (stored == index.sql)
+            continue;
+        if (!stored.isEmpty())
+            c.executeScript(QStringLiteral("DROP INDEX %1").arg(index.name));
+        c.executeScript(index.sql);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class Batch;
+class Database;
+class DatabaseConnection;
+
+// The schema of "tonvale.db" at its current version.
+constexpr int kLibraryDatabaseVersion = 28;
+
+// The tables in the order a new file creates them.
+QStringList libraryTables();
+// The CREATE TABLE statement of a table of the current schema, optionally under another name
+// (the album rebuild creates "temp_table" first).
+QString libraryTableCreateSql(const QString &table, const QString &createAs = {});
+// The four unique indexes, each with the table it belongs to and its CREATE statement.
+struct LibraryIndex
+{
+    QString name;
+    QString table;
+    QString sql;
+};
+const std::vector<LibraryIndex> &libraryIndexes();
+
+// Create callback of the versioned open: the thirteen statements of a new file.
+void createLibraryDatabase(Batch &batch, int version);
+
+// Upgrade callback: the numbered steps above the stored version, then the step that brings every
+// table to the exact current layout and re-keys the album and playlist rows that survived.
+// `currentServerIsAudioStation` is read once, when the batch is built.
+void upgradeLibraryDatabase(
+    Batch &batch, int oldVersion, int newVersion, bool currentServerIsAudioStation);
+
+// Rebuilds every table whose stored CREATE text differs from the current one (columns added by
+// ALTER TABLE land at the end of a table), keeping the rows; recreates missing or different
+// indexes; re-keys album and playlist rows from the bare item id to server type, server id and
+// item id joined with "_". Runs inside the upgrade's transaction.
+void normalizeLibrarySchema(DatabaseConnection &connection);
+
+// The base of the table accessors: the database they work on and the statements each table
+// adds to the upgrade step of a version.
+class TableAccessor
+{
+public:
+    explicit TableAccessor(std::shared_ptr<Database> db)
+        : m_db(std::move(db))
+    {
+    }
+    virtual ~TableAccessor() = default;
+    QStringList migrationsFor(int version) const
+    {
+        const auto it = m_migrations.find(version);
+        return it == m_migrations.end() ? QStringList() : it->second;
+    }
+    const std::shared_ptr<Database> &database() const { return m_db; }
+
+protected:
+    std::shared_ptr<Database> m_db;
+    std::map<int, QStringList> m_migrations;
+};
+
+// The upgrade statements of table "album" and of table "download_task".
+std::map<int, QStringList> albumMigrations();
+std::map<int, QStringList> downloadTaskMigrations();

@@ -1,0 +1,140 @@
+#include "store/database.h"
+
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QCoroTask>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Database::OpenOptions options;
+        options.version = 1;
+        options.onCreate = [](Batch &batch, int, int) {
+            batch.execute(
+                QStringLiteral("CREATE TABLE t (k TEXT PRIMARY KEY, v INTEGER NOT NULL)"));
+        };
+        db = wait(Database::open(dir.filePath(QStringLiteral("t.db")), options));
+    }
+
+    int count()
+    {
+        return wait(db->query(QStringLiteral("SELECT count(*) FROM t"))).first().value(0).toInt();
+    }
+
+    TempDir dir;
+    std::shared_ptr<Database> db;
+};
+
+TEST_F(DatabaseTest, ValuesRoundTripWithTheirTypes)
+{
+    wait(db->execute(QStringLiteral("CREATE TABLE v (a, b, c, d, e)")));
+    const QVariantList values{QStringLiteral("it's \"quoted\" 周"), qlonglong(1) << 40, 0.5,
+        QVariant(), QByteArray("\0x", 2)};
+    wait(db->execute(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?, ?)"), values));
+    const SqlRow row = wait(db->query(QStringLiteral("SELECT * FROM v"))).first();
+    EXPECT_EQ(row.value(QStringLiteral("a")).toString(), values[0].toString());
+    EXPECT_EQ(row.value(QStringLiteral("b")).toLongLong(), qlonglong(1) << 40);
+    EXPECT_EQ(row.value(QStringLiteral("c")).typeId(), QMetaType::Double);
+    EXPECT_TRUE(row.value(QStringLiteral("d")).isNull());
+    EXPECT_EQ(row.value(QStringLiteral("e")).toByteArray(), QByteArray("\0x", 2));
+    EXPECT_FALSE(row.contains(QStringLiteral("missing")));
+    EXPECT_TRUE(row.value(QStringLiteral("missing")).isNull());
+}
+
+TEST_F(DatabaseTest, StatementsRunInTheOrderIssued)
+{
+    // Issued without awaiting in between: each task starts at once and queues its statement.
+    std::vector<QCoro::Task<ExecResult>> pending;
+    for (int i = 0; i < 50; ++i)
+        pending.push_back(
+            db->execute(QStringLiteral("INSERT OR REPLACE INTO t VALUES ('k', ?)"), {i}));
+    auto last = db->query(QStringLiteral("SELECT v FROM t WHERE k = 'k'"));
+    EXPECT_EQ(wait(std::move(last)).first().value(0).toInt(), 49);
+    for (auto &task : pending)
+        wait(std::move(task));
+}
+
+TEST_F(DatabaseTest, FailingBatchLeavesNothingBehind)
+{
+    Batch batch;
+    batch.execute(QStringLiteral("INSERT INTO t VALUES ('a', 1)"));
+    batch.execute(QStringLiteral("INSERT INTO t VALUES ('b', NULL)")); // NOT NULL
+    EXPECT_THROW(wait(db->commit(batch)), DatabaseError);
+    EXPECT_EQ(count(), 0);
+
+    Batch good;
+    good.insert(QStringLiteral("t"), {{"k", "a"}, {"v", 1}});
+    good.insert(QStringLiteral("t"), {{"k", "a"}, {"v", 2}}, ConflictResolution::replace);
+    const QList<ExecResult> results = wait(db->commit(good));
+    EXPECT_EQ(results.size(), 2);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(wait(db->commit(Batch())).size(), 0);
+}
+
+TEST_F(DatabaseTest, TransactionJobRollsBackWhenItThrows)
+{
+    auto job = [](DatabaseConnection &c) {
+        c.execute(QStringLiteral("INSERT INTO t VALUES ('a', 1)"));
+        throw DatabaseError(QStringLiteral("stop"));
+    };
+    EXPECT_THROW(wait(db->transaction(job)), DatabaseError);
+    EXPECT_EQ(count(), 0);
+    const int changed = wait(db->transaction([](DatabaseConnection &c) {
+        return int(c.execute(QStringLiteral("INSERT INTO t VALUES ('a', 1)")).changes);
+    }));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DatabaseTest, SqlErrorCarriesTheEngineText)
+{
+    try {
+        wait(db->execute(QStringLiteral("INSERT INTO nowhere VALUES (1)")));
+        FAIL() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no such table")));
+    }
+    // The connection stays usable after an error.
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(DatabaseTest, PreparedStatementsAreReused)
+{
+    for (int i = 0; i < 20; ++i)
+        wait(db->execute(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {QString::number(i), i}));
+    const int cached = wait(db->run([](DatabaseConnection &c) { return c.cachedStatements(); }));
+    EXPECT_LE(cached, 3);
+    EXPECT_EQ(count(), 20);
+}
+
+TEST_F(DatabaseTest, EventLoopTurnsDuringALongBatch)
+{
+    Batch batch;
+    for (int i = 0; i < 50000; ++i)
+        batch.execute(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {QString::number(i), i});
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    wait(db->commit(batch));
+    timer.stop();
+    EXPECT_EQ(count(), 50000);
+    EXPECT_GT(ticks, 0);
+}
+
+TEST_F(DatabaseTest, JournalIsWriteAhead)
+{
+    const QString mode
+        = wait(db->query(QStringLiteral("PRAGMA journal_mode"))).first().value(0).toString();
+    EXPECT_EQ(mode, QStringLiteral("wal"));
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+#include "store/library_database.h"
+#include "store/library_schema.h"
+
+#include "core/log/app_logger.h"
+#include "support/old_library_fixture.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibraryDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        appLogger().init(false);
+        connection
+            = QObject::connect(&appLogger(), &AppLogger::output, [this](const QStringList &lines) {
+                  if (lines.size() > 1)
+                      logged << lines.at(1);
+              });
+    }
+    void TearDown() override { QObject::disconnect(connection); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString freshFile()
+    {
+        const QString p = path(QStringLiteral("fresh/tonvale.db"));
+        if (!QFile::exists(p))
+            wait(openLibraryDatabase(p));
+        return p;
+    }
+
+    static int storedVersion(const QString &file)
+    {
+        DatabaseConnection c;
+        c.open(file);
+        return c.userVersion();
+    }
+
+    static int rowCount(DatabaseConnection &c, const QString &table)
+    {
+        return c.query(QStringLiteral("SELECT count(*) FROM ") + table).first().value(0).toInt();
+    }
+
+    bool loggedContains(const QString &text) const
+    {
+        return std::any_of(
+            logged.begin(), logged.end(), [&](const QString &line) { return line.contains(text); });
+    }
+
+    TempDir dir;
+    QStringList logged;
+    QMetaObject::Connection connection;
+};
+
+TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion28)
+{
+    const QString p = path(QStringLiteral("new/dir/tonvale.db"));
+    auto db = wait(openLibraryDatabase(p));
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(QFile::exists(p));
+    EXPECT_EQ(wait(db->userVersion()), 28);
+    const QList<SqlRow> rows = wait(db->query(
+        QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER "
+                       "BY type, name")));
+    QStringList names;
+    for (const SqlRow &row : rows)
+        names << row.value(0).toString() + QLatin1Char(':') + row.value(1).toString();
+    EXPECT_EQ(names,
+        (QStringList{"index:index_album_server_id_item_id", "index:index_artist_server_id_item_id",
+            "index:song_list_unique_index", "index:song_unique_index", "table:album",
+            "table:artist", "table:download_task", "table:folder", "table:local_playlist",
+            "table:local_song", "table:song", "table:song_list", "table:song_list_relation"}));
+    const QStringList songColumns
+        = wait(db->run([](DatabaseConnection &c) { return c.columnsOf(QStringLiteral("song")); }));
+    EXPECT_EQ(songColumns.size(), 43);
+    EXPECT_EQ(songColumns.first(), QStringLiteral("_id"));
+    EXPECT_EQ(songColumns.last(), QStringLiteral("media_source_id"));
+
+    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：28",
+        "[Database] 数据库版本：28"};
+    QStringList databaseLines;
+    for (const QString &line : logged)
+        if (line.contains(QStringLiteral("[Database]")))
+            databaseLines << line.mid(line.indexOf(QStringLiteral("[Database]")));
+    EXPECT_EQ(databaseLines, expected);
+}
+
+TEST_F(LibraryDatabaseTest, ReopeningAtVersion28RunsNoSchemaStatement)
+{
+    const QString p = freshFile();
+    const QStringList before = schemaDump(p);
+    logged.clear();
+    auto db = wait(openLibraryDatabase(p));
+    EXPECT_FALSE(loggedContains(QStringLiteral("正在创建数据库")));
+    EXPECT_FALSE(loggedContains(QStringLiteral("升级数据库")));
+    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：28")));
+    EXPECT_EQ(schemaDump(p), before);
+}
+
+TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion28)
+{
+    const QString p = path(QStringLiteral("newer.db"));
+    {
+        DatabaseConnection c;
+        c.open(p);
+        c.executeScript(QStringLiteral("CREATE TABLE future (x)"));
+        c.setUserVersion(30);
+    }
+    const QStringList before = schemaDump(p);
+    auto db = wait(openLibraryDatabase(p));
+    EXPECT_EQ(wait(db->userVersion()), 28);
+    db.reset();
+    EXPECT_EQ(schemaDump(p), before);
+}
+
+TEST_F(LibraryDatabaseTest, UniqueIndexesIgnoreTheSection)
+{
+    auto db = wait(openLibraryDatabase(freshFile()));
+    const QString tables[] = {QStringLiteral("song"), QStringLiteral("song_list"),
+        QStringLiteral("album"), QStringLiteral("artist")};
+    for (const QString &table : tables) {
+        auto insert = [table](const QString &key, const QString &section, bool replace) {
+            return [=](DatabaseConnection &c) {
+                QVariantMap values{
+                    {"_id", key}, {"server_id", "s1"}, {"item_id", "7"}, {"section_id", section}};
+                RowValues row;
+                for (const QString &column : c.columnsOf(table))
+                    row.emplace_back(column, values.value(column, QStringLiteral("x")));
+                c.execute(insertSql(table, row,
+                              replace ? ConflictResolution::replace : ConflictResolution::none),
+                    rowParams(row));
+            };
+        };
+        wait(db->run(insert(QStringLiteral("a"), QStringLiteral("one"), false)));
+        EXPECT_THROW(
+            wait(db->run(insert(QStringLiteral("b"), QStringLiteral("two"), false))), DatabaseError)
+            << table.toStdString();
+        wait(db->run(insert(QStringLiteral("b"), QStringLiteral("two"), true)));
+        const QList<SqlRow> rows = wait(db->query(QStringLiteral("SELECT _id FROM ") + table));
+        ASSERT_EQ(rows.size(), 1) << table.toStdString();
+        EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("b"));
+    }
+}
+
+// One old file per case, with a row in every table, upgraded and compared with a new file.
+struct UpgradeCase
+{
+    int version;
+    bool songsSurvive;
+    bool albumsSurvive;
+    bool playlistsSurvive;
+    bool localSongsSurvive;
+};
+
+void fillOldFile(const QString &file, int version)
+{
+    DatabaseConnection c;
+    c.open(file);
+    auto has = [&](const QString &table) { return !c.columnsOf(table).isEmpty(); };
+    insertFixtureRow(c, QStringLiteral("song"),
+        {{"_id", "subsonic_s1_10"}, {"server_type", "subsonic"}, {"server_id", "s1"},
+            {"item_id", "10"}, {"title", "Song"}});
+    insertFixtureRow(c, QStringLiteral("local_song"),
+        {{"_id", "subsonic_s1_10"}, {"cached_file_path", "/cache/10.mp3"}});
+    insertFixtureRow(c, QStringLiteral("song_list"),
+        {{"_id", "77"}, {"server_type", "plex"}, {"server_id", "s1"}, {"item_id", "77"}});
+    insertFixtureRow(c, QStringLiteral("song_list_relation"),
+        {{"song_list_id", "77"}, {"song_id", "subsonic_s1_10"}, {"remove_id", "r1"}});
+    insertFixtureRow(c, QStringLiteral("album"),
+        {{"_id", "42"}, {"server_type", "plex"}, {"server_id", "s1"}, {"item_id", "42"}});
+    insertFixtureRow(c, QStringLiteral("artist"),
+        {{"_id", "subsonic_s1_5"}, {"server_type", "subsonic"}, {"server_id", "s1"},
+            {"item_id", "5"}});
+    if (has(QStringLiteral("download_task")))
+        insertFixtureRow(c, QStringLiteral("download_task"), {{"_id", "subsonic_s1_10"}});
+    if (has(QStringLiteral("local_playlist")))
+        insertFixtureRow(
+            c, QStringLiteral("local_playlist"), {{"_id", "plex_s1_77"}, {"order_index", 3}});
+    Q_UNUSED(version)
+}
+
+TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion28Schema)
+{
+    const QStringList expected = schemaDump(freshFile());
+    const UpgradeCase cases[] = {
+        {27, true, true, true, true},
+        {26, true, true, true, true},
+        {23, true, true, true, true},
+        {22, true, true, true, true},
+        {21, false, false, true, true},
+        {20, false, false, true, true},
+        {19, false, false, false, false},
+        {18, false, false, false, false},
+        {14, false, false, false, false},
+        {12, false, false, false, false},
+        {9, false, false, false, false},
+        {5, false, false, false, false},
+        {2, false, false, false, false},
+        {1, false, false, false, false},
+    };
+    for (const UpgradeCase &k : cases) {
+        SCOPED_TRACE(k.version);
+        const QString file = path(QStringLiteral("v%1.db").arg(k.version));
+        buildOldLibraryFile(file, k.version);
+        fillOldFile(file, k.version);
+        logged.clear();
+        auto db = wait(openLibraryDatabase(file));
+        ASSERT_TRUE(db);
+        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 28").arg(k.version)));
+        db.reset();
+        EXPECT_EQ(schemaDump(file), expected);
+        EXPECT_EQ(storedVersion(file), 28);
+
+        DatabaseConnection c;
+        c.open(file);
+        EXPECT_EQ(rowCount(c, QStringLiteral("song")), k.songsSurvive ? 1 : 0);
+        EXPECT_EQ(rowCount(c, QStringLiteral("local_song")), k.localSongsSurvive ? 1 : 0);
+        // Rows that survive carry the keys with the server in them.
+        const QList<SqlRow> albums
+            = c.query(QStringLiteral("SELECT _id, support_resume FROM album"));
+        ASSERT_EQ(albums.size(), k.albumsSurvive ? 1 : 0);
+        if (k.albumsSurvive) {
+            EXPECT_EQ(albums.first().value(0).toString(), QStringLiteral("plex_s1_42"));
+            if (k.version < 27) {
+                EXPECT_EQ(albums.first().value(1).toInt(), 0);
+            }
+        }
+        const QList<SqlRow> playlists = c.query(QStringLiteral("SELECT _id FROM song_list"));
+        ASSERT_EQ(playlists.size(), k.playlistsSurvive ? 1 : 0);
+        if (k.playlistsSurvive) {
+            EXPECT_EQ(playlists.first().value(0).toString(), QStringLiteral("plex_s1_77"));
+        }
+        // Entries are kept (no step deletes them) and follow their playlist's new key.
+        const QList<SqlRow> entries
+            = c.query(QStringLiteral("SELECT song_list_id, list_index FROM song_list_relation"));
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.first().value(0).toString(),
+            k.playlistsSurvive ? QStringLiteral("plex_s1_77") : QStringLiteral("77"));
+        if (k.version >= 17) {
+            EXPECT_EQ(rowCount(c, QStringLiteral("local_playlist")), 1);
+        }
+        if (k.version >= 3) {
+            EXPECT_EQ(rowCount(c, QStringLiteral("download_task")), 1);
+        }
+    }
+}
+
+TEST_F(LibraryDatabaseTest, LateUpgradesKeepRowValues)
+{
+    const QString file = path(QStringLiteral("v25.db"));
+    buildOldLibraryFile(file, 25);
+    fillOldFile(file, 25);
+    wait(openLibraryDatabase(file));
+    DatabaseConnection c;
+    c.open(file);
+    const SqlRow song = c.query(QStringLiteral("SELECT * FROM song")).first();
+    EXPECT_EQ(song.value(QStringLiteral("title")).toString(), QStringLiteral("Song"));
+    EXPECT_TRUE(song.value(QStringLiteral("subtitle")).isNull()); // added by step 26
+    const SqlRow local = c.query(QStringLiteral("SELECT * FROM local_song")).first();
+    EXPECT_EQ(local.value(QStringLiteral("cached_file_path")).toString(),
+        QStringLiteral("/cache/10.mp3"));
+    EXPECT_TRUE(local.value(QStringLiteral("last_queue_indices")).isNull());
+    EXPECT_EQ(
+        local.value(QStringLiteral("saved_lyrics")).toString(), QStringLiteral("v_saved_lyrics"));
+}
+
+TEST_F(LibraryDatabaseTest, FailingUpgradeLeavesTheFileAsItWas)
+{
+    const QString file = path(QStringLiteral("broken.db"));
+    buildOldLibraryFile(file, 22);
+    fillOldFile(file, 22);
+    {
+        // A file whose local_song table is gone: step 28 cannot add its column.
+        DatabaseConnection c;
+        c.open(file);
+        c.executeScript(QStringLiteral("DROP TABLE local_song"));
+    }
+    const QStringList before = schemaDump(file);
+    EXPECT_THROW(wait(openLibraryDatabase(file)), DatabaseError);
+    EXPECT_EQ(schemaDump(file), before);
+    EXPECT_EQ(storedVersion(file), 22);
+    DatabaseConnection c;
+    c.open(file);
+    EXPECT_EQ(rowCount(c, QStringLiteral("song")), 1);
+    EXPECT_EQ(c.query(QStringLiteral("SELECT _id FROM album")).first().value(0).toString(),
+        QStringLiteral("42"));
+}
+
+TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
+{
+    struct Case
+    {
+        int version;
+        QStringList statements;
+    };
+    const Case cases[] = {
+        {27, {"ALTER TABLE local_song ADD last_queue_indices integer"}},
+        {26,
+            {"ALTER TABLE album ADD support_resume INTEGER DEFAULT 0",
+                "ALTER TABLE local_song ADD last_queue_indices integer"}},
+        {22,
+            {"alter table song_list add comment text",
+                "alter table song add can_delete integer default 0",
+                "alter table song add missing integer default 0",
+                "alter table song_list add cover_art_id text", "alter table song add subtitle text",
+                "ALTER TABLE album ADD support_resume INTEGER DEFAULT 0",
+                "ALTER TABLE local_song ADD last_queue_indices integer"}},
+    };
+    for (const Case &k : cases) {
+        Batch batch;
+        upgradeLibraryDatabase(batch, k.version, 28, false);
+        QStringList sql;
+        for (const Batch::Step &step : batch.steps())
+            if (!step.function)
+                sql << step.sql;
+        EXPECT_EQ(sql, k.statements) << k.version;
+        // The last step brings the layout to the current one and re-keys surviving rows.
+        EXPECT_TRUE(bool(batch.steps().back().function));
+    }
+    Batch audioStation, other;
+    upgradeLibraryDatabase(audioStation, 14, 28, true);
+    upgradeLibraryDatabase(other, 14, 28, false);
+    EXPECT_EQ(audioStation.size(), other.size() + 1);
+}
+
+} // namespace
