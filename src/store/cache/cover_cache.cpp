@@ -272,7 +272,8 @@ QCoro::Task<QString> CoverCache::download(QString key, QString url, HttpHeaders 
     QSaveFile file(filePathOf(entry));
     if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size()
         || !file.commit())
-        throw std::runtime_error(("cannot write cover file: " + file.errorString()).toStdString());
+        throw std::runtime_error(
+            QString("cannot write cover file: " + file.errorString()).toStdString());
 
     m_entries.insert(key, entry);
     expire();

@@ -28,7 +28,7 @@ QString sizeText(qint64 bytes)
 void makePath(const QString &path)
 {
     if (!QDir().mkpath(path))
-        throw std::runtime_error(("cannot create the folder " + path).toStdString());
+        throw std::runtime_error(QString("cannot create the folder " + path).toStdString());
 }
 
 // Placeholder pictures that servers send for items without a cover.
@@ -298,7 +298,7 @@ QCoro::Task<void> CustomCacheManager::renameCustomBackground()
     makePath(backgroundDirectory());
     // The picture the user chose is theirs: it is copied, never moved out of their folder.
     if (!QFile::copy(*path, target))
-        throw std::runtime_error(("cannot copy the background " + *path).toStdString());
+        throw std::runtime_error(QString("cannot copy the background " + *path).toStdString());
     const double blur = settings.theme.customBackgroundBlur.value_or(0.0);
     if (blur > 0 && m_blurredCopyMaker)
         co_await m_blurredCopyMaker(target, blur);

@@ -13,7 +13,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -198,35 +197,42 @@ TEST_F(CoverCacheTest, ConcurrentRequestsOfOneKeyShareOneDownload)
 
 TEST_F(CoverCacheTest, AtMostTenDownloadsRunAtOnce)
 {
-    QList<std::shared_ptr<QHttpServerResponder>> held;
-    server.on("/slow", [&](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
-        held.append(std::make_shared<QHttpServerResponder>(std::move(responder)));
-    });
-    CoverCache cache(options());
-    QList<QCoro::Task<QString>> tasks;
+    // Qt opens at most six connections to one host, so the server cannot see the cache's own
+    // limit: a fetcher that holds every download until the test lets it go counts them.
+    QList<std::shared_ptr<AsyncCompletion<bool>>> held;
+    auto o = options();
+    o.fetcher = [&held](QString, HttpHeaders) -> QCoro::Task<HttpResponse> {
+        auto gate = AsyncCompletion<bool>::create();
+        held.append(gate);
+        co_await wait(gate);
+        HttpResponse response;
+        response.statusCode = 200;
+        response.headers = {{"Content-Type", "image/jpeg"}};
+        response.body = "x";
+        co_return response;
+    };
+    CoverCache cache(o);
+    std::vector<QCoro::Task<QString>> tasks;
     for (int i = 0; i < 12; ++i) {
         const QString address = server.url(u"/slow?id="_qs + QString::number(i)).toString();
-        tasks.append(cache.fileFor(coverCacheKey(address), address));
+        tasks.push_back(cache.fileFor(coverCacheKey(address), address));
     }
-    QElapsedTimer spin;
-    spin.start();
-    while (held.size() < 10 && spin.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     EXPECT_EQ(held.size(), 10);
-    int answered = 0;
-    while (answered < 12 && spin.elapsed() < 10000) {
-        if (answered < held.size()) {
-            TestHttpServer::respond(
-                *held[answered], TestHttpServer::Response{200, "x", "image/jpeg", {}});
-            ++answered;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    held[0]->complete(true);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(held.size(), 11) << "a finished download hands its place on";
+    for (int answered = 1; answered < 12; ++answered) {
+        for (int i = 0; i < 10 && held.size() <= answered; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_GT(held.size(), answered);
+        held[answered]->complete(true);
     }
     for (auto &task : tasks)
         EXPECT_TRUE(wait(std::move(task)).endsWith(u".jpg"));
-    EXPECT_EQ(server.requestsTo(QStringLiteral("/slow")).size(), 12);
+    EXPECT_EQ(cache.count(), 12);
 }
 
 TEST_F(CoverCacheTest, FailedDownloadStoresNothing)

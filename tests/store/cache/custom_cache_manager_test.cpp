@@ -209,8 +209,10 @@ TEST_F(CustomCacheManagerTest, TheUsersFilesInAChosenSongFolderSurviveEveryClean
 
     for (const QString &path : {mine, mineDeep})
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-    EXPECT_EQ(QDir(manager->songCacheDirectory()).entryList(QDir::Files).size(), 0)
+    EXPECT_EQ(
+        QDir(manager->songCacheDirectory()).entryList(QDir::Files | QDir::NoSymLinks).size(), 0)
         << "the cache's own files went";
+    EXPECT_TRUE(QFileInfo(songs(QStringLiteral("z.mp3"))).isSymLink()) << "links are left alone";
 }
 
 TEST_F(CustomCacheManagerTest, DeleteFilesKeepsTheCurrentSongAndClearsTheCoverIndex)
