@@ -2,6 +2,12 @@
 
 #include "core/log/app_logger.h"
 
+QString OnHostChangedEvent::toString() const
+{
+    return QStringLiteral("OnHostChangedEvent { isFirst: ")
+        % (isFirst ? QStringLiteral("true") : QStringLiteral("false")) % QStringLiteral(" }");
+}
+
 MusicServerSettings::MusicServerSettings(const MusicServerSettings &other)
     : deviceId(other.deviceId)
     , clientName(other.clientName)

@@ -8,6 +8,16 @@
 #include <optional>
 #include <vector>
 
+// A service moved to another line; isFirst when it is the main line now.
+struct OnHostChangedEvent
+{
+    bool isFirst = false;
+
+    bool operator==(const OnHostChangedEvent &) const = default;
+    // "OnHostChangedEvent { isFirst: true }"
+    QString toString() const;
+};
+
 // The "music_server" settings group: the client identity every server is told, all server
 // configurations and the one in use.
 class MusicServerSettings
@@ -24,6 +34,8 @@ public:
     std::optional<QString> currentServerId;
     bool onCellular = false; // in memory
     std::function<void()> onChanged; // in memory
+    // Called when a service switches to another line; in memory.
+    std::function<void(const OnHostChangedEvent &)> onHostChanged;
 
     MusicServerSettings() = default;
     MusicServerSettings(const MusicServerSettings &other);

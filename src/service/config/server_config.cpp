@@ -265,6 +265,7 @@ ServerConfig::ServerConfig(const ServerConfig &other)
     , selectedPlexResourceName(other.selectedPlexResourceName)
     , sections(other.sections)
     , selectedSectionKey(other.selectedSectionKey)
+    , service(other.service)
 {
     adoptCredentials();
 }
@@ -286,6 +287,7 @@ ServerConfig &ServerConfig::operator=(const ServerConfig &other)
     selectedPlexResourceName = other.selectedPlexResourceName;
     sections = other.sections;
     selectedSectionKey = other.selectedSectionKey;
+    service = other.service;
     adoptCredentials();
     return *this;
 }
@@ -439,4 +441,13 @@ bool ServerConfig::operator==(const ServerConfig &other) const
         && plexResources == other.plexResources
         && selectedPlexResourceName == other.selectedPlexResourceName && sections == other.sections
         && selectedSectionKey == other.selectedSectionKey;
+}
+
+QString HostInfo::toString() const
+{
+    const auto flag
+        = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("HostInfo{url: ") % url % QStringLiteral(", canModify: ")
+        % flag(canModify) % QStringLiteral(", cellularPreferred: ") % flag(cellularPreferred)
+        % QStringLiteral("}");
 }

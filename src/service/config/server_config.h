@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class MusicServerSettings;
+class MusicService;
 struct ServerConfig;
 
 // One address of a server. Two are the same address when their urls are equal.
@@ -22,6 +24,8 @@ struct HostInfo
 
     static HostInfo fromJson(const Json &json);
     Json toJson() const;
+    // "HostInfo{url: ..., canModify: true, cellularPreferred: false}"
+    QString toString() const;
     bool operator==(const HostInfo &other) const { return url == other.url; }
 };
 
@@ -129,6 +133,9 @@ struct ServerConfig
     std::optional<QString> selectedPlexResourceName;
     std::optional<Json> sections;
     std::optional<QString> selectedSectionKey;
+    // The client of this server, created once by the service factory; in memory only, and not
+    // part of the value (equality, stored form).
+    std::shared_ptr<MusicService> service;
 
     // Throws SettingsReadError when neither a user name nor any credential is given.
     static ServerConfig init(const std::vector<ServerCredential> &credentials,

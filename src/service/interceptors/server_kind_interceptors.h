@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/http/http_interceptor.h"
+
+// The server-kind links of the hub's chain. Each acts only on requests whose request
+// description names its kind in "type" and passes everything else on unchanged.
+
+class NavidromeInterceptor : public HttpInterceptor
+{
+public:
+    // A 401 becomes invalidUsernameOrPassword; an answer with an "error" member becomes unknown.
+    QCoro::Task<ErrorAction> onError(HttpFailure failure) override;
+};
+
+class SubsonicInterceptor : public HttpInterceptor
+{
+public:
+    // A 404 becomes notFound; an HTML error page becomes unknown with its first heading.
+    QCoro::Task<ErrorAction> onError(HttpFailure failure) override;
+};
+
+// Its answer stage belongs to the Audio Station protocol; failures pass it unchanged.
+class AudioStationInterceptor : public HttpInterceptor
+{
+};
+
+class PlexInterceptor : public HttpInterceptor
+{
+public:
+    // A 401 whose XML error list holds code 1029 becomes twoFactorRequired.
+    QCoro::Task<ErrorAction> onError(HttpFailure failure) override;
+};

@@ -1,0 +1,447 @@
+#include "service/music_service.h"
+
+#include "core/redact.h"
+#include "service/config/music_server_settings.h"
+#include "service/service_log.h"
+
+#include <QUrlQuery>
+
+MusicService::MusicService(const ServerConfig &config, MusicServiceClients clients)
+    : m_config(config)
+    , m_clients(std::move(clients))
+{
+    // The detached copy must not own the service that owns it.
+    m_config.service.reset();
+    if (!m_clients.timers)
+        m_clients.timers = ServiceTimers::system();
+}
+
+MusicService::~MusicService() = default;
+
+ServerConfig &MusicService::config()
+{
+    if (MusicServerSettings *settings = m_config.settings)
+        if (ServerConfig *live = settings->server(m_config.id))
+            return *live;
+    return m_config;
+}
+
+const ServerConfig &MusicService::config() const
+{
+    return const_cast<MusicService *>(this)->config();
+}
+
+QString MusicService::baseUrl()
+{
+    const auto &hosts = config().hosts;
+    if (hosts.empty())
+        return {};
+    if (m_hostIndex >= 0 && m_hostIndex < static_cast<int>(hosts.size()))
+        return hosts[static_cast<size_t>(m_hostIndex)].url;
+    m_hostIndex = 0;
+    return hosts.front().url;
+}
+
+bool MusicService::directMode() const
+{
+    return config().directMode;
+}
+
+QString MusicService::sectionId() const
+{
+    const auto &key = config().selectedSectionKey;
+    return key ? *key : QStringLiteral("default");
+}
+
+TokenRefreshOperation MusicService::tokenRefresh()
+{
+    // Bound weakly where the service is shared, so a request in flight never keeps a removed
+    // server's service alive nor calls into a destroyed one.
+    std::weak_ptr<MusicService> weak = weak_from_this();
+    if (weak.expired()) {
+        return [this]() { return refreshToken(); };
+    }
+    return [weak]() -> QCoro::Task<ReloginResult> {
+        auto self = weak.lock();
+        if (!self)
+            co_return std::nullopt;
+        co_return co_await self->refreshToken();
+    };
+}
+
+ServerCredential *MusicService::credential()
+{
+    return config().currentCredential();
+}
+
+HttpHeaders MusicService::authHeaders()
+{
+    const ServerCredential *current = credential();
+    return current ? buildAuthHeaders(*current, serverType()) : HttpHeaders{};
+}
+
+namespace {
+QVariant headersAsVariant(const HttpHeaders &headers)
+{
+    QVariantMap map;
+    for (const auto &[name, value] : headers.entries())
+        map.insert(QString::fromLatin1(name), QString::fromUtf8(value));
+    return map;
+}
+} // namespace
+
+QVariantMap MusicService::toJsonWithoutRefresh()
+{
+    QVariantMap description = typeOnlyJson();
+    const ServerCredential *current = credential();
+    description.insert(QString::fromLatin1(RequestDescription::credentialData),
+        current ? QVariant(buildCredentialData(*current, serverType())) : QVariant());
+    description.insert(QString::fromLatin1(RequestDescription::credentialHeader),
+        current ? headersAsVariant(buildAuthHeaders(*current, serverType())) : QVariant());
+    return description;
+}
+
+QVariantMap MusicService::toJson()
+{
+    QVariantMap description = toJsonWithoutRefresh();
+    description.insert(
+        QString::fromLatin1(RequestDescription::tokenRefresh), QVariant::fromValue(tokenRefresh()));
+    return description;
+}
+
+QVariantMap MusicService::typeOnlyJson() const
+{
+    return {{QString::fromLatin1(RequestDescription::type), enumName(serverType())}};
+}
+
+QString RequestDescription::typeOf(const QVariantMap &extra)
+{
+    return extra.value(QString::fromLatin1(type)).toString();
+}
+
+QCoro::Task<MusicService::ReloginResult> MusicService::sharedRelogin(
+    std::function<QCoro::Task<ReloginResult>()> login)
+{
+    if (m_reloginCompleter)
+        co_return co_await wait(m_reloginCompleter);
+    auto completion = AsyncCompletion<ReloginResult>::create();
+    m_reloginCompleter = completion;
+    try {
+        ReloginResult result = co_await login();
+        m_reloginCompleter.reset();
+        completion->complete(result);
+        co_return result;
+    } catch (...) {
+        m_reloginCompleter.reset();
+        completion->fail(std::current_exception());
+        throw;
+    }
+}
+
+// --- Base behaviour of the operations ---
+
+QCoro::Task<bool> MusicService::loginStep()
+{
+    co_return co_await connect();
+}
+
+QCoro::Task<MusicService::ReloginResult> MusicService::refreshToken()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<MusicServerInfo> MusicService::serverInfo()
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<void> MusicService::updateScanStatus(std::shared_ptr<ScanStatus>)
+{
+    co_return;
+}
+
+QCoro::Task<PagedResult<Album>> MusicService::albums(AlbumListQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<PagedResult<Artist>> MusicService::artists(ArtistListQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<PagedResult<Song>> MusicService::songList(SongListQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<PagedResult<Song>> MusicService::albumSongs(AlbumSongsQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<PagedResult<Song>> MusicService::playlistSongs(PlaylistSongsQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<QList<Song>> MusicService::similarSongs(QString)
+{
+    co_return QList<Song>{};
+}
+
+QCoro::Task<SearchResult> MusicService::search(SearchQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<QList<Genre>> MusicService::genres()
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<PagedResult<Playlist>> MusicService::playlists(qint64)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<PagedResult<FolderEntry>> MusicService::folders(FolderQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<PagedResult<RadioStation>> MusicService::radioStations(RadioStationQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<QList<MSSection>> MusicService::librarySections(bool)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<std::optional<Song>> MusicService::songInfo(QString)
+{
+    throw UnsupportedOperationError();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Album>> MusicService::albumDetail(QString)
+{
+    throw UnsupportedOperationError();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Artist>> MusicService::artistDetail(QString)
+{
+    throw UnsupportedOperationError();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Playlist>> MusicService::playlistInfo(QString)
+{
+    throw UnsupportedOperationError();
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<LyricsInfo>> MusicService::lyrics(LyricsQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<std::optional<QString>> MusicService::coverUrl(CoverUrlQuery)
+{
+    throw UnsupportedOperationError();
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> MusicService::streamUrl(StreamUrlQuery)
+{
+    throw UnsupportedOperationError();
+    co_return {};
+}
+
+QCoro::Task<bool> MusicService::star(ItemTarget)
+{
+    throw UnsupportedOperationError();
+    co_return false;
+}
+
+QCoro::Task<bool> MusicService::unstar(ItemTarget)
+{
+    throw UnsupportedOperationError();
+    co_return false;
+}
+
+QCoro::Task<bool> MusicService::setRating(int, ItemTarget)
+{
+    throw UnsupportedOperationError();
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> MusicService::createPlaylist(CreatePlaylistRequest)
+{
+    throw UnsupportedOperationError();
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> MusicService::changePlaylistItems(PlaylistChange)
+{
+    throw UnsupportedOperationError();
+    co_return false;
+}
+
+QCoro::Task<bool> MusicService::deletePlaylist(QString)
+{
+    throw UnsupportedOperationError();
+    co_return false;
+}
+
+QCoro::Task<bool> MusicService::deleteSongs(QList<QString>)
+{
+    throw UnsupportedOperationError();
+    co_return false;
+}
+
+QCoro::Task<void> MusicService::reportPlayState(PlayStateReport)
+{
+    co_return;
+}
+
+// --- Credential data and headers ---
+
+HttpQuery audioStationLoginFields(const ServerCredential &credential)
+{
+    const MusicServerSettings *settings = credential.config ? credential.config->settings : nullptr;
+    HttpQuery fields{
+        {QStringLiteral("account"), credential.username},
+        // The device token of an earlier two-factor login replaces the password, never both.
+        {QStringLiteral("passwd"), credential.token ? *credential.token : credential.password},
+        {QStringLiteral("api"), QStringLiteral("SYNO.API.Auth")},
+        {QStringLiteral("session"), QStringLiteral("audiostation")},
+        {QStringLiteral("version"), QStringLiteral("6")},
+        {QStringLiteral("method"), QStringLiteral("login")},
+        {QStringLiteral("device_name"), settings ? settings->deviceName : QString()},
+        {QStringLiteral("enable_device_token"), QStringLiteral("yes")},
+    };
+    if (credential.otpCode)
+        fields.append({QStringLiteral("otp_code"), *credential.otpCode});
+    if (credential.audioStationToken && credential.audioStationToken->did)
+        fields.append({QStringLiteral("device_id"), *credential.audioStationToken->did});
+    return fields;
+}
+
+QVariantMap buildCredentialData(const ServerCredential &credential, MusicServerType type)
+{
+    switch (type) {
+    case MusicServerType::subsonic:
+    case MusicServerType::navidrome:
+        return {{QStringLiteral("username"), credential.username},
+            {QStringLiteral("password"), credential.password}};
+    case MusicServerType::jellyfin:
+    case MusicServerType::emby:
+        return {{QStringLiteral("Username"), credential.username},
+            {QStringLiteral("Pw"), credential.password}};
+    case MusicServerType::audioStation: {
+        QVariantMap data;
+        for (const auto &[key, value] : audioStationLoginFields(credential))
+            data.insert(key, value);
+        return data;
+    }
+    case MusicServerType::plex: {
+        QVariantMap data{{QStringLiteral("login"), credential.username},
+            {QStringLiteral("password"), credential.password},
+            {QStringLiteral("rememberMe"), true}};
+        if (credential.otpCode)
+            data.insert(QStringLiteral("verificationCode"), *credential.otpCode);
+        return data;
+    }
+    }
+    return {};
+}
+
+namespace {
+// A header value never carries a line break (it would start a header of its own).
+QByteArray headerValue(const QString &value)
+{
+    QString clean = value;
+    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return clean.toUtf8();
+}
+
+// A quoted value of the MediaBrowser header: backslashes and quotes escaped, so a device name
+// with a quote cannot end the value early and smuggle in a pair.
+QString quoted(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') % escaped % QLatin1Char('"');
+}
+} // namespace
+
+HttpHeaders buildAuthHeaders(const ServerCredential &credential, MusicServerType type)
+{
+    static const MusicServerSettings noSettings;
+    const MusicServerSettings &settings = credential.config && credential.config->settings
+        ? *credential.config->settings
+        : noSettings;
+    HttpHeaders headers;
+    switch (type) {
+    case MusicServerType::subsonic:
+        break;
+    case MusicServerType::navidrome:
+        if (const auto &token = credential.navidromeToken) {
+            headers.set(
+                "x-nd-authorization", headerValue(QStringLiteral("Bearer ") % token->token));
+            headers.set("x-nd-client-unique-id", headerValue(token->id));
+        }
+        break;
+    case MusicServerType::jellyfin:
+    case MusicServerType::emby: {
+        QString value = QStringLiteral("MediaBrowser Client=") % quoted(settings.clientName)
+            % QStringLiteral(", Device=") % quoted(settings.deviceName)
+            % QStringLiteral(", DeviceId=") % quoted(settings.deviceId)
+            % QStringLiteral(", Version=") % quoted(settings.clientVersion);
+        if (credential.token)
+            value += QStringLiteral(", Token=") % quoted(*credential.token);
+        headers.set("authorization", headerValue(value));
+        break;
+    }
+    case MusicServerType::audioStation: {
+        QString cookie = credential.cookies.value_or(QString());
+        if (credential.audioStationToken && credential.audioStationToken->did
+            && !cookie.contains(QStringLiteral("did=")))
+            cookie = QStringLiteral("did=") % *credential.audioStationToken->did
+                % QStringLiteral("; ") % cookie;
+        headers.set("cookie", headerValue(cookie));
+        headers.set("content-type", "application/x-www-form-urlencoded");
+        break;
+    }
+    case MusicServerType::plex:
+        headers.set("X-Plex-Client-Identifier", headerValue(settings.deviceId));
+        headers.set("X-Plex-Platform", "MacOSX");
+        headers.set("X-Plex-Provides", "player");
+        headers.set("X-Plex-Product", headerValue(settings.clientName));
+        headers.set("X-Plex-Version", headerValue(settings.clientVersion));
+        headers.set("X-Plex-Device", headerValue(settings.device));
+        headers.set("X-Plex-Device-Name", headerValue(settings.deviceName));
+        if (credential.token)
+            headers.set("X-Plex-Token", headerValue(*credential.token));
+        break;
+    }
+    return headers;
+}

@@ -1,0 +1,140 @@
+#include "service/music_service_hub.h"
+
+#include "core/http/redirect_interceptor.h"
+#include "core/http/token_refresh_interceptor.h"
+#include "service/config/music_server_settings.h"
+#include "service/interceptors/server_kind_interceptors.h"
+
+namespace {
+
+// A connect started by the tick runs on its own; its failure ends there.
+QCoro::Task<void> connectDetached(std::shared_ptr<MusicService> service)
+{
+    try {
+        co_await service->connect();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+MusicServiceHub::MusicServiceHub(std::shared_ptr<ServiceTimers> timers)
+    : m_timers(timers ? std::move(timers) : ServiceTimers::system())
+{
+    HttpBaseOptions base;
+    base.connectTimeout = connectTimeout;
+    m_clients.client = std::make_shared<HttpRequestClient>(base);
+    m_clients.secondClient = std::make_shared<HttpRequestClient>(base);
+    m_clients.timers = m_timers;
+
+    m_clients.client->addInterceptor(std::make_shared<RedirectInterceptor>(m_clients.secondClient));
+    m_clients.client->addInterceptor(
+        std::make_shared<TokenRefreshInterceptor>(m_clients.secondClient, [this] {
+            if (m_onTokenExpired)
+                m_onTokenExpired();
+        }));
+    m_clients.client->addInterceptor(std::make_shared<NavidromeInterceptor>());
+    m_clients.client->addInterceptor(std::make_shared<SubsonicInterceptor>());
+    m_clients.client->addInterceptor(std::make_shared<AudioStationInterceptor>());
+    m_clients.client->addInterceptor(std::make_shared<PlexInterceptor>());
+}
+
+MusicServiceHub::~MusicServiceHub() = default;
+
+MusicServiceHub &MusicServiceHub::instance()
+{
+    static MusicServiceHub hub;
+    return hub;
+}
+
+QString MusicServiceHub::userAgent(const QString &clientName, const QString &clientVersion)
+{
+    return clientName.toLower() % QLatin1Char('/') % clientVersion % QStringLiteral(" (Macintosh)");
+}
+
+QCoro::Task<void> MusicServiceHub::init(MusicServerSettings *settings)
+{
+    m_settings = settings;
+    if (m_settings) {
+        const QString agent = userAgent(m_settings->clientName, m_settings->clientVersion);
+        for (const auto &client : {m_clients.client, m_clients.secondClient})
+            client->options().userAgent = agent;
+        for (ServerConfig &config : m_settings->servers())
+            serviceFor(config, m_clients);
+    }
+    // One timer, whatever the number of inits.
+    if (m_maintenanceTimer)
+        m_maintenanceTimer->cancel();
+    m_maintenanceTimer = m_timers->createTimer();
+    scheduleTick();
+    co_return;
+}
+
+void MusicServiceHub::scheduleTick()
+{
+    m_maintenanceTimer->start(static_cast<int>(tickInterval.count()), [this] {
+        // Re-armed first: a tick that throws never stops the next one.
+        scheduleTick();
+        maintenanceTick();
+    });
+}
+
+bool MusicServiceHub::isTicking() const
+{
+    return m_maintenanceTimer && m_maintenanceTimer->isActive();
+}
+
+void MusicServiceHub::maintenanceTick()
+{
+    if (!m_settings)
+        return;
+    // Services taken first: a connect may change the settings' list while the loop runs.
+    std::vector<std::shared_ptr<MusicService>> due;
+    for (ServerConfig &config : m_settings->servers()) {
+        if (config.serverType == MusicServerType::subsonic)
+            continue;
+        const auto service = serviceFor(config, m_clients);
+        if (service->loggedIn())
+            due.push_back(service);
+    }
+    for (const auto &service : due)
+        connectDetached(service);
+}
+
+std::shared_ptr<MusicService> MusicServiceHub::createService(ServerConfig &config)
+{
+    if (m_settings)
+        config.setSettings(m_settings);
+    return serviceFor(config, m_clients);
+}
+
+std::shared_ptr<MusicService> MusicServiceHub::currentService() const
+{
+    if (!m_settings || !m_settings->currentServerId)
+        return nullptr;
+    const ServerConfig *config = m_settings->server(*m_settings->currentServerId);
+    return config ? config->service : nullptr;
+}
+
+MusicServerType MusicServiceHub::currentServerType() const
+{
+    const auto service = currentService();
+    return service ? service->serverType() : MusicServerType::subsonic;
+}
+
+std::optional<QString> MusicServiceHub::currentServerId() const
+{
+    const auto service = currentService();
+    return service ? std::optional(service->config().id) : std::nullopt;
+}
+
+std::optional<QString> MusicServiceHub::currentSectionId() const
+{
+    const auto service = currentService();
+    return service ? std::optional(service->sectionId()) : std::nullopt;
+}
+
+std::shared_ptr<MusicService> currentMusicService()
+{
+    return MusicServiceHub::instance().currentService();
+}

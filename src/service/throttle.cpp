@@ -1,0 +1,18 @@
+#include "service/throttle.h"
+
+Throttle::Throttle(std::chrono::milliseconds window, std::unique_ptr<SingleShotTimer> timer)
+    : m_window(window)
+    , m_timer(std::move(timer))
+{
+}
+
+void Throttle::run(const std::function<void()> &action)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    // Armed before the action runs, so an action that throws still leaves the window running.
+    m_timer->start(static_cast<int>(m_window.count()), [this] { m_busy = false; });
+    if (action)
+        action();
+}

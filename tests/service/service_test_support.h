@@ -1,0 +1,142 @@
+#pragma once
+
+#include "service/config/music_server_settings.h"
+#include "service/music_service.h"
+#include "service/service_timers.h"
+#include "support/manual_clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+// Timers of the service layer that only fire when the test says so, on a hand-moved clock.
+class ManualServiceTimers : public ServiceTimers
+{
+public:
+    class Timer : public SingleShotTimer
+    {
+    public:
+        explicit Timer(ManualServiceTimers *owner)
+            : m_owner(owner)
+        {
+        }
+        ~Timer() override
+        {
+            if (m_owner)
+                std::erase(m_owner->m_timers, this);
+        }
+        void start(int delayMs, std::function<void()> action) override
+        {
+            m_delay = delayMs;
+            m_action = std::move(action);
+            m_active = true;
+        }
+        void cancel() override
+        {
+            m_active = false;
+            m_action = nullptr;
+        }
+        bool isActive() const override { return m_active; }
+        int delay() const { return m_delay; }
+        void fire()
+        {
+            if (!m_active)
+                return;
+            m_active = false;
+            auto action = std::move(m_action);
+            if (action)
+                action();
+        }
+
+    private:
+        ManualServiceTimers *m_owner;
+        int m_delay = 0;
+        bool m_active = false;
+        std::function<void()> m_action;
+    };
+
+    const Clock &clock() const override { return m_clock; }
+    std::unique_ptr<SingleShotTimer> createTimer() override
+    {
+        auto timer = std::make_unique<Timer>(this);
+        m_timers.push_back(timer.get());
+        return timer;
+    }
+
+    // Timers still running (the ones a test can fire).
+    std::vector<Timer *> active() const
+    {
+        std::vector<Timer *> result;
+        for (Timer *timer : m_timers)
+            if (timer->isActive())
+                result.push_back(timer);
+        return result;
+    }
+
+    ManualClock m_clock;
+    std::vector<Timer *> m_timers; // owned by their users; each leaves the list when it goes
+};
+
+// Turns the event loop until `done` or the real-time limit passes.
+template <typename Predicate> bool spinUntil(Predicate done, int limitMs = 5000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done()) {
+        if (elapsed.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Starts a coroutine and collects its result when it ends (never throws into the loop).
+template <typename T> struct Outcome
+{
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+{
+    try {
+        outcome->value = co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<Outcome<T>>();
+    collect(std::move(task), outcome);
+    return outcome;
+}
+
+inline ServerCredential credentialOf(const QString &user, const QString &password)
+{
+    ServerCredential credential;
+    credential.username = user;
+    credential.password = password;
+    return credential;
+}
+
+inline ServerConfig configOf(MusicServerType type, const std::vector<QString> &urls,
+    std::optional<ServerCredential> credential = credentialOf("alice", "secret"))
+{
+    std::vector<HostInfo> hosts;
+    for (const QString &url : urls)
+        hosts.push_back(HostInfo{url, true, false, std::nullopt});
+    std::vector<ServerCredential> credentials;
+    if (credential)
+        credentials.push_back(*credential);
+    ServerConfigOptions options;
+    options.username = QStringLiteral("alice");
+    return ServerConfig::init(credentials, hosts, type, options);
+}
