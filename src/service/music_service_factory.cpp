@@ -1,4 +1,5 @@
 #include "service/music_service.h"
+#include "service/subsonic/subsonic_service.h"
 #include "service/unsupported_music_service.h"
 
 namespace {
@@ -32,6 +33,7 @@ std::shared_ptr<MusicService> createFor(
     // Kinds whose client has landed get their own class here.
     switch (config.serverType) {
     case MusicServerType::subsonic:
+        return std::make_shared<SubsonicService>(config, clients);
     case MusicServerType::navidrome:
     case MusicServerType::jellyfin:
     case MusicServerType::emby:

@@ -95,6 +95,12 @@ struct Song : LibraryItem
     // Computes titleAlpha, artistAlpha and albumAlpha; every song reader calls it last.
     Song &computeSortKeys();
 
+    // A Subsonic "song" or "entry" element; throws ModelReadError for a number that is not one.
+    static Song fromSubsonic(const XmlElement &element, const QString &serverId);
+    // A song object of a JSON Subsonic answer; throws ModelReadError for a value of the wrong
+    // JSON type.
+    static Song fromSubsonicJson(const QJsonObject &json, const QString &serverId);
+
     // Songs are one item on the server: the same id is the same song, whatever else differs.
     bool operator==(const Song &other) const { return sameClass(other) && id == other.id; }
 
@@ -127,6 +133,9 @@ struct Album : LibraryItem
 
     // Computes titleAlpha and artistAlpha; every album reader calls it last.
     Album &computeSortKeys();
+
+    // A Subsonic album element (album lists, getAlbum, search, the albums of an artist).
+    static Album fromSubsonic(const XmlElement &element, const QString &serverId);
 
     bool operator==(const Album &other) const;
 
@@ -161,6 +170,10 @@ struct Artist : LibraryItem
     // Reads an artist object of Navidrome's native API; throws ModelReadError when a required
     // member is missing or of the wrong JSON type.
     static Artist fromNavidrome(const QJsonObject &json, const QString &serverId);
+    // A Subsonic artist element (index entries, getArtist, search, similar artists).
+    static Artist fromSubsonic(const XmlElement &element, const QString &serverId);
+    // An artist object of a JSON Subsonic answer; "name" is required.
+    static Artist fromSubsonicJson(const QJsonObject &json, const QString &serverId);
 
     bool operator==(const Artist &other) const;
 
@@ -180,6 +193,9 @@ struct Playlist : LibraryItem
     std::optional<QString> owner;
     QDateTime created;
     QDateTime updated;
+
+    // The attributes of a Subsonic playlist element.
+    static Playlist fromSubsonic(const XmlElement &element, const QString &serverId);
 
     bool operator==(const Playlist &other) const;
 
@@ -231,6 +247,9 @@ struct RadioStation : LibraryItem
     QString name;
     QString homePageUrl;
     QString streamUrl;
+
+    // A Subsonic internetRadioStation element.
+    static RadioStation fromSubsonic(const XmlElement &element, const QString &serverId);
 
     bool operator==(const RadioStation &other) const
     {

@@ -2,6 +2,8 @@
 
 #include "service/model/entities.h"
 
+struct XmlElement;
+
 #include <QList>
 #include <QString>
 
@@ -40,6 +42,9 @@ struct LyricsInfo
     QString plugin; // "Navidrome API", "OpenSubsonic API"...
     QString lyric; // LRC or plain
 
+    // One structured-lyrics element of an OpenSubsonic getLyricsBySongId answer.
+    static LyricsInfo fromOpenSubsonic(const XmlElement &element, const QString &songId);
+
     bool operator==(const LyricsInfo &) const = default;
     QString toString() const;
 };
@@ -48,6 +53,9 @@ struct MSUser
 {
     QString username;
     bool admin = false;
+
+    // The user element of getUser.
+    static MSUser fromSubsonic(const XmlElement &element);
 
     bool operator==(const MSUser &) const = default;
     QString toString() const;

@@ -1,0 +1,53 @@
+#include "service/subsonic/subsonic_auth.h"
+
+#include "core/util/utils.h"
+#include "service/config/music_server_settings.h"
+#include "service/config/server_config.h"
+
+namespace {
+
+QString clientNameOf(const ServerCredential &credential)
+{
+    if (credential.config && credential.config->settings)
+        return credential.config->settings->clientName;
+    return {};
+}
+
+} // namespace
+
+QString hexEncodePassword(const QString &password)
+{
+    return QString::fromLatin1(password.toUtf8().toHex());
+}
+
+HttpQuery subsonicAuthParams(const ServerCredential &credential, MusicServerType kind)
+{
+    const QString client = clientNameOf(credential);
+    const QString version = QString::fromLatin1(subsonicApiVersion);
+    if (kind == MusicServerType::navidrome) {
+        const auto &token = credential.navidromeToken;
+        return {
+            {QStringLiteral("u"), token ? token->username : QString()},
+            {QStringLiteral("t"), token ? token->subsonicToken : QString()},
+            {QStringLiteral("s"), token ? token->subsonicSalt : QString()},
+            {QStringLiteral("f"), QStringLiteral("json")},
+            {QStringLiteral("v"), version},
+            {QStringLiteral("c"), client},
+        };
+    }
+    // Drawn for the legacy form too, so both forms cost the same and look alike to a reader.
+    const QString salt = randomString(6);
+    HttpQuery query{
+        {QStringLiteral("u"), credential.username},
+        {QStringLiteral("v"), version},
+        {QStringLiteral("c"), client},
+    };
+    if (!credential.useLegacyPassword) {
+        query.append({QStringLiteral("s"), salt});
+        query.append({QStringLiteral("t"), md5Hex(credential.password + salt)});
+    } else {
+        query.append(
+            {QStringLiteral("p"), QString(u"enc:" % hexEncodePassword(credential.password))});
+    }
+    return query;
+}

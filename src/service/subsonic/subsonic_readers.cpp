@@ -1,0 +1,322 @@
+// Readers of the Subsonic API's records: XML elements (the Subsonic form) and the JSON objects
+// of the same API (asked for by the Navidrome client).
+
+#include "core/util/utils.h"
+#include "service/model/entities.h"
+#include "service/model/model_read_error.h"
+#include "service/model/results.h"
+#include "service/model/xml_element.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void failNumber(const QString &what, const QString &key, const QString &value)
+{
+    throw ModelReadError(what % u": \"" % key % u"\" is not a number: " % value);
+}
+
+QString text(const XmlElement &e, const char16_t *key, const QString &fallback = QString())
+{
+    return e.attribute(key).value_or(fallback);
+}
+
+std::optional<QString> optionalText(const XmlElement &e, const char16_t *key)
+{
+    return e.attribute(key);
+}
+
+// A whole number where the API promises one: anything else fails the whole answer, so a server
+// that changed its format is noticed instead of filling the library with zeros.
+qint64 integer(const XmlElement &e, const char16_t *key, qint64 fallback, const QString &what)
+{
+    const auto value = e.attribute(key);
+    if (!value)
+        return fallback;
+    const auto number = tryParseIntOrNull(*value);
+    if (!number)
+        failNumber(what, QString::fromUtf16(key), *value);
+    return *number;
+}
+
+double decimal(const XmlElement &e, const char16_t *key, double fallback, const QString &what)
+{
+    const auto value = e.attribute(key);
+    if (!value)
+        return fallback;
+    bool ok = false;
+    const double number = value->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        failNumber(what, QString::fromUtf16(key), *value);
+    return number;
+}
+
+std::optional<QDateTime> dateTime(const XmlElement &e, const char16_t *key)
+{
+    const auto value = e.attribute(key);
+    return value ? parseLocalDateTime(*value) : std::nullopt;
+}
+
+// The time of creation: the server's when it sends one, else the time of reading.
+QDateTime creationTime(const std::optional<QString> &value)
+{
+    if (!value)
+        return QDateTime::currentDateTime();
+    return parseLocalDateTime(*value).value_or(QDateTime());
+}
+
+// All character data of an element and its descendants.
+QString innerText(const XmlElement &e)
+{
+    QString all = e.text;
+    for (const XmlElement &child : e.children)
+        all += innerText(child);
+    return all;
+}
+
+// JSON members of a fixed type: null and absent are the same, another type fails the read.
+std::optional<QString> jsonText(const QJsonObject &json, const QString &key, const QString &what)
+{
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw ModelReadError(what % u": \"" % key % u"\" is not a text");
+    return value.toString();
+}
+
+std::optional<qint64> jsonInteger(const QJsonObject &json, const QString &key, const QString &what)
+{
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!value.isDouble() || !std::isfinite(number) || std::trunc(number) != number
+        || std::fabs(number) > 9.0e15)
+        throw ModelReadError(what % u": \"" % key % u"\" is not an integer");
+    return qint64(number);
+}
+
+QString twoDigits(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+Song Song::fromSubsonic(const XmlElement &e, const QString &serverId)
+{
+    static const QString what = QStringLiteral("Subsonic song");
+    Song song;
+    song.setOrigin(MusicServerType::subsonic, serverId);
+    song.id = text(e, u"id");
+    song.title = text(e, u"title");
+    song.album = text(e, u"album");
+    song.albumId = e.attribute(u"albumId").value_or(text(e, u"parent"));
+    const auto artistElements = e.childrenNamed(u"artists");
+    if (!artistElements.isEmpty()) {
+        for (const XmlElement *a : artistElements) {
+            song.artists.append(text(*a, u"name"));
+            song.artistIds.append(text(*a, u"id"));
+        }
+    } else {
+        song.artists.append(text(e, u"artist"));
+        song.artistIds.append(text(e, u"artistId"));
+    }
+    song.discNumber = integer(e, u"discNumber", 1, what);
+    song.track = integer(e, u"track", 1, what);
+    song.year = tryParseIntOrNull(e.attribute(u"year"));
+    // Servers send the cover id as "coverArt"; "coverArtId" is read where it appears.
+    song.coverArtId = e.attribute(u"coverArt");
+    if (!song.coverArtId)
+        song.coverArtId = e.attribute(u"coverArtId");
+    song.size = integer(e, u"size", 0, what);
+    song.rating = integer(e, u"userRating", 0, what);
+    song.contentType = optionalText(e, u"contentType");
+    song.suffix = optionalText(e, u"suffix");
+    song.starred = dateTime(e, u"starred");
+    song.duration = integer(e, u"duration", 0, what);
+    song.bitRate = integer(e, u"bitRate", 0, what);
+    song.path = optionalText(e, u"path");
+    song.playCount = integer(e, u"playCount", 0, what);
+    song.type = text(e, u"type");
+    song.createTime = creationTime(e.attribute(u"created"));
+    song.computeSortKeys();
+    return song;
+}
+
+Song Song::fromSubsonicJson(const QJsonObject &json, const QString &serverId)
+{
+    static const QString what = QStringLiteral("Subsonic JSON song");
+    auto textOr = [&](const char *key) {
+        return jsonText(json, QString::fromLatin1(key), what).value_or(QString());
+    };
+    Song song;
+    song.setOrigin(MusicServerType::navidrome, serverId);
+    song.id = textOr("id");
+    song.title = textOr("title");
+    song.album = textOr("album");
+    song.albumId = textOr("albumId");
+    if (auto artist = jsonText(json, QStringLiteral("artist"), what))
+        song.artists = {*artist};
+    if (auto artistId = jsonText(json, QStringLiteral("artistId"), what))
+        song.artistIds = {*artistId};
+    song.discNumber = jsonInteger(json, QStringLiteral("discNumber"), what);
+    song.track = jsonInteger(json, QStringLiteral("track"), what).value_or(1);
+    song.year = jsonInteger(json, QStringLiteral("year"), what);
+    song.coverArtId = jsonText(json, QStringLiteral("coverArt"), what);
+    if (!song.coverArtId)
+        song.coverArtId = jsonText(json, QStringLiteral("coverArtId"), what);
+    song.size = jsonInteger(json, QStringLiteral("size"), what).value_or(0);
+    song.contentType = jsonText(json, QStringLiteral("contentType"), what);
+    song.suffix = jsonText(json, QStringLiteral("suffix"), what);
+    song.path = jsonText(json, QStringLiteral("path"), what);
+    if (auto starred = jsonText(json, QStringLiteral("starred"), what))
+        song.starred = parseLocalDateTime(*starred);
+    song.duration = jsonInteger(json, QStringLiteral("duration"), what).value_or(0);
+    song.bitRate = jsonInteger(json, QStringLiteral("bitRate"), what).value_or(0);
+    song.playCount = jsonInteger(json, QStringLiteral("playCount"), what).value_or(0);
+    if (auto played = jsonText(json, QStringLiteral("played"), what))
+        song.lastPlayTime = parseLocalDateTime(*played);
+    song.type = textOr("type");
+    // The Subsonic API names the user's rating "userRating"; "rating" wins where both appear.
+    auto rating = jsonInteger(json, QStringLiteral("rating"), what);
+    if (!rating)
+        rating = jsonInteger(json, QStringLiteral("userRating"), what);
+    song.rating = rating.value_or(0);
+    song.createTime = creationTime(jsonText(json, QStringLiteral("created"), what));
+    song.computeSortKeys();
+    return song;
+}
+
+Album Album::fromSubsonic(const XmlElement &e, const QString &serverId)
+{
+    static const QString what = QStringLiteral("Subsonic album");
+    Album album;
+    album.setOrigin(MusicServerType::subsonic, serverId);
+    album.id = text(e, u"id");
+    album.coverArtId = album.id;
+    album.title = e.attribute(u"title").value_or(text(e, u"name"));
+    const auto artist = e.attribute(u"artist");
+    const auto artistId = e.attribute(u"artistId");
+    if (artist)
+        album.artists = {*artist};
+    if (artistId)
+        album.artistIds = {*artistId};
+    if (auto albumArtist = e.attribute(u"albumArtist"))
+        album.albumArtists = {*albumArtist};
+    else if (artist)
+        album.albumArtists = {*artist};
+    if (auto albumArtistId = e.attribute(u"albumArtistId"))
+        album.albumArtistIds = {*albumArtistId};
+    else if (artistId)
+        album.albumArtistIds = {*artistId};
+    album.year = tryParseIntOrNull(e.attribute(u"year"));
+    album.duration = qint64(std::trunc(decimal(e, u"duration", 0, what)));
+    album.songCount = integer(e, u"songCount", 0, what);
+    album.starred = dateTime(e, u"starred");
+    album.rating = decimal(e, u"userRating", 0, what);
+    album.createdTime = creationTime(e.attribute(u"created"));
+    album.computeSortKeys();
+    return album;
+}
+
+Artist Artist::fromSubsonic(const XmlElement &e, const QString &serverId)
+{
+    static const QString what = QStringLiteral("Subsonic artist");
+    Artist artist;
+    artist.setOrigin(MusicServerType::subsonic, serverId);
+    artist.itemId = text(e, u"id");
+    const auto name = e.attribute(u"name");
+    artist.name = name.value_or(QString());
+    artist.albumCount = integer(e, u"albumCount", 0, what);
+    qint64 songs = 0;
+    for (const XmlElement *album : e.childrenNamed(u"album"))
+        songs += integer(*album, u"songCount", 0, what);
+    artist.songCount = songs;
+    artist.rating = integer(e, u"userRating", 0, what);
+    artist.artistImageUrl = e.attribute(u"artistImageUrl");
+    artist.starred = dateTime(e, u"starred");
+    artist.indexLetter = artistIndexLetter(name);
+    return artist;
+}
+
+Artist Artist::fromSubsonicJson(const QJsonObject &json, const QString &serverId)
+{
+    static const QString what = QStringLiteral("Subsonic JSON artist");
+    Artist artist;
+    artist.setOrigin(MusicServerType::navidrome, serverId);
+    artist.itemId = jsonText(json, QStringLiteral("id"), what).value_or(QString());
+    const auto name = jsonText(json, QStringLiteral("name"), what);
+    if (!name)
+        throw ModelReadError(what % u": \"name\" missing");
+    artist.name = *name;
+    artist.albumCount = jsonInteger(json, QStringLiteral("albumCount"), what).value_or(0);
+    artist.artistImageUrl = jsonText(json, QStringLiteral("artistImageUrl"), what);
+    artist.indexLetter = QStringLiteral("#");
+    return artist;
+}
+
+Playlist Playlist::fromSubsonic(const XmlElement &e, const QString &serverId)
+{
+    static const QString what = QStringLiteral("Subsonic playlist");
+    Playlist playlist;
+    playlist.setOrigin(MusicServerType::subsonic, serverId);
+    playlist.itemId = text(e, u"id");
+    playlist.name = text(e, u"name");
+    playlist.songCount = integer(e, u"songCount", 0, what);
+    playlist.duration = integer(e, u"duration", 0, what);
+    playlist.isPublic = e.attribute(u"public") == QStringLiteral("true");
+    playlist.comment = e.attribute(u"comment");
+    playlist.owner = text(e, u"owner");
+    const auto when = [&](const char16_t *key) {
+        return dateTime(e, key).value_or(QDateTime::currentDateTime());
+    };
+    playlist.created = when(u"created");
+    playlist.updated = when(u"changed");
+    return playlist;
+}
+
+RadioStation RadioStation::fromSubsonic(const XmlElement &e, const QString &serverId)
+{
+    RadioStation station;
+    station.setOrigin(MusicServerType::subsonic, serverId);
+    station.id = text(e, u"id");
+    station.name = text(e, u"name");
+    // The API's attribute is "homePageUrl"; "homepageUrl" is read where a server writes it so.
+    station.homePageUrl = e.attribute(u"homePageUrl").value_or(text(e, u"homepageUrl"));
+    station.streamUrl = text(e, u"streamUrl");
+    return station;
+}
+
+MSUser MSUser::fromSubsonic(const XmlElement &e)
+{
+    return MSUser{text(e, u"username"), e.attribute(u"adminRole") == QStringLiteral("true")};
+}
+
+// One LRC line per "line" element. Minutes count on past 60 ([62:03.000]) so that a long
+// recording keeps its times; the milliseconds always take three digits.
+LyricsInfo LyricsInfo::fromOpenSubsonic(const XmlElement &e, const QString &songId)
+{
+    LyricsInfo info;
+    info.title = text(e, u"displayTitle");
+    info.artist = text(e, u"displayArtist");
+    info.id = songId;
+    info.plugin = QStringLiteral("OpenSubsonic API");
+    for (const XmlElement *line : e.childrenNamed(u"line")) {
+        const auto start = tryParseIntOrNull(line->attribute(u"start"));
+        const QString value = innerText(*line);
+        if (start && *start >= 0) {
+            const qint64 ms = *start;
+            info.lyric += u'[' % twoDigits(ms / 60000) % u':' % twoDigits(ms / 1000 % 60) % u'.'
+                % QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0')) % u"] " % value
+                % u'\n';
+        } else {
+            info.lyric += value % u'\n';
+        }
+    }
+    return info;
+}

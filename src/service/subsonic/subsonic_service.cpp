@@ -1,0 +1,819 @@
+#include "service/subsonic/subsonic_service.h"
+
+#include "core/log/app_logger.h"
+#include "core/redact.h"
+#include "core/util/utils.h"
+#include "service/config/music_server_settings.h"
+#include "service/subsonic/subsonic_auth.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(subsonicServiceLog, "SubsonicService")
+
+namespace {
+
+const QString subsonicType = QStringLiteral("subsonic");
+
+QString maxBitRate(AudioQuality quality)
+{
+    switch (quality) {
+    case AudioQuality::origin:
+        return QStringLiteral("0");
+    case AudioQuality::high:
+        return QStringLiteral("320");
+    case AudioQuality::standard:
+        return QStringLiteral("192");
+    case AudioQuality::low:
+        return QStringLiteral("128");
+    case AudioQuality::higher:
+        return QStringLiteral("256");
+    case AudioQuality::unknown:
+        break;
+    }
+    return QStringLiteral("192");
+}
+
+QString formatName(AudioFormat format)
+{
+    switch (format) {
+    case AudioFormat::mp3:
+        return QStringLiteral("mp3");
+    case AudioFormat::aac:
+        return QStringLiteral("aac");
+    case AudioFormat::opus:
+        return QStringLiteral("opus");
+    case AudioFormat::origin:
+        break;
+    }
+    return QStringLiteral("raw");
+}
+
+HttpQuery q(const QString &key, const QString &value)
+{
+    return HttpQuery{{key, value}};
+}
+
+QString number(qint64 value)
+{
+    return QString::number(value);
+}
+
+// The servers' version of a failed token ping, carried by the interceptor with the error.
+QString failedEnvelopeVersion(const MSErrorInfo &info)
+{
+    return info.data.toMap().value(QStringLiteral("version")).toString();
+}
+
+Json serverInfoJson(const MusicServerInfo &info)
+{
+    auto optionalText = [](const std::optional<QString> &text) -> Json {
+        return text ? Json(text->toStdString()) : Json(nullptr);
+    };
+    Json json = Json::object();
+    json["status"] = optionalText(info.status);
+    json["version"] = optionalText(info.version);
+    json["type"] = optionalText(info.type);
+    json["serverVersion"] = optionalText(info.serverVersion);
+    if (info.scanStatus) {
+        Json scan = Json::object();
+        scan["scanning"] = info.scanStatus->scanning;
+        scan["count"] = info.scanStatus->count ? Json(*info.scanStatus->count) : Json(nullptr);
+        scan["folderCount"] = info.scanStatus->folderCount;
+        scan["lastScan"] = info.scanStatus->lastScan
+            ? Json(info.scanStatus->lastScan->toMSecsSinceEpoch())
+            : Json(nullptr);
+        json["scanStatus"] = scan;
+    } else {
+        json["scanStatus"] = nullptr;
+    }
+    return json;
+}
+
+} // namespace
+
+SubsonicService::SubsonicService(const ServerConfig &config, MusicServiceClients clients)
+    : MusicService(config, std::move(clients))
+    , m_extensionThrottle(std::chrono::seconds(2), timers()->createTimer())
+{
+}
+
+HttpQuery SubsonicService::auth() const
+{
+    const ServerCredential *current = config().currentCredential();
+    if (!current)
+        throw NullValueError();
+    return subsonicAuthParams(*current, MusicServerType::subsonic);
+}
+
+PingRequest SubsonicService::pingRequest() const
+{
+    const ServerCredential *current = config().currentCredential();
+    if (!current)
+        return {QStringLiteral("rest/ping"), std::nullopt};
+    return {QStringLiteral("rest/ping"), subsonicAuthParams(*current, MusicServerType::subsonic)};
+}
+
+QString SubsonicService::address(const QString &method, const HttpQuery &query)
+{
+    HttpRequestOptions options;
+    options.baseUrl = baseUrl();
+    options.path = QStringLiteral("rest/") + method;
+    options.query = query;
+    return options.uri().toString(QUrl::FullyEncoded);
+}
+
+QCoro::Task<std::optional<SubsonicResponseInfo>> SubsonicService::call(
+    QString method, HttpQuery query, QByteArray httpMethod)
+{
+    HttpRequestOptions options;
+    options.method = httpMethod;
+    options.baseUrl = baseUrl();
+    options.path = QStringLiteral("rest/") + method;
+    options.query = std::move(query);
+    options.extra = toJson();
+    const HttpResponse response = co_await client()->request(std::move(options));
+    if (!response.data.canConvert<SubsonicResponseInfo>())
+        co_return std::nullopt;
+    SubsonicResponseInfo info = response.data.value<SubsonicResponseInfo>();
+    if (info.openSubsonic)
+        ensureExtensions();
+    co_return info;
+}
+
+// --- Login and extensions ---
+
+QCoro::Task<bool> SubsonicService::connect(std::optional<QString> url)
+{
+    QVariantMap typeOnly = typeOnlyJson();
+    if (url) {
+        try {
+            HttpRequestOptions options;
+            options.baseUrl = *url;
+            options.path = QStringLiteral("rest/ping");
+            options.query = auth();
+            options.extra = typeOnly;
+            co_await client()->request(std::move(options));
+            co_return true;
+        } catch (...) {
+            co_return false;
+        }
+    }
+
+    HttpRequestOptions ping;
+    ping.baseUrl = baseUrl();
+    ping.path = QStringLiteral("rest/ping");
+    ping.query = auth(); // a missing credential is not a refusal: it fails connect as it is
+    ping.extra = typeOnly;
+    std::exception_ptr error;
+    try {
+        const HttpResponse response = co_await client()->request(std::move(ping));
+        if (response.data.canConvert<SubsonicResponseInfo>()
+            && response.data.value<SubsonicResponseInfo>().openSubsonic)
+            ensureExtensions();
+        setLoggedIn(true);
+        co_return true;
+    } catch (const HttpFailure &) {
+        error = std::current_exception();
+    }
+
+    if (isNetworkError(error) && config().hosts.size() >= 2) {
+        setLoggedIn(false);
+        if (co_await selectHost()) {
+            setLoggedIn(true);
+            co_return true;
+        }
+        std::rethrow_exception(error);
+    }
+
+    // Servers before API 1.13 cannot check tokens. The standard says they answer 41, but
+    // real ones (supysonic) answer 10, the token parameters being unknown to them.
+    const auto info = msErrorInfo(error);
+    bool legacy = false;
+    if (info) {
+        legacy = info->type == MSExceptionType::unsupportedAuthenticationMethod
+            || info->type == MSExceptionType::missingParameter;
+        const QString version = failedEnvelopeVersion(*info);
+        if (!version.isEmpty() && info->type != MSExceptionType::invalidUsernameOrPassword
+            && compareVersions(version, QStringLiteral("1.13.0")) < 0)
+            legacy = true;
+    }
+    ServerCredential *current = credential();
+    if (!legacy || !current)
+        std::rethrow_exception(error);
+
+    qCDebug(subsonicServiceLog) << "try legacy login";
+    current->useLegacyPassword = true;
+    HttpRequestOptions again;
+    again.baseUrl = baseUrl();
+    again.path = QStringLiteral("rest/ping");
+    again.query = auth();
+    again.extra = toJson();
+    co_await client()->request(std::move(again));
+    setLoggedIn(true);
+    co_return true;
+}
+
+QCoro::Task<MusicService::ReloginResult> SubsonicService::refreshToken()
+{
+    co_return std::nullopt;
+}
+
+void SubsonicService::ensureExtensions()
+{
+    if (m_extensions)
+        return;
+    std::weak_ptr<MusicService> weak = weak_from_this();
+    m_extensionThrottle.run([this, weak]() {
+        // Nobody waits for the fetch; its failure leaves the list absent for the next try.
+        [](SubsonicService *self, std::weak_ptr<MusicService> guard) -> QCoro::Task<void> {
+            try {
+                co_await self->fetchOpenSubsonicExtensions();
+            } catch (...) {
+                if (!guard.expired() || !self)
+                    logDebug(QStringLiteral("SubsonicService"),
+                        QStringLiteral("getOpenSubsonicExtensions failed"));
+            }
+        }(this, weak);
+    });
+}
+
+QCoro::Task<void> SubsonicService::fetchOpenSubsonicExtensions()
+{
+    HttpRequestOptions options;
+    options.baseUrl = baseUrl();
+    options.path = QStringLiteral("rest/getOpenSubsonicExtensions");
+    options.extra = toJson();
+    const HttpResponse response = co_await client()->request(std::move(options));
+    if (!response.data.canConvert<SubsonicResponseInfo>())
+        co_return;
+    const SubsonicResponseInfo info = response.data.value<SubsonicResponseInfo>();
+    QList<OpenSubsonicAbility> found;
+    for (const XmlElement &element : info.elements) {
+        const QString name = element.attribute(u"name").value_or(QString());
+        for (OpenSubsonicAbility ability : {OpenSubsonicAbility::transcodeOffset,
+                 OpenSubsonicAbility::formPost, OpenSubsonicAbility::songLyrics}) {
+            if (name == enumName(ability))
+                found.append(ability);
+        }
+    }
+    m_extensions = found;
+}
+
+// --- Library ---
+
+QCoro::Task<PagedResult<Album>> SubsonicService::albums(AlbumListQuery query)
+{
+    if (query.genre)
+        co_return PagedResult<Album>{{}, std::nullopt, 1, query.size};
+    if (query.artistId) {
+        const QList<Album> list = co_await artistAlbums(*query.artistId);
+        co_return PagedResult<Album>{list, list.size(), 1, list.size()};
+    }
+    QList<SortOption> sorts = query.sorts;
+    if (sorts.isEmpty())
+        sorts = {SortOption{Sort::recentAdd, true}};
+    const HttpQuery params = q(QStringLiteral("type"), subsonicListType(sorts))
+        + q(QStringLiteral("size"), number(query.size))
+        + q(QStringLiteral("offset"), number(query.size * (query.page - 1))) + auth();
+    const auto info = co_await call(QStringLiteral("getAlbumList2"), params);
+    PagedResult<Album> result{{}, std::nullopt, query.page, query.size};
+    if (info && info->first()) {
+        for (const XmlElement &element : info->first()->children)
+            result.items.append(Album::fromSubsonic(element, config().id));
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<Album>> SubsonicService::artistAlbums(QString artistId)
+{
+    const auto info
+        = co_await call(QStringLiteral("getArtist"), q(QStringLiteral("id"), artistId) + auth());
+    QList<Album> list;
+    if (info && info->first()) {
+        for (const XmlElement *element : info->first()->childrenNamed(u"album"))
+            list.append(Album::fromSubsonic(*element, config().id));
+    }
+    co_return list;
+}
+
+QCoro::Task<PagedResult<Artist>> SubsonicService::artists(ArtistListQuery query)
+{
+    if (query.genre)
+        co_return PagedResult<Artist>{{}, std::nullopt, query.page, query.size};
+    const auto &stored = config().info;
+    const bool musicTag = stored && stored->is_object() && stored->contains("type")
+        && (*stored)["type"].is_string() && (*stored)["type"].get<std::string>() == "musicTag";
+    const auto info = co_await call(
+        musicTag ? QStringLiteral("getIndexes") : QStringLiteral("getArtists"), auth());
+    PagedResult<Artist> result{{}, std::nullopt, query.page, 0};
+    if (info && info->first()) {
+        for (const XmlElement *index : info->first()->childrenNamed(u"index")) {
+            for (const XmlElement &element : index->children)
+                result.items.append(Artist::fromSubsonic(element, config().id));
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<PagedResult<Song>> SubsonicService::songsOf(
+    QString method, HttpQuery query, qint64 page, std::optional<qint64> pageSize)
+{
+    const auto info = co_await call(method, std::move(query));
+    PagedResult<Song> result{{}, std::nullopt, page, pageSize.value_or(0)};
+    if (info && info->first()) {
+        for (const XmlElement *element : info->first()->childrenNamed(u"song"))
+            result.items.append(Song::fromSubsonic(*element, config().id));
+    }
+    result.total = result.items.size();
+    co_return result;
+}
+
+QCoro::Task<PagedResult<Song>> SubsonicService::albumSongs(AlbumSongsQuery query)
+{
+    const qint64 size = query.size.value_or(0);
+    co_return co_await songsOf(QStringLiteral("getAlbum"),
+        q(QStringLiteral("id"), query.albumId) + auth(), query.page, size);
+}
+
+QCoro::Task<PagedResult<Song>> SubsonicService::songsByGenre(
+    QString genre, qint64 page, qint64 size)
+{
+    if (!loggedIn())
+        co_return PagedResult<Song>{{}, std::nullopt, page, size};
+    co_return co_await songsOf(QStringLiteral("getSongsByGenre"),
+        q(QStringLiteral("genre"), genre) + q(QStringLiteral("count"), number(size))
+            + q(QStringLiteral("offset"), number(size * (page - 1))) + auth(),
+        page, size);
+}
+
+QCoro::Task<PagedResult<Song>> SubsonicService::randomSongs(qint64 size)
+{
+    const qint64 asked = std::min<qint64>(size, 500);
+    co_return co_await songsOf(QStringLiteral("getRandomSongs"),
+        q(QStringLiteral("size"), number(asked)) + auth(), 1, asked);
+}
+
+QCoro::Task<PagedResult<Song>> SubsonicService::starredSongs()
+{
+    co_return co_await songsOf(QStringLiteral("getStarred"), auth(), 1, 0);
+}
+
+QCoro::Task<PagedResult<Song>> SubsonicService::topSongs(QString artistId, qint64 page)
+{
+    const std::optional<Artist> artist = co_await artistDetail(artistId);
+    if (!artist || artist->name.isEmpty())
+        co_return PagedResult<Song>{{}, std::nullopt, page, 0};
+    co_return co_await songsOf(QStringLiteral("getTopSongs"),
+        q(QStringLiteral("artist"), artist->name) + q(QStringLiteral("count"), number(4000 * page))
+            + auth(),
+        page, 4000);
+}
+
+QCoro::Task<PagedResult<Song>> SubsonicService::songList(SongListQuery query)
+{
+    if (query.genre)
+        co_return co_await songsByGenre(*query.genre, query.page, query.size);
+    if (query.albumId) {
+        AlbumSongsQuery album;
+        album.albumId = *query.albumId;
+        album.size = query.size;
+        album.page = query.page;
+        co_return co_await albumSongs(std::move(album));
+    }
+    if (query.random)
+        co_return co_await randomSongs(query.size);
+    if (query.starred.value_or(false))
+        co_return co_await starredSongs();
+    if (query.artistId)
+        co_return co_await topSongs(*query.artistId, query.page);
+    SearchQuery search;
+    // Without a keyword the whole library is asked for: OpenSubsonic servers (and supysonic)
+    // answer everything for an empty query, while two quote characters match nothing there.
+    search.query = query.keyword.value_or(QString());
+    search.songCount = query.size;
+    search.offset = query.size * (query.page - 1);
+    search.albumCount = 0;
+    search.artistCount = 0;
+    const SearchResult found = co_await this->search(std::move(search));
+    co_return PagedResult<Song>{found.songs, std::nullopt, query.page, query.size};
+}
+
+QCoro::Task<SearchResult> SubsonicService::search(SearchQuery query)
+{
+    const qint64 songs = query.allResults ? 500 : query.songCount.value_or(20);
+    const qint64 albums = query.allResults ? 500 : query.albumCount.value_or(20);
+    const qint64 artists = query.allResults ? 500 : query.artistCount.value_or(20);
+    const HttpQuery params = q(QStringLiteral("query"), query.query)
+        + q(QStringLiteral("artistCount"), number(artists))
+        + q(QStringLiteral("albumCount"), number(albums))
+        + q(QStringLiteral("songCount"), number(songs))
+        + q(QStringLiteral("artistOffset"), QStringLiteral("0"))
+        + q(QStringLiteral("albumOffset"), QStringLiteral("0"))
+        + q(QStringLiteral("songOffset"), number(query.offset.value_or(0))) + auth();
+    const auto info = co_await call(QStringLiteral("search3"), params);
+    SearchResult result;
+    if (info && info->first()) {
+        for (const XmlElement &element : info->first()->children) {
+            if (element.name == u"artist")
+                result.artists.append(Artist::fromSubsonic(element, config().id));
+            else if (element.name == u"album")
+                result.albums.append(Album::fromSubsonic(element, config().id));
+            else if (element.name == u"song")
+                result.songs.append(Song::fromSubsonic(element, config().id));
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<Song>> SubsonicService::similarSongs(QString songId)
+{
+    if (!loggedIn())
+        co_return QList<Song>{};
+    const PagedResult<Song> page = co_await songsOf(QStringLiteral("getSimilarSongs"),
+        q(QStringLiteral("id"), songId) + q(QStringLiteral("count"), QStringLiteral("20")) + auth(),
+        1, 0);
+    co_return page.items;
+}
+
+QCoro::Task<QList<Genre>> SubsonicService::genres()
+{
+    if (!loggedIn())
+        co_return QList<Genre>{};
+    const auto info = co_await call(QStringLiteral("getGenres"), auth());
+    QList<Genre> list;
+    if (info && info->first()) {
+        for (const XmlElement *element : info->first()->childrenNamed(u"genre"))
+            list.append(Genre::fromSubsonic(*element, config().id));
+    }
+    co_return list;
+}
+
+QCoro::Task<std::optional<Song>> SubsonicService::songInfo(QString songId)
+{
+    const auto info
+        = co_await call(QStringLiteral("getSong"), q(QStringLiteral("id"), songId) + auth());
+    if (!info || !info->first() || info->first()->name != u"song")
+        co_return std::nullopt;
+    co_return Song::fromSubsonic(*info->first(), config().id);
+}
+
+QCoro::Task<std::optional<Album>> SubsonicService::albumDetail(QString albumId)
+{
+    const auto info
+        = co_await call(QStringLiteral("getAlbum"), q(QStringLiteral("id"), albumId) + auth());
+    if (!info || !info->first())
+        co_return std::nullopt;
+    co_return Album::fromSubsonic(*info->first(), config().id);
+}
+
+QCoro::Task<std::optional<Artist>> SubsonicService::artistDetail(QString artistId)
+{
+    const HttpQuery query = q(QStringLiteral("id"), artistId) + auth();
+    Artist artist;
+    artist.setOrigin(MusicServerType::subsonic, config().id);
+    artist.itemId = artistId;
+    if (const auto found = co_await call(QStringLiteral("getArtist"), query);
+        found && found->first())
+        artist = Artist::fromSubsonic(*found->first(), config().id);
+    const auto more = co_await call(QStringLiteral("getArtistInfo2"), query);
+    if (!more || !more->first())
+        co_return std::nullopt;
+    const XmlElement &element = *more->first();
+    artist.similarArtists = QList<Artist>{};
+    if (element.children.isEmpty()) {
+        if (auto biography = element.attribute(u"biography"))
+            artist.biography = biography;
+    } else {
+        for (const XmlElement &child : element.children) {
+            if (child.name == u"biography") {
+                QString text = child.text;
+                for (const XmlElement &part : child.children)
+                    text += part.text;
+                artist.biography = text;
+            } else if (child.name == u"similarArtist") {
+                artist.similarArtists->append(Artist::fromSubsonic(child, config().id));
+            }
+        }
+    }
+    co_return artist;
+}
+
+// --- Playlists, radio, lyrics, server information ---
+
+QCoro::Task<PagedResult<Playlist>> SubsonicService::playlists(qint64 size)
+{
+    const auto info = co_await call(QStringLiteral("getPlaylists"), auth());
+    PagedResult<Playlist> result{{}, std::nullopt, 1, size};
+    if (info && info->first()) {
+        for (const XmlElement *element : info->first()->childrenNamed(u"playlist"))
+            result.items.append(Playlist::fromSubsonic(*element, config().id));
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<Playlist>> SubsonicService::playlistInfo(QString playlistId)
+{
+    const auto info = co_await call(
+        QStringLiteral("getPlaylist"), q(QStringLiteral("id"), playlistId) + auth());
+    if (!info || !info->first() || info->first()->name != u"playlist")
+        co_return std::nullopt;
+    co_return Playlist::fromSubsonic(*info->first(), config().id);
+}
+
+QCoro::Task<PagedResult<Song>> SubsonicService::playlistSongs(PlaylistSongsQuery query)
+{
+    const auto info = co_await call(
+        QStringLiteral("getPlaylist"), q(QStringLiteral("id"), query.playlistId) + auth());
+    if (!info || !info->first())
+        co_return PagedResult<Song>{{}, 0, 1, 0};
+    QList<Song> songs;
+    qint64 position = 0;
+    for (const XmlElement *element : info->first()->childrenNamed(u"entry")) {
+        Song song = Song::fromSubsonic(*element, config().id);
+        song.removeId = number(position++);
+        songs.append(std::move(song));
+    }
+    const qint64 count = songs.size();
+    co_return PagedResult<Song>{songs, count, 1, count};
+}
+
+QCoro::Task<std::optional<QString>> SubsonicService::createPlaylist(CreatePlaylistRequest request)
+{
+    if (!loggedIn())
+        co_return std::nullopt;
+    const auto info = co_await call(
+        QStringLiteral("createPlaylist"), auth() + q(QStringLiteral("name"), request.name));
+    if (info && info->first())
+        co_return info->first()->attribute(u"id");
+    // Servers before API 1.14 answer an empty success: the new list is the newest one.
+    const PagedResult<Playlist> all = co_await playlists();
+    const Playlist *newest = nullptr;
+    for (const Playlist &playlist : all.items) {
+        if (!newest || playlist.created.toMSecsSinceEpoch() > newest->created.toMSecsSinceEpoch())
+            newest = &playlist;
+    }
+    if (newest && newest->name == request.name)
+        co_return newest->itemId;
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> SubsonicService::changePlaylistItems(PlaylistChange change)
+{
+    if (!loggedIn())
+        co_return false;
+    try {
+        HttpQuery common = auth() + q(QStringLiteral("playlistId"), change.playlistId);
+        if (change.comment)
+            common.append({QStringLiteral("comment"), *change.comment});
+        if (change.name)
+            common.append({QStringLiteral("name"), *change.name});
+        if (change.isPublic)
+            common.append({QStringLiteral("public"),
+                *change.isPublic ? QStringLiteral("true") : QStringLiteral("false")});
+
+        if (change.songIdsToAdd.isEmpty() && change.indexesToRemove.isEmpty()
+            && (change.name || change.comment || change.isPublic)) {
+            co_await call(QStringLiteral("updatePlaylist"), common, "POST");
+            co_return true;
+        }
+
+        constexpr qsizetype batch = 20;
+        const QList<QString> toAdd = change.songIdsToAdd;
+        for (qsizetype start = 0; start < toAdd.size(); start += batch) {
+            HttpQuery query;
+            for (const QString &id : toAdd.mid(start, batch))
+                query.append({QStringLiteral("songIdToAdd"), id});
+            co_await call(QStringLiteral("updatePlaylist"), query + common);
+        }
+        // The server applies each request to the list as the previous one left it, while every
+        // position refers to the list as it was read. Removing from the highest position down
+        // keeps the positions of a later batch pointing at the songs the user chose.
+        QList<qint64> toRemove = change.indexesToRemove;
+        std::sort(toRemove.begin(), toRemove.end(), std::greater<>());
+        toRemove.erase(std::unique(toRemove.begin(), toRemove.end()), toRemove.end());
+        for (qsizetype start = 0; start < toRemove.size(); start += batch) {
+            HttpQuery query;
+            for (qint64 index : toRemove.mid(start, batch))
+                query.append({QStringLiteral("songIndexToRemove"), number(index)});
+            co_await call(QStringLiteral("updatePlaylist"), query + common);
+        }
+        co_return true;
+    } catch (const HttpFailure &failure) {
+        logError(QString(), QString(u"updatePlaylist error: " % failure.toString()));
+    } catch (const std::exception &error) {
+        logError(QString(), QString(u"updatePlaylist error: " % QString::fromUtf8(error.what())));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> SubsonicService::deletePlaylist(QString playlistId)
+{
+    if (!loggedIn())
+        co_return false;
+    co_await call(QStringLiteral("deletePlaylist"), q(QStringLiteral("id"), playlistId) + auth());
+    co_return true;
+}
+
+QCoro::Task<PagedResult<RadioStation>> SubsonicService::radioStations(RadioStationQuery query)
+{
+    PagedResult<RadioStation> result{{}, std::nullopt, query.page, 200};
+    if (!loggedIn())
+        co_return result;
+    const auto info = co_await call(QStringLiteral("getInternetRadioStations"), auth());
+    if (info && info->first()) {
+        for (const XmlElement *element : info->first()->childrenNamed(u"internetRadioStation"))
+            result.items.append(RadioStation::fromSubsonic(*element, config().id));
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<LyricsInfo>> SubsonicService::lyrics(LyricsQuery query)
+{
+    if (!loggedIn())
+        co_return QList<LyricsInfo>{};
+    if (m_extensions && m_extensions->contains(OpenSubsonicAbility::songLyrics))
+        co_return co_await lyricsBySongId(query.songId);
+    const auto info = co_await call(QStringLiteral("getLyrics"),
+        q(QStringLiteral("artist"), query.artist) + q(QStringLiteral("title"), query.title)
+            + q(QStringLiteral("id"), query.songId) + auth());
+    if (!info || !info->first())
+        co_return QList<LyricsInfo>{};
+    const XmlElement &element = *info->first();
+    LyricsInfo lyric;
+    lyric.title = element.attribute(u"title").value_or(query.title);
+    lyric.artist = element.attribute(u"artist").value_or(query.artist);
+    lyric.id = query.songId;
+    lyric.plugin = QStringLiteral("Subsonic API");
+    lyric.lyric = element.text;
+    for (const XmlElement &child : element.children)
+        lyric.lyric += child.text;
+    co_return QList<LyricsInfo>{lyric};
+}
+
+QCoro::Task<QList<LyricsInfo>> SubsonicService::lyricsBySongId(QString songId)
+{
+    const auto info = co_await call(
+        QStringLiteral("getLyricsBySongId"), q(QStringLiteral("id"), songId) + auth());
+    QList<LyricsInfo> list;
+    if (info && info->first()) {
+        for (const XmlElement &element : info->first()->children)
+            list.append(LyricsInfo::fromOpenSubsonic(element, songId));
+    }
+    co_return list;
+}
+
+QCoro::Task<MusicServerInfo> SubsonicService::serverInfo()
+{
+    MusicServerInfo result;
+    result.scanStatus = ScanStatus{};
+    const auto info = co_await call(QStringLiteral("getScanStatus"), auth());
+    if (info) {
+        result.type = info->type;
+        result.serverVersion = info->serverVersion;
+        if (const XmlElement *scan = info->first()) {
+            const auto count = scan->attribute(u"count");
+            const auto parsed = tryParseIntOrNull(count.value_or(QStringLiteral("0")));
+            if (!parsed)
+                throw HttpFailure{HttpFailureKind::unknown, {}, std::nullopt,
+                    QStringLiteral("getScanStatus: count is not a number"), {}};
+            result.scanStatus->count = *parsed;
+            result.scanStatus->scanning = scan->attribute(u"scanning") == QStringLiteral("true");
+            if (info->type == QStringLiteral("navidrome"))
+                result.scanStatus->lastScan
+                    = parseLocalDateTime(scan->attribute(u"lastScan").value_or(QString()));
+        }
+    }
+    config().info = serverInfoJson(result);
+    if (config().settings && config().settings->onChanged)
+        config().settings->onChanged();
+
+    if (!user()) {
+        const ServerCredential *current = credential();
+        const QString name = current ? current->username : QString();
+        const auto answer = co_await call(
+            QStringLiteral("getUser"), q(QStringLiteral("username"), name) + auth());
+        if (answer && answer->first())
+            setUser(MSUser::fromSubsonic(*answer->first()));
+    }
+    co_return result;
+}
+
+// --- Addresses, marks, play reports ---
+
+QString SubsonicService::coverAddress(const QString &id, CoverType type)
+{
+    QString coverId = id;
+    if (type == CoverType::artist && !coverId.startsWith(u"ar-"))
+        coverId.prepend(u"ar-");
+    else if (type == CoverType::album && !coverId.startsWith(u"al-"))
+        coverId.prepend(u"al-");
+    return address(QStringLiteral("getCoverArt"), q(QStringLiteral("id"), coverId) + auth());
+}
+
+QString SubsonicService::streamAddress(
+    const QString &songId, AudioFormat format, AudioQuality quality)
+{
+    const bool raw = quality == AudioQuality::origin || format == AudioFormat::origin;
+    return address(QStringLiteral("stream"),
+        q(QStringLiteral("id"), songId)
+            + q(QStringLiteral("format"), raw ? QStringLiteral("raw") : formatName(format))
+            + q(QStringLiteral("maxBitRate"), maxBitRate(quality))
+            + q(QStringLiteral("estimateContentLength"), QStringLiteral("true")) + auth());
+}
+
+QCoro::Task<std::optional<QString>> SubsonicService::coverUrl(CoverUrlQuery query)
+{
+    co_return coverAddress(query.itemId.value_or(query.coverArtId.value_or(QString())), query.type);
+}
+
+QCoro::Task<QString> SubsonicService::streamUrl(StreamUrlQuery query)
+{
+    co_return streamAddress(query.songId, query.format, query.quality);
+}
+
+namespace {
+
+HttpQuery targetQuery(const ItemTarget &target)
+{
+    HttpQuery query;
+    if (target.id)
+        query.append({QStringLiteral("id"), *target.id});
+    if (target.albumId)
+        query.append({QStringLiteral("albumId"), *target.albumId});
+    if (target.artistId)
+        query.append({QStringLiteral("artistId"), *target.artistId});
+    return query;
+}
+
+} // namespace
+
+QCoro::Task<bool> SubsonicService::star(ItemTarget target)
+{
+    if (!loggedIn())
+        co_return false;
+    co_await call(QStringLiteral("star"), auth() + targetQuery(target));
+    co_return true;
+}
+
+QCoro::Task<bool> SubsonicService::unstar(ItemTarget target)
+{
+    if (!loggedIn())
+        co_return false;
+    co_await call(QStringLiteral("unstar"), auth() + targetQuery(target));
+    co_return true;
+}
+
+QCoro::Task<bool> SubsonicService::setRating(int rating, ItemTarget target)
+{
+    if (!loggedIn())
+        co_return false;
+    const QString id
+        = target.id.value_or(target.albumId.value_or(target.artistId.value_or(QString())));
+    std::exception_ptr error;
+    try {
+        co_await call(QStringLiteral("setRating"),
+            q(QStringLiteral("id"), id) + q(QStringLiteral("rating"), number(rating)) + auth());
+        co_return true;
+    } catch (const HttpFailure &) {
+        error = std::current_exception();
+    }
+    const auto info = msErrorInfo(error);
+    if (!info || info->type != MSExceptionType::notFound || target.id
+        || (!target.albumId && !target.artistId))
+        std::rethrow_exception(error);
+    logWarning(QString(), QStringLiteral("id not found, try add preffix al/ar"));
+    const QString prefixed
+        = target.albumId ? QString(u"al-" % *target.albumId) : QString(u"ar-" % *target.artistId);
+    co_await call(QStringLiteral("setRating"),
+        q(QStringLiteral("id"), prefixed) + q(QStringLiteral("rating"), number(rating)) + auth());
+    co_return true;
+}
+
+QCoro::Task<void> SubsonicService::reportPlayState(PlayStateReport report)
+{
+    if (!loggedIn())
+        co_return;
+    // What changed since the state last reported: only a new song, a resume and a finished play
+    // are worth a request; a pause alone is not.
+    std::optional<PlayingSessionChangedReason> reason;
+    if (report.submission)
+        reason = PlayingSessionChangedReason::report;
+    else if (!m_session || m_session->itemId != report.songId)
+        reason = PlayingSessionChangedReason::trackChange;
+    else if (report.isPlaying && !m_session->isPlaying)
+        reason = PlayingSessionChangedReason::unpause;
+    if (!reason)
+        co_return;
+    if (report.remember)
+        m_session
+            = PlayingSession{report.songId, report.isPlaying, false, report.position, report.speed};
+    HttpQuery query = q(QStringLiteral("id"), report.songId)
+        + q(QStringLiteral("submission"),
+            report.submission ? QStringLiteral("True") : QStringLiteral("False"))
+        + auth();
+    if (report.time)
+        query.append({QStringLiteral("time"), number(*report.time)});
+    co_await call(QStringLiteral("scrobble"), query);
+}

@@ -1,0 +1,205 @@
+// The Subsonic client end to end against the real supysonic of the test fixture: an API 1.10.2
+// server without token support, so every login goes through the legacy password fallback.
+#include "core/http/http_request_client.h"
+#include "coro_outcome.h"
+#include "service/config/music_server_settings.h"
+#include "service/interceptors/server_kind_interceptors.h"
+#include "service/ms_error_info.h"
+#include "service/subsonic/subsonic_auth.h"
+#include "service/subsonic/subsonic_service.h"
+#include "support/supysonic_peer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Client
+{
+    MusicServerSettings settings;
+    std::shared_ptr<SubsonicService> service;
+
+    Client(const SupysonicPeer &peer, const QString &user, const QString &password)
+    {
+        settings.clientName = QStringLiteral("tonvale-live");
+        ServerCredential credential;
+        credential.username = user;
+        credential.password = password;
+        ServerConfig &config = settings.putServer(ServerConfig::init(
+            {credential}, {HostInfo{peer.baseUrl + "/"}}, MusicServerType::subsonic));
+        auto client = std::make_shared<HttpRequestClient>();
+        client->addInterceptor(std::make_shared<SubsonicInterceptor>());
+        service = std::make_shared<SubsonicService>(
+            config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
+    }
+};
+
+class SubsonicLive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        peer = SupysonicPeer::running();
+        ASSERT_TRUE(peer) << "the supysonic fixture is not running";
+        client = std::make_unique<Client>(*peer, peer->user, peer->password);
+        ASSERT_EQ(run(client->service->connect()).value, true);
+    }
+
+    SubsonicService &service() { return *client->service; }
+
+    Song songTitled(const QString &title)
+    {
+        SearchQuery query;
+        query.query = title;
+        const auto found = run(service().search(query)).value;
+        EXPECT_TRUE(found);
+        for (const Song &song : found ? found->songs : QList<Song>{}) {
+            if (song.title == title)
+                return song;
+        }
+        ADD_FAILURE() << "no song " << title.toStdString();
+        return {};
+    }
+
+    std::optional<SupysonicPeer> peer;
+    std::unique_ptr<Client> client;
+};
+
+} // namespace
+
+TEST_F(SubsonicLive, LogsInThroughTheLegacyFallbackAndListsTheLibrary)
+{
+    EXPECT_TRUE(service().loggedIn());
+    EXPECT_TRUE(service().credential()->useLegacyPassword);
+
+    AlbumListQuery albumQuery;
+    albumQuery.size = 50;
+    const auto albums = run(service().albums(albumQuery)).value;
+    ASSERT_TRUE(albums);
+    EXPECT_EQ(albums->items.size(), 4);
+
+    const auto artists = run(service().artists(ArtistListQuery{})).value;
+    ASSERT_TRUE(artists);
+    EXPECT_GE(artists->items.size(), 4);
+
+    const auto genres = run(service().genres()).value;
+    ASSERT_TRUE(genres);
+    EXPECT_TRUE(std::any_of(genres->begin(), genres->end(),
+        [](const Genre &g) { return g.title == QString::fromUtf8("流行"); }));
+
+    SongListQuery songsQuery;
+    songsQuery.size = 100;
+    const auto songs = run(service().songList(songsQuery)).value;
+    ASSERT_TRUE(songs);
+    const auto chinese = run(service().search(SearchQuery{QString::fromUtf8("晨光")})).value;
+    ASSERT_TRUE(chinese);
+    ASSERT_EQ(chinese->songs.size(), 1);
+    EXPECT_EQ(chinese->songs[0].album, QString::fromUtf8("早晨"));
+
+    const Album first = albums->items.first();
+    const auto detail = run(service().albumSongs(AlbumSongsQuery{first.id, 20, 1})).value;
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->total, first.songCount);
+    EXPECT_TRUE(run(service().playlists()).value.has_value());
+}
+
+TEST_F(SubsonicLive, WrongPasswordFailsWithInvalidCredentials)
+{
+    Client wrong(*peer, peer->user, QStringLiteral("not-the-password"));
+    const auto outcome = run(wrong.service->connect());
+    ASSERT_FALSE(outcome.value);
+    ASSERT_TRUE(outcome.failure);
+    const auto info = msErrorInfo(*outcome.failure);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->type, MSExceptionType::invalidUsernameOrPassword);
+}
+
+TEST_F(SubsonicLive, NonAsciiPasswordLogsIn)
+{
+    const QString user
+        = QStringLiteral("live-") + QString::number(QCoreApplication::applicationPid());
+    const QString password = QString::fromUtf8("pässwört-中文");
+    HttpRequestClient raw;
+    HttpRequestOptions create;
+    create.baseUrl = peer->baseUrl + "/";
+    create.path = QStringLiteral("rest/createUser");
+    create.query = subsonicAuthParams(*service().credential(), MusicServerType::subsonic);
+    create.query += HttpQuery{{"username", user}, {"password", password},
+        {"email", user + "@example.invalid"}, {"adminRole", "false"}};
+    const auto created = run(raw.request(create));
+    ASSERT_TRUE(created.value) << (created.failure ? created.failure->message.toStdString() : "");
+    ASSERT_TRUE(created.value->body.contains("status=\"ok\"")) << created.value->body.constData();
+
+    Client other(*peer, user, password);
+    EXPECT_EQ(run(other.service->connect()).value, true);
+
+    HttpRequestOptions remove = create;
+    remove.path = QStringLiteral("rest/deleteUser");
+    remove.query = subsonicAuthParams(*service().credential(), MusicServerType::subsonic);
+    remove.query += HttpQuery{{"username", user}};
+    run(raw.request(remove));
+}
+
+TEST_F(SubsonicLive, StarsEditsAPlaylistAndScrobbles)
+{
+    const Song song = songTitled(QString::fromUtf8("晨光"));
+    ASSERT_FALSE(song.id.isEmpty());
+    ItemTarget target;
+    target.id = song.id;
+    run(service().unstar(target)); // starring a starred song fails on this server
+    EXPECT_EQ(run(service().star(target)).value, true);
+    SongListQuery starred;
+    starred.starred = true;
+    auto list = run(service().songList(starred)).value;
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->items.contains(song));
+    EXPECT_EQ(run(service().unstar(target)).value, true);
+
+    const QString name
+        = QStringLiteral("live list ") + QString::number(QCoreApplication::applicationPid());
+    const auto id = run(service().createPlaylist(CreatePlaylistRequest{name})).value;
+    ASSERT_TRUE(id && *id);
+    PlaylistChange change;
+    change.playlistId = **id;
+    SongListQuery all;
+    all.size = 100;
+    const auto songs = run(service().songList(all)).value;
+    ASSERT_TRUE(songs && songs->items.size() >= 3);
+    for (const Song &s : songs->items)
+        change.songIdsToAdd.append(s.id);
+    EXPECT_EQ(run(service().changePlaylistItems(change)).value, true);
+    PlaylistChange removal;
+    removal.playlistId = **id;
+    removal.indexesToRemove = {0, 2};
+    EXPECT_EQ(run(service().changePlaylistItems(removal)).value, true);
+    const auto entries = run(service().playlistSongs(PlaylistSongsQuery{**id})).value;
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->items.size(), songs->items.size() - 2);
+    EXPECT_EQ(entries->items[0].id, songs->items[1].id);
+    EXPECT_EQ(run(service().deletePlaylist(**id)).value, true);
+
+    PlayStateReport report;
+    report.songId = song.id;
+    report.submission = true;
+    EXPECT_TRUE(runVoid(service().reportPlayState(report)).value);
+}
+
+TEST_F(SubsonicLive, StreamAddressServesAByteRange)
+{
+    const Song song = songTitled(QString::fromUtf8("晨光"));
+    const QString address
+        = service().streamAddress(song.id, AudioFormat::mp3, AudioQuality::origin);
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(address)};
+    request.setRawHeader("Range", "bytes=0-99");
+    QNetworkReply *reply = nam.get(request);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+    EXPECT_EQ(reply->readAll().size(), 100);
+    EXPECT_TRUE(reply->rawHeader("Content-Range").startsWith("bytes 0-99/"));
+    reply->deleteLater();
+}
