@@ -44,6 +44,14 @@ public:
         --inFlight;
         if (failSongPage == query.page)
             throw std::runtime_error("song page failed");
+        if (lazySongs > 0) {
+            PagedResult<Song> result{{}, totals ? std::optional<qint64>(lazySongs) : std::nullopt,
+                query.page, query.size};
+            for (qint64 i = (query.page - 1) * query.size;
+                 i < std::min<qint64>(lazySongs, query.page * query.size); ++i)
+                result.items << makeSong(int(i));
+            co_return result;
+        }
         co_return slice(songs, query.page, query.size, totals);
     }
 
@@ -74,31 +82,38 @@ public:
         co_return PagedResult<Song>{result, qint64(result.size()), 1, qint64(result.size())};
     }
 
-    // A library of `songCount` songs spread over albums of ten and artists of fifty songs.
-    void generate(int songCount, int firstId = 0)
+    Song makeSong(int i) const
     {
-        const QString serverId = config().id;
-        const QString type = enumName(m_type);
+        Song song;
+        song.serverType = enumName(m_type);
+        song.serverId = config().id;
+        song.sectionId = sectionId();
+        song.id = QStringLiteral("s%1").arg(i);
+        song.title = QStringLiteral("Song %1").arg(i);
+        song.albumId = QStringLiteral("al%1").arg(i / 10);
+        song.album = QStringLiteral("Album %1").arg(i / 10);
+        song.artistIds = {QStringLiteral("ar%1").arg(i / 50)};
+        song.artists = {QStringLiteral("Artist %1").arg(i / 50)};
+        song.path = QStringLiteral("Artist %1/Album %2/%3.mp3").arg(i / 50).arg(i / 10).arg(i);
+        song.type = QStringLiteral("music");
+        song.duration = 200;
+        return song;
+    }
+
+    // A library of `songCount` songs spread over albums of ten and artists of fifty songs.
+    // Lazily: the songs are made page by page when asked for (a big library without holding
+    // it in memory).
+    void generate(int songCount, int firstId = 0, bool lazily = false)
+    {
         for (int i = firstId; i < firstId + songCount; ++i) {
-            Song song;
-            song.serverType = type;
-            song.serverId = serverId;
-            song.sectionId = sectionId();
-            song.id = QStringLiteral("s%1").arg(i);
-            song.title = QStringLiteral("Song %1").arg(i);
-            song.albumId = QStringLiteral("al%1").arg(i / 10);
-            song.album = QStringLiteral("Album %1").arg(i / 10);
-            song.artistIds = {QStringLiteral("ar%1").arg(i / 50)};
-            song.artists = {QStringLiteral("Artist %1").arg(i / 50)};
-            song.path = QStringLiteral("Artist %1/Album %2/%3.mp3").arg(i / 50).arg(i / 10).arg(i);
-            song.type = QStringLiteral("music");
-            song.duration = 200;
-            songs << song;
-            if (i % 10 == 0 || albumList.isEmpty() || albumList.last().id != song.albumId) {
+            const Song song = makeSong(i);
+            if (!lazily)
+                songs << song;
+            if (albumList.isEmpty() || albumList.last().id != song.albumId) {
                 Album album;
-                album.serverType = type;
-                album.serverId = serverId;
-                album.sectionId = sectionId();
+                album.serverType = song.serverType;
+                album.serverId = song.serverId;
+                album.sectionId = song.sectionId;
                 album.id = song.albumId;
                 album.title = song.album;
                 album.artists = song.artists;
@@ -106,23 +121,26 @@ public:
                 album.createdTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(i);
                 albumList << album;
             }
-            if (i % 50 == 0 || artistList.isEmpty() || artistList.last().itemId != song.artistIds.first()) {
+            if (artistList.isEmpty() || artistList.last().itemId != song.artistIds.first()) {
                 Artist artist;
-                artist.serverType = type;
-                artist.serverId = serverId;
-                artist.sectionId = sectionId();
+                artist.serverType = song.serverType;
+                artist.serverId = song.serverId;
+                artist.sectionId = song.sectionId;
                 artist.itemId = song.artistIds.first();
                 artist.name = song.artists.first();
                 artistList << artist;
             }
         }
-        reportedCount = songs.size();
+        if (lazily)
+            lazySongs = songCount;
+        reportedCount = lazily ? songCount : songs.size();
     }
 
     QList<Song> songs;
     QList<Album> albumList;
     QList<Artist> artistList;
     std::optional<qint64> reportedCount;
+    int lazySongs = 0; // songs made on request instead of `songs`
     bool totals = true; // answers carry the total
     std::optional<qint64> failSongPage;
     bool failAlbums = false;
