@@ -5,8 +5,8 @@
 #include "service/config/music_server_settings.h"
 #include "service/service_test_support.h"
 #include "store/library_database.h"
-#include "store/sync/sync_server_data_repository.h"
 #include "store/sync/fake_library_service.h"
+#include "store/sync/sync_server_data_repository.h"
 #include "support/temp_dir.h"
 
 #include <QGuiApplication>
@@ -39,7 +39,8 @@ struct Library
     {
         db = await(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
         setLibraryDatabase(db);
-        ServerConfig config = configOf(MusicServerType::jellyfin, {QStringLiteral("http://127.0.0.1:9")});
+        ServerConfig config
+            = configOf(MusicServerType::jellyfin, {QStringLiteral("http://127.0.0.1:9")});
         config.id = QStringLiteral("bench");
         ServerConfig &stored = settings.putServer(config);
         settings.currentServerId = stored.id;

@@ -77,8 +77,8 @@ BackgroundTask BackgroundTask::loadingArtist()
 
 BackgroundTask BackgroundTask::downloadAudio(bool running, int count)
 {
-    return BackgroundTask{BackgroundTaskType::downloadAudio, true, running, count, {},
-        QStringLiteral("/downloads")};
+    return BackgroundTask{
+        BackgroundTaskType::downloadAudio, true, running, count, {}, QStringLiteral("/downloads")};
 }
 
 QString AddBackgroundTaskEvent::toString() const

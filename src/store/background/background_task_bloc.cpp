@@ -81,8 +81,7 @@ QString CancelDownloadAudioEvent::toString() const
 
 const BackgroundTaskFields &fieldsOf(const BackgroundTaskState &state)
 {
-    return std::visit(
-        [](const auto &s) -> const BackgroundTaskFields & { return s; }, state);
+    return std::visit([](const auto &s) -> const BackgroundTaskFields & { return s; }, state);
 }
 
 BackgroundTaskBloc::BackgroundTaskBloc(std::shared_ptr<SyncServerDataRepository> syncRepository,
@@ -207,7 +206,8 @@ QCoro::Task<void> BackgroundTaskBloc::runSync(StartServerDataSyncEvent event)
     const std::shared_ptr<bool> alive = m_alive;
     const ReportFunction report = reportFunction();
     try {
-        QCoro::Task<SyncOutcome> run = repository->sync(report, event.force, std::move(event.server));
+        QCoro::Task<SyncOutcome> run
+            = repository->sync(report, event.force, std::move(event.server));
         const SyncOutcome outcome = co_await run;
         if (*alive && outcome == SyncOutcome::completed) {
             logInfo(kTag, QStringLiteral("同步任务完成"));

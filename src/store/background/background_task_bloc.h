@@ -60,10 +60,10 @@ struct CancelDownloadAudioEvent
 };
 
 // OnHostChangedEvent (the host-change notice) comes with the server settings.
-using BackgroundTaskEvent = std::variant<StartServerDataSyncEvent, CancelServerDataSyncEvent,
-    StartOfflineModeCheckEvent, CancelOfflineModeCheckEvent, StartDownloadAudioEvent,
-    CancelDownloadAudioEvent, OnHostChangedEvent, AddBackgroundTaskEvent,
-    RemoveBackgroundTaskEvent>;
+using BackgroundTaskEvent
+    = std::variant<StartServerDataSyncEvent, CancelServerDataSyncEvent, StartOfflineModeCheckEvent,
+        CancelOfflineModeCheckEvent, StartDownloadAudioEvent, CancelDownloadAudioEvent,
+        OnHostChangedEvent, AddBackgroundTaskEvent, RemoveBackgroundTaskEvent>;
 
 // --- States ---
 
@@ -121,7 +121,10 @@ public:
 
     // The report function handed to the jobs: add() of this bloc while it lives.
     ReportFunction reportFunction();
-    void setDownloadEventHandler(DownloadEventHandler handler) { m_downloadHandler = std::move(handler); }
+    void setDownloadEventHandler(DownloadEventHandler handler)
+    {
+        m_downloadHandler = std::move(handler);
+    }
 
     const OfflineCheckState &offlineCheckState() const { return *m_offlineState; }
     SyncServerDataRepository &syncRepository() { return *m_sync; }

@@ -261,7 +261,8 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
             break;
         const std::optional<QString> noSyncId;
         co_await saveSyncedSongs(run->db, songs, noSyncId);
-        run->report(AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
+        run->report(
+            AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
         if (!more || !isActive(*run))
             break;
         page += 2;

@@ -66,7 +66,8 @@ public:
     explicit SyncServerDataRepository(SyncEnvironment environment = SyncEnvironment::app());
 
     // Completes, is refused or is cancelled; a failing request or write throws.
-    QCoro::Task<SyncOutcome> sync(ReportFunction report, bool force, std::optional<ServerConfig> server);
+    QCoro::Task<SyncOutcome> sync(
+        ReportFunction report, bool force, std::optional<ServerConfig> server);
 
     bool isRunning(const QString &serverId) const;
     // Stores the run's handle; the bloc calls it before the run starts, so that every check of

@@ -44,14 +44,14 @@ QCoro::Task<void> saveSyncedSongs(
 QCoro::Task<void> saveSyncedAlbums(
     std::shared_ptr<Database> db, QList<Album> albums, std::optional<QString> syncId)
 {
-    auto job = [albums = std::move(albums), syncId = std::move(syncId)](
-                   DatabaseConnection &connection) {
-        const QString table = QStringLiteral("album");
-        for (const Album &album : albums)
-            insertRow(connection, table, AlbumRecord::fromAlbum(album, syncId).toRow(),
-                ConflictResolution::replace);
-        return 0;
-    };
+    auto job
+        = [albums = std::move(albums), syncId = std::move(syncId)](DatabaseConnection &connection) {
+              const QString table = QStringLiteral("album");
+              for (const Album &album : albums)
+                  insertRow(connection, table, AlbumRecord::fromAlbum(album, syncId).toRow(),
+                      ConflictResolution::replace);
+              return 0;
+          };
     co_await db->transaction(std::move(job));
 }
 

@@ -22,7 +22,8 @@ QCoro::Task<void> saveSyncedArtists(
     std::shared_ptr<Database> db, QList<Artist> artists, std::optional<QString> syncId);
 
 // "select count(*) a from song where server_id = ? and section_id = ?"
-QCoro::Task<qint64> countLocalSongs(std::shared_ptr<Database> db, QString serverId, QString sectionId);
+QCoro::Task<qint64> countLocalSongs(
+    std::shared_ptr<Database> db, QString serverId, QString sectionId);
 // Rows of the server's section that the run with `syncId` did not write.
 QCoro::Task<qint64> deleteStaleAlbums(
     std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId);

@@ -4,10 +4,10 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
+#include "store/support/wait.h"
+#include "store/sync/fake_library_service.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
-#include "sync/fake_library_service.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ protected:
     {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
         setLibraryDatabase(db);
-        ServerConfig config = configOf(MusicServerType::jellyfin, {QStringLiteral("http://127.0.0.1:9")});
+        ServerConfig config
+            = configOf(MusicServerType::jellyfin, {QStringLiteral("http://127.0.0.1:9")});
         config.id = QStringLiteral("srv1");
         ServerConfig &stored = settings.putServer(config);
         service = std::make_shared<FakeLibraryService>(stored, MusicServerType::jellyfin);
@@ -140,14 +141,18 @@ TEST_F(BlocTest, ASyncShowsItsEntriesAndEndsWithSyncFinished)
                 seen << t.type;
     });
     bloc->add(StartServerDataSyncEvent{false, std::nullopt});
-    ASSERT_TRUE(settle([&] { return !states.isEmpty() && kindOf(states.last()) == "SyncServerDataTaskFinished"; }));
+    ASSERT_TRUE(settle([&] {
+        return !states.isEmpty() && kindOf(states.last()) == "SyncServerDataTaskFinished";
+    }));
     EXPECT_EQ(seen,
         (QList<BackgroundTaskType>{BackgroundTaskType::loadingData, BackgroundTaskType::loadingSong,
             BackgroundTaskType::loadingAlbum, BackgroundTaskType::loadingArtist}));
     EXPECT_TRUE(fieldsOf(bloc->state()).tasks.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("同步任务完成")));
-    EXPECT_TRUE(log.contains(QStringLiteral("[BackgroundTaskBloc] StartServerDataSyncEvent { force: false")));
-    EXPECT_EQ(wait(db->query(QStringLiteral("SELECT count(*) FROM song"))).first().value(0).toInt(), 300);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[BackgroundTaskBloc] StartServerDataSyncEvent { force: false")));
+    EXPECT_EQ(
+        wait(db->query(QStringLiteral("SELECT count(*) FROM song"))).first().value(0).toInt(), 300);
     EXPECT_FALSE(bloc->syncRepository().isRunning(QStringLiteral("srv1")));
 }
 
@@ -206,13 +211,16 @@ TEST_F(BlocTest, NetworkNoticesStartOneCheckPerChangeAndOnlyResumedLifecycleChec
     ASSERT_TRUE(settle([&] { return kinds().contains("ConnectServerTaskFinished"); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(log.count(QStringLiteral("当前网络连接类型：WiFi")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("StartOfflineModeCheckEvent { force: true, autoSwitch: true }")), 1);
+    EXPECT_EQ(
+        log.count(QStringLiteral("StartOfflineModeCheckEvent { force: true, autoSwitch: true }")),
+        1);
     EXPECT_EQ(service->hostIndex(), 0);
 
     appEventBus().fire(AppLifecycleEvent{QStringLiteral("AppLifecycleState.paused")});
     appEventBus().fire(AppLifecycleEvent{QStringLiteral("AppLifecycleState.resumed")});
     ASSERT_TRUE(settle([&] {
-        return log.contains(QStringLiteral("StartOfflineModeCheckEvent { force: false, autoSwitch: false }"));
+        return log.contains(
+            QStringLiteral("StartOfflineModeCheckEvent { force: false, autoSwitch: false }"));
     }));
     EXPECT_EQ(log.count(QStringLiteral("StartOfflineModeCheckEvent")), 2);
 }
@@ -222,7 +230,9 @@ TEST_F(BlocTest, AnOfflineCheckEndsWithConnectFinishedAndTheBackupFlag)
     settings.currentServerId = QStringLiteral("srv1");
     service->setHostIndex(2);
     bloc->add(StartOfflineModeCheckEvent{false, false});
-    ASSERT_TRUE(settle([&] { return fieldsOf(bloc->state()).useBakHost && kinds().contains("ConnectServerTaskFinished"); }));
+    ASSERT_TRUE(settle([&] {
+        return fieldsOf(bloc->state()).useBakHost && kinds().contains("ConnectServerTaskFinished");
+    }));
     EXPECT_TRUE(bloc->offlineCheckState().useBakHost);
 
     bloc->add(OnHostChangedEvent{true});

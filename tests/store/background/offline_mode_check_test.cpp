@@ -132,8 +132,8 @@ TEST_F(OfflineCheckTest, AutoSwitchWithoutAReachableAddressDoesNotConnect)
     setMusicServiceLogger(&appLogger());
     // A real service whose every line is a closed loopback port: host selection finds none.
     MusicServiceHub hub{timers};
-    ServerConfig &config = settings.putServer(
-        configOf(MusicServerType::jellyfin, {refusingUrl(), refusingUrl()}));
+    ServerConfig &config
+        = settings.putServer(configOf(MusicServerType::jellyfin, {refusingUrl(), refusingUrl()}));
     std::shared_ptr<MusicService> real = hub.createService(config);
     OfflineCheckEnvironment env = check->environment();
     env.currentService = [real] { return real; };

@@ -7,10 +7,10 @@
 #include "service/subsonic/subsonic_service.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
+#include "store/support/wait.h"
 #include "store/sync/sync_server_data_repository.h"
 #include "support/supysonic_peer.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
 
 #include <QSet>
 
@@ -120,7 +120,9 @@ TEST_F(SyncLive, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
 
     // Playlists are not part of the sync: the list operation still answers, the store has none.
     EXPECT_NO_THROW(await(service->playlists(50)));
-    EXPECT_EQ(wait(db->query(QStringLiteral("SELECT count(*) FROM song_list"))).first().value(0).toInt(), 0);
+    EXPECT_EQ(
+        wait(db->query(QStringLiteral("SELECT count(*) FROM song_list"))).first().value(0).toInt(),
+        0);
 
     // A second run leaves the same store.
     ASSERT_EQ(runSync(true), SyncOutcome::completed);

@@ -3,11 +3,11 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
+#include "store/support/wait.h"
+#include "store/sync/fake_library_service.h"
 #include "store/sync/sync_store.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
-#include "sync/fake_library_service.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -105,7 +105,8 @@ protected:
                 if (trail.isEmpty() || trail.last() != text)
                     trail << text;
             } else {
-                trail << QLatin1Char('-') + enumName(std::get<RemoveBackgroundTaskEvent>(r).taskType);
+                trail << QLatin1Char('-')
+                        + enumName(std::get<RemoveBackgroundTaskEvent>(r).taskType);
             }
         }
         return trail;
@@ -134,7 +135,7 @@ TEST_F(SyncFixture, FirstSyncCopiesEverySongAlbumAndArtistTwoPagesAtATime)
     EXPECT_GT(count(QStringLiteral("folder")), 0);
     // Every song points at its deepest folder.
     EXPECT_EQ(wait(db->query(QStringLiteral(
-                  "SELECT count(*) FROM song s JOIN folder f ON f._id = s.folder_id")))
+                       "SELECT count(*) FROM song s JOIN folder f ON f._id = s.folder_id")))
                   .first()
                   .value(0)
                   .toLongLong(),
@@ -201,10 +202,12 @@ TEST_F(SyncFixture, WhetherARunFetchesFollowsCountsForceAndIncrementalFlag)
         LogCapture log;
         run(c.force);
         EXPECT_EQ(!service->songRequests.isEmpty(), c.fetches);
-        if (c.fetches)
+        if (c.fetches) {
             EXPECT_EQ(count(QStringLiteral("song")), 40);
-        if (c.line)
+        }
+        if (c.line) {
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.line)));
+        }
         EXPECT_EQ(service->serverInfoCalls, 1);
     }
 }
@@ -266,8 +269,10 @@ TEST_F(SyncFixture, CancelDuringTheAlbumStepKeepsEveryAlbumRow)
     EXPECT_TRUE(ids(QStringLiteral("album")).contains(QStringLiteral("gone")));
     // The first batch (pages 1 and 2 of 500) holds all 120 albums; the stale one stays too.
     EXPECT_EQ(count(QStringLiteral("album")), 1 + 120);
-    const int done = log.lines().indexOf(QRegularExpression(QStringLiteral(".*专辑数据同步完成\\(id: .*")));
-    const int cancelled = log.lines().indexOf(QRegularExpression(QStringLiteral(".*同步任务已取消.*")));
+    const int done
+        = log.lines().indexOf(QRegularExpression(QStringLiteral(".*专辑数据同步完成\\(id: .*")));
+    const int cancelled
+        = log.lines().indexOf(QRegularExpression(QStringLiteral(".*同步任务已取消.*")));
     EXPECT_GE(done, 0);
     EXPECT_GT(cancelled, done);
     const QStringList trail = reportTrail();
@@ -320,8 +325,7 @@ TEST_F(SyncFixture, AudioStationAlbumsGetTheServerOrderAsTimeAdded)
 {
     serve(MusicServerType::audioStation, 30);
     run();
-    const QList<SqlRow> rows = wait(db->query(
-        QStringLiteral("SELECT item_id FROM album")));
+    const QList<SqlRow> rows = wait(db->query(QStringLiteral("SELECT item_id FROM album")));
     ASSERT_EQ(rows.size(), 3);
     const std::optional<AlbumRecord> first
         = wait(albumDao().findByItemId(QStringLiteral("al0"), QStringLiteral("srv1")));
