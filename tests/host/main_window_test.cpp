@@ -24,7 +24,8 @@ TEST(MainWindow, LoadsWithoutQmlWarningsAndRenders)
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isVisible()) << "the start-up shows it after restoring its frame";
+    window->show();
     EXPECT_EQ(window->title(), "Tonvale");
     EXPECT_EQ(window->size(), QSize(1000, 600));
 

@@ -1,35 +1,76 @@
 #include "core/startup/app_main.h"
 
+#include "core/http/http_client_holder.h"
+#include "core/http/request_record_interceptor.h"
 #include "core/i18n/app_locale.h"
+#include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
 #include "core/net/network_type.h"
 #include "core/settings/preferences_store.h"
+#include "playback/global_blocs.h"
+#include "playback/native_library.h"
 #include "service/settings/app_settings.h"
+#include "shell/mac_status_bar_channels.h"
+#include "shell/theme_state.h"
+#include "shell/utility_channel.h"
+#include "shell/window_frame.h"
+#include "store/library_database.h"
 
 #include <QCoreApplication>
-
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlApplicationEngine>
-#include <QSettings>
-#include <QStandardPaths>
+#include <QQmlContext>
+#include <QQuickWindow>
 #include <QUrl>
+
+#include <exception>
 
 namespace {
 
-QQmlApplicationEngine *g_engine = nullptr;
+const QString appTag = QStringLiteral("app");
+const QString globalTag = QStringLiteral("Global");
 
-void runRootView()
+QQmlApplicationEngine *g_engine = nullptr;
+LifecycleHandler *g_lifecycle = nullptr;
+bool g_tvMode = false;
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QQuickWindow *mainWindow()
+{
+    if (!g_engine || g_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(g_engine->rootObjects().constFirst());
+}
+
+// The root view is loaded hidden first, so the window frame can be restored before it shows.
+void createRootView()
 {
     g_engine = new QQmlApplicationEngine; // lives for the whole process
     g_engine->load(QUrl(QStringLiteral("qrc:/Tonvale/shell/qml/Main.qml")));
-    if (g_engine->rootObjects().isEmpty())
-        logError(QStringLiteral("app"), QStringLiteral("root view failed to load"));
+    if (!mainWindow())
+        logError(appTag, QStringLiteral("root view failed to load"));
+}
+
+void onTokenExpired()
+{
+    logWarning(globalTag, QStringLiteral("Token过期或验证失败"));
 }
 
 } // namespace
+
+QString buildUserAgent(const QString &name, const QString &version)
+{
+    return name.toLower() + QLatin1Char('/') + version + QStringLiteral(" (Macintosh)");
+}
 
 bool readDebugFlag(const QString &otherGroupText)
 {
@@ -45,9 +86,59 @@ bool readDebugFlag(const QString &otherGroupText)
     }
 }
 
-void appMain()
+QQmlApplicationEngine *rootViewEngine()
 {
-    // The preferences store, then the "other" group read directly for the debug flag.
+    return g_engine;
+}
+
+QCoro::Task<void> globalInit()
+{
+    AppSettings &settings = AppSettings::instance();
+    logInfo(globalTag, QStringLiteral("当前版本：") + QStringLiteral(TONVALE_VERSION) +
+                           QStringLiteral("，构建次数：") + QStringLiteral(TONVALE_BUILD_NUMBER));
+
+    co_await settings.loadAll();
+
+    try {
+        settings.musicServer.onChanged = [] { AppSettings::instance().saveMusicServerSettings(); };
+        setMusicServiceLogger(&appLogger());
+    } catch (const std::exception &e) {
+        logError(globalTag, QStringLiteral("初始化音乐服务接口失败：") + QString::fromUtf8(e.what()));
+    }
+
+    co_await openLibraryDatabase();
+
+    g_lifecycle = new LifecycleHandler([] { HttpClientHolder::instance().recreate(); }, qApp);
+    g_lifecycle->install();
+
+    startConnectivityListener(qApp);
+
+    auto *statusBar = new MacStatusBarChannels(); // lives for the whole process
+    setMacStatusBarChannels(statusBar);
+    statusBar->registerStatusBarHandler();
+    if (settings.player.enableStatusBarLyric) {
+        try {
+            co_await statusBar->showStatusItems(std::nullopt, double(settings.player.macStatusBarWidth));
+        } catch (const std::exception &e) {
+            // Without a host item there is nothing to show; start-up goes on.
+            logWarning(QStringLiteral("MacStatusBarChannels"),
+                       QStringLiteral("Failed to show status items: ") + QString::fromUtf8(e.what()));
+        }
+    }
+
+    g_tvMode = settings.personalization.tvMode; // no TV devices on this platform
+    logInfo(globalTag, QStringLiteral("TV 模式：") + (g_tvMode ? QStringLiteral("true") : QStringLiteral("false")));
+
+    createGlobalBlocs(nullptr);
+
+    restoreWindowFrame(mainWindow(), settings.windowFrame);
+
+    logInfo(globalTag, QStringLiteral("应用初始化完毕"));
+}
+
+QCoro::Task<void> appMainAsync()
+{
+    // The first steps are not guarded: without them nothing can be logged.
     PreferencesStore::instance().openDefault();
     bool debugMode = false;
     try {
@@ -57,17 +148,52 @@ void appMain()
     } catch (const std::exception &) {
         debugMode = false;
     }
-
     appLogger().init(debugMode, QStringLiteral("tn_caches"));
     installUncaughtErrorHook();
 
-    logDebug(QStringLiteral("app"), QStringLiteral("初始化应用中..."));
+    createRootView();
 
-    QCoro::connect(AppSettings::instance().loadAll(), qApp, [] {
-        AppSettings &settings = AppSettings::instance();
-        settings.musicServer.onChanged = [] { AppSettings::instance().saveMusicServerSettings(); };
-        installAppTranslation(settings.other.language);
-        startConnectivityListener(qApp);
-        runRootView();
-    });
+    std::exception_ptr failure;
+    try {
+        logDebug(appTag, QStringLiteral("初始化应用中..."));
+        initMediaEngine();
+        NativeLibrary::init();
+        const QString version = QStringLiteral(TONVALE_VERSION);
+        const QString userAgent = buildUserAgent(QStringLiteral("Tonvale"), version);
+        QList<std::shared_ptr<HttpInterceptor>> interceptors;
+        interceptors << std::make_shared<RequestRecordInterceptor>(
+            [] { return AppSettings::instance().customApi.lyricUrl; });
+        co_await HttpClientHolder::instance().init(interceptors, userAgent);
+        HttpClientHolder::instance().startPeriodicRecreation();
+        UtilityChannel::instance();
+        logDebug(appTag, QStringLiteral("设置时间..."));
+        logDebug(appTag, QStringLiteral("全局设置..."));
+        co_await globalInit();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logError(appTag, QStringLiteral("初始化应用失败: ") + errorText(failure));
+        logError(appTag, QStringLiteral("StackTrace: (not available)"));
+    }
+
+    // The root view runs whether or not the block above failed.
+    AppSettings &settings = AppSettings::instance();
+    installAppTranslation(settings.other.language);
+    if (g_engine) {
+        const ThemeState theme = createThemeState(settings.theme);
+        QVariantMap themeState;
+        themeState.insert(QStringLiteral("seedColor"), QVariant::fromValue(theme.seedColor));
+        themeState.insert(QStringLiteral("themeMode"), int(theme.themeMode));
+        g_engine->rootContext()->setContextProperty(QStringLiteral("themeState"), themeState);
+    }
+    if (QQuickWindow *window = mainWindow()) {
+        if (!window->isVisible())
+            restoreWindowFrame(window, settings.windowFrame);
+    }
+}
+
+void appMain()
+{
+    appMainAsync(); // runs on the event loop; the steps await one another
 }

@@ -8,7 +8,8 @@ ApplicationWindow {
     height: 600
     minimumWidth: 800
     minimumHeight: 500
-    visible: true
+    // Shown by the start-up once the stored window frame is restored.
+    visible: false
     title: "Tonvale"
 
     Item {
