@@ -1,6 +1,8 @@
 #include "core/startup/app_main.h"
 
+#include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
+#include "core/http/proxy_rule.h"
 #include "core/http/request_record_interceptor.h"
 #include "core/i18n/app_locale.h"
 #include "core/lifecycle/app_lifecycle.h"
@@ -9,6 +11,7 @@
 #include "core/settings/preferences_store.h"
 #include "playback/global_blocs.h"
 #include "playback/native_library.h"
+#include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/theme_state.h"
@@ -102,6 +105,17 @@ QCoro::Task<void> globalInit()
     try {
         settings.musicServer.onChanged = [] { AppSettings::instance().saveMusicServerSettings(); };
         setMusicServiceLogger(&appLogger());
+        MusicServiceHub &hub = MusicServiceHub::instance();
+        co_await hub.init(&settings.musicServer);
+        hub.setOnTokenExpired(onTokenExpired);
+        if (MusicServerSettings *servers = hub.settings())
+            servers->onHostChanged = [](const OnHostChangedEvent &event) { appEventBus().fire(event); };
+        // Only the main client follows the proxy setting, read at each connection; the second
+        // client (repeats after redirects and token refreshes) connects directly.
+        hub.client()->setProxyFunction([] {
+            const NetworkSettings &network = AppSettings::instance().network;
+            return proxyRule(network.enableProxy, network.proxyAddress);
+        });
     } catch (const std::exception &e) {
         logError(globalTag, QStringLiteral("初始化音乐服务接口失败：") + QString::fromUtf8(e.what()));
     }

@@ -6,6 +6,9 @@
 
 #include <optional>
 
+// Internal linkage: other test files of the same program have helpers of the same names.
+namespace {
+
 // A failure of a coroutine as a value: QCoro::waitFor never returns when its task throws.
 template <typename T> struct Outcome
 {
@@ -50,3 +53,5 @@ inline Outcome<bool> runVoid(QCoro::Task<void> task)
 {
     return QCoro::waitFor(captureVoid(std::move(task)));
 }
+
+} // namespace
