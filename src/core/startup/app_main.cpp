@@ -19,6 +19,7 @@
 #include "shell/window_frame.h"
 #include "store/cache/custom_cache_manager.h"
 #include "store/library_database.h"
+#include "store/store_folders.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -153,6 +154,12 @@ QCoro::Task<void> globalInit()
     createGlobalBlocs(nullptr);
 
     co_await CustomCacheManager::instance().init();
+    // The store deletes song files only inside the folders the cache manager set up.
+    setStoreFoldersProvider([] {
+        const CustomCacheManager &caches = CustomCacheManager::instance();
+        return StoreFolders{caches.musicSaveDirectory(), caches.songCacheDirectory(),
+                            AppSettings::instance().transform.lastDownloadPath};
+    });
 
     restoreWindowFrame(mainWindow(), settings.windowFrame);
 
