@@ -4,14 +4,6 @@
 #include "core/util/pinyin.h"
 #include "store/library_database.h"
 
-// g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
-// call below is a named local.
-
-namespace {
-
-const QString kSongSelect = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
-    + QStringLiteral(" from song a left join local_song b on a._id = b._id where ");
-
 QString marks(qsizetype count)
 {
     QString text;
@@ -27,6 +19,15 @@ QList<QStringList> chunks(const QStringList &ids)
         parts.append(ids.mid(i, kMaxIdsPerStatement));
     return parts;
 }
+
+// g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
+// call below is a named local.
+
+namespace {
+
+const QString kSongSelect = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
+    + QStringLiteral(" from song a left join local_song b on a._id = b._id where ");
+
 
 QCoro::Task<qint64> deleteWhere(QString table, QString condition, QVariantList params)
 {

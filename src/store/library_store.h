@@ -15,6 +15,10 @@
 
 // SQLite's limit of bound values in one statement is 32766 here; id lists are cut well below it.
 constexpr int kMaxIdsPerStatement = 500;
+// "?,?,…" with `count` marks, for an IN list of bound values.
+QString marks(qsizetype count);
+// Id lists cut to at most kMaxIdsPerStatement bound values per statement.
+QList<QStringList> chunks(const QStringList &ids);
 
 // Songs.
 // Song reads join the "local_song" row: the records come with their local info.

@@ -20,21 +20,6 @@ QString limitText(qint64 page, qint64 pageSize)
         .arg(pageSize * std::max<qint64>(page - 1, 0));
 }
 
-QString marks(qsizetype count)
-{
-    QString text;
-    for (qsizetype i = 0; i < count; ++i)
-        text += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return text;
-}
-
-QList<QStringList> chunks(const QStringList &ids)
-{
-    QList<QStringList> parts;
-    for (qsizetype i = 0; i < ids.size(); i += kMaxIdsPerStatement)
-        parts.append(ids.mid(i, kMaxIdsPerStatement));
-    return parts;
-}
 
 void addSection(QString &sql, QVariantList &params, const QString &column,
     const std::optional<QString> &sectionId)

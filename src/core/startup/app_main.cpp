@@ -1,4 +1,5 @@
 #include "core/startup/app_main.h"
+#include "core/util/error_text.h"
 
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
@@ -38,16 +39,6 @@ QQmlApplicationEngine *g_engine = nullptr;
 LifecycleHandler *g_lifecycle = nullptr;
 bool g_tvMode = false;
 
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QQuickWindow *mainWindow()
 {

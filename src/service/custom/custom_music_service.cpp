@@ -4,6 +4,7 @@
 #include "core/http/http_failure.h"
 #include "core/http/shared_http_client.h"
 #include "core/log/app_logger.h"
+#include "core/util/error_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,19 +43,6 @@ std::optional<QString> optionalText(const QJsonObject &object, const QString &ke
 
 } // namespace
 
-QString requestErrorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpFailure &failure) {
-        return failure.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QCoro::Task<QList<LyricsInfo>> CustomMusicServiceImpl::searchLyrics(LyricsQuery q)
 {
     HttpQuery query;
@@ -78,7 +66,7 @@ QCoro::Task<QList<LyricsInfo>> CustomMusicServiceImpl::searchLyrics(LyricsQuery 
         failure = std::current_exception();
     }
     if (failure) {
-        logError(customTag, QStringLiteral("获取歌词失败：") + requestErrorText(failure));
+        logError(customTag, QStringLiteral("获取歌词失败：") + errorText(failure));
         co_return {};
     }
 
@@ -144,7 +132,7 @@ QCoro::Task<bool> CustomMusicServiceImpl::confirmLyrics(Confirmation c)
         failure = std::current_exception();
     }
     if (failure) {
-        logError(customTag, QStringLiteral("歌词确认失败：") + requestErrorText(failure));
+        logError(customTag, QStringLiteral("歌词确认失败：") + errorText(failure));
         co_return false;
     }
     logInfo(customTag, QStringLiteral("歌词确认成功"));
@@ -178,7 +166,7 @@ QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(
     } catch (...) {
         failure = std::current_exception();
     }
-    logError(customTag, QStringLiteral("下载歌曲失败：") + requestErrorText(failure));
+    logError(customTag, QStringLiteral("下载歌曲失败：") + errorText(failure));
     co_return false;
 }
 
@@ -207,6 +195,6 @@ QCoro::Task<std::optional<QString>> OfficialWebsiteServiceImpl::fetchQuote(QStri
         failure = std::current_exception();
     }
     logError(QStringLiteral("OfficialWebsiteServiceImpl"),
-        QStringLiteral("获取一言失败：") + requestErrorText(failure));
+        QStringLiteral("获取一言失败：") + errorText(failure));
     co_return std::nullopt;
 }

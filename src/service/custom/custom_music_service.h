@@ -63,6 +63,3 @@ public:
 private:
     QString m_endpoint;
 };
-
-// Text of any error a request can throw (HttpFailure or a standard exception).
-QString requestErrorText(const std::exception_ptr &error);

@@ -1,4 +1,5 @@
 #include "store/background/background_task_bloc.h"
+#include "core/util/error_text.h"
 
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
@@ -12,16 +13,6 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 QString networkWord(NetworkType type)
 {

@@ -1,4 +1,5 @@
 #include "store/background/offline_mode_check.h"
+#include "core/util/error_text.h"
 
 #include "core/log/app_logger.h"
 #include "service/config/music_server_settings.h"
@@ -10,16 +11,6 @@
 namespace {
 const QString kTag = QStringLiteral("OfflineModeCheck");
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 OfflineCheckEnvironment OfflineCheckEnvironment::app()

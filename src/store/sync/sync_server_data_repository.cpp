@@ -1,4 +1,5 @@
 #include "store/sync/sync_server_data_repository.h"
+#include "core/util/error_text.h"
 
 #include "core/log/app_logger.h"
 #include "core/util/utils.h"
@@ -13,16 +14,6 @@
 namespace {
 const QString kTag = QStringLiteral("SyncServerDataRepository");
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // The scan count kept in the configuration's server information, when it has one.
 std::optional<qint64> storedScanCount(const ServerConfig &config)
