@@ -123,6 +123,7 @@ TEST(Startup, DebugFlagAndUnreadableOtherGroup)
         const QString log = app.logText();
         EXPECT_EQ(log.contains("[app] 初始化应用中..."), c.debugLines) << c.other;
         EXPECT_EQ(log.contains("[app] 全局设置..."), c.debugLines) << c.other;
+        EXPECT_EQ(log.contains("[CustomCacheManager] 音乐文件保存路径: "), c.debugLines) << c.other;
     }
 }
 

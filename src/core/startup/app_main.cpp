@@ -17,6 +17,7 @@
 #include "shell/theme_state.h"
 #include "shell/utility_channel.h"
 #include "shell/window_frame.h"
+#include "store/cache/custom_cache_manager.h"
 #include "store/library_database.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,8 @@ QCoro::Task<void> globalInit()
     logInfo(globalTag, QStringLiteral("TV 模式：") + (g_tvMode ? QStringLiteral("true") : QStringLiteral("false")));
 
     createGlobalBlocs(nullptr);
+
+    co_await CustomCacheManager::instance().init();
 
     restoreWindowFrame(mainWindow(), settings.windowFrame);
 

@@ -1,0 +1,209 @@
+#include "service/custom/custom_music_service.h"
+
+#include "core/http/http_client_holder.h"
+#include "core/http/http_failure.h"
+#include "core/http/shared_http_client.h"
+#include "core/log/app_logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace {
+const QString customTag = QStringLiteral("CustomMusicServiceImpl");
+
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    throw std::invalid_argument("id is not a text or number");
+}
+
+std::optional<QString> optionalText(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        throw std::invalid_argument(QString("\"" + key + "\" is not a text").toStdString());
+    return v.toString();
+}
+
+} // namespace
+
+QString requestErrorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpFailure &failure) {
+        return failure.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QCoro::Task<QList<LyricsInfo>> CustomMusicServiceImpl::searchLyrics(LyricsQuery q)
+{
+    HttpQuery query;
+    query << qMakePair(QStringLiteral("title"), q.title) << qMakePair(QStringLiteral("artist"), q.artist)
+          << qMakePair(QStringLiteral("album"), q.album) << qMakePair(QStringLiteral("offset"), QStringLiteral("0"))
+          << qMakePair(QStringLiteral("limit"), QString::number(q.limit));
+    if (q.path)
+        query << qMakePair(QStringLiteral("path"), *q.path);
+    query << qMakePair(QStringLiteral("duration"), QString::number(q.duration));
+    HttpHeaders headers;
+    headers.set("authorization", q.authorization.value_or(QString()).toUtf8());
+
+    HttpResponse response;
+    std::exception_ptr failure;
+    try {
+        auto client = co_await sharedHttpClient();
+        response = co_await client->get(q.url, query, headers);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logError(customTag, QStringLiteral("获取歌词失败：") + requestErrorText(failure));
+        co_return {};
+    }
+
+    const QString path = q.path.value_or(QString());
+    const std::optional<QByteArray> contentType = response.header("content-type");
+    if (!contentType || !contentType->contains("application/json")) {
+        LyricsInfo info;
+        info.title = q.title;
+        info.artist = q.artist;
+        info.id = path;
+        info.plugin = QStringLiteral("Custom API");
+        info.lyric = response.text();
+        co_return QList<LyricsInfo>{info};
+    }
+    try {
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(response.body, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            throw std::invalid_argument(parseError.errorString().toStdString());
+        if (!doc.isArray())
+            throw std::invalid_argument("the answer is not a list");
+        QList<LyricsInfo> out;
+        for (const QJsonValue &element : doc.array()) {
+            if (!element.isObject())
+                throw std::invalid_argument("an entry is not an object");
+            const QJsonObject o = element.toObject();
+            LyricsInfo info;
+            info.title = optionalText(o, QStringLiteral("title")).value_or(q.title);
+            info.artist = optionalText(o, QStringLiteral("artist")).value_or(q.artist);
+            const QJsonValue id = o.value(QStringLiteral("id"));
+            info.id = (id.isUndefined() || id.isNull()) ? path : textOf(id);
+            info.plugin = QStringLiteral("Custom API");
+            info.lyric = optionalText(o, QStringLiteral("lyrics")).value_or(QString());
+            out << info;
+        }
+        co_return out;
+    } catch (const std::exception &e) {
+        logError(customTag, QStringLiteral("解析歌词失败：") + QString::fromUtf8(e.what()));
+    }
+    co_return {};
+}
+
+QCoro::Task<bool> CustomMusicServiceImpl::confirmLyrics(Confirmation c)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("title"), c.title);
+    body.insert(QStringLiteral("artist"), c.artist);
+    body.insert(QStringLiteral("album"), c.album);
+    body.insert(QStringLiteral("lyrics"), c.lyrics);
+    if (c.path)
+        body.insert(QStringLiteral("path"), *c.path);
+    if (c.lyricsId)
+        body.insert(QStringLiteral("lyricsId"), *c.lyricsId);
+    HttpHeaders headers;
+    headers.set("authorization", c.authorization.value_or(QString()).toUtf8());
+    std::exception_ptr failure;
+    try {
+        auto client = co_await sharedHttpClient();
+        HttpBody json = HttpBody::jsonValue(QJsonDocument(body));
+        HttpQuery noQuery;
+        co_await client->post(c.url, json, noQuery, headers);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logError(customTag, QStringLiteral("歌词确认失败：") + requestErrorText(failure));
+        co_return false;
+    }
+    logInfo(customTag, QStringLiteral("歌词确认成功"));
+    co_return true;
+}
+
+QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(std::shared_ptr<HttpCancelToken> cancelToken,
+                                                       QString filePath, QString url)
+{
+    std::exception_ptr failure;
+    try {
+        auto client = co_await sharedHttpClient();
+        HttpHeaders noHeaders;
+        std::unique_ptr<HttpByteStream> stream = co_await client->getStream(url, noHeaders, cancelToken);
+        if (cancelToken && cancelToken->isCancelled())
+            co_return false;
+        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        QFile file(filePath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(QString("cannot write " + filePath).toStdString());
+        for (;;) {
+            std::optional<QByteArray> chunk = co_await stream->nextChunk();
+            if (!chunk)
+                break;
+            if (file.write(*chunk) != chunk->size())
+                throw std::runtime_error(file.errorString().toStdString());
+        }
+        file.close();
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(customTag, QStringLiteral("下载歌曲失败：") + requestErrorText(failure));
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> OfficialWebsiteServiceImpl::fetchQuote(QStringList types)
+{
+    HttpQuery query;
+    for (const QString &type : types)
+        query << qMakePair(QStringLiteral("c"), type);
+    query << qMakePair(QStringLiteral("encode"), QStringLiteral("json"))
+          << qMakePair(QStringLiteral("charset"), QStringLiteral("utf-8"))
+          << qMakePair(QStringLiteral("max_length"), QStringLiteral("15"));
+    std::exception_ptr failure;
+    try {
+        auto client = co_await sharedHttpClient();
+        const HttpResponse response = co_await client->get(m_endpoint, query);
+        const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+        if (!doc.isObject())
+            throw std::invalid_argument("the answer is not an object");
+        const QJsonValue quote = doc.object().value(QStringLiteral("hitokoto"));
+        if (quote.isUndefined() || quote.isNull())
+            co_return std::nullopt;
+        if (!quote.isString())
+            throw std::invalid_argument("\"hitokoto\" is not a text");
+        co_return quote.toString();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("OfficialWebsiteServiceImpl"),
+             QStringLiteral("获取一言失败：") + requestErrorText(failure));
+    co_return std::nullopt;
+}

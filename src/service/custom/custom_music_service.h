@@ -1,0 +1,68 @@
+#pragma once
+
+#include "service/model/results.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class HttpCancelToken;
+
+// The lyric APIs the user configures (search and confirmation) and plain song downloads, all
+// through the shared HTTP client. Every call answers its neutral value on failure and logs it.
+class CustomMusicServiceImpl
+{
+public:
+    struct LyricsQuery
+    {
+        QString title;
+        QString artist;
+        QString album;
+        std::optional<QString> path;
+        qint64 duration = 0; // whole seconds
+        int limit = 10;
+        QString url;
+        std::optional<QString> authorization;
+    };
+    QCoro::Task<QList<LyricsInfo>> searchLyrics(LyricsQuery query);
+
+    struct Confirmation
+    {
+        QString title;
+        QString artist;
+        QString album;
+        QString lyrics;
+        std::optional<QString> path;
+        QString url;
+        std::optional<QString> authorization;
+        std::optional<QString> lyricsId;
+    };
+    QCoro::Task<bool> confirmLyrics(Confirmation confirmation);
+
+    // Writes the whole body of `url` to `filePath` (parents created, an existing file
+    // replaced). False when cancelled or on any failure; a partly written file stays.
+    QCoro::Task<bool> downloadSong(std::shared_ptr<HttpCancelToken> cancelToken, QString filePath,
+                                   QString url);
+};
+
+// Fixed outside services: the quote of the day for the end of long lists.
+class OfficialWebsiteServiceImpl
+{
+public:
+    // The sentence service's endpoint: a setting of the app with this default.
+    static QString defaultHitokotoEndpoint() { return QStringLiteral("https://v1.hitokoto.cn/"); }
+    explicit OfficialWebsiteServiceImpl(QString endpoint = defaultHitokotoEndpoint())
+        : m_endpoint(std::move(endpoint))
+    {
+    }
+    // One "c" parameter per sentence type letter, in order; none on any failure.
+    QCoro::Task<std::optional<QString>> fetchQuote(QStringList types);
+
+private:
+    QString m_endpoint;
+};
+
+// Text of any error a request can throw (HttpFailure or a standard exception).
+QString requestErrorText(const std::exception_ptr &error);

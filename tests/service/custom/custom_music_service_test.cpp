@@ -1,0 +1,158 @@
+#include "service/custom/custom_music_service.h"
+
+#include "core/http/http_client_holder.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+#include "support/test_http_server.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CustomServicesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        QCoro::waitFor(HttpClientHolder::instance().init({}, QStringLiteral("tonvale/test (Macintosh)")));
+    }
+    CustomMusicServiceImpl::LyricsQuery query(const QString &path) const
+    {
+        CustomMusicServiceImpl::LyricsQuery q;
+        q.title = QStringLiteral("晨光");
+        q.artist = QStringLiteral("李明");
+        q.album = QStringLiteral("早晨");
+        if (!path.isEmpty())
+            q.path = path;
+        q.duration = 182;
+        q.limit = 5;
+        q.url = server.url(QStringLiteral("/lyrics")).toString();
+        return q;
+    }
+    TestHttpServer server;
+    CustomMusicServiceImpl service;
+};
+
+TEST_F(CustomServicesTest, PlainTextAnswerIsOneLyricWithThePathAsId)
+{
+    server.on("/lyrics", TestHttpServer::Response{200, "[00:01.000] la", "text/plain", {}});
+    const QList<LyricsInfo> found = QCoro::waitFor(service.searchLyrics(query("/music/a.flac")));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].lyric, "[00:01.000] la");
+    EXPECT_EQ(found[0].id, "/music/a.flac");
+    EXPECT_EQ(found[0].plugin, "Custom API");
+    const auto &r = server.requests().last();
+    EXPECT_EQ(r.query.queryItemValue("title", QUrl::FullyDecoded), "晨光");
+    EXPECT_EQ(r.query.queryItemValue("offset"), "0");
+    EXPECT_EQ(r.query.queryItemValue("limit"), "5");
+    EXPECT_EQ(r.query.queryItemValue("duration"), "182");
+    EXPECT_TRUE(r.headers.contains({"authorization", ""}) || r.header("authorization").isEmpty());
+}
+
+TEST_F(CustomServicesTest, JsonListFillsMissingFieldsFromTheQuery)
+{
+    server.on("/lyrics", TestHttpServer::Response{
+                             200, R"([{"artist":"X","id":7,"lyrics":"a"},{"title":"T","id":"k"}])",
+                             "application/json; charset=utf-8", {}});
+    const QList<LyricsInfo> found = QCoro::waitFor(service.searchLyrics(query({})));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[0].title, "晨光");
+    EXPECT_EQ(found[0].artist, "X");
+    EXPECT_EQ(found[0].id, "7");
+    EXPECT_EQ(found[1].title, "T");
+    EXPECT_EQ(found[1].id, "k");
+    EXPECT_FALSE(server.requests().last().query.hasQueryItem("path"));
+}
+
+TEST_F(CustomServicesTest, BadAnswersGiveAnEmptyListAndOneLogLine)
+{
+    struct Case
+    {
+        TestHttpServer::Response response;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {{200, R"({"title":"x"})", "application/json", {}}, "[CustomMusicServiceImpl] 解析歌词失败："},
+        {{200, "[{", "application/json", {}}, "[CustomMusicServiceImpl] 解析歌词失败："},
+        {{404, "gone", "text/plain", {}}, "[CustomMusicServiceImpl] 获取歌词失败："},
+    };
+    for (const Case &c : cases) {
+        LogCapture log;
+        server.on("/lyrics", c.response);
+        EXPECT_TRUE(QCoro::waitFor(service.searchLyrics(query({}))).isEmpty());
+        EXPECT_EQ(log.count(QString::fromUtf8(c.logged)), 1) << c.logged;
+    }
+}
+
+TEST_F(CustomServicesTest, ConfirmationPostsJsonAndReportsFailures)
+{
+    server.on("/confirm", TestHttpServer::Response{200, "", "text/plain", {}});
+    CustomMusicServiceImpl::Confirmation c;
+    c.title = "t";
+    c.artist = "a";
+    c.album = "b";
+    c.lyrics = "l";
+    c.url = server.url("/confirm").toString();
+    c.authorization = "secret-key";
+    EXPECT_TRUE(QCoro::waitFor(service.confirmLyrics(c)));
+    const auto &r = server.requests().last();
+    EXPECT_EQ(r.header("authorization"), "secret-key");
+    EXPECT_TRUE(r.header("content-type").contains("application/json"));
+    EXPECT_EQ(QJsonDocument::fromJson(r.body).object().keys(), QStringList({"album", "artist", "lyrics", "title"}));
+
+    server.on("/confirm", TestHttpServer::Response{500, "no", "text/plain", {}});
+    LogCapture log;
+    EXPECT_FALSE(QCoro::waitFor(service.confirmLyrics(c)));
+    EXPECT_TRUE(log.contains("[CustomMusicServiceImpl] 歌词确认失败："));
+    EXPECT_FALSE(log.contains("secret-key"));
+}
+
+TEST_F(CustomServicesTest, DownloadWritesTheWholeBody)
+{
+    const QByteArray audio(100000, 'a');
+    server.on("/song", TestHttpServer::Response{200, audio, "audio/flac", {}});
+    TempDir dir;
+    const QString path = dir.filePath("nested/song.flac");
+    EXPECT_TRUE(QCoro::waitFor(service.downloadSong({}, path, server.url("/song").toString())));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), audio);
+
+    server.on("/song", TestHttpServer::Response{404, "", "text/plain", {}});
+    LogCapture log;
+    EXPECT_FALSE(QCoro::waitFor(service.downloadSong({}, path, server.url("/song").toString())));
+    EXPECT_TRUE(log.contains("[CustomMusicServiceImpl] 下载歌曲失败："));
+}
+
+TEST_F(CustomServicesTest, QuoteOfTheDay)
+{
+    OfficialWebsiteServiceImpl website(server.url("/").toString());
+    struct Case
+    {
+        QByteArray body;
+        std::optional<QString> expected;
+        bool logged;
+    };
+    const Case cases[] = {
+        {R"({"hitokoto":"今天也要加油"})", QStringLiteral("今天也要加油"), false},
+        {R"({"other":1})", std::nullopt, false},
+        {R"({"hitokoto":3})", std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        server.on("/", TestHttpServer::Response{200, c.body, "application/json", {}});
+        LogCapture log;
+        EXPECT_EQ(QCoro::waitFor(website.fetchQuote({"a", "c"})), c.expected) << c.body.constData();
+        EXPECT_EQ(log.contains("[OfficialWebsiteServiceImpl] 获取一言失败："), c.logged) << c.body.constData();
+    }
+    const auto &r = server.requests().last();
+    EXPECT_EQ(r.query.allQueryItemValues("c"), QStringList({"a", "c"}));
+    EXPECT_EQ(r.query.queryItemValue("encode"), "json");
+    EXPECT_EQ(r.query.queryItemValue("charset"), "utf-8");
+    EXPECT_EQ(r.query.queryItemValue("max_length"), "15");
+}
+
+} // namespace
