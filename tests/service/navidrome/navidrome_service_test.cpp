@@ -303,6 +303,7 @@ TEST_F(NavidromeServiceTest, TotalCountHeaderIsReadStrictly)
         {{}, 0},
         {{{"X-Total-Count", "17"}}, 17},
         {{{"X-Total-Count", "abc"}}, std::nullopt},
+        {{{"X-Total-Count", "3"}, {"x-total-count", "4"}}, std::nullopt},
     };
     for (const auto &c : cases) {
         navidrome.native("/api/playlist", [&c](const TestHttpServer::Request &) {
