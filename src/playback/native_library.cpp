@@ -29,8 +29,8 @@ void initMediaEngine()
     const unsigned long version = mpv_client_api_version();
     // The major version must match the headers; a newer minor version is compatible.
     if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16))
-        throw std::runtime_error("libmpv client API " + std::to_string(version >> 16) + "." +
-                                 std::to_string(version & 0xffff) + " does not match libmpv " +
-                                 std::to_string(MPV_CLIENT_API_VERSION >> 16));
+        throw std::runtime_error("libmpv client API " + std::to_string(version >> 16) + "."
+            + std::to_string(version & 0xffff) + " does not match libmpv "
+            + std::to_string(MPV_CLIENT_API_VERSION >> 16));
     g_mediaEngineReady = true;
 }

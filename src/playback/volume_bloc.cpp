@@ -7,27 +7,28 @@
 
 QString SwitchPlayerVolumeEvent::toString() const
 {
-    return QStringLiteral("SwitchPlayerVolumeEvent {playerType: ") + TextForm::of(playerType) +
-           QLatin1Char('}');
+    return QStringLiteral("SwitchPlayerVolumeEvent {playerType: ") + TextForm::of(playerType)
+        + QLatin1Char('}');
 }
 
 QString ChangePlayerVolumeEvent::toString() const
 {
-    return QStringLiteral("ChangePlayerVolumeEvent {volume: ") + TextForm::of(volume) +
-           QStringLiteral(", increase: ") + TextForm::of(increase) + QLatin1Char('}');
+    return QStringLiteral("ChangePlayerVolumeEvent {volume: ") + TextForm::of(volume)
+        + QStringLiteral(", increase: ") + TextForm::of(increase) + QLatin1Char('}');
 }
 
 QString MutePlayerVolumeEvent::toString() const
 {
-    return QStringLiteral("MutePlayerVolumeEvent {muted: ") + TextForm::of(muted) + QLatin1Char('}');
+    return QStringLiteral("MutePlayerVolumeEvent {muted: ") + TextForm::of(muted)
+        + QLatin1Char('}');
 }
 
 QString VolumeUpdated::toString() const
 {
-    return QStringLiteral("VolumeUpdated {isLocalPlayer: ") + TextForm::of(isLocalPlayer) +
-           QStringLiteral(", muted: ") + TextForm::of(muted) + QStringLiteral(", localVolume: ") +
-           TextForm::of(localVolume) + QStringLiteral(", dlnaVolume: ") + TextForm::of(dlnaVolume) +
-           QLatin1Char('}');
+    return QStringLiteral("VolumeUpdated {isLocalPlayer: ") + TextForm::of(isLocalPlayer)
+        + QStringLiteral(", muted: ") + TextForm::of(muted) + QStringLiteral(", localVolume: ")
+        + TextForm::of(localVolume) + QStringLiteral(", dlnaVolume: ") + TextForm::of(dlnaVolume)
+        + QLatin1Char('}');
 }
 
 const VolumeFields &volumeFields(const VolumeState &state)
@@ -60,9 +61,8 @@ VolumeBloc::VolumeBloc(VolumeOutput *output, QObject *parent)
 }
 
 VolumeUpdated VolumeBloc::copyWith(const VolumeState &state, bool muted,
-                                   std::optional<bool> isLocalPlayer,
-                                   std::optional<double> localVolume,
-                                   std::optional<double> dlnaVolume)
+    std::optional<bool> isLocalPlayer, std::optional<double> localVolume,
+    std::optional<double> dlnaVolume)
 {
     const VolumeFields &current = volumeFields(state);
     VolumeUpdated next;

@@ -52,7 +52,8 @@ struct VolumeUpdated : VolumeFields
     bool operator==(const VolumeUpdated &) const = default;
 };
 
-using VolumeEvent = std::variant<SwitchPlayerVolumeEvent, ChangePlayerVolumeEvent, MutePlayerVolumeEvent>;
+using VolumeEvent
+    = std::variant<SwitchPlayerVolumeEvent, ChangePlayerVolumeEvent, MutePlayerVolumeEvent>;
 using VolumeState = std::variant<VolumeInitial, VolumeUpdated>;
 
 const VolumeFields &volumeFields(const VolumeState &state);
@@ -71,9 +72,9 @@ public:
 
     // The state with `muted` set and the other fields kept unless given.
     static VolumeUpdated copyWith(const VolumeState &state, bool muted,
-                                  std::optional<bool> isLocalPlayer = std::nullopt,
-                                  std::optional<double> localVolume = std::nullopt,
-                                  std::optional<double> dlnaVolume = std::nullopt);
+        std::optional<bool> isLocalPlayer = std::nullopt,
+        std::optional<double> localVolume = std::nullopt,
+        std::optional<double> dlnaVolume = std::nullopt);
 
 protected:
     void onEvent(const VolumeEvent &event) override;

@@ -27,7 +27,8 @@ MacStatusBarChannels::MacStatusBarChannels(StatusBarControls *controls)
 {
 }
 
-QCoro::Task<void> MacStatusBarChannels::send(QString method, QVariantMap arguments, QString failureText)
+QCoro::Task<void> MacStatusBarChannels::send(
+    QString method, QVariantMap arguments, QString failureText)
 {
     try {
         co_await channel().invoke(MethodChannel::Side::app, method, arguments);
@@ -38,27 +39,28 @@ QCoro::Task<void> MacStatusBarChannels::send(QString method, QVariantMap argumen
     }
 }
 
-QCoro::Task<void> MacStatusBarChannels::showStatusItems(std::optional<QStringList> buttons,
-                                                        std::optional<double> width)
+QCoro::Task<void> MacStatusBarChannels::showStatusItems(
+    std::optional<QStringList> buttons, std::optional<double> width)
 {
     QVariantMap args;
     args.insert(QStringLiteral("buttons"), buttons ? QVariant(*buttons) : QVariant());
     args.insert(QStringLiteral("width"), width ? QVariant(*width) : QVariant());
-    co_await send(QStringLiteral("showStatusItems"), args,
-                  QStringLiteral("Failed to show status items: "));
+    co_await send(
+        QStringLiteral("showStatusItems"), args, QStringLiteral("Failed to show status items: "));
 }
 
 QCoro::Task<void> MacStatusBarChannels::hideStatusItems()
 {
-    co_await send(QStringLiteral("hideStatusItems"), {},
-                  QStringLiteral("Failed to hide status items: "));
+    co_await send(
+        QStringLiteral("hideStatusItems"), {}, QStringLiteral("Failed to hide status items: "));
 }
 
 QCoro::Task<void> MacStatusBarChannels::updateLyrics(std::optional<QString> lyric)
 {
     QVariantMap args;
     args.insert(QStringLiteral("lyric"), lyric ? QVariant(*lyric) : QVariant());
-    co_await send(QStringLiteral("updateLyrics"), args, QStringLiteral("Failed to update lyrics: "));
+    co_await send(
+        QStringLiteral("updateLyrics"), args, QStringLiteral("Failed to update lyrics: "));
 }
 
 void MacStatusBarChannels::registerStatusBarHandler()
@@ -68,7 +70,8 @@ void MacStatusBarChannels::registerStatusBarHandler()
     });
 }
 
-QCoro::Task<QVariant> MacStatusBarChannels::onStatusBarPlayControl(QString method, QVariantMap arguments)
+QCoro::Task<QVariant> MacStatusBarChannels::onStatusBarPlayControl(
+    QString method, QVariantMap arguments)
 {
     if (method != QLatin1String("playControl"))
         co_return QVariant();
@@ -91,8 +94,9 @@ QCoro::Task<QVariant> MacStatusBarChannels::onStatusBarPlayControl(QString metho
             logWarning(tag, QStringLiteral("Unknown status bar button type: ") + type);
         }
     } catch (const std::exception &e) {
-        logError(tag, QStringLiteral("Error Occurred: ") + QString::fromUtf8(e.what()) +
-                          QStringLiteral("\nStackTrace: "));
+        logError(tag,
+            QStringLiteral("Error Occurred: ") + QString::fromUtf8(e.what())
+                + QStringLiteral("\nStackTrace: "));
     }
     co_return QVariant();
 }

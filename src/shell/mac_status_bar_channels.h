@@ -29,7 +29,7 @@ public:
 
     // A failure reported by the host is logged and swallowed; a missing host propagates.
     QCoro::Task<void> showStatusItems(std::optional<QStringList> buttons = std::nullopt,
-                                      std::optional<double> width = std::nullopt);
+        std::optional<double> width = std::nullopt);
     QCoro::Task<void> hideStatusItems();
     QCoro::Task<void> updateLyrics(std::optional<QString> lyric);
 

@@ -5,10 +5,13 @@
 ThemeMode themeModeFor(ThemeType type)
 {
     switch (type) {
-    case ThemeType::lightTheme: return ThemeMode::light;
-    case ThemeType::systemTheme: return ThemeMode::system;
+    case ThemeType::lightTheme:
+        return ThemeMode::light;
+    case ThemeType::systemTheme:
+        return ThemeMode::system;
     case ThemeType::defaultTheme:
-    case ThemeType::darkTheme: return ThemeMode::dark;
+    case ThemeType::darkTheme:
+        return ThemeMode::dark;
     }
     return ThemeMode::dark;
 }

@@ -22,8 +22,8 @@ bool isType(const QVariant &v, QMetaType::Type type)
 
 bool isInteger(const QVariant &v)
 {
-    return !v.isValid() || v.isNull() || v.typeId() == QMetaType::Int ||
-           v.typeId() == QMetaType::LongLong;
+    return !v.isValid() || v.isNull() || v.typeId() == QMetaType::Int
+        || v.typeId() == QMetaType::LongLong;
 }
 
 bool isReal(const QVariant &v)
@@ -38,11 +38,21 @@ void check(const QVariantMap &map, std::initializer_list<std::pair<const char *,
         const QVariant v = map.value(QString::fromLatin1(name));
         bool ok = true;
         switch (kind) {
-        case 's': ok = isType(v, QMetaType::QString); break;
-        case 'b': ok = isType(v, QMetaType::Bool); break;
-        case 'i': ok = isInteger(v); break;
-        case 'r': ok = isReal(v); break;
-        case 'l': ok = isType(v, QMetaType::QStringList) || isType(v, QMetaType::QVariantList); break;
+        case 's':
+            ok = isType(v, QMetaType::QString);
+            break;
+        case 'b':
+            ok = isType(v, QMetaType::Bool);
+            break;
+        case 'i':
+            ok = isInteger(v);
+            break;
+        case 'r':
+            ok = isReal(v);
+            break;
+        case 'l':
+            ok = isType(v, QMetaType::QStringList) || isType(v, QMetaType::QVariantList);
+            break;
         }
         if (!ok)
             throw std::invalid_argument(std::string("wrong type for ") + name);
@@ -53,8 +63,9 @@ void check(const QVariantMap &map, std::initializer_list<std::pair<const char *,
 
 LyricsOverlayConfig LyricsOverlayConfig::fromMap(const QVariantMap &map)
 {
-    check(map, {{"x", 'r'}, {"y", 'i'}, {"width", 'r'}, {"locked", 'b'}, {"currentLine", 's'},
-                {"nextLine", 's'}, {"singleLine", 'b'}, {"color", 'i'}, {"fontSize", 'i'}});
+    check(map,
+        {{"x", 'r'}, {"y", 'i'}, {"width", 'r'}, {"locked", 'b'}, {"currentLine", 's'},
+            {"nextLine", 's'}, {"singleLine", 'b'}, {"color", 'i'}, {"fontSize", 'i'}});
     LyricsOverlayConfig c;
     const auto has = [&](const char *k) {
         const QVariant v = map.value(QString::fromLatin1(k));
@@ -83,11 +94,9 @@ LyricsOverlayConfig LyricsOverlayConfig::fromMap(const QVariantMap &map)
 
 QVariantMap LyricsOverlayConfig::toMap() const
 {
-    return {{"x", x},           {"y", y},
-            {"width", width},   {"locked", locked},
-            {"currentLine", currentLine}, {"nextLine", nextLine},
-            {"singleLine", singleLine},   {"color", color},
-            {"fontSize", fontSize}};
+    return {{"x", x}, {"y", y}, {"width", width}, {"locked", locked}, {"currentLine", currentLine},
+        {"nextLine", nextLine}, {"singleLine", singleLine}, {"color", color},
+        {"fontSize", fontSize}};
 }
 
 UtilityChannel &UtilityChannel::instance()
@@ -102,8 +111,8 @@ UtilityChannel::UtilityChannel()
         .setHandler(MethodChannel::Side::app, [this](QString method, QVariantMap arguments) {
             // Channel arguments arrive as a map; a single value travels under "argument".
             const QVariant argument = arguments.contains(QStringLiteral("argument"))
-                                          ? arguments.value(QStringLiteral("argument"))
-                                          : QVariant(arguments);
+                ? arguments.value(QStringLiteral("argument"))
+                : QVariant(arguments);
             return utilityChannel(method, argument);
         });
 }
@@ -113,9 +122,11 @@ QCoro::Task<QVariant> UtilityChannel::utilityChannel(QString method, QVariant ar
     if (method == QLatin1String("homeWidgetAction")) {
         try {
             const QString opt = argumentMap(argument).value(QStringLiteral("opt")).toString();
-            Q_UNUSED(opt); // playPause, skipNext, skipPrevious, likeDislike, love, unlove: no provider
+            Q_UNUSED(
+                opt); // playPause, skipNext, skipPrevious, likeDislike, love, unlove: no provider
         } catch (const std::exception &e) {
-            qDebug().noquote() << "Error Occurred: " + QString::fromUtf8(e.what()) + "\nStackTrace: ";
+            qDebug().noquote() << "Error Occurred: " + QString::fromUtf8(e.what())
+                    + "\nStackTrace: ";
         }
         co_return QVariant();
     }
@@ -141,8 +152,9 @@ QCoro::Task<QVariant> UtilityChannel::utilityChannel(QString method, QVariant ar
     else if (method == QLatin1String("findAlbums"))
         check(map, {{"keyword", 's'}, {"itemId", 's'}, {"artistId", 's'}, {"size", 'i'}});
     else if (method == QLatin1String("findSongs"))
-        check(map, {{"searchRange", 's'}, {"keyword", 's'}, {"itemId", 's'}, {"artistId", 's'},
-                    {"albumId", 's'}, {"size", 'i'}});
+        check(map,
+            {{"searchRange", 's'}, {"keyword", 's'}, {"itemId", 's'}, {"artistId", 's'},
+                {"albumId", 's'}, {"size", 'i'}});
     else if (method == QLatin1String("playMusic"))
         check(map, {{"playbackType", 's'}, {"itemIds", 'l'}, {"artistId", 's'}, {"albumId", 's'}});
     else if (method == QLatin1String("stopPlayback"))

@@ -28,8 +28,9 @@ QSizeF storedWindowSize(const WindowFrameSettings &frame)
 void restoreWindowFrame(QWindow *window, const WindowFrameSettings &frame)
 {
     const QSizeF size = storedWindowSize(frame);
-    logInfo(QStringLiteral("Global"), QStringLiteral("恢复窗口信息：width:") + real(size.width()) +
-                                          QStringLiteral(",height:") + real(size.height()));
+    logInfo(QStringLiteral("Global"),
+        QStringLiteral("恢复窗口信息：width:") + real(size.width()) + QStringLiteral(",height:")
+            + real(size.height()));
     if (!window)
         return;
     const Qt::WindowStates states = window->windowStates();

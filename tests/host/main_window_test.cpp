@@ -15,11 +15,11 @@ QStringList g_warnings;
 TEST(MainWindow, LoadsWithoutQmlWarningsAndRenders)
 {
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::warnings,
-                     [](const QList<QQmlError> &warnings) {
-                         for (const QQmlError &w : warnings)
-                             g_warnings << w.toString();
-                     });
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::warnings, [](const QList<QQmlError> &warnings) {
+            for (const QQmlError &w : warnings)
+                g_warnings << w.toString();
+        });
     engine.load(QUrl(QStringLiteral("qrc:/Tonvale/shell/qml/Main.qml")));
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -40,8 +40,8 @@ public:
 
     QString logText() const
     {
-        QFile f(m_root + "/data/Tonvale/tn_caches/logs/tonvale-" +
-                QDate::currentDate().toString("yyyy-MM-dd") + ".log");
+        QFile f(m_root + "/data/Tonvale/tn_caches/logs/tonvale-"
+            + QDate::currentDate().toString("yyyy-MM-dd") + ".log");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     // Waits (polling the log file) until `text` shows up or the program ends.
@@ -52,7 +52,8 @@ public:
         while (t.elapsed() < timeoutMs) {
             if (logText().contains(text))
                 return true;
-            if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() != QProcess::NormalExit)
+            if (m_process.state() == QProcess::NotRunning
+                && m_process.exitStatus() != QProcess::NormalExit)
                 return false;
             m_process.waitForFinished(100);
         }
@@ -72,8 +73,8 @@ int userVersion(const QString &path)
         return -1;
     sqlite3_stmt *stmt = nullptr;
     int version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
         version = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -87,13 +88,14 @@ TEST(Startup, EmptyFoldersStartInOrderAndCreateTheDatabase)
     app.start();
     ASSERT_TRUE(app.waitForLog("应用初始化完毕")) << app.logText().toStdString();
     const QString log = app.logText();
-    const QStringList order = {"[Global] 当前版本：", "[Database] 数据库位置：", "[Global] TV 模式：false",
-                               "[Global] 恢复窗口信息：width:1000.0,height:600.0",
-                               "[Global] 应用初始化完毕"};
+    const QStringList order
+        = {"[Global] 当前版本：", "[Database] 数据库位置：", "[Global] TV 模式：false",
+            "[Global] 恢复窗口信息：width:1000.0,height:600.0", "[Global] 应用初始化完毕"};
     qsizetype at = 0;
     for (const QString &line : order) {
         const qsizetype found = log.indexOf(line, at);
-        EXPECT_GE(found, 0) << line.toStdString() << " missing or out of order\n" << log.toStdString();
+        EXPECT_GE(found, 0) << line.toStdString() << " missing or out of order\n"
+                            << log.toStdString();
         if (found >= 0)
             at = found;
     }

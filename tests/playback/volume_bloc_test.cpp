@@ -50,7 +50,7 @@ TEST_F(VolumeBlocTest, StepsSnapToTheEnds)
         double expected;
     };
     const Case cases[] = {{0.95, true, 1.0}, {0.05, false, 0.0}, {1.0, true, 1.0},
-                          {0.5, false, 0.4}, {0.0, false, 0.0}};
+        {0.5, false, 0.4}, {0.0, false, 0.0}};
     for (const Case &c : cases) {
         AppSettings::instance().player.localVolume = c.start;
         VolumeBloc bloc(&output);

@@ -36,8 +36,9 @@ TEST(MacStatusBarChannels, HostButtonPressesReachThePlaybackSide)
     channels.registerStatusBarHandler();
     for (const char *type : {"play", "pause", "next", "previous", "love", "unlove", "shuffle"})
         QCoro::waitFor(press(QString::fromLatin1(type)));
-    EXPECT_EQ(controls.calls, QStringList({"playOrPause", "playOrPause", "next", "previous",
-                                           "toggleFavourite", "toggleFavourite"}));
+    EXPECT_EQ(controls.calls,
+        QStringList({"playOrPause", "playOrPause", "next", "previous", "toggleFavourite",
+            "toggleFavourite"}));
     EXPECT_TRUE(log.contains("[MacStatusBarChannels] Unknown status bar button type: shuffle"));
 }
 
@@ -45,13 +46,13 @@ TEST(MacStatusBarChannels, PushesCarryTheirArgumentsAndHostFailuresAreLogged)
 {
     LogCapture log;
     QList<QPair<QString, QVariantMap>> received;
-    statusBar().setHandler(MethodChannel::Side::host,
-                           [&](QString method, QVariantMap args) -> QCoro::Task<QVariant> {
-                               received.append({method, args});
-                               if (method == QLatin1String("updateLyrics"))
-                                   throw MethodChannelError(QStringLiteral("error"), QStringLiteral("no item"));
-                               co_return QVariant();
-                           });
+    statusBar().setHandler(
+        MethodChannel::Side::host, [&](QString method, QVariantMap args) -> QCoro::Task<QVariant> {
+            received.append({method, args});
+            if (method == QLatin1String("updateLyrics"))
+                throw MethodChannelError(QStringLiteral("error"), QStringLiteral("no item"));
+            co_return QVariant();
+        });
     MacStatusBarChannels channels;
     QCoro::waitFor(channels.showStatusItems(std::nullopt, 300.0));
     QCoro::waitFor(channels.updateLyrics(QStringLiteral("line")));

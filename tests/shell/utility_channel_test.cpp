@@ -7,8 +7,9 @@ namespace {
 QCoro::Task<QString> call(QString method, QVariantMap args)
 {
     try {
-        const QVariant answer = co_await MethodChannel::named(QString::fromLatin1(UtilityChannel::channelName))
-                                    .invoke(MethodChannel::Side::host, method, args);
+        const QVariant answer
+            = co_await MethodChannel::named(QString::fromLatin1(UtilityChannel::channelName))
+                  .invoke(MethodChannel::Side::host, method, args);
         co_return answer.isValid() ? QStringLiteral("value") : QStringLiteral("no value");
     } catch (const MethodChannelError &e) {
         co_return QStringLiteral("error");
@@ -35,7 +36,8 @@ TEST(UtilityChannel, ChecksArgumentsAndAnswersNoValue)
         {"getPlaybackStatus", {}, "no value"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(QCoro::waitFor(call(QString::fromLatin1(c.method), c.args)), c.expected) << c.method;
+        EXPECT_EQ(QCoro::waitFor(call(QString::fromLatin1(c.method), c.args)), c.expected)
+            << c.method;
 }
 
 TEST(UtilityChannel, OverlayConfigDefaultsAndRoundTrip)

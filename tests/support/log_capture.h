@@ -16,10 +16,11 @@ public:
         if (!appLogger().isInitialized())
             appLogger().init(false);
         appLogger().setThreshold(threshold);
-        m_connection = QObject::connect(&appLogger(), &AppLogger::output, [this](const QStringList &lines) {
-            for (int i = 1; i < lines.size(); ++i)
-                m_lines << lines.at(i);
-        });
+        m_connection
+            = QObject::connect(&appLogger(), &AppLogger::output, [this](const QStringList &lines) {
+                  for (int i = 1; i < lines.size(); ++i)
+                      m_lines << lines.at(i);
+              });
     }
     ~LogCapture()
     {

@@ -19,8 +19,8 @@ std::optional<SupysonicPeer> SupysonicPeer::running()
     }
     if (!values.contains(QStringLiteral("SUPY_PORT")))
         return std::nullopt;
-    return SupysonicPeer{QStringLiteral("http://127.0.0.1:") + values.value(QStringLiteral("SUPY_PORT")),
-                         values.value(QStringLiteral("SUPY_USER")),
-                         values.value(QStringLiteral("SUPY_PASS")),
-                         values.value(QStringLiteral("SUPY_MUSIC"))};
+    return SupysonicPeer{
+        QStringLiteral("http://127.0.0.1:") + values.value(QStringLiteral("SUPY_PORT")),
+        values.value(QStringLiteral("SUPY_USER")), values.value(QStringLiteral("SUPY_PASS")),
+        values.value(QStringLiteral("SUPY_MUSIC"))};
 }

@@ -16,8 +16,8 @@ void TestEnvironment::isolate()
     const auto set = [&](const char *name, const QString &sub) {
         const QString path = root + QLatin1Char('/') + sub;
         QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setenv(name, QFile::encodeName(path).constData(), 1);
     };
     set("HOME", QStringLiteral("home"));

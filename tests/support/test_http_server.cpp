@@ -12,22 +12,23 @@ QByteArray TestHttpServer::Request::header(const QByteArray &name) const
 
 TestHttpServer::TestHttpServer()
 {
-    m_server.setMissingHandler([this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
-        Request r;
-        r.method = req.method();
-        r.path = req.url().path();
-        r.query = req.query();
-        r.headers = req.headers();
-        r.body = req.body();
-        m_requests << r;
-        const auto it = m_handlers.constFind(r.path);
-        if (it != m_handlers.constEnd())
-            (*it)(r, std::move(responder));
-        else if (m_fallback)
-            m_fallback(r, std::move(responder));
-        else
-            respond(responder, Response{404, "not found", "text/plain", {}});
-    });
+    m_server.setMissingHandler(
+        [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
+            Request r;
+            r.method = req.method();
+            r.path = req.url().path();
+            r.query = req.query();
+            r.headers = req.headers();
+            r.body = req.body();
+            m_requests << r;
+            const auto it = m_handlers.constFind(r.path);
+            if (it != m_handlers.constEnd())
+                (*it)(r, std::move(responder));
+            else if (m_fallback)
+                m_fallback(r, std::move(responder));
+            else
+                respond(responder, Response{404, "not found", "text/plain", {}});
+        });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
 }
 

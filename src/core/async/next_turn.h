@@ -15,7 +15,10 @@ struct NextTurn
     {
         QTimer::singleShot(0, QCoreApplication::instance(), [handle] { handle.resume(); });
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
-inline NextTurn nextTurn() { return {}; }
+inline NextTurn nextTurn()
+{
+    return {};
+}

@@ -7,12 +7,12 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString restartText(const char *name, bool autoGoHome, bool showToast,
-                    const std::optional<QString> &oldServerId)
+QString restartText(
+    const char *name, bool autoGoHome, bool showToast, const std::optional<QString> &oldServerId)
 {
-    return QString::fromLatin1(name) + QStringLiteral(" { autoGoHome: ") + flag(autoGoHome) +
-           QStringLiteral(", showToast: ") + flag(showToast) + QStringLiteral(", oldServerId: ") +
-           oldServerId.value_or(QStringLiteral("null")) + QStringLiteral(" }");
+    return QString::fromLatin1(name) + QStringLiteral(" { autoGoHome: ") + flag(autoGoHome)
+        + QStringLiteral(", showToast: ") + flag(showToast) + QStringLiteral(", oldServerId: ")
+        + oldServerId.value_or(QStringLiteral("null")) + QStringLiteral(" }");
 }
 
 } // namespace
@@ -24,8 +24,8 @@ QString RestartAppEvent::toString() const
 
 bool RestartAppEvent::operator==(const RestartAppEvent &other) const
 {
-    return autoGoHome == other.autoGoHome && showToast == other.showToast &&
-           oldServerId.value_or(QString()) == other.oldServerId.value_or(QString());
+    return autoGoHome == other.autoGoHome && showToast == other.showToast
+        && oldServerId.value_or(QString()) == other.oldServerId.value_or(QString());
 }
 
 QString AppRestarted::toString() const
@@ -35,8 +35,8 @@ QString AppRestarted::toString() const
 
 bool AppRestarted::operator==(const AppRestarted &other) const
 {
-    return autoGoHome == other.autoGoHome && showToast == other.showToast &&
-           oldServerId.value_or(QString()) == other.oldServerId.value_or(QString());
+    return autoGoHome == other.autoGoHome && showToast == other.showToast
+        && oldServerId.value_or(QString()) == other.oldServerId.value_or(QString());
 }
 
 AppBloc::AppBloc(QObject *parent)

@@ -35,8 +35,7 @@ private:
 // machine's name (trace level unless the machine says otherwise). A handler emits states; a
 // state equal to the current one is dropped, so listeners only see changes. `Event` and
 // `State` are value types, usually std::variant families of small records.
-template<typename Event, typename State>
-class Bloc : public BlocBase
+template <typename Event, typename State> class Bloc : public BlocBase
 {
 public:
     Bloc(QString name, State initial, QObject *parent = nullptr)
@@ -61,7 +60,7 @@ public:
     QMetaObject::Connection listen(QObject *context, std::function<void(const State &)> listener)
     {
         return connect(this, &BlocBase::stateChanged, context,
-                       [this, listener = std::move(listener)] { listener(m_state); });
+            [this, listener = std::move(listener)] { listener(m_state); });
     }
 
 protected:

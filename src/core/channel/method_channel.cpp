@@ -32,8 +32,8 @@ QCoro::Task<QVariant> MethodChannel::invoke(Side from, QString method, QVariantM
     const Handler handler = from == Side::app ? m_hostHandler : m_appHandler;
     if (!handler)
         throw MethodChannelError(QStringLiteral("missingPlugin"),
-                                 QStringLiteral("No implementation found for method ") + method +
-                                     QStringLiteral(" on channel ") + m_name);
+            QStringLiteral("No implementation found for method ") + method
+                + QStringLiteral(" on channel ") + m_name);
     try {
         co_return co_await handler(method, arguments);
     } catch (const MethodChannelError &) {

@@ -30,13 +30,14 @@ AppEventBus &AppEventBus::instance()
     return *bus;
 }
 
-EventSubscription AppEventBus::onAll(QObject *context, std::function<void(const std::any &)> listener)
+EventSubscription AppEventBus::onAll(
+    QObject *context, std::function<void(const std::any &)> listener)
 {
     return subscribe(std::nullopt, context, std::move(listener));
 }
 
 EventSubscription AppEventBus::subscribe(std::optional<std::type_index> kind, QObject *context,
-                                         std::function<void(const std::any &)> deliver)
+    std::function<void(const std::any &)> deliver)
 {
     QMutexLocker lock(&m_mutex);
     const quint64 id = m_nextId++;
@@ -84,8 +85,8 @@ void AppEventBus::drain()
             {
                 // Skip listeners cancelled by an earlier listener of the same notice.
                 QMutexLocker lock(&m_mutex);
-                const bool alive = std::any_of(m_listeners.begin(), m_listeners.end(),
-                                               [&](const auto &x) { return x == l; });
+                const bool alive = std::any_of(
+                    m_listeners.begin(), m_listeners.end(), [&](const auto &x) { return x == l; });
                 if (!alive)
                     continue;
             }

@@ -5,10 +5,10 @@
 #include <QPointer>
 
 #include <any>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <typeindex>
-#include <deque>
 #include <vector>
 
 class AppEventBus;
@@ -31,7 +31,10 @@ public:
 
 private:
     friend class AppEventBus;
-    explicit EventSubscription(quint64 id) : m_id(id) {}
+    explicit EventSubscription(quint64 id)
+        : m_id(id)
+    {
+    }
     quint64 m_id = 0;
 };
 
@@ -45,25 +48,23 @@ class AppEventBus : public QObject
 public:
     static AppEventBus &instance();
 
-    template<typename T>
-    void fire(T notice)
+    template <typename T> void fire(T notice)
     {
         enqueue(std::type_index(typeid(T)), std::any(std::move(notice)));
     }
 
     // `context` bounds the listener's life: no delivery once it is destroyed.
-    template<typename T>
+    template <typename T>
     [[nodiscard]] EventSubscription on(QObject *context, std::function<void(const T &)> listener)
     {
         return subscribe(std::type_index(typeid(T)), context,
-                         [listener = std::move(listener)](const std::any &notice) {
-                             listener(*std::any_cast<T>(&notice));
-                         });
+            [listener = std::move(listener)](
+                const std::any &notice) { listener(*std::any_cast<T>(&notice)); });
     }
 
     // Every notice, whatever its kind.
-    [[nodiscard]] EventSubscription onAll(QObject *context,
-                                          std::function<void(const std::any &)> listener);
+    [[nodiscard]] EventSubscription onAll(
+        QObject *context, std::function<void(const std::any &)> listener);
 
     void cancel(quint64 id);
 
@@ -85,7 +86,7 @@ private:
     };
 
     EventSubscription subscribe(std::optional<std::type_index> kind, QObject *context,
-                                std::function<void(const std::any &)> deliver);
+        std::function<void(const std::any &)> deliver);
     void enqueue(std::type_index kind, std::any value);
     void drain();
 
@@ -96,4 +97,7 @@ private:
     quint64 m_nextId = 1;
 };
 
-inline AppEventBus &appEventBus() { return AppEventBus::instance(); }
+inline AppEventBus &appEventBus()
+{
+    return AppEventBus::instance();
+}

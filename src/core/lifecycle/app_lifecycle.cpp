@@ -14,10 +14,14 @@ LifecycleHandler::LifecycleHandler(Recreate recreateHttpClient, QObject *parent)
 QString LifecycleHandler::messageFor(Qt::ApplicationState state)
 {
     switch (state) {
-    case Qt::ApplicationActive: return QStringLiteral("AppLifecycleState.resumed");
-    case Qt::ApplicationInactive: return QStringLiteral("AppLifecycleState.inactive");
-    case Qt::ApplicationHidden: return QStringLiteral("AppLifecycleState.hidden");
-    case Qt::ApplicationSuspended: return QStringLiteral("AppLifecycleState.paused");
+    case Qt::ApplicationActive:
+        return QStringLiteral("AppLifecycleState.resumed");
+    case Qt::ApplicationInactive:
+        return QStringLiteral("AppLifecycleState.inactive");
+    case Qt::ApplicationHidden:
+        return QStringLiteral("AppLifecycleState.hidden");
+    case Qt::ApplicationSuspended:
+        return QStringLiteral("AppLifecycleState.paused");
     }
     return QStringLiteral("AppLifecycleState.inactive");
 }
@@ -42,5 +46,5 @@ void LifecycleHandler::install()
     if (!app)
         return;
     connect(app, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { onLifecycleMessage(messageFor(state)); });
+        [this](Qt::ApplicationState state) { onLifecycleMessage(messageFor(state)); });
 }

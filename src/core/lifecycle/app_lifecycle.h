@@ -13,7 +13,10 @@ struct AppLifecycleEvent
 {
     QString state;
     bool isPaused() const { return state == QLatin1String("AppLifecycleState.paused"); }
-    QString toString() const { return QStringLiteral("AppLifecycleEvent { state: ") + state + QStringLiteral(" }"); }
+    QString toString() const
+    {
+        return QStringLiteral("AppLifecycleEvent { state: ") + state + QStringLiteral(" }");
+    }
     bool operator==(const AppLifecycleEvent &) const = default;
 };
 

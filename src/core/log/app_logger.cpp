@@ -24,12 +24,18 @@ struct LevelStyle
 LevelStyle styleOf(LogLevel level)
 {
     switch (level) {
-    case LogLevel::trace: return {"TRACE", ""};
-    case LogLevel::debug: return {"DEBUG", "🐛"};
-    case LogLevel::info: return {"INFO", "💡"};
-    case LogLevel::warning: return {"WARNING", "⚠️"};
-    case LogLevel::error: return {"ERROR", "⛔"};
-    case LogLevel::fatal: return {"FATAL", "👾"};
+    case LogLevel::trace:
+        return {"TRACE", ""};
+    case LogLevel::debug:
+        return {"DEBUG", "🐛"};
+    case LogLevel::info:
+        return {"INFO", "💡"};
+    case LogLevel::warning:
+        return {"WARNING", "⚠️"};
+    case LogLevel::error:
+        return {"ERROR", "⛔"};
+    case LogLevel::fatal:
+        return {"FATAL", "👾"};
     }
     return {"INFO", "💡"};
 }
@@ -82,8 +88,9 @@ void AppLogger::init(bool debugMode, const QString &cacheFolderName)
 void AppLogger::deleteOldEntries(const QString &directory, const QDateTime &now)
 {
     constexpr qint64 dayMs = 24LL * 3600 * 1000;
-    QDirIterator it(directory, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(directory,
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
     QStringList expired;
     while (it.hasNext()) {
         it.next();
@@ -103,15 +110,15 @@ void AppLogger::deleteOldEntries(const QString &directory, const QDateTime &now)
 
 QString AppLogger::fileNameFor(const QDate &date)
 {
-    return QStringLiteral("tonvale-") + date.toString(QStringLiteral("yyyy-MM-dd")) +
-           QStringLiteral(".log");
+    return QStringLiteral("tonvale-") + date.toString(QStringLiteral("yyyy-MM-dd"))
+        + QStringLiteral(".log");
 }
 
 QStringList AppLogger::formatEntry(LogLevel level, const QDateTime &time, const QString &message)
 {
     const LevelStyle style = styleOf(level);
-    const QString prefix = QString::fromLatin1(style.label).rightJustified(7, QLatin1Char(' ')) +
-                           QLatin1Char(' ');
+    const QString prefix
+        = QString::fromLatin1(style.label).rightJustified(7, QLatin1Char(' ')) + QLatin1Char(' ');
     const QString mark = QString::fromUtf8(style.mark);
     QStringList lines;
     lines << prefix + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -163,17 +170,35 @@ static QString tagged(const QString &tag, const QString &message)
     return QLatin1Char('[') + tag + QStringLiteral("] ") + message;
 }
 
-void logTrace(const QString &tag, const QString &message) { appLogger().trace(tagged(tag, message)); }
-void logDebug(const QString &tag, const QString &message) { appLogger().debug(tagged(tag, message)); }
-void logInfo(const QString &tag, const QString &message) { appLogger().info(tagged(tag, message)); }
+void logTrace(const QString &tag, const QString &message)
+{
+    appLogger().trace(tagged(tag, message));
+}
+void logDebug(const QString &tag, const QString &message)
+{
+    appLogger().debug(tagged(tag, message));
+}
+void logInfo(const QString &tag, const QString &message)
+{
+    appLogger().info(tagged(tag, message));
+}
 void logWarning(const QString &tag, const QString &message)
 {
     appLogger().warning(tagged(tag, message));
 }
-void logError(const QString &tag, const QString &message) { appLogger().error(tagged(tag, message)); }
+void logError(const QString &tag, const QString &message)
+{
+    appLogger().error(tagged(tag, message));
+}
 
-AppLogger *musicServiceLogger() { return g_musicServiceLogger; }
-void setMusicServiceLogger(AppLogger *logger) { g_musicServiceLogger = logger; }
+AppLogger *musicServiceLogger()
+{
+    return g_musicServiceLogger;
+}
+void setMusicServiceLogger(AppLogger *logger)
+{
+    g_musicServiceLogger = logger;
+}
 
 static void uncaughtErrorHook(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
@@ -186,9 +211,14 @@ static void uncaughtErrorHook(QtMsgType type, const QMessageLogContext &context,
     g_inHook = true;
     switch (type) {
     case QtCriticalMsg:
-    case QtFatalMsg: logError(QStringLiteral("app"), msg); break;
-    case QtWarningMsg: logWarning(QStringLiteral("app"), msg); break;
-    default: break;
+    case QtFatalMsg:
+        logError(QStringLiteral("app"), msg);
+        break;
+    case QtWarningMsg:
+        logWarning(QStringLiteral("app"), msg);
+        break;
+    default:
+        break;
     }
     if (type == QtFatalMsg)
         appLogger().flush();

@@ -67,7 +67,10 @@ private:
     bool m_drainScheduled = false;
 };
 
-inline AppLogger &appLogger() { return AppLogger::instance(); }
+inline AppLogger &appLogger()
+{
+    return AppLogger::instance();
+}
 
 // The only way app code logs: "[tag] message".
 void logTrace(const QString &tag, const QString &message);

@@ -98,8 +98,9 @@ QQmlApplicationEngine *rootViewEngine()
 QCoro::Task<void> globalInit()
 {
     AppSettings &settings = AppSettings::instance();
-    logInfo(globalTag, QStringLiteral("当前版本：") + QStringLiteral(TONVALE_VERSION) +
-                           QStringLiteral("，构建次数：") + QStringLiteral(TONVALE_BUILD_NUMBER));
+    logInfo(globalTag,
+        QStringLiteral("当前版本：") + QStringLiteral(TONVALE_VERSION)
+            + QStringLiteral("，构建次数：") + QStringLiteral(TONVALE_BUILD_NUMBER));
 
     co_await settings.loadAll();
 
@@ -110,7 +111,8 @@ QCoro::Task<void> globalInit()
         co_await hub.init(&settings.musicServer);
         hub.setOnTokenExpired(onTokenExpired);
         if (MusicServerSettings *servers = hub.settings())
-            servers->onHostChanged = [](const OnHostChangedEvent &event) { appEventBus().fire(event); };
+            servers->onHostChanged
+                = [](const OnHostChangedEvent &event) { appEventBus().fire(event); };
         // Only the main client follows the proxy setting, read at each connection; the second
         // client (repeats after redirects and token refreshes) connects directly.
         hub.client()->setProxyFunction([] {
@@ -118,7 +120,8 @@ QCoro::Task<void> globalInit()
             return proxyRule(network.enableProxy, network.proxyAddress);
         });
     } catch (const std::exception &e) {
-        logError(globalTag, QStringLiteral("初始化音乐服务接口失败：") + QString::fromUtf8(e.what()));
+        logError(
+            globalTag, QStringLiteral("初始化音乐服务接口失败：") + QString::fromUtf8(e.what()));
     }
 
     co_await openLibraryDatabase();
@@ -133,16 +136,19 @@ QCoro::Task<void> globalInit()
     statusBar->registerStatusBarHandler();
     if (settings.player.enableStatusBarLyric) {
         try {
-            co_await statusBar->showStatusItems(std::nullopt, double(settings.player.macStatusBarWidth));
+            co_await statusBar->showStatusItems(
+                std::nullopt, double(settings.player.macStatusBarWidth));
         } catch (const std::exception &e) {
             // Without a host item there is nothing to show; start-up goes on.
             logWarning(QStringLiteral("MacStatusBarChannels"),
-                       QStringLiteral("Failed to show status items: ") + QString::fromUtf8(e.what()));
+                QStringLiteral("Failed to show status items: ") + QString::fromUtf8(e.what()));
         }
     }
 
     g_tvMode = settings.personalization.tvMode; // no TV devices on this platform
-    logInfo(globalTag, QStringLiteral("TV 模式：") + (g_tvMode ? QStringLiteral("true") : QStringLiteral("false")));
+    logInfo(globalTag,
+        QStringLiteral("TV 模式：")
+            + (g_tvMode ? QStringLiteral("true") : QStringLiteral("false")));
 
     createGlobalBlocs(nullptr);
 

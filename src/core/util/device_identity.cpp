@@ -20,6 +20,6 @@ DeviceIdentity makeDeviceIdentity(const QString &modelIdentifier, const QString 
 
 DeviceIdentity deviceIdentity()
 {
-    return makeDeviceIdentity(QSysInfo::productType() + QSysInfo::productVersion(),
-                              QSysInfo::machineHostName());
+    return makeDeviceIdentity(
+        QSysInfo::productType() + QSysInfo::productVersion(), QSysInfo::machineHostName());
 }

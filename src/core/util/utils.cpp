@@ -34,8 +34,8 @@ QString md5HexOfFile(const QString &path)
 
 QString randomString(int length)
 {
-    static constexpr char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char alphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString out;
     out.reserve(std::max(length, 0));
     for (int i = 0; i < length; ++i)
@@ -45,13 +45,14 @@ QString randomString(int length)
 
 namespace {
 
-void replaceField(QString &pattern, const QString &shortToken, const QString &longToken, int value,
-                  int longWidth)
+void replaceField(
+    QString &pattern, const QString &shortToken, const QString &longToken, int value, int longWidth)
 {
     if (!pattern.contains(shortToken))
         return;
     if (pattern.contains(longToken))
-        pattern.replace(longToken, QString::number(value).rightJustified(longWidth, QLatin1Char('0')));
+        pattern.replace(
+            longToken, QString::number(value).rightJustified(longWidth, QLatin1Char('0')));
     else
         pattern.replace(shortToken, QString::number(value));
 }
@@ -123,7 +124,8 @@ std::optional<QDateTime> parseLocalDateTime(const QString &text)
         digits.remove(QLatin1Char(':'));
         const int hours = digits.left(2).toInt();
         const int minutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        offsetSeconds
+            = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
     const QDateTime utc = QDateTime(date, clock, QTimeZone::utc()).addSecs(-offsetSeconds);
     return utc.toLocalTime();
@@ -193,8 +195,8 @@ QString joinWithDash(const QString &first, const QString &second)
     return first + second;
 }
 
-QStringList preferredLocalAddresses(const std::optional<QString> &wifiAddress,
-                                    const QStringList &addresses)
+QStringList preferredLocalAddresses(
+    const std::optional<QString> &wifiAddress, const QStringList &addresses)
 {
     QStringList out;
     const auto add = [&out](const QString &a) {
@@ -228,8 +230,8 @@ void CommonUtil::openLink(const QString &link)
     const QUrl url(mended);
     if (!url.isValid() || !QDesktopServices::openUrl(url))
         logError(QStringLiteral("CommonUtil"),
-                 QStringLiteral("链接跳转失败：") + (url.isValid() ? QStringLiteral("no handler")
-                                                                 : url.errorString()));
+            QStringLiteral("链接跳转失败：")
+                + (url.isValid() ? QStringLiteral("no handler") : url.errorString()));
 }
 
 QStringList CommonUtil::networkInfo()
@@ -250,7 +252,7 @@ QStringList CommonUtil::networkInfo()
         }
     }
     const QStringList result = preferredLocalAddresses(wifi, all);
-    logInfo(QStringLiteral("CommonUtil"), QStringLiteral("Network state: [") +
-                                              result.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    logInfo(QStringLiteral("CommonUtil"),
+        QStringLiteral("Network state: [") + result.join(QStringLiteral(", ")) + QLatin1Char(']'));
     return result;
 }

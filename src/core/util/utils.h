@@ -21,7 +21,8 @@ QString randomString(int length);
 
 // Writes the fields of `time` into `pattern` by plain text replacement of the tokens
 // yyyy/yy, M/MM, d/dd, H/HH, m/mm, s/ss and S/SSS (SSS gives three digits: 7 ms is "007").
-QString formatDate(const QDateTime &time, const QString &pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+QString formatDate(
+    const QDateTime &time, const QString &pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 QString formatDateTime(const QDateTime &time, const QString &pattern);
 // The UTC date-time `ms` milliseconds after the epoch; throws std::range_error beyond
 // ±8.64e15 ms.
@@ -51,8 +52,8 @@ QString joinWithDash(const QString &first, const QString &second);
 
 // Local IPv4 addresses: the Wi-Fi address first unless it ends in ".1", then the addresses
 // not ending in ".1", then those that do; no duplicates.
-QStringList preferredLocalAddresses(const std::optional<QString> &wifiAddress,
-                                    const QStringList &addresses);
+QStringList preferredLocalAddresses(
+    const std::optional<QString> &wifiAddress, const QStringList &addresses);
 
 namespace CommonUtil {
 // Opens a link in the application the system chooses, after mending the first "%3A" and the

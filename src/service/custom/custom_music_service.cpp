@@ -58,8 +58,10 @@ QString requestErrorText(const std::exception_ptr &error)
 QCoro::Task<QList<LyricsInfo>> CustomMusicServiceImpl::searchLyrics(LyricsQuery q)
 {
     HttpQuery query;
-    query << qMakePair(QStringLiteral("title"), q.title) << qMakePair(QStringLiteral("artist"), q.artist)
-          << qMakePair(QStringLiteral("album"), q.album) << qMakePair(QStringLiteral("offset"), QStringLiteral("0"))
+    query << qMakePair(QStringLiteral("title"), q.title)
+          << qMakePair(QStringLiteral("artist"), q.artist)
+          << qMakePair(QStringLiteral("album"), q.album)
+          << qMakePair(QStringLiteral("offset"), QStringLiteral("0"))
           << qMakePair(QStringLiteral("limit"), QString::number(q.limit));
     if (q.path)
         query << qMakePair(QStringLiteral("path"), *q.path);
@@ -149,14 +151,15 @@ QCoro::Task<bool> CustomMusicServiceImpl::confirmLyrics(Confirmation c)
     co_return true;
 }
 
-QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(std::shared_ptr<HttpCancelToken> cancelToken,
-                                                       QString filePath, QString url)
+QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(
+    std::shared_ptr<HttpCancelToken> cancelToken, QString filePath, QString url)
 {
     std::exception_ptr failure;
     try {
         auto client = co_await sharedHttpClient();
         HttpHeaders noHeaders;
-        std::unique_ptr<HttpByteStream> stream = co_await client->getStream(url, noHeaders, cancelToken);
+        std::unique_ptr<HttpByteStream> stream
+            = co_await client->getStream(url, noHeaders, cancelToken);
         if (cancelToken && cancelToken->isCancelled())
             co_return false;
         QDir().mkpath(QFileInfo(filePath).absolutePath());
@@ -204,6 +207,6 @@ QCoro::Task<std::optional<QString>> OfficialWebsiteServiceImpl::fetchQuote(QStri
         failure = std::current_exception();
     }
     logError(QStringLiteral("OfficialWebsiteServiceImpl"),
-             QStringLiteral("获取一言失败：") + requestErrorText(failure));
+        QStringLiteral("获取一言失败：") + requestErrorText(failure));
     co_return std::nullopt;
 }

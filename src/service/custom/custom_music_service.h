@@ -43,8 +43,8 @@ public:
 
     // Writes the whole body of `url` to `filePath` (parents created, an existing file
     // replaced). False when cancelled or on any failure; a partly written file stays.
-    QCoro::Task<bool> downloadSong(std::shared_ptr<HttpCancelToken> cancelToken, QString filePath,
-                                   QString url);
+    QCoro::Task<bool> downloadSong(
+        std::shared_ptr<HttpCancelToken> cancelToken, QString filePath, QString url);
 };
 
 // Fixed outside services: the quote of the day for the end of long lists.

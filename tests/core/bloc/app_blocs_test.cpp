@@ -21,16 +21,18 @@ TEST(AppBloc, RestartWithTheSameServerEmitsOnce)
     AppBloc bloc;
     QObject ctx;
     QStringList seen;
-    bloc.listen(&ctx, [&](const AppState &s) { seen << std::visit([](auto &v) { return v.toString(); }, s); });
+    bloc.listen(&ctx,
+        [&](const AppState &s) { seen << std::visit([](auto &v) { return v.toString(); }, s); });
     bloc.add(RestartAppEvent{true, true, QStringLiteral("s1")});
     bloc.add(RestartAppEvent{true, true, QStringLiteral("s1")});
     bloc.add(RestartAppEvent{true, true, std::nullopt});
     bloc.add(RestartAppEvent{true, true, QStringLiteral("")}); // absent and empty are one id
     settle();
-    EXPECT_EQ(seen, QStringList({"AppRestarted { autoGoHome: true, showToast: true, oldServerId: s1 }",
-                                 "AppRestarted { autoGoHome: true, showToast: true, oldServerId: null }"}));
-    EXPECT_TRUE(log.contains(
-        "  DEBUG 🐛 [AppBloc] RestartAppEvent { autoGoHome: true, showToast: true, oldServerId: s1 }"))
+    EXPECT_EQ(seen,
+        QStringList({"AppRestarted { autoGoHome: true, showToast: true, oldServerId: s1 }",
+            "AppRestarted { autoGoHome: true, showToast: true, oldServerId: null }"}));
+    EXPECT_TRUE(log.contains("  DEBUG 🐛 [AppBloc] RestartAppEvent { autoGoHome: true, showToast: "
+                             "true, oldServerId: s1 }"))
         << "the app machine logs its events at debug, not trace";
 }
 

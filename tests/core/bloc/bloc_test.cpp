@@ -88,7 +88,8 @@ TEST(Bloc, LogsEachEventAtTraceUnderItsName)
     bloc.add(Add{4});
     bloc.add(Reset{});
     settle();
-    EXPECT_TRUE(log.lines().contains("  TRACE  [CounterBloc] Add { amount: 4 }")) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().contains("  TRACE  [CounterBloc] Add { amount: 4 }"))
+        << log.lines().join('\n').toStdString();
     EXPECT_TRUE(log.lines().contains("  TRACE  [CounterBloc] Reset"));
 }
 

@@ -21,24 +21,24 @@ TEST(MethodChannel, RoundTripBetweenTheTwoSides)
 {
     auto &channel = MethodChannel::named(QStringLiteral("test/round-trip"));
     QStringList hostCalls;
-    channel.setHandler(MethodChannel::Side::host,
-                       [&](QString method, QVariantMap args) -> QCoro::Task<QVariant> {
-                           hostCalls << method;
-                           co_return QVariant(args.value("width").toDouble() * 2);
-                       });
-    channel.setHandler(MethodChannel::Side::app,
-                       [](QString method, QVariantMap args) -> QCoro::Task<QVariant> {
-                           co_return QVariant(method + ":" + args.value("type").toString());
-                       });
+    channel.setHandler(
+        MethodChannel::Side::host, [&](QString method, QVariantMap args) -> QCoro::Task<QVariant> {
+            hostCalls << method;
+            co_return QVariant(args.value("width").toDouble() * 2);
+        });
+    channel.setHandler(
+        MethodChannel::Side::app, [](QString method, QVariantMap args) -> QCoro::Task<QVariant> {
+            co_return QVariant(method + ":" + args.value("type").toString());
+        });
     EXPECT_EQ(&channel, &MethodChannel::named(QStringLiteral("test/round-trip")));
 
-    const QVariant fromHost = QCoro::waitFor(channel.invoke(
-        MethodChannel::Side::app, "showStatusItems", QVariantMap{{"width", 300.0}}));
+    const QVariant fromHost = QCoro::waitFor(
+        channel.invoke(MethodChannel::Side::app, "showStatusItems", QVariantMap{{"width", 300.0}}));
     EXPECT_EQ(fromHost.toDouble(), 600.0);
     EXPECT_EQ(hostCalls, QStringList({"showStatusItems"}));
 
-    const QVariant fromApp = QCoro::waitFor(channel.invoke(
-        MethodChannel::Side::host, "playControl", QVariantMap{{"type", "next"}}));
+    const QVariant fromApp = QCoro::waitFor(
+        channel.invoke(MethodChannel::Side::host, "playControl", QVariantMap{{"type", "next"}}));
     EXPECT_EQ(fromApp.toString(), "playControl:next");
 }
 
@@ -52,17 +52,18 @@ TEST(MethodChannel, MissingHandlerAndHandlerErrorsAreReported)
         co_return QVariant();
     });
     EXPECT_EQ(QCoro::waitFor(errorCodeOf(channel.invoke(MethodChannel::Side::host, "call"))),
-              "error: broken");
+        "error: broken");
 }
 
 TEST(MethodChannel, AnswerNeverArrivesInsideTheCall)
 {
     auto &channel = MethodChannel::named(QStringLiteral("test/later"));
     bool ran = false;
-    channel.setHandler(MethodChannel::Side::host, [&](QString, QVariantMap) -> QCoro::Task<QVariant> {
-        ran = true;
-        co_return QVariant(1);
-    });
+    channel.setHandler(
+        MethodChannel::Side::host, [&](QString, QVariantMap) -> QCoro::Task<QVariant> {
+            ran = true;
+            co_return QVariant(1);
+        });
     auto task = channel.invoke(MethodChannel::Side::app, "x");
     EXPECT_FALSE(ran);
     EXPECT_EQ(QCoro::waitFor(std::move(task)).toInt(), 1);

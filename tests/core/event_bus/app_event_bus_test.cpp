@@ -26,8 +26,10 @@ TEST(AppEventBus, DeliversAsynchronouslyInOrderByKind)
     QObject ctx;
     QList<int> reports;
     QStringList changes;
-    auto a = appEventBus().on<ReportNotice>(&ctx, [&](const ReportNotice &n) { reports << n.position; });
-    auto b = appEventBus().on<ChangedNotice>(&ctx, [&](const ChangedNotice &n) { changes << n.id; });
+    auto a = appEventBus().on<ReportNotice>(
+        &ctx, [&](const ReportNotice &n) { reports << n.position; });
+    auto b
+        = appEventBus().on<ChangedNotice>(&ctx, [&](const ChangedNotice &n) { changes << n.id; });
 
     appEventBus().fire(ReportNotice{1});
     appEventBus().fire(ChangedNotice{"x"});
@@ -56,7 +58,8 @@ TEST(AppEventBus, CancelAndContextEndStopOnlyThatListener)
     auto s1 = appEventBus().on<ReportNotice>(&ctx, [&](const ReportNotice &) { ++first; });
     auto s2 = appEventBus().on<ReportNotice>(&ctx, [&](const ReportNotice &) { ++second; });
     auto shortLived = std::make_unique<QObject>();
-    auto s3 = appEventBus().on<ReportNotice>(shortLived.get(), [&](const ReportNotice &) { ++third; });
+    auto s3
+        = appEventBus().on<ReportNotice>(shortLived.get(), [&](const ReportNotice &) { ++third; });
     s1.cancel();
     shortLived.reset();
     appEventBus().fire(ReportNotice{1});
@@ -75,9 +78,8 @@ TEST(AppEventBus, ListenerFiringDoesNotReenterOthers)
         if (n.position == 1)
             appEventBus().fire(ReportNotice{2});
     });
-    auto s2 = appEventBus().on<ReportNotice>(&ctx, [&](const ReportNotice &n) {
-        order << QStringLiteral("b%1").arg(n.position);
-    });
+    auto s2 = appEventBus().on<ReportNotice>(
+        &ctx, [&](const ReportNotice &n) { order << QStringLiteral("b%1").arg(n.position); });
     auto all = appEventBus().onAll(&ctx, [&](const std::any &) { order << QStringLiteral("*"); });
     appEventBus().fire(ReportNotice{1});
     settle();

@@ -14,7 +14,8 @@ TEST(LifecycleHandler, RecreatesOnlyWhenThePausedFlagChanges)
     LifecycleHandler handler([&] { ++recreations; });
     QObject ctx;
     QStringList fired;
-    auto sub = appEventBus().on<AppLifecycleEvent>(&ctx, [&](const AppLifecycleEvent &e) { fired << e.state; });
+    auto sub = appEventBus().on<AppLifecycleEvent>(
+        &ctx, [&](const AppLifecycleEvent &e) { fired << e.state; });
 
     struct Step
     {
@@ -22,11 +23,10 @@ TEST(LifecycleHandler, RecreatesOnlyWhenThePausedFlagChanges)
         int recreationsAfter;
     };
     const Step steps[] = {
-        {Qt::ApplicationActive, 1},    // the first message always recreates
-        {Qt::ApplicationInactive, 1},  // not paused either: nothing
+        {Qt::ApplicationActive, 1}, // the first message always recreates
+        {Qt::ApplicationInactive, 1}, // not paused either: nothing
         {Qt::ApplicationSuspended, 2}, // paused
-        {Qt::ApplicationSuspended, 2},
-        {Qt::ApplicationActive, 3},    // left the paused state
+        {Qt::ApplicationSuspended, 2}, {Qt::ApplicationActive, 3}, // left the paused state
     };
     for (const Step &s : steps) {
         const QString message = LifecycleHandler::messageFor(s.state);

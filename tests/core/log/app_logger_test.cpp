@@ -33,7 +33,8 @@ protected:
 
     QString todayFile() const
     {
-        return QDir(appLogger().logDirectory()).filePath(AppLogger::fileNameFor(clock.now().date()));
+        return QDir(appLogger().logDirectory())
+            .filePath(AppLogger::fileNameFor(clock.now().date()));
     }
 
     ManualClock clock;
@@ -50,9 +51,9 @@ TEST(AppLoggerFormat, EntryLinesHaveLevelPrefixAndMark)
     };
     const Case cases[] = {
         {LogLevel::info, "[Global] 应用初始化完毕",
-         {"   INFO 2025-03-01 09:05:03.007", "   INFO 💡 [Global] 应用初始化完毕"}},
+            {"   INFO 2025-03-01 09:05:03.007", "   INFO 💡 [Global] 应用初始化完毕"}},
         {LogLevel::debug, "a\nb",
-         {"  DEBUG 2025-03-01 09:05:03.007", "  DEBUG 🐛 a", "  DEBUG 🐛 b"}},
+            {"  DEBUG 2025-03-01 09:05:03.007", "  DEBUG 🐛 a", "  DEBUG 🐛 b"}},
         {LogLevel::warning, "w", {"WARNING 2025-03-01 09:05:03.007", "WARNING ⚠️ w"}},
         {LogLevel::error, "e", {"  ERROR 2025-03-01 09:05:03.007", "  ERROR ⛔ e"}},
         {LogLevel::trace, "t", {"  TRACE 2025-03-01 09:05:03.007", "  TRACE  t"}},
@@ -73,7 +74,7 @@ TEST_F(AppLoggerTest, WritesTaggedLinesInALaterTurn)
     EXPECT_FALSE(QFile::exists(todayFile())) << "the write happens in a later turn of the loop";
     QCoreApplication::processEvents();
     EXPECT_EQ(readAll(todayFile()),
-              QStringLiteral("   INFO 2025-03-01 09:05:03.007\n   INFO 💡 [Global] 应用初始化完毕\n"));
+        QStringLiteral("   INFO 2025-03-01 09:05:03.007\n   INFO 💡 [Global] 应用初始化完毕\n"));
 }
 
 TEST_F(AppLoggerTest, ThresholdFollowsDebugFlag)

@@ -108,8 +108,12 @@ TEST(Utils, FormatFileSizeAndCount)
         const char *expected;
     };
     const SizeCase sizes[] = {
-        {0, 0, "0 B"},   {999, 0, "999 B"},           {1000, 0, "1 KB"},
-        {1'536'000, 2, "1.54 MB"}, {1e9, 0, "1 GB"},  {1e12, 1, "1.0 TB"},
+        {0, 0, "0 B"},
+        {999, 0, "999 B"},
+        {1000, 0, "1 KB"},
+        {1'536'000, 2, "1.54 MB"},
+        {1e9, 0, "1 GB"},
+        {1e12, 1, "1.0 TB"},
     };
     for (const SizeCase &c : sizes)
         EXPECT_EQ(formatFileSize(c.bytes, c.decimals), c.expected) << c.bytes;
@@ -120,8 +124,8 @@ TEST(Utils, FormatFileSizeAndCount)
         qint64 count;
         const char *expected;
     };
-    const CountCase counts[] = {{999, "999"},         {1000, "1.0k"},     {1500, "1.5k"},
-                                {999'999, "1000.0k"}, {1'000'000, "1.0m"}, {2'500'000, "2.5m"}};
+    const CountCase counts[] = {{999, "999"}, {1000, "1.0k"}, {1500, "1.5k"}, {999'999, "1000.0k"},
+        {1'000'000, "1.0m"}, {2'500'000, "2.5m"}};
     for (const CountCase &c : counts)
         EXPECT_EQ(formatCount(c.count), c.expected) << c.count;
 }
@@ -152,13 +156,13 @@ TEST(Utils, TextTests)
 
 TEST(Utils, PreferredLocalAddresses)
 {
-    EXPECT_EQ(preferredLocalAddresses(QStringLiteral("192.168.1.20"),
-                                      {"10.0.0.1", "192.168.1.20", "172.16.0.5"}),
-              QStringList({"192.168.1.20", "172.16.0.5", "10.0.0.1"}));
+    EXPECT_EQ(preferredLocalAddresses(
+                  QStringLiteral("192.168.1.20"), {"10.0.0.1", "192.168.1.20", "172.16.0.5"}),
+        QStringList({"192.168.1.20", "172.16.0.5", "10.0.0.1"}));
     EXPECT_EQ(preferredLocalAddresses(QStringLiteral("192.168.1.1"), {"10.0.0.7", "127.0.0.1"}),
-              QStringList({"10.0.0.7", "192.168.1.1", "127.0.0.1"}));
-    EXPECT_EQ(preferredLocalAddresses(std::nullopt, {"10.0.0.7", "10.0.0.7"}),
-              QStringList({"10.0.0.7"}));
+        QStringList({"10.0.0.7", "192.168.1.1", "127.0.0.1"}));
+    EXPECT_EQ(
+        preferredLocalAddresses(std::nullopt, {"10.0.0.7", "10.0.0.7"}), QStringList({"10.0.0.7"}));
 }
 
 } // namespace
@@ -182,8 +186,8 @@ TEST(DeviceIdentity, SplitsTheModelAndWritesTheNameInPinyin)
         {"ubuntu22.04", "", {"ubuntu.", "22.04", ""}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(makeDeviceIdentity(QString::fromUtf8(c.model), QString::fromUtf8(c.name)),
-                  c.expected)
+        EXPECT_EQ(
+            makeDeviceIdentity(QString::fromUtf8(c.model), QString::fromUtf8(c.name)), c.expected)
             << c.model;
     EXPECT_EQ(fullPinyin(QStringLiteral("重庆 2023年")), "chongqing 2023nian");
 }

@@ -18,7 +18,8 @@ class CustomServicesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        QCoro::waitFor(HttpClientHolder::instance().init({}, QStringLiteral("tonvale/test (Macintosh)")));
+        QCoro::waitFor(
+            HttpClientHolder::instance().init({}, QStringLiteral("tonvale/test (Macintosh)")));
     }
     CustomMusicServiceImpl::LyricsQuery query(const QString &path) const
     {
@@ -55,9 +56,10 @@ TEST_F(CustomServicesTest, PlainTextAnswerIsOneLyricWithThePathAsId)
 
 TEST_F(CustomServicesTest, JsonListFillsMissingFieldsFromTheQuery)
 {
-    server.on("/lyrics", TestHttpServer::Response{
-                             200, R"([{"artist":"X","id":7,"lyrics":"a"},{"title":"T","id":"k"}])",
-                             "application/json; charset=utf-8", {}});
+    server.on("/lyrics",
+        TestHttpServer::Response{200,
+            R"([{"artist":"X","id":7,"lyrics":"a"},{"title":"T","id":"k"}])",
+            "application/json; charset=utf-8", {}});
     const QList<LyricsInfo> found = QCoro::waitFor(service.searchLyrics(query({})));
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0].title, "晨光");
@@ -76,7 +78,8 @@ TEST_F(CustomServicesTest, BadAnswersGiveAnEmptyListAndOneLogLine)
         const char *logged;
     };
     const Case cases[] = {
-        {{200, R"({"title":"x"})", "application/json", {}}, "[CustomMusicServiceImpl] 解析歌词失败："},
+        {{200, R"({"title":"x"})", "application/json", {}},
+            "[CustomMusicServiceImpl] 解析歌词失败："},
         {{200, "[{", "application/json", {}}, "[CustomMusicServiceImpl] 解析歌词失败："},
         {{404, "gone", "text/plain", {}}, "[CustomMusicServiceImpl] 获取歌词失败："},
     };
@@ -102,7 +105,8 @@ TEST_F(CustomServicesTest, ConfirmationPostsJsonAndReportsFailures)
     const auto &r = server.requests().last();
     EXPECT_EQ(r.header("authorization"), "secret-key");
     EXPECT_TRUE(r.header("content-type").contains("application/json"));
-    EXPECT_EQ(QJsonDocument::fromJson(r.body).object().keys(), QStringList({"album", "artist", "lyrics", "title"}));
+    EXPECT_EQ(QJsonDocument::fromJson(r.body).object().keys(),
+        QStringList({"album", "artist", "lyrics", "title"}));
 
     server.on("/confirm", TestHttpServer::Response{500, "no", "text/plain", {}});
     LogCapture log;
@@ -146,7 +150,8 @@ TEST_F(CustomServicesTest, QuoteOfTheDay)
         server.on("/", TestHttpServer::Response{200, c.body, "application/json", {}});
         LogCapture log;
         EXPECT_EQ(QCoro::waitFor(website.fetchQuote({"a", "c"})), c.expected) << c.body.constData();
-        EXPECT_EQ(log.contains("[OfficialWebsiteServiceImpl] 获取一言失败："), c.logged) << c.body.constData();
+        EXPECT_EQ(log.contains("[OfficialWebsiteServiceImpl] 获取一言失败："), c.logged)
+            << c.body.constData();
     }
     const auto &r = server.requests().last();
     EXPECT_EQ(r.query.allQueryItemValues("c"), QStringList({"a", "c"}));

@@ -1,0 +1,100 @@
+#include "store/sync/sync_store.h"
+
+#include "store/library_store.h"
+#include "store/store_records.h"
+
+#include <QSet>
+
+namespace {
+void insertRow(DatabaseConnection &connection, const QString &table, const RowValues &row,
+    ConflictResolution conflict)
+{
+    // The same columns give the same text, so the connection's statement cache prepares each
+    // insert once per sync.
+    connection.execute(insertSql(table, row, conflict), rowParams(row));
+}
+} // namespace
+
+QCoro::Task<void> saveSyncedSongs(
+    std::shared_ptr<Database> db, QList<Song> songs, std::optional<QString> syncId)
+{
+    auto job = [songs = std::move(songs), syncId = std::move(syncId)](
+                   DatabaseConnection &connection) {
+        const QString folderTable = QStringLiteral("folder");
+        const QString songTable = QStringLiteral("song");
+        QSet<QString> folderIds;
+        for (const Song &song : songs) {
+            SongRecord record = songRecordFromSong(song, syncId);
+            const QList<Folder> folders = foldersOfPath(record);
+            for (const Folder &folder : folders) {
+                if (folderIds.contains(folder._id))
+                    continue;
+                folderIds.insert(folder._id);
+                insertRow(connection, folderTable, folder.toRow(), ConflictResolution::ignore);
+            }
+            if (!folders.isEmpty())
+                record.folderId = folders.last()._id;
+            insertRow(connection, songTable, songRecordToRow(record), ConflictResolution::replace);
+        }
+        return 0;
+    };
+    co_await db->transaction(std::move(job));
+}
+
+QCoro::Task<void> saveSyncedAlbums(
+    std::shared_ptr<Database> db, QList<Album> albums, std::optional<QString> syncId)
+{
+    auto job
+        = [albums = std::move(albums), syncId = std::move(syncId)](DatabaseConnection &connection) {
+              const QString table = QStringLiteral("album");
+              for (const Album &album : albums)
+                  insertRow(connection, table, AlbumRecord::fromAlbum(album, syncId).toRow(),
+                      ConflictResolution::replace);
+              return 0;
+          };
+    co_await db->transaction(std::move(job));
+}
+
+QCoro::Task<void> saveSyncedArtists(
+    std::shared_ptr<Database> db, QList<Artist> artists, std::optional<QString> syncId)
+{
+    auto job = [artists = std::move(artists), syncId = std::move(syncId)](
+                   DatabaseConnection &connection) {
+        const QString table = QStringLiteral("artist");
+        for (const Artist &artist : artists)
+            insertRow(connection, table, ArtistRecord::fromArtist(artist, syncId).toRow(),
+                ConflictResolution::replace);
+        return 0;
+    };
+    co_await db->transaction(std::move(job));
+}
+
+QCoro::Task<qint64> countLocalSongs(
+    std::shared_ptr<Database> db, QString serverId, QString sectionId)
+{
+    const QString sql
+        = QStringLiteral("select count(*) a from song where server_id = ? and section_id = ?");
+    const QVariantList params{serverId, sectionId};
+    const std::optional<SqlRow> row = co_await db->queryFirst(sql, params);
+    co_return row ? row->value(QStringLiteral("a")).toLongLong() : 0;
+}
+
+QCoro::Task<qint64> deleteStaleAlbums(
+    std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId)
+{
+    const QString sql = QStringLiteral("DELETE FROM album WHERE (sync_id is null or sync_id != ?) "
+                                       "AND server_id = ? AND section_id = ?");
+    const QVariantList params{syncId, serverId, sectionId};
+    const ExecResult result = co_await db->execute(sql, params);
+    co_return result.changes;
+}
+
+QCoro::Task<qint64> deleteStaleArtists(
+    std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId)
+{
+    const QString sql = QStringLiteral("DELETE FROM artist WHERE (sync_id is null or sync_id != ?) "
+                                       "and server_id = ? and section_id = ?");
+    const QVariantList params{syncId, serverId, sectionId};
+    const ExecResult result = co_await db->execute(sql, params);
+    co_return result.changes;
+}

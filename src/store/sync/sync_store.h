@@ -1,0 +1,31 @@
+#pragma once
+
+#include "service/model/entities.h"
+#include "store/database.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// The store writes of a library sync. Each call is one transaction on the database thread, and
+// the records are built there too (sort keys, pinyin, folder levels), so a page of 2000 songs
+// costs the UI loop nothing but the hand-over.
+
+// The folder rows of every song's path (kept when present) and the song rows (replaced), with
+// each song's folder id set to its deepest folder.
+QCoro::Task<void> saveSyncedSongs(
+    std::shared_ptr<Database> db, QList<Song> songs, std::optional<QString> syncId);
+QCoro::Task<void> saveSyncedAlbums(
+    std::shared_ptr<Database> db, QList<Album> albums, std::optional<QString> syncId);
+QCoro::Task<void> saveSyncedArtists(
+    std::shared_ptr<Database> db, QList<Artist> artists, std::optional<QString> syncId);
+
+// "select count(*) a from song where server_id = ? and section_id = ?"
+QCoro::Task<qint64> countLocalSongs(
+    std::shared_ptr<Database> db, QString serverId, QString sectionId);
+// Rows of the server's section that the run with `syncId` did not write.
+QCoro::Task<qint64> deleteStaleAlbums(
+    std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId);
+QCoro::Task<qint64> deleteStaleArtists(
+    std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId);

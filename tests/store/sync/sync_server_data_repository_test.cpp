@@ -1,0 +1,415 @@
+#include "store/sync/sync_server_data_repository.h"
+
+#include "service/service_test_support.h"
+#include "store/library_database.h"
+#include "store/library_store.h"
+#include "store/support/wait.h"
+#include "store/sync/fake_library_service.h"
+#include "store/sync/sync_store.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SyncFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        setLibraryDatabase(db);
+        resetAlbumDao();
+    }
+    void TearDown() override
+    {
+        resetAlbumDao();
+        setLibraryDatabase(nullptr);
+    }
+
+    // A configured current server of `type` served by a fake with `songs` songs.
+    FakeLibraryService &serve(MusicServerType type, int songs)
+    {
+        ServerConfig config = configOf(type, {QStringLiteral("http://127.0.0.1:9")});
+        config.id = QStringLiteral("srv1");
+        ServerConfig &stored = settings.putServer(config);
+        settings.currentServerId = stored.id;
+        service = std::make_shared<FakeLibraryService>(stored, type);
+        stored.service = service;
+        service->generate(songs);
+        serverType = type;
+        SyncEnvironment env;
+        env.serverSettings = [this] { return &settings; };
+        env.currentService = [this] { return std::static_pointer_cast<MusicService>(service); };
+        env.currentServerType = [this] { return serverType; };
+        env.incrementalSync = [this] { return incremental; };
+        env.database = [this] { return db; };
+        repository = std::make_shared<SyncServerDataRepository>(env);
+        return *service;
+    }
+
+    ReportFunction report()
+    {
+        return [this](const BackgroundTaskReport &r) { reports << r; };
+    }
+
+    // One run as the bloc starts it: handle registered first.
+    std::shared_ptr<Outcome<SyncOutcome>> startRun(bool force)
+    {
+        handle = std::make_shared<SyncRunHandle>();
+        repository->registerRun(QStringLiteral("srv1"), handle);
+        return start(repository->sync(report(), force, std::nullopt));
+    }
+    SyncOutcome run(bool force = false)
+    {
+        auto outcome = startRun(force);
+        EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 60000));
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        return *outcome->value;
+    }
+
+    qint64 count(const QString &table)
+    {
+        const QString sql = QStringLiteral("SELECT count(*) FROM ") + table;
+        return wait(db->query(sql)).first().value(0).toLongLong();
+    }
+    QSet<QString> ids(const QString &table, const QString &column = QStringLiteral("item_id"))
+    {
+        const QString sql = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table;
+        QSet<QString> result;
+        for (const SqlRow &row : wait(db->query(sql)))
+            result.insert(row.value(0).toString());
+        return result;
+    }
+    QSet<QString> serverSongIds() const
+    {
+        QSet<QString> result;
+        for (const Song &song : std::as_const(service->songs))
+            result.insert(song.id);
+        return result;
+    }
+    // The entry types in the order the run reported them, "+type" / "-type".
+    QStringList reportTrail() const
+    {
+        QStringList trail;
+        for (const BackgroundTaskReport &r : reports) {
+            if (const auto *add = std::get_if<AddBackgroundTaskEvent>(&r)) {
+                const QString text = QLatin1Char('+') + enumName(add->task.type);
+                if (trail.isEmpty() || trail.last() != text)
+                    trail << text;
+            } else {
+                trail << QLatin1Char('-')
+                        + enumName(std::get<RemoveBackgroundTaskEvent>(r).taskType);
+            }
+        }
+        return trail;
+    }
+
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    MusicServerSettings settings;
+    std::shared_ptr<FakeLibraryService> service;
+    MusicServerType serverType = MusicServerType::subsonic;
+    bool incremental = true;
+    std::shared_ptr<SyncServerDataRepository> repository;
+    std::shared_ptr<SyncRunHandle> handle;
+    QList<BackgroundTaskReport> reports;
+};
+
+TEST_F(SyncFixture, FirstSyncCopiesEverySongAlbumAndArtistTwoPagesAtATime)
+{
+    LogCapture log;
+    serve(MusicServerType::subsonic, 1234);
+    EXPECT_EQ(run(), SyncOutcome::completed);
+
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+    EXPECT_EQ(count(QStringLiteral("album")), service->albumList.size());
+    EXPECT_EQ(count(QStringLiteral("artist")), service->artistList.size());
+    EXPECT_GT(count(QStringLiteral("folder")), 0);
+    // Every song points at its deepest folder.
+    EXPECT_EQ(wait(db->query(QStringLiteral(
+                       "SELECT count(*) FROM song s JOIN folder f ON f._id = s.folder_id")))
+                  .first()
+                  .value(0)
+                  .toLongLong(),
+        1234);
+    // Songs of the song step carry no sync id; albums and artists carry this run's.
+    EXPECT_EQ(wait(db->query(QStringLiteral("SELECT count(*) FROM song WHERE sync_id IS NULL")))
+                  .first()
+                  .value(0)
+                  .toLongLong(),
+        1234);
+    EXPECT_EQ(ids(QStringLiteral("album"), QStringLiteral("sync_id")).size(), 1);
+
+    // Pages of 500, two in flight together: 1+2, 3+4.
+    QList<qint64> pages;
+    for (const SongListQuery &q : std::as_const(service->songRequests)) {
+        pages << q.page;
+        EXPECT_EQ(q.size, 500);
+        EXPECT_EQ(q.sorts.first().sort, Sort::recentAdd);
+    }
+    EXPECT_EQ(pages, (QList<qint64>{1, 2, 3, 4}));
+    EXPECT_EQ(service->maxInFlight, 2);
+
+    EXPECT_EQ(reportTrail(),
+        (QStringList{"+loadingSong", "-loadingSong", "+loadingAlbum", "-loadingAlbum",
+            "+loadingArtist", "-loadingArtist"}));
+    const auto &second = std::get<AddBackgroundTaskEvent>(reports.at(1)).task;
+    EXPECT_EQ(second.message, QStringLiteral("Syncing song data (1000)"));
+    EXPECT_TRUE(log.contains(QStringLiteral("服务器歌曲数量：1234，本地歌曲数量：0")));
+    EXPECT_TRUE(log.contains(QStringLiteral("服务器数据同步完成")));
+    EXPECT_FALSE(repository->syncId().has_value());
+    EXPECT_FALSE(repository->isRunning(QStringLiteral("srv1")));
+}
+
+TEST_F(SyncFixture, WhetherARunFetchesFollowsCountsForceAndIncrementalFlag)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<qint64> serverCount;
+        int localSongs;
+        bool force;
+        bool incremental;
+        bool fetches;
+        const char *line;
+    };
+    const Case cases[] = {
+        // supysonic's idle scan count reads 0: with no local songs it is "no count".
+        {"no count, empty store", std::nullopt, 0, false, true, true, nullptr},
+        {"zero count, empty store", 0, 0, false, true, true, nullptr},
+        {"store has all", 40, 40, false, true, false, "服务端歌曲数量少于本地歌曲数量，无需同步"},
+        {"store has all, forced", 40, 40, true, true, true, nullptr},
+        {"incremental off", 40, 10, false, false, false, "增量同步未开启，无需同步数据"},
+        {"incremental off, empty store", 40, 0, false, false, true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        wait(db->execute(QStringLiteral("DELETE FROM song")));
+        serve(MusicServerType::jellyfin, 40);
+        service->reportedCount = c.serverCount;
+        incremental = c.incremental;
+        QList<Song> local = service->songs.mid(0, c.localSongs);
+        const std::optional<QString> noSync;
+        wait(saveSyncedSongs(db, local, noSync));
+        LogCapture log;
+        run(c.force);
+        EXPECT_EQ(!service->songRequests.isEmpty(), c.fetches);
+        if (c.fetches) {
+            EXPECT_EQ(count(QStringLiteral("song")), 40);
+        }
+        if (c.line) {
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.line)));
+        }
+        EXPECT_EQ(service->serverInfoCalls, 1);
+    }
+}
+
+TEST_F(SyncFixture, ResumedIncrementalSyncStartsAfterTheStoredPagesAndGetsTheNewestSongs)
+{
+    serve(MusicServerType::jellyfin, 2500);
+    const QList<Song> stored = service->songs;
+    const std::optional<QString> noSync;
+    wait(saveSyncedSongs(db, stored, noSync));
+    service->generate(150, 2500); // added on the server since the last run
+    service->reportedCount = 2650;
+
+    run();
+    ASSERT_GE(service->songRequests.size(), 2);
+    EXPECT_EQ(service->songRequests.at(0).page, 2);
+    EXPECT_EQ(service->songRequests.at(1).page, 3);
+    EXPECT_EQ(service->songRequests.at(0).size, 2000);
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+}
+
+TEST_F(SyncFixture, CancelledRunStopsAtAPageBoundaryAndTheNextRunEndsWithTheSameStore)
+{
+    LogCapture log;
+    serve(MusicServerType::subsonic, 3300);
+    // Cancel while pages 3 and 4 are being fetched.
+    service->onSongPage = [this](qint64 page) {
+        if (page == 3)
+            repository->cancel(QStringLiteral("srv1"));
+    };
+    EXPECT_EQ(run(), SyncOutcome::cancelled);
+    // The batch in flight was written whole; nothing after it.
+    EXPECT_EQ(count(QStringLiteral("song")), 2000);
+    EXPECT_EQ(count(QStringLiteral("album")), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("同步任务已取消")));
+    EXPECT_EQ(reportTrail().last(), QStringLiteral("-loadingData"));
+    EXPECT_FALSE(repository->syncId().has_value());
+    EXPECT_FALSE(repository->isRunning(QStringLiteral("srv1")));
+
+    service->onSongPage = nullptr;
+    service->songRequests.clear();
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_EQ(service->songRequests.first().page, 5);
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+    EXPECT_EQ(count(QStringLiteral("album")), service->albumList.size());
+    EXPECT_EQ(count(QStringLiteral("artist")), service->artistList.size());
+}
+
+TEST_F(SyncFixture, CancelDuringTheAlbumStepKeepsEveryAlbumRow)
+{
+    LogCapture log;
+    serve(MusicServerType::subsonic, 1200);
+    AlbumRecord old = AlbumRecord::fromAlbum(service->albumList.first(), QStringLiteral("oldrun"));
+    old.id = QStringLiteral("gone");
+    old._id = QStringLiteral("subsonic_srv1_gone");
+    wait(albumDao().save(old));
+    service->onAlbumPage = [this](qint64) { repository->cancel(QStringLiteral("srv1")); };
+    EXPECT_EQ(run(), SyncOutcome::cancelled);
+    EXPECT_TRUE(ids(QStringLiteral("album")).contains(QStringLiteral("gone")));
+    // The first batch (pages 1 and 2 of 500) holds all 120 albums; the stale one stays too.
+    EXPECT_EQ(count(QStringLiteral("album")), 1 + 120);
+    const int done
+        = log.lines().indexOf(QRegularExpression(QStringLiteral(".*专辑数据同步完成\\(id: .*")));
+    const int cancelled
+        = log.lines().indexOf(QRegularExpression(QStringLiteral(".*同步任务已取消.*")));
+    EXPECT_GE(done, 0);
+    EXPECT_GT(cancelled, done);
+    const QStringList trail = reportTrail();
+    EXPECT_EQ(trail.mid(trail.size() - 2), (QStringList{"-loadingAlbum", "-loadingData"}));
+}
+
+TEST_F(SyncFixture, RowsTheServerNoLongerHasAreRemovedAfterACompleteRun)
+{
+    serve(MusicServerType::jellyfin, 100);
+    run();
+    service->albumList.removeLast();
+    service->artistList.removeLast();
+    service->songs.removeLast();
+    run(true);
+    EXPECT_EQ(count(QStringLiteral("album")), service->albumList.size());
+    EXPECT_EQ(count(QStringLiteral("artist")), service->artistList.size());
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+}
+
+TEST_F(SyncFixture, AFailedAlbumFetchKeepsTheAlbumsAndGoesOnWithArtists)
+{
+    LogCapture log;
+    serve(MusicServerType::jellyfin, 100);
+    run();
+    service->failAlbums = true;
+    service->artistList.removeLast();
+    run(true);
+    EXPECT_TRUE(log.contains(QStringLiteral("获取专辑数据失败：album page failed")));
+    EXPECT_EQ(count(QStringLiteral("album")), service->albumList.size());
+    EXPECT_EQ(count(QStringLiteral("artist")), service->artistList.size());
+}
+
+TEST_F(SyncFixture, LegacyLoginFetchesSongsPerAlbumWithTheSyncId)
+{
+    LogCapture log;
+    serve(MusicServerType::subsonic, 60);
+    settings.currentServer()->currentCredential()->useLegacyPassword = true;
+    run();
+    EXPECT_TRUE(log.contains(QStringLiteral("服务器不支持直接获取歌曲数据")));
+    EXPECT_TRUE(service->songRequests.isEmpty());
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+    EXPECT_EQ(wait(db->query(QStringLiteral("SELECT count(*) FROM song WHERE sync_id IS NULL")))
+                  .first()
+                  .value(0)
+                  .toLongLong(),
+        0);
+}
+
+TEST_F(SyncFixture, AudioStationAlbumsGetTheServerOrderAsTimeAdded)
+{
+    serve(MusicServerType::audioStation, 30);
+    run();
+    const QList<SqlRow> rows = wait(db->query(QStringLiteral("SELECT item_id FROM album")));
+    ASSERT_EQ(rows.size(), 3);
+    const std::optional<AlbumRecord> first
+        = wait(albumDao().findByItemId(QStringLiteral("al0"), QStringLiteral("srv1")));
+    const std::optional<AlbumRecord> third
+        = wait(albumDao().findByItemId(QStringLiteral("al2"), QStringLiteral("srv1")));
+    ASSERT_TRUE(first && third);
+    EXPECT_EQ(first->createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 0)));
+    EXPECT_EQ(third->createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 2)));
+}
+
+TEST_F(SyncFixture, AFailingSongPageFailsTheRunAndFreesTheRepository)
+{
+    serve(MusicServerType::subsonic, 1500);
+    service->failSongPage = 3;
+    EXPECT_THROW(run(), std::runtime_error);
+    EXPECT_EQ(count(QStringLiteral("song")), 1000); // rows written before the failure stay
+    EXPECT_FALSE(repository->syncId().has_value());
+    EXPECT_FALSE(repository->isRunning(QStringLiteral("srv1")));
+    service->failSongPage.reset();
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_EQ(count(QStringLiteral("song")), 1500);
+}
+
+TEST_F(SyncFixture, DirectModeWritesNothing)
+{
+    LogCapture log;
+    serve(MusicServerType::jellyfin, 10);
+    settings.currentServer()->directMode = true;
+    service->config().directMode = true;
+    run();
+    EXPECT_TRUE(log.contains(QStringLiteral("服务器状态同步完成")));
+    EXPECT_EQ(count(QStringLiteral("song")), 0);
+    EXPECT_FALSE(repository->isRunning(QStringLiteral("srv1")));
+}
+
+TEST_F(SyncFixture, AStartWhileAnotherServerSyncsIsRefusedAndChangesNothing)
+{
+    LogCapture log;
+    serve(MusicServerType::jellyfin, 4500);
+    bool refusedDone = false;
+    SyncOutcome refused = SyncOutcome::completed;
+    QList<BackgroundTaskReport> otherReports;
+    service->onSongPage = [&](qint64 page) {
+        if (page != 1)
+            return;
+        ServerConfig other = *settings.currentServer();
+        other.id = QStringLiteral("srv2");
+        auto otherHandle = std::make_shared<SyncRunHandle>();
+        repository->registerRun(other.id, otherHandle);
+        ReportFunction r = [&](const BackgroundTaskReport &x) { otherReports << x; };
+        auto o = start(repository->sync(r, false, other));
+        refusedDone = o->done;
+        refused = o->value.value_or(SyncOutcome::completed);
+        // The bloc drops the refused run's handle once it has ended.
+        repository->unregisterRun(other.id, otherHandle);
+    };
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_TRUE(refusedDone);
+    EXPECT_EQ(refused, SyncOutcome::refused);
+    EXPECT_TRUE(otherReports.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("同步数据任务正在进行")));
+    EXPECT_FALSE(repository->isRunning(QStringLiteral("srv2")));
+    EXPECT_EQ(count(QStringLiteral("song")), 4500);
+}
+
+TEST_F(SyncFixture, TheEventLoopKeepsTurningDuringALargeSync)
+{
+    serve(MusicServerType::jellyfin, 20000);
+    int ticks = 0;
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGapMs = std::max(longestGapMs, sinceTick.restart());
+    });
+    ticker.start(1);
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    ticker.stop();
+    EXPECT_EQ(count(QStringLiteral("song")), 20000);
+    // Ten pages of 2000 are written on the database thread: the loop turns while they are.
+    EXPECT_GT(ticks, 20);
+    EXPECT_LT(longestGapMs, 3000); // generous: other builds share this machine
+}
+
+} // namespace
