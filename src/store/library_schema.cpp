@@ -100,6 +100,15 @@ QString libraryTableCreateSql(const QString &table, const QString &createAs)
     return {};
 }
 
+namespace {
+LibraryIndex queryIndex(const char *name, const char *table, const char *columns)
+{
+    return {QLatin1String(name), QLatin1String(table),
+        QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+            .arg(QLatin1String(name), QLatin1String(table), QLatin1String(columns))};
+}
+} // namespace
+
 const std::vector<LibraryIndex> &libraryIndexes()
 {
     static const std::vector<LibraryIndex> indexes = {
@@ -111,6 +120,25 @@ const std::vector<LibraryIndex> &libraryIndexes()
             indexSql("index_album_server_id_item_id", "album")},
         {QStringLiteral("index_artist_server_id_item_id"), QStringLiteral("artist"),
             indexSql("index_artist_server_id_item_id", "artist")},
+    };
+    return indexes;
+}
+
+const std::vector<LibraryIndex> &libraryQueryIndexes()
+{
+    static const std::vector<LibraryIndex> indexes = {
+        // The indexes of the list queries: a page of one server and section in add-time or
+        // name order, the songs of an album, a folder or a playlist, the day's
+        // recommendations. A file opened at any version gets the ones it lacks.
+        queryIndex("index_song_section_create_time", "song", "server_id, section_id, create_time"),
+        queryIndex("index_song_section_title_alpha", "song", "server_id, section_id, title_alpha"),
+        queryIndex("index_song_album_id", "song", "album_id"),
+        queryIndex("index_song_folder_id", "song", "folder_id"),
+        queryIndex("index_relation_list", "song_list_relation", "song_list_id, list_index"),
+        queryIndex("index_relation_song", "song_list_relation", "song_id"),
+        queryIndex("index_local_song_recommend_date", "local_song", "recommend_date"),
+        queryIndex(
+            "index_album_section_create_time", "album", "server_id, section_id, create_time"),
     };
     return indexes;
 }
@@ -135,6 +163,8 @@ void createLibraryDatabase(Batch &batch, int version)
         if (!index.isEmpty())
             batch.execute(index);
     }
+    for (const LibraryIndex &index : libraryQueryIndexes())
+        batch.execute(index.sql);
 }
 
 std::map<int, QStringList> albumMigrations()
@@ -349,7 +379,9 @@ void normalizeLibrarySchema(DatabaseConnection &c)
             QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(table, list, old));
         c.executeScript(QStringLiteral("DROP TABLE %1").arg(old));
     }
-    for (const LibraryIndex &index : libraryIndexes()) {
+    std::vector<LibraryIndex> indexes = libraryIndexes();
+    indexes.insert(indexes.end(), libraryQueryIndexes().begin(), libraryQueryIndexes().end());
+    for (const LibraryIndex &index : indexes) {
         const QString stored = storedSql(c, QStringLiteral("index"), index.name);
         if (stored == index.sql)
             continue;

@@ -27,8 +27,11 @@ struct LibraryIndex
     QString sql;
 };
 const std::vector<LibraryIndex> &libraryIndexes();
+// The indexes of the list queries; a new file and every upgrade end with all of them.
+const std::vector<LibraryIndex> &libraryQueryIndexes();
 
-// Create callback of the versioned open: the thirteen statements of a new file.
+// Create callback of the versioned open: each table with its unique index, then the query
+// indexes.
 void createLibraryDatabase(Batch &batch, int version);
 
 // Upgrade callback: the numbered steps above the stored version, then the step that brings every

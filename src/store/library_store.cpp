@@ -1,5 +1,6 @@
 #include "store/library_store.h"
 
+#include "core/log/app_logger.h"
 #include "core/util/pinyin.h"
 #include "store/library_database.h"
 
@@ -79,7 +80,7 @@ std::unique_ptr<AlbumDao> &albumDaoHolder()
 
 // --- songs ---------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<StoredSong>> songRecordById(QString id)
+QCoro::Task<std::optional<SongRecord>> songRecordById(QString id)
 {
     auto db = requireLibraryDatabase();
     const QString sql = kSongSelect + QStringLiteral("a._id = ?");
@@ -87,10 +88,10 @@ QCoro::Task<std::optional<StoredSong>> songRecordById(QString id)
     const std::optional<SqlRow> row = co_await db->queryFirst(sql, params);
     if (!row)
         co_return std::nullopt;
-    co_return storedSongFromRow(*row);
+    co_return songRecordFromRow(*row);
 }
 
-QCoro::Task<std::optional<StoredSong>> storedSongByItemId(QString serverId, QString itemId)
+QCoro::Task<std::optional<SongRecord>> songRecordByItemId(QString serverId, QString itemId)
 {
     auto db = requireLibraryDatabase();
     const QString sql = kSongSelect + QStringLiteral("a.server_id = ? and a.item_id = ?");
@@ -98,22 +99,14 @@ QCoro::Task<std::optional<StoredSong>> storedSongByItemId(QString serverId, QStr
     const std::optional<SqlRow> row = co_await db->queryFirst(sql, params);
     if (!row)
         co_return std::nullopt;
-    co_return storedSongFromRow(*row);
+    co_return songRecordFromRow(*row);
 }
 
-QCoro::Task<std::optional<SongRecord>> songRecordByItemId(QString serverId, QString itemId)
-{
-    const std::optional<StoredSong> stored = co_await storedSongByItemId(serverId, itemId);
-    if (!stored)
-        co_return std::nullopt;
-    co_return stored->record;
-}
-
-QCoro::Task<QList<StoredSong>> songRecordsByItemIds(QStringList itemIds, QString serverId)
+QCoro::Task<QList<SongRecord>> songRecordsByItemIds(QStringList itemIds, QString serverId)
 {
     auto db = requireLibraryDatabase();
     if (itemIds.isEmpty())
-        co_return QList<StoredSong>();
+        co_return QList<SongRecord>();
     auto job = [itemIds, serverId](DatabaseConnection &c) {
         QList<SqlRow> rows;
         for (const QStringList &part : chunks(itemIds)) {
@@ -128,13 +121,12 @@ QCoro::Task<QList<StoredSong>> songRecordsByItemIds(QStringList itemIds, QString
         return rows;
     };
     QList<SqlRow> rows = co_await db->run(job);
-    QList<StoredSong> songs;
+    QList<SongRecord> songs;
     for (const SqlRow &row : rows)
-        songs.append(storedSongFromRow(row));
+        songs.append(songRecordFromRow(row));
     // Newest first over all chunks; rows without a time come last, as in SQL's descending order.
-    std::stable_sort(songs.begin(), songs.end(), [](const StoredSong &a, const StoredSong &b) {
-        return a.record.createTime
-            && (!b.record.createTime || *a.record.createTime > *b.record.createTime);
+    std::stable_sort(songs.begin(), songs.end(), [](const SongRecord &a, const SongRecord &b) {
+        return a.createTime && (!b.createTime || *a.createTime > *b.createTime);
     });
     co_return songs;
 }
@@ -147,33 +139,32 @@ QCoro::Task<std::optional<LocalSongInfo>> findLocalSongInfo(QString id)
     const std::optional<SqlRow> row = co_await db->queryFirst(sql, params);
     if (!row)
         co_return std::nullopt;
-    co_return LocalSongInfo::fromRow(*row);
+    co_return localSongInfoFromRow(*row);
 }
 
-QCoro::Task<qint64> saveSongRecord(StoredSong song)
+QCoro::Task<qint64> saveSongRecord(SongRecord song)
 {
     auto db = requireLibraryDatabase();
     const QString table = QStringLiteral("song");
-    const RowValues row = songRecordToRow(song.record);
+    const RowValues row = songRecordToRow(song);
     const qint64 id = co_await db->insert(table, row, ConflictResolution::replace);
     if (song.localInfo) {
         const QString local = QStringLiteral("local_song");
-        const RowValues localRow = song.localInfo->toRow();
+        const RowValues localRow = localSongInfoToRow(*song.localInfo);
         co_await db->insert(local, localRow, ConflictResolution::replace);
     }
     co_return id;
 }
 
-QCoro::Task<void> saveSongRecords(QList<StoredSong> songs)
+QCoro::Task<void> saveSongRecords(QList<SongRecord> songs)
 {
     auto db = requireLibraryDatabase();
     Batch batch;
-    for (const StoredSong &song : songs) {
-        batch.insert(
-            QStringLiteral("song"), songRecordToRow(song.record), ConflictResolution::replace);
+    for (const SongRecord &song : songs) {
+        batch.insert(QStringLiteral("song"), songRecordToRow(song), ConflictResolution::replace);
         if (song.localInfo)
-            batch.insert(
-                QStringLiteral("local_song"), song.localInfo->toRow(), ConflictResolution::replace);
+            batch.insert(QStringLiteral("local_song"), localSongInfoToRow(*song.localInfo),
+                ConflictResolution::replace);
     }
     co_await db->commit(std::move(batch));
 }
@@ -235,7 +226,7 @@ QCoro::Task<qint64> saveLocalSongInfo(LocalSongInfo info)
 {
     auto db = requireLibraryDatabase();
     const QString table = QStringLiteral("local_song");
-    const RowValues row = info.toRow();
+    const RowValues row = localSongInfoToRow(info);
     co_return co_await db->insert(table, row, ConflictResolution::replace);
 }
 
@@ -244,15 +235,16 @@ QCoro::Task<void> saveLocalSongInfos(QList<LocalSongInfo> infos)
     auto db = requireLibraryDatabase();
     Batch batch;
     for (const LocalSongInfo &info : infos)
-        batch.insert(QStringLiteral("local_song"), info.toRow(), ConflictResolution::replace);
+        batch.insert(
+            QStringLiteral("local_song"), localSongInfoToRow(info), ConflictResolution::replace);
     co_await db->commit(std::move(batch));
 }
 
-QCoro::Task<StoredSong> loadLocalInfo(StoredSong song)
+QCoro::Task<SongRecord> loadLocalInfo(SongRecord song)
 {
     if (song.localInfo)
         co_return song;
-    const QString id = song.record._id;
+    const QString id = song._id;
     std::optional<LocalSongInfo> info = co_await findLocalSongInfo(id);
     if (!info) {
         info = LocalSongInfo();
@@ -631,4 +623,39 @@ QCoro::Task<QList<SongRecord>> saveFoldersOfSongs(QList<SongRecord> songs)
             song.folderId = folders.last()._id;
     }
     co_return songs;
+}
+
+// --- clean-up of a server ------------------------------------------------------------------
+
+QCoro::Task<ServerCleanupCounts> deleteServerData(QString serverId)
+{
+    auto db = requireLibraryDatabase();
+    auto job = [serverId](DatabaseConnection &c) {
+        const QVariantList params{serverId};
+        auto run
+            = [&](const char *sql) { return c.execute(QString::fromLatin1(sql), params).changes; };
+        ServerCleanupCounts n;
+        n.artists = run("DELETE FROM artist WHERE server_id = ?");
+        n.albums = run("DELETE FROM album WHERE server_id = ?");
+        // Relations and download tasks select through the tables emptied after them.
+        n.playlistRelations = run("DELETE FROM song_list_relation WHERE song_list_id IN "
+                                  "(SELECT _id FROM song_list WHERE server_id = ?)");
+        n.playlists = run("DELETE FROM song_list WHERE server_id = ?");
+        n.downloadTasks = run(
+            "DELETE FROM download_task WHERE _id IN (SELECT _id FROM song WHERE server_id = ?)");
+        n.folders = run("DELETE FROM folder WHERE server_id = ?");
+        n.songs = run("DELETE FROM song WHERE server_id = ?");
+        return n;
+    };
+    const ServerCleanupCounts counts = co_await db->transaction(job);
+    const QString tag = QStringLiteral("Database");
+    logInfo(tag, QStringLiteral("deleteArtistsOfServer: %1").arg(counts.artists));
+    logInfo(tag, QStringLiteral("deleteAlbumsOfServer: %1").arg(counts.albums));
+    logInfo(
+        tag, QStringLiteral("deletePlaylistRelationsOfServer: %1").arg(counts.playlistRelations));
+    logInfo(tag, QStringLiteral("deletePlaylistsOfServer: %1").arg(counts.playlists));
+    logInfo(tag, QStringLiteral("deleteDownloadTasksOfServer: %1").arg(counts.downloadTasks));
+    logInfo(tag, QStringLiteral("deleteFoldersOfServer: %1").arg(counts.folders));
+    logInfo(tag, QStringLiteral("deleteSongsOfServer: %1").arg(counts.songs));
+    co_return counts;
 }

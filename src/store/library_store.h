@@ -17,13 +17,14 @@
 constexpr int kMaxIdsPerStatement = 500;
 
 // Songs.
-QCoro::Task<std::optional<StoredSong>> songRecordById(QString id);
+// Song reads join the "local_song" row: the records come with their local info.
+QCoro::Task<std::optional<SongRecord>> songRecordById(QString id);
 QCoro::Task<std::optional<SongRecord>> songRecordByItemId(QString serverId, QString itemId);
-QCoro::Task<std::optional<StoredSong>> storedSongByItemId(QString serverId, QString itemId);
-QCoro::Task<QList<StoredSong>> songRecordsByItemIds(QStringList itemIds, QString serverId);
+QCoro::Task<QList<SongRecord>> songRecordsByItemIds(QStringList itemIds, QString serverId);
 QCoro::Task<std::optional<LocalSongInfo>> findLocalSongInfo(QString id);
-QCoro::Task<qint64> saveSongRecord(StoredSong song);
-QCoro::Task<void> saveSongRecords(QList<StoredSong> songs);
+// Writes the song row, and its local row when the record has local info.
+QCoro::Task<qint64> saveSongRecord(SongRecord song);
+QCoro::Task<void> saveSongRecords(QList<SongRecord> songs);
 // No open database: does nothing.
 QCoro::Task<void> updateSongRow(SongRecord song);
 QCoro::Task<void> setSongStarredNow(QString itemId, QString serverId);
@@ -33,7 +34,7 @@ QCoro::Task<qint64> deleteSongByItemId(
 QCoro::Task<qint64> saveLocalSongInfo(LocalSongInfo info);
 QCoro::Task<void> saveLocalSongInfos(QList<LocalSongInfo> infos);
 // Gives the song its local info row, or one holding only the key; writes nothing.
-QCoro::Task<StoredSong> loadLocalInfo(StoredSong song);
+QCoro::Task<SongRecord> loadLocalInfo(SongRecord song);
 
 // The accessor of table "album"; the one the store uses lives in `albumDao()`.
 class AlbumDao : public TableAccessor
@@ -78,6 +79,22 @@ QCoro::Task<void> savePlaylistRelations(QList<PlaylistSongRelation> relations);
 QCoro::Task<void> deletePlaylistRelations(QString playlistId);
 
 // Deleting a server's data; each answers the number of rows deleted.
+struct ServerCleanupCounts
+{
+    qint64 artists = 0;
+    qint64 albums = 0;
+    qint64 playlistRelations = 0;
+    qint64 playlists = 0;
+    qint64 downloadTasks = 0;
+    qint64 folders = 0;
+    qint64 songs = 0;
+    bool operator==(const ServerCleanupCounts &) const = default;
+};
+// Every record of one server, in the order the selections need (relations before their
+// playlists, download tasks before their songs), in ONE transaction: a failing step leaves the
+// server's data whole instead of half deleted. Logs each count ("Database"). The local-only
+// tables are kept.
+QCoro::Task<ServerCleanupCounts> deleteServerData(QString serverId);
 QCoro::Task<qint64> deleteSongsOfServer(QString serverId, std::optional<QString> sectionId = {});
 QCoro::Task<qint64> deleteFoldersOfServer(QString serverId, std::optional<QString> sectionId = {});
 QCoro::Task<qint64> deletePlaylistsOfServer(

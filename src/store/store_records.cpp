@@ -161,7 +161,7 @@ bool readFlag(const SqlRow &row, const QString &column)
 
 // --- local songs ---------------------------------------------------------------------------
 
-LocalSongInfo LocalSongInfo::fromRow(const SqlRow &row)
+LocalSongInfo localSongInfoFromRow(const SqlRow &row)
 {
     LocalSongInfo info;
     info._id = requiredText(row, QStringLiteral("_id"));
@@ -175,17 +175,17 @@ LocalSongInfo LocalSongInfo::fromRow(const SqlRow &row)
     return info;
 }
 
-RowValues LocalSongInfo::toRow() const
+RowValues localSongInfoToRow(const LocalSongInfo &i)
 {
     return {
-        {QStringLiteral("_id"), _id},
-        {QStringLiteral("cached_file_path"), textOrNull(cachedFilePath)},
-        {QStringLiteral("recommend_date"), textOrNull(recommendDate)},
-        {QStringLiteral("last_queue_order"), intOrNull(lastQueueOrder)},
-        {QStringLiteral("last_queue_indices"), intOrNull(lastQueueIndices)},
-        {QStringLiteral("lyric_offset"), intOrNull(lyricOffset)},
-        {QStringLiteral("saved_lyrics"), textOrNull(savedLyrics)},
-        {QStringLiteral("last_play_progress"), intOrNull(lastPlayProgress)},
+        {QStringLiteral("_id"), i._id},
+        {QStringLiteral("cached_file_path"), textOrNull(i.cachedFilePath)},
+        {QStringLiteral("recommend_date"), textOrNull(i.recommendDate)},
+        {QStringLiteral("last_queue_order"), intOrNull(i.lastQueueOrder)},
+        {QStringLiteral("last_queue_indices"), intOrNull(i.lastQueueIndices)},
+        {QStringLiteral("lyric_offset"), intOrNull(i.lyricOffset)},
+        {QStringLiteral("saved_lyrics"), textOrNull(i.savedLyrics)},
+        {QStringLiteral("last_play_progress"), intOrNull(i.lastPlayProgress)},
     };
 }
 
@@ -304,16 +304,10 @@ SongRecord songRecordFromRow(const SqlRow &row)
     s.mediaSourceId = optionalText(row, QStringLiteral("media_source_id"));
     if (row.contains(QStringLiteral("remove_id")))
         s.removeId = optionalText(row, QStringLiteral("remove_id"));
-    computeSongRecordSortKeys(s);
-    return s;
-}
-
-StoredSong storedSongFromRow(const SqlRow &row)
-{
-    StoredSong stored{songRecordFromRow(row), std::nullopt};
     if (row.contains(QStringLiteral("cached_file_path"))) {
+        // A left join gives nulls for a song without a local row: an info holding the key only.
         LocalSongInfo info;
-        info._id = stored.record._id;
+        info._id = s._id;
         info.cachedFilePath = optionalText(row, QStringLiteral("cached_file_path"));
         info.recommendDate = optionalText(row, QStringLiteral("recommend_date"));
         info.lastQueueOrder = optionalInt(row, QStringLiteral("last_queue_order"));
@@ -321,9 +315,10 @@ StoredSong storedSongFromRow(const SqlRow &row)
         info.lyricOffset = optionalInt(row, QStringLiteral("lyric_offset"));
         info.savedLyrics = optionalText(row, QStringLiteral("saved_lyrics"));
         info.lastPlayProgress = optionalInt(row, QStringLiteral("last_play_progress"));
-        stored.localInfo = info;
+        s.localInfo = info;
     }
-    return stored;
+    computeSongRecordSortKeys(s);
+    return s;
 }
 
 SongRecord songRecordFromSong(const Song &song, const std::optional<QString> &syncId)

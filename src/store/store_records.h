@@ -37,45 +37,18 @@ bool readFlag(const SqlRow &row, const QString &column);
 
 // `maxRatingFor` (the top of a server kind's rating scale) comes with the enumerations.
 
-// One "local_song" row: the state of a song that only this computer has.
-struct LocalSongInfo
-{
-    QString _id;
-    std::optional<QString> cachedFilePath;
-    std::optional<QString> recommendDate;
-    std::optional<qint64> lastQueueOrder;
-    std::optional<qint64> lastQueueIndices;
-    std::optional<qint64> lyricOffset;
-    std::optional<QString> savedLyrics;
-    std::optional<qint64> lastPlayProgress;
-    std::optional<qint64> cachedFileSize; // filled in memory only
-
-    static LocalSongInfo fromRow(const SqlRow &row);
-    RowValues toRow() const;
-    bool operator==(const LocalSongInfo &) const = default;
-};
+// One "local_song" row (LocalSongInfo lives with the song record).
+LocalSongInfo localSongInfoFromRow(const SqlRow &row);
+RowValues localSongInfoToRow(const LocalSongInfo &info);
 
 // The select list of the local columns a song read joins in ("b.cached_file_path,...").
 QString localSongColumns(const QString &alias);
 
-// A stored song as the store reads it: the record and its local info, when the row had one.
-// (SongRecord itself has no field for the local info yet; it travels beside it.)
-struct StoredSong
-{
-    SongRecord record;
-    std::optional<LocalSongInfo> localInfo;
-    bool operator==(const StoredSong &other) const
-    {
-        return record == other.record && localInfo == other.localInfo;
-    }
-};
-
 // The 43 columns of a "song" row, in table order.
 RowValues songRecordToRow(const SongRecord &song);
-// A record from a song row (also a join row with "remove_id"); the sort keys are computed.
+// A record from a song row (also a join row with "remove_id"); the sort keys are computed. When
+// the row has the local columns (a join with "local_song"), the local info is built from them.
 SongRecord songRecordFromRow(const SqlRow &row);
-// The record and, when the row has the local columns, the local info built from them.
-StoredSong storedSongFromRow(const SqlRow &row);
 // Title padded for number order, artists joined with "/", album: lower-case short pinyin.
 void computeSongRecordSortKeys(SongRecord &song);
 // A stored record of a service song; `_id` takes the default key.
@@ -134,7 +107,7 @@ struct PlaylistRecord : Playlist
     QString _id; // always server type, server id and item id joined with "_"
     std::optional<QString> syncId;
     std::optional<LocalPlaylistRecord> localOrder;
-    QList<StoredSong> songs;
+    QList<SongRecord> songs;
 
     static PlaylistRecord fromPlaylist(const Playlist &playlist);
     static PlaylistRecord fromRow(const SqlRow &row);

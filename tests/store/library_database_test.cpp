@@ -73,10 +73,14 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion28)
     for (const SqlRow &row : rows)
         names << row.value(0).toString() + QLatin1Char(':') + row.value(1).toString();
     EXPECT_EQ(names,
-        (QStringList{"index:index_album_server_id_item_id", "index:index_artist_server_id_item_id",
-            "index:song_list_unique_index", "index:song_unique_index", "table:album",
-            "table:artist", "table:download_task", "table:folder", "table:local_playlist",
-            "table:local_song", "table:song", "table:song_list", "table:song_list_relation"}));
+        (QStringList{"index:index_album_section_create_time", "index:index_album_server_id_item_id",
+            "index:index_artist_server_id_item_id", "index:index_local_song_recommend_date",
+            "index:index_relation_list", "index:index_relation_song", "index:index_song_album_id",
+            "index:index_song_folder_id", "index:index_song_section_create_time",
+            "index:index_song_section_title_alpha", "index:song_list_unique_index",
+            "index:song_unique_index", "table:album", "table:artist", "table:download_task",
+            "table:folder", "table:local_playlist", "table:local_song", "table:song",
+            "table:song_list", "table:song_list_relation"}));
     const QStringList songColumns
         = wait(db->run([](DatabaseConnection &c) { return c.columnsOf(QStringLiteral("song")); }));
     EXPECT_EQ(songColumns.size(), 43);

@@ -23,6 +23,21 @@ SongRecord makeSong(const QString &serverId, const QString &itemId)
     return songRecordFromSong(song, QStringLiteral("sync1"));
 }
 
+AlbumRecord makeAlbum(const QString &serverId, const QString &itemId)
+{
+    Album album;
+    album.serverType = QStringLiteral("plex");
+    album.serverId = serverId;
+    album.id = itemId;
+    album.title = QStringLiteral("Album");
+    album.artists = {QStringLiteral("A")};
+    album.artistIds = {QStringLiteral("1")};
+    album.coverArtId = QStringLiteral("c");
+    album.createdTime = QDateTime(QDate(2020, 1, 1), QTime(1, 2, 3));
+    album.computeSortKeys();
+    return AlbumRecord::fromAlbum(album);
+}
+
 class LibraryStoreTest : public ::testing::Test
 {
 protected:
@@ -50,6 +65,32 @@ protected:
             .toInt();
     }
 
+    // One server's song (with a local row), album, playlist with one entry, download task and
+    // folder rows.
+    void seedServer(const QString &server)
+    {
+        SongRecord s = makeSong(server, QStringLiteral("1"));
+        s.path = QStringLiteral("/m/a.mp3");
+        LocalSongInfo info;
+        info._id = s._id;
+        s.localInfo = info;
+        wait(saveSongRecord(s));
+        wait(albumDao().save(makeAlbum(server, QStringLiteral("9"))));
+        Playlist p;
+        p.serverType = QStringLiteral("plex");
+        p.serverId = server;
+        p.itemId = QStringLiteral("7");
+        const PlaylistRecord pr = PlaylistRecord::fromPlaylist(p);
+        wait(savePlaylistRecord(pr));
+        const PlaylistSongRelation rel{
+            pr._id, QStringLiteral("P"), s._id, QStringLiteral("T"), 0, QStringLiteral("r")};
+        wait(savePlaylistRelations({rel}));
+        const QString task = QStringLiteral(
+            "INSERT INTO download_task VALUES (?, 't', 2, 'u', 'mp3', 0, 0, 0, 0)");
+        wait(db->execute(task, {s._id}));
+        wait(saveFoldersOfSongs({s}));
+    }
+
     TempDir dir;
     std::shared_ptr<Database> db;
 };
@@ -64,7 +105,7 @@ TEST_F(LibraryStoreTest, SongRoundTripsThroughItsRow)
     song.discNumber = 2;
     song.path = QStringLiteral("/Music/a.flac");
     computeSongRecordSortKeys(song);
-    wait(saveSongRecord(StoredSong{song, std::nullopt}));
+    wait(saveSongRecord(song));
 
     const SqlRow row = rawSong(song._id);
     EXPECT_EQ(song._id, QStringLiteral("subsonic_s1_it's"));
@@ -77,9 +118,9 @@ TEST_F(LibraryStoreTest, SongRoundTripsThroughItsRow)
     EXPECT_EQ(
         row.value(QStringLiteral("title_alpha")).toString(), QStringLiteral("track 0000000002"));
 
-    const std::optional<StoredSong> back = wait(songRecordById(song._id));
+    const std::optional<SongRecord> back = wait(songRecordById(song._id));
     ASSERT_TRUE(back);
-    const SongRecord &r = back->record;
+    const SongRecord &r = *back;
     EXPECT_EQ(r.artists, song.artists);
     EXPECT_TRUE(r.albumArtists.isEmpty());
     EXPECT_EQ(r.starred->toMSecsSinceEpoch(), song.starred->toMSecsSinceEpoch());
@@ -109,7 +150,7 @@ TEST_F(LibraryStoreTest, RowValuesReadAsTheTextFormsSay)
     SongRecord song = makeSong(QStringLiteral("s1"), QStringLiteral("1"));
     song.artists = {};
     song.artistIds = {QStringLiteral("AC/DC")};
-    wait(saveSongRecord(StoredSong{song, std::nullopt}));
+    wait(saveSongRecord(song));
     struct Case
     {
         QVariant canDelete;
@@ -120,7 +161,7 @@ TEST_F(LibraryStoreTest, RowValuesReadAsTheTextFormsSay)
         const QString sql = QStringLiteral(
             "UPDATE song SET can_delete = ?, rating = NULL, track_gain = NULL WHERE _id = ?");
         wait(db->execute(sql, {k.canDelete, song._id}));
-        const SongRecord r = wait(songRecordById(song._id))->record;
+        const SongRecord r = *wait(songRecordById(song._id));
         EXPECT_EQ(r.canDelete, k.expected) << k.canDelete.toString().toStdString();
         EXPECT_EQ(r.rating, 0);
         EXPECT_EQ(r.trackGain, 0.0);
@@ -140,14 +181,17 @@ TEST_F(LibraryStoreTest, LocalInfoIsKeptOrReplacedWhole)
     info._id = song._id;
     info.cachedFilePath = QStringLiteral("/c/1.mp3");
     info.lastPlayProgress = 42;
-    wait(saveSongRecord(StoredSong{song, info}));
-    wait(saveSongRecord(StoredSong{song, std::nullopt}));
+    SongRecord withInfo = song;
+    withInfo.localInfo = info;
+    wait(saveSongRecord(withInfo));
+    wait(saveSongRecord(song));
     EXPECT_EQ(wait(findLocalSongInfo(song._id)), info);
+    EXPECT_EQ(wait(songRecordById(song._id))->localInfo, info);
 
-    StoredSong loaded = wait(loadLocalInfo(StoredSong{song, std::nullopt}));
+    SongRecord loaded = wait(loadLocalInfo(song));
     EXPECT_EQ(loaded.localInfo, info);
     const SongRecord other = makeSong(QStringLiteral("s1"), QStringLiteral("2"));
-    loaded = wait(loadLocalInfo(StoredSong{other, std::nullopt}));
+    loaded = wait(loadLocalInfo(other));
     ASSERT_TRUE(loaded.localInfo);
     EXPECT_EQ(loaded.localInfo->_id, other._id);
     EXPECT_FALSE(loaded.localInfo->cachedFilePath);
@@ -157,31 +201,31 @@ TEST_F(LibraryStoreTest, LocalInfoIsKeptOrReplacedWhole)
 
 TEST_F(LibraryStoreTest, SongWritesAndDeletes)
 {
-    QList<StoredSong> songs;
+    QList<SongRecord> songs;
     for (int i = 0; i < 3; ++i) {
         SongRecord s = makeSong(QStringLiteral("s1"), QString::number(i));
         s.createTime = QDateTime(QDate(2024, 1, 1 + i), QTime(0, 0));
         s.sectionId = i == 2 ? QStringLiteral("other") : QStringLiteral("default");
-        songs << StoredSong{s, std::nullopt};
+        songs << s;
     }
     wait(saveSongRecords(songs));
     wait(saveSongRecords({}));
     const QStringList ids{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("9")};
-    const QList<StoredSong> found = wait(songRecordsByItemIds(ids, QStringLiteral("s1")));
+    const QList<SongRecord> found = wait(songRecordsByItemIds(ids, QStringLiteral("s1")));
     ASSERT_EQ(found.size(), 2);
-    EXPECT_EQ(found[0].record.id, QStringLiteral("2")); // newest first
+    EXPECT_EQ(found[0].id, QStringLiteral("2")); // newest first
     EXPECT_TRUE(wait(songRecordsByItemIds({}, QStringLiteral("s1"))).isEmpty());
 
     wait(setSongStarredNow(QStringLiteral("1"), QStringLiteral("s1")));
-    EXPECT_TRUE(wait(songRecordById(songs[1].record._id))->record.starred);
+    EXPECT_TRUE(wait(songRecordById(songs[1]._id))->starred);
     wait(clearSongStarred(QStringLiteral("1"), QStringLiteral("s1")));
-    EXPECT_FALSE(wait(songRecordById(songs[1].record._id))->record.starred);
+    EXPECT_FALSE(wait(songRecordById(songs[1]._id))->starred);
     wait(setSongStarredNow(QStringLiteral("nope"), QStringLiteral("s1")));
 
-    SongRecord changed = songs[0].record;
+    SongRecord changed = songs[0];
     changed.title = QStringLiteral("New");
     wait(updateSongRow(changed));
-    EXPECT_EQ(wait(songRecordById(changed._id))->record.title, QStringLiteral("New"));
+    EXPECT_EQ(wait(songRecordById(changed._id))->title, QStringLiteral("New"));
 
     const std::optional<QString> other = QStringLiteral("default");
     EXPECT_EQ(wait(deleteSongByItemId(QStringLiteral("2"), other, QStringLiteral("s1"))), 0);
@@ -197,21 +241,6 @@ TEST_F(LibraryStoreTest, NoOpenDatabase)
         wait(playlistRecordByItemId(QStringLiteral("1"), std::nullopt, QStringLiteral("s"))));
     EXPECT_THROW(wait(songRecordById(QStringLiteral("x"))), DatabaseError);
     EXPECT_THROW(wait(deleteSongsOfServer(QStringLiteral("s"))), DatabaseError);
-}
-
-AlbumRecord makeAlbum(const QString &serverId, const QString &itemId)
-{
-    Album album;
-    album.serverType = QStringLiteral("plex");
-    album.serverId = serverId;
-    album.id = itemId;
-    album.title = QStringLiteral("Album");
-    album.artists = {QStringLiteral("A")};
-    album.artistIds = {QStringLiteral("1")};
-    album.coverArtId = QStringLiteral("c");
-    album.createdTime = QDateTime(QDate(2020, 1, 1), QTime(1, 2, 3));
-    album.computeSortKeys();
-    return AlbumRecord::fromAlbum(album);
 }
 
 TEST_F(LibraryStoreTest, AlbumsOfTwoServersWithOneItemIdStayApart)
@@ -308,26 +337,8 @@ TEST(PlaylistOrder, ByLocalIndexThenNewerFirst)
 
 TEST_F(LibraryStoreTest, ServerCleanUpLeavesOtherServersAndLocalRows)
 {
-    for (const QString &server : QStringList{QStringLiteral("s1"), QStringLiteral("s2")}) {
-        SongRecord s = makeSong(server, QStringLiteral("1"));
-        LocalSongInfo info;
-        info._id = s._id;
-        wait(saveSongRecord(StoredSong{s, info}));
-        wait(albumDao().save(makeAlbum(server, QStringLiteral("9"))));
-        Playlist p;
-        p.serverType = QStringLiteral("plex");
-        p.serverId = server;
-        p.itemId = QStringLiteral("7");
-        const PlaylistRecord pr = PlaylistRecord::fromPlaylist(p);
-        wait(savePlaylistRecord(pr));
-        const PlaylistSongRelation rel{
-            pr._id, QStringLiteral("P"), s._id, QStringLiteral("T"), 0, QStringLiteral("r")};
-        wait(savePlaylistRelations({rel}));
-        const QString task = QStringLiteral(
-            "INSERT INTO download_task VALUES (?, 't', 2, 'u', 'mp3', 0, 0, 0, 0)");
-        wait(db->execute(task, {s._id}));
-        wait(saveFoldersOfSongs({s}));
-    }
+    seedServer(QStringLiteral("s1"));
+    seedServer(QStringLiteral("s2"));
     DownloadTaskDao tasks(db);
     // The tasks select their songs: deleting the songs first leaves the tasks behind.
     EXPECT_EQ(wait(albumDao().deleteByServer(QStringLiteral("s1"))), 1);
@@ -347,11 +358,11 @@ TEST_F(LibraryStoreTest, ServerCleanUpLeavesOtherServersAndLocalRows)
 
 TEST_F(LibraryStoreTest, DeletingByLongIdListsIsChunked)
 {
-    QList<StoredSong> songs;
+    QList<SongRecord> songs;
     QStringList ids;
     for (int i = 0; i < 1200; ++i) {
-        songs << StoredSong{makeSong(QStringLiteral("s1"), QString::number(i)), std::nullopt};
-        ids << songs.last().record._id;
+        songs << makeSong(QStringLiteral("s1"), QString::number(i));
+        ids << songs.last()._id;
     }
     wait(saveSongRecords(songs));
     EXPECT_EQ(wait(deleteSongsByIds({})), 0);
@@ -409,6 +420,39 @@ TEST(StoreTextForms, LocalSongColumnsAndDates)
         padDigitRuns(QStringLiteral("a12345678901b3")), QStringLiteral("a12345678901b0000000003"));
     EXPECT_EQ(maxRatingFor(MusicServerType::plex), 10);
     EXPECT_EQ(maxRatingFor(MusicServerType::navidrome), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LibraryStoreTest, ServerDataCleanUpIsOneTransaction)
+{
+    seedServer(QStringLiteral("s1"));
+    seedServer(QStringLiteral("s2"));
+    const QStringList tables{"song", "album", "song_list", "song_list_relation", "download_task",
+        "folder", "local_song"};
+
+    // A step that fails late (the folders) rolls back the steps before it.
+    const QString trigger = QStringLiteral("CREATE TRIGGER no_folder_delete BEFORE DELETE ON "
+                                           "folder BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    wait(db->execute(trigger));
+    QMap<QString, int> before;
+    for (const QString &t : tables)
+        before[t] = count(t);
+    EXPECT_THROW(wait(deleteServerData(QStringLiteral("s1"))), DatabaseError);
+    for (const QString &t : tables)
+        EXPECT_EQ(count(t), before[t]) << t.toStdString();
+
+    wait(db->execute(QStringLiteral("DROP TRIGGER no_folder_delete")));
+    const ServerCleanupCounts counts = wait(deleteServerData(QStringLiteral("s1")));
+    // The relation and the task were found through their playlist and song: the order held.
+    EXPECT_EQ(counts, (ServerCleanupCounts{0, 1, 1, 1, 1, 2, 1}));
+    EXPECT_EQ(count(QStringLiteral("song")), 1);
+    EXPECT_EQ(count(QStringLiteral("song_list_relation")), 1);
+    EXPECT_EQ(count(QStringLiteral("download_task")), 1);
+    EXPECT_EQ(count(QStringLiteral("local_song")), 2);
+    EXPECT_EQ(wait(deleteServerData(QStringLiteral("s1"))), ServerCleanupCounts{});
 }
 
 } // namespace

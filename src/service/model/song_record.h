@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/model/entities.h"
+#include "service/model/local_song_info.h"
 
 #include <optional>
 
@@ -17,6 +18,13 @@ struct SongRecord : Song
     std::optional<QString> syncId;
     std::optional<QString> folderId;
     std::optional<QString> directUrl; // a direct stream address, when the song has one
+    // Set by the store when it read the song with its local row (or attached one); none for a
+    // record built from a server answer. Not part of equality: one row is one song.
+    std::optional<LocalSongInfo> localInfo;
+    // In memory only: the full path of a copy in the song cache (set by the local-music list)
+    // and the extension of the song's local file.
+    std::optional<QString> cachedFilePath;
+    std::optional<QString> cachedFileExtension;
 
     SongRecord() = default;
     // `rowKey` none gives the default key of the song.

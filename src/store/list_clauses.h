@@ -1,0 +1,38 @@
+#pragma once
+
+#include "service/model/enums.h"
+#include "service/model/list_filter.h"
+#include "service/model/pair.h"
+
+#include <QList>
+#include <QVariantList>
+
+#include <optional>
+
+// WHERE clauses and ORDER BY terms of the store's list queries. The SQL text is made only of
+// the fixed pieces below; every value (keyword, id, year, rating) is a bound parameter. Keywords
+// and ids match literally: "%", "_" and "\" in them are escaped for LIKE ... ESCAPE '\'.
+using SqlClause = Pair<QString, QVariantList>;
+
+// "%" + the text with LIKE's wildcards escaped + "%".
+QString containsPattern(const QString &text);
+
+// `ratingScaleOf` decides the factor of a stars filter: stars × 2 where that server kind rates
+// out of 10. A stars filter whose value is no integer throws std::invalid_argument.
+std::optional<SqlClause> songFilterClause(
+    const QList<ListFilter> &filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
+std::optional<SqlClause> albumFilterClause(
+    const QList<ListFilter> &filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
+std::optional<SqlClause> artistFilterClause(
+    const QList<ListFilter> &filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
+
+// The order term of one sort type; `alias` ("a") prefixes every song column.
+QString songOrderTerm(SortType type, const QString &alias = {});
+QString albumOrderTerm(SortType type);
+// A list of sort types: songs order by "random()" alone when the list holds random; albums
+// join every term. An empty list gives the default (newest first).
+QString songOrder(const QList<SortType> &types, const QString &alias = {});
+QString albumOrder(const QList<SortType> &types);
+
+bool hasFilter(const QList<ListFilter> &filters, FilterType type);
+std::optional<ListFilter> findFilter(const QList<ListFilter> &filters, FilterType type);

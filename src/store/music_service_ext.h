@@ -1,0 +1,67 @@
+#pragma once
+
+#include "service/model/list_filter.h"
+#include "service/model/results.h"
+#include "store/store_records.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class MusicService;
+
+// A search answer as store records; each list sorted by relevance to the keyword.
+struct MergedSearchResult
+{
+    QList<SongRecord> songs;
+    QList<AlbumRecord> albums;
+    QList<ArtistRecord> artists;
+
+    static MergedSearchResult fromLists(const SearchResult &result);
+    // Ascending by the length of the name beyond the keyword; a name that does not hold the
+    // keyword (case-sensitive) last.
+    void sortByRelevance(const QString &keyword);
+    bool operator==(const MergedSearchResult &) const = default;
+};
+
+// The filters with a serverId filter (the service's server) and a sectionId filter (its current
+// section) appended when the list has none. Changes `filters` itself and returns it.
+QList<ListFilter> &withServerFilters(const MusicService &service, QList<ListFilter> &filters);
+
+// The lists and details that pages read: from the server (direct mode, forced, or always for
+// some operations), written into the store and answered with the songs' local info; from the
+// store when the server is not asked or fails (logged under "MusicServiceExt"; the store answer
+// applies the same filters). A failure of the store answer itself reaches the caller.
+//
+// Static operations on a shared service: a coroutine never outlives what it works on.
+struct MusicServiceExt
+{
+    using Service = std::shared_ptr<MusicService>;
+
+    static QCoro::Task<PagedResult<SongRecord>> songs(Service service, qint64 limit,
+        QList<ListFilter> filters = {}, bool force = false, qint64 page = 1,
+        QList<SortType> sorts = {SortType::addTimeDesc});
+    // `sorts` must not be empty (std::invalid_argument before anything is asked).
+    static QCoro::Task<PagedResult<SongRecord>> songsInPlaylist(Service service, QString playlistId,
+        QString playlistName, qint64 limit, QList<SortType> sorts, qint64 page = 1);
+    static QCoro::Task<PagedResult<AlbumRecord>> albumsExt(Service service,
+        QList<ListFilter> filters = {}, bool force = false, qint64 page = 1,
+        QList<SortType> sorts = {SortType::addTimeDesc}, qint64 size = 20);
+    static QCoro::Task<QList<ArtistRecord>> artistsExt(
+        Service service, QList<ListFilter> filters, bool force = false, bool albumArtists = false);
+    static QCoro::Task<QList<PlaylistRecord>> playlistsExt(Service service);
+    static QCoro::Task<MergedSearchResult> search(Service service, QString keyword);
+    static QCoro::Task<std::optional<SongRecord>> songDetailExt(
+        Service service, QString itemId, bool force = false);
+    static QCoro::Task<std::optional<AlbumRecord>> albumDetailExt(
+        Service service, QString albumId, bool force = false);
+    static QCoro::Task<std::optional<ArtistRecord>> artistDetailExt(
+        Service service, QString artistId, QString artistName);
+    static QCoro::Task<std::optional<PlaylistRecord>> playlistDetailExt(
+        Service service, QString playlistId);
+};
+
+// The song as the current service knows it now, or the given one (no current service, or the
+// server no longer knows it).
+QCoro::Task<SongRecord> refreshStoredSong(SongRecord song);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "service/model/list_filter.h"
+#include "service/model/results.h"
+#include "store/store_records.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The list queries of the store. A paged query reads its rows and its total in one job on the
+// database thread (one round trip, one snapshot). Page numbers count from 1; page size 0 reads
+// every row. A section id of none leaves the section condition out. `ratingScaleOf` is the
+// server kind whose rating scale a stars filter counts on.
+
+QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qint64 page,
+    qint64 pageSize, QList<SortType> sortTypes,
+    MusicServerType ratingScaleOf = MusicServerType::subsonic);
+QCoro::Task<PagedResult<SongRecord>> queryPlaylistSongPage(qint64 page,
+    std::optional<QString> sectionId, QString serverId, qint64 pageSize, QString playlistId,
+    SortType sortType);
+QCoro::Task<PagedResult<AlbumRecord>> queryAlbumPage(QList<ListFilter> filters, qint64 page,
+    qint64 pageSize, QList<SortType> sortTypes,
+    MusicServerType ratingScaleOf = MusicServerType::subsonic);
+// At most 20 albums with a played song of the server, most played (latest played) first.
+QCoro::Task<QList<AlbumRecord>> mostPlayedAlbums(
+    std::optional<QString> sectionId, QString serverId);
+QCoro::Task<QList<AlbumRecord>> recentlyPlayedAlbums(
+    std::optional<QString> sectionId, QString serverId);
+// By index letter, then name.
+QCoro::Task<QList<ArtistRecord>> queryArtists(
+    QList<ListFilter> filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
+
+// Keyword searches; the keyword matches literally, case-blind for A to Z.
+QCoro::Task<QList<SongRecord>> searchStoredSongs(
+    QString keyword, std::optional<QString> sectionId, QString serverId);
+// Every match, labelled page 1 of size 20.
+QCoro::Task<PagedResult<AlbumRecord>> searchStoredAlbums(
+    QString keyword, std::optional<QString> sectionId, QString serverId);
+QCoro::Task<QList<ArtistRecord>> searchStoredArtists(
+    QString keyword, std::optional<QString> sectionId, QString serverId);
+
+// Local rows.
+QCoro::Task<QList<LocalSongInfo>> localSongInfosByIds(QStringList ids);
+QCoro::Task<qint64> deleteLocalSongInfos(QStringList ids);
+QCoro::Task<QList<SongRecord>> songsWithCachedFile(
+    std::optional<QString> sectionId, QString serverId);
+QCoro::Task<QList<SongRecord>> songsRecommendedOn(
+    QString stamp, std::optional<QString> sectionId, QString serverId);
+QCoro::Task<qint64> clearRecommendDates(std::optional<QString> sectionId, QString serverId);
+
+// Folders.
+QCoro::Task<QList<SongRecord>> folderSongs(
+    QString folderId, QList<ListFilter> filters, SortType sortType);
+QCoro::Task<std::optional<Folder>> folderById(QString id);
+// With a folder filter: its children (a keyword filter narrows by name); without: the root
+// folders of every server, keyword ignored.
+QCoro::Task<QList<Folder>> foldersUnder(QList<ListFilter> filters);

@@ -1,0 +1,136 @@
+// Speed of the library store on a 100,000-song library: writing songs in batches, one filtered
+// and sorted page (with its total), and a keyword search over titles, artists and albums.
+#include "store/library_database.h"
+#include "store/library_store.h"
+#include "store/song_queries.h"
+#include "store/support/wait.h"
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kSongs = 100000;
+
+SongRecord benchSong(int i, std::mt19937 &rng)
+{
+    static const QStringList suffixes{"mp3", "flac", "m4a", "ogg"};
+    Song s;
+    s.serverType = QStringLiteral("navidrome");
+    s.serverId = QStringLiteral("bench");
+    s.sectionId = i % 10 == 0 ? QStringLiteral("other") : QStringLiteral("default");
+    s.id = QString::number(i);
+    s.title = QStringLiteral("Song %1 of album %2").arg(i).arg(i / 12);
+    s.album = QStringLiteral("Album %1").arg(i / 12);
+    s.albumId = QStringLiteral("al%1").arg(i / 12);
+    const int artist = int(rng() % 4000);
+    s.artists = {QStringLiteral("Artist %1").arg(artist)};
+    s.artistIds = {QStringLiteral("ar%1").arg(artist)};
+    s.year = 1960 + int(rng() % 65);
+    s.suffix = suffixes.at(int(rng() % suffixes.size()));
+    s.rating = int(rng() % 6);
+    s.playCount = int(rng() % 3) == 0 ? 0 : int(rng() % 200);
+    s.duration = 60 + int(rng() % 600);
+    s.type = QStringLiteral("music");
+    s.path = QStringLiteral("/music/%1/%2.%3").arg(s.album, s.id, *s.suffix);
+    s.createTime = QDateTime(QDate(2015, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 3000);
+    if (rng() % 8 == 0)
+        s.starred = s.createTime->addDays(3);
+    return songRecordFromSong(s);
+}
+
+// One store for the whole run, filled once.
+struct BenchStore
+{
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    BenchStore()
+    {
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        setLibraryDatabase(db);
+        std::mt19937 rng(11);
+        QList<SongRecord> batch;
+        for (int i = 0; i < kSongs; ++i) {
+            batch << benchSong(i, rng);
+            if (batch.size() == 5000) {
+                wait(saveSongRecords(batch));
+                batch.clear();
+            }
+        }
+    }
+};
+
+BenchStore &store()
+{
+    static BenchStore s;
+    return s;
+}
+
+void BM_SaveSongBatch(benchmark::State &state)
+{
+    store();
+    std::mt19937 rng(5);
+    QList<SongRecord> batch;
+    for (int i = 0; i < state.range(0); ++i)
+        batch << benchSong(kSongs + i, rng);
+    for (auto _ : state)
+        wait(saveSongRecords(batch)); // replaces the same rows each round
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SaveSongBatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Goal: under 10 ms for one page of 100 with its total.
+void BM_FilteredSortedPage(benchmark::State &state)
+{
+    store();
+    QList<ListFilter> filters{ListFilter(FilterType::serverId, QStringLiteral("bench")),
+        ListFilter(FilterType::sectionId, QStringLiteral("default")),
+        ListFilter(FilterType::favorite, {})};
+    const QList<SortType> sorts{SortType::nameAsc};
+    int page = 1;
+    for (auto _ : state) {
+        const PagedResult<SongRecord> result = wait(querySongPage(filters, page, 100, sorts));
+        benchmark::DoNotOptimize(result);
+        page = page % 50 + 1;
+    }
+}
+BENCHMARK(BM_FilteredSortedPage)->Unit(benchmark::kMillisecond);
+
+void BM_AddTimePageOfGenreFreeList(benchmark::State &state)
+{
+    store();
+    QList<ListFilter> filters{ListFilter(FilterType::serverId, QStringLiteral("bench")),
+        ListFilter(FilterType::sectionId, QStringLiteral("default")),
+        ListFilter(FilterType::fileType, QStringLiteral("FLAC"))};
+    const QList<SortType> sorts{SortType::addTimeDesc};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wait(querySongPage(filters, 7, 100, sorts)));
+}
+BENCHMARK(BM_AddTimePageOfGenreFreeList)->Unit(benchmark::kMillisecond);
+
+// Goal: under 50 ms for a keyword over titles, artists and albums.
+void BM_KeywordSearch(benchmark::State &state)
+{
+    store();
+    for (auto _ : state) {
+        const QList<SongRecord> songs = wait(searchStoredSongs(
+            QStringLiteral("Artist 3999"), QStringLiteral("default"), QStringLiteral("bench")));
+        benchmark::DoNotOptimize(songs);
+    }
+}
+BENCHMARK(BM_KeywordSearch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

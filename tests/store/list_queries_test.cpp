@@ -1,0 +1,269 @@
+#include "store/library_database.h"
+#include "store/library_store.h"
+#include "store/list_clauses.h"
+#include "store/song_filters.h"
+#include "store/song_queries.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture
+{
+    const char *id;
+    const char *title;
+    const char *album;
+    const char *artistIds; // "/"-separated
+    int year;
+    const char *suffix;
+    int rating;
+    bool starred;
+    int playCount;
+    int duration;
+    int day; // creation day in January 2024
+    const char *section;
+};
+
+// A small library whose songs differ in every column a filter or an order reads.
+const Fixture kSongs[] = {
+    {"1", "Alpha", "Blue", "12/45", 1991, "flac", 8, true, 0, 200, 1, "default"},
+    {"2", "beta (Live)", "Red", "123", 1985, "mp3", 4, false, 3, 400, 2, "default"},
+    {"3", "Gamma 50% off", "Blue", "45", 1999, "flac", 2, true, 0, 100, 3, "default"},
+    {"4", "delta_x", "Green", "7", 2005, "m4a", 10, false, 9, 300, 4, "default"},
+    {"5", "Epsilon", "Red", "12", 1990, "mp3", 8, false, 1, 250, 5, "other"},
+    {"6", "50 ways", "Green", "8", 2010, "ogg", 0, false, 0, 500, 6, "default"},
+};
+
+SongRecord fixtureSong(const Fixture &f)
+{
+    Song s;
+    s.serverType = QStringLiteral("jellyfin");
+    s.serverId = QStringLiteral("srv");
+    s.sectionId = QLatin1String(f.section);
+    s.id = QLatin1String(f.id);
+    s.title = QString::fromUtf8(f.title);
+    s.album = QLatin1String(f.album);
+    s.albumId = QStringLiteral("al-") + s.album;
+    s.artists = {QStringLiteral("Artist ") + s.id};
+    s.artistIds = QString::fromLatin1(f.artistIds).split(QLatin1Char('/'));
+    s.year = f.year;
+    s.suffix = QLatin1String(f.suffix);
+    s.rating = f.rating;
+    s.playCount = f.playCount;
+    s.duration = f.duration;
+    s.type = QStringLiteral("music");
+    s.createTime = QDateTime(QDate(2024, 1, f.day), QTime(12, 0));
+    if (f.starred)
+        s.starred = QDateTime(QDate(2024, 2, 10 - f.day), QTime(12, 0));
+    SongRecord r = songRecordFromSong(s);
+    computeSongRecordSortKeys(r);
+    return r;
+}
+
+class ListQueriesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        setLibraryDatabase(db);
+        resetAlbumDao();
+        QList<SongRecord> songs;
+        for (const Fixture &f : kSongs)
+            songs << fixtureSong(f);
+        wait(saveSongRecords(songs));
+    }
+    void TearDown() override
+    {
+        resetAlbumDao();
+        setLibraryDatabase(nullptr);
+    }
+    static QStringList ids(const QList<SongRecord> &songs)
+    {
+        QStringList out;
+        for (const SongRecord &s : songs)
+            out << s.id;
+        return out;
+    }
+    TempDir dir;
+    std::shared_ptr<Database> db;
+};
+
+ListFilter f(FilterType type, ListFilterValue value = {})
+{
+    return ListFilter{type, value};
+}
+
+TEST_F(ListQueriesTest, FilterAndSortCasesAgainstTheFixture)
+{
+    struct Case
+    {
+        const char *name;
+        QList<ListFilter> filters;
+        QList<SortType> sorts;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no filter, newest first", {}, {SortType::addTimeDesc}, {"6", "5", "4", "3", "2", "1"}},
+        {"no filter, oldest first", {}, {SortType::addTimeAsc}, {"1", "2", "3", "4", "5", "6"}},
+        {"keyword literal percent", {f(FilterType::keyword, QStringLiteral("50%"))},
+            {SortType::addTimeAsc}, {"3"}},
+        {"keyword literal underscore", {f(FilterType::keyword, QStringLiteral("_"))},
+            {SortType::addTimeAsc}, {"4"}},
+        {"keyword over album, case-blind", {f(FilterType::keyword, QStringLiteral("BLUE"))},
+            {SortType::addTimeAsc}, {"1", "3"}},
+        {"favourite, star time asc", {f(FilterType::favorite)}, {SortType::starTimeAsc},
+            {"3", "1"}},
+        {"favourite, star time desc", {f(FilterType::favorite)}, {SortType::starTimeDesc},
+            {"1", "3"}},
+        {"stars 4 on a 10 scale", {f(FilterType::stars, qint64(4))}, {SortType::idAsc}, {"1", "5"}},
+        {"whole artist id", {f(FilterType::artist, QStringLiteral("12"))}, {SortType::idAsc},
+            {"1", "5"}},
+        {"album id", {f(FilterType::album, QStringLiteral("al-Green"))}, {SortType::idDesc},
+            {"6", "4"}},
+        {"decade 1990s, year asc", {f(FilterType::decade, DecadeRange::ofDecade(1990))},
+            {SortType::publishTimeAsc}, {"5", "1", "3"}},
+        {"decade 1990s, year desc", {f(FilterType::decade, DecadeRange::ofDecade(1990))},
+            {SortType::publishTimeDesc}, {"3", "1", "5"}},
+        {"file type upper-case", {f(FilterType::fileType, QStringLiteral("FLAC"))},
+            {SortType::nameDesc}, {"3", "1"}},
+        {"multiple versions", {f(FilterType::multipleVersions)}, {SortType::idAsc}, {"2"}},
+        {"not played, play count", {f(FilterType::notPlayed)}, {SortType::nameAsc},
+            {"6", "1", "3"}},
+        {"max duration, longest first", {f(FilterType::maxDuration, qint64(250))},
+            {SortType::publishTimeDesc}, {"3", "1", "5"}},
+        {"section", {f(FilterType::sectionId, QStringLiteral("other"))}, {SortType::idAsc}, {"5"}},
+        {"server, play count desc", {f(FilterType::serverId, QStringLiteral("srv"))},
+            {SortType::playCountDesc, SortType::idAsc}, {"4", "2", "5", "1", "3", "6"}},
+        {"play count asc", {}, {SortType::playCountAsc, SortType::idDesc},
+            {"6", "3", "1", "5", "2", "4"}},
+        {"rating desc", {f(FilterType::sectionId, QStringLiteral("default"))},
+            {SortType::ratingDesc, SortType::idAsc}, {"4", "1", "2", "3", "6"}},
+        {"album name asc", {}, {SortType::albumAsc, SortType::idAsc},
+            {"1", "3", "4", "6", "2", "5"}},
+        {"album name desc", {}, {SortType::albumDesc, SortType::idAsc},
+            {"2", "5", "4", "6", "1", "3"}},
+        {"artist asc", {}, {SortType::artistAsc}, {"1", "2", "3", "4", "5", "6"}},
+        {"artist desc", {}, {SortType::artistDesc}, {"6", "5", "4", "3", "2", "1"}},
+        {"combined: section, decade, favourite",
+            {f(FilterType::sectionId, QStringLiteral("default")),
+                f(FilterType::decade, DecadeRange::ofDecade(1990)), f(FilterType::favorite)},
+            {SortType::nameAsc}, {"1", "3"}},
+        {"combined with a filter without a store condition",
+            {f(FilterType::keyword, QStringLiteral("a")),
+                f(FilterType::genre, QStringLiteral("x"))},
+            {SortType::idAsc}, {"1", "2", "3", "4", "5", "6"}},
+        {"quote in keyword", {f(FilterType::keyword, QStringLiteral("it's"))}, {SortType::idAsc},
+            {}},
+    };
+    for (const Case &k : cases) {
+        const PagedResult<SongRecord> page
+            = wait(querySongPage(k.filters, 1, 100, k.sorts, MusicServerType::jellyfin));
+        EXPECT_EQ(ids(page.items), k.expected) << k.name;
+        EXPECT_EQ(page.total, k.expected.size()) << k.name;
+    }
+}
+
+TEST_F(ListQueriesTest, PagesCountTheWholeMatchAndPageSizeZeroReadsAll)
+{
+    const QList<SortType> sorts{SortType::addTimeAsc};
+    const PagedResult<SongRecord> second = wait(querySongPage({}, 2, 4, sorts));
+    EXPECT_EQ(ids(second.items), (QStringList{"5", "6"}));
+    EXPECT_EQ(second.total, 6);
+    EXPECT_EQ(second.page, 2);
+    EXPECT_EQ(wait(querySongPage({}, 3, 0, sorts)).items.size(), 6);
+    // The records come with their local info from the same join.
+    EXPECT_TRUE(second.items.first().localInfo);
+}
+
+TEST(ListClauses, BuildersGiveNoClauseForNothingAndBindEveryValue)
+{
+    EXPECT_FALSE(songFilterClause({}));
+    EXPECT_FALSE(songFilterClause({f(FilterType::genre, QStringLiteral("Rock"))}));
+    const auto clause = songFilterClause(
+        {f(FilterType::keyword, QStringLiteral("A%")), f(FilterType::genre, QStringLiteral("x"))});
+    ASSERT_TRUE(clause);
+    EXPECT_FALSE(clause->first.endsWith(QLatin1String(" AND ")));
+    EXPECT_EQ(clause->second.size(), 4);
+    EXPECT_EQ(clause->second.first().toString(), QStringLiteral("%a\\%%"));
+    // Stars: 4 binds 8.0 on a 10 scale, 4.0 otherwise.
+    EXPECT_EQ(songFilterClause({f(FilterType::stars, qint64(4))}, MusicServerType::plex)->second,
+        QVariantList{8.0});
+    EXPECT_EQ(artistFilterClause({f(FilterType::stars, qint64(4))})->second, QVariantList{4.0});
+    EXPECT_THROW(
+        songFilterClause({f(FilterType::stars, QStringLiteral("4"))}), std::invalid_argument);
+    EXPECT_EQ(songOrder({SortType::nameAsc, SortType::random}), QStringLiteral("random()"));
+    EXPECT_EQ(albumOrder({SortType::nameAsc, SortType::random}),
+        QStringLiteral("title_alpha ASC, random()"));
+    EXPECT_EQ(albumOrderTerm(SortType::albumAsc), QStringLiteral("create_time DESC"));
+    EXPECT_EQ(songOrderTerm(SortType::trackAsc, QStringLiteral("a")),
+        QStringLiteral("a.disc_number, a.track, a.album_alpha ASC"));
+}
+
+TEST_F(ListQueriesTest, AlbumClausesOnStoredAlbums)
+{
+    auto album = [](const char *id, const char *title, int songs) {
+        Album a;
+        a.serverType = QStringLiteral("plex");
+        a.serverId = QStringLiteral("srv");
+        a.id = QLatin1String(id);
+        a.title = QString::fromUtf8(title);
+        a.songCount = songs;
+        a.createdTime = QDateTime(QDate(2024, 1, QString::fromLatin1(id).toInt()), QTime(1, 0));
+        a.computeSortKeys();
+        return AlbumRecord::fromAlbum(a);
+    };
+    wait(albumDao().saveAll({album("1", "Tour (Live)", 12), album("2", "Single", 1),
+        album("3", "Best of （LIVE）", 150), album("4", "Studio", 10)}));
+    struct Case
+    {
+        AlbumType type;
+        QStringList expected;
+    };
+    for (const Case &k : {Case{AlbumType::live, {"3", "1"}}, Case{AlbumType::track, {"2"}},
+             Case{AlbumType::compilation, {"3"}}}) {
+        const PagedResult<AlbumRecord> page = wait(
+            queryAlbumPage({f(FilterType::albumType, k.type)}, 1, 20, {SortType::addTimeDesc}));
+        QStringList got;
+        for (const AlbumRecord &a : page.items)
+            got << a.id;
+        EXPECT_EQ(got, k.expected) << int(k.type);
+    }
+}
+
+TEST(SongFilters, InMemoryFiltersAndGrouping)
+{
+    auto song = [](const char *title, int rating, std::optional<int> year) {
+        Song s;
+        s.serverType = QStringLiteral("jellyfin");
+        s.serverId = QStringLiteral("srv");
+        s.id = QString::fromUtf8(title);
+        s.title = QString::fromUtf8(title);
+        s.rating = rating;
+        s.year = year;
+        return songRecordFromSong(s);
+    };
+    const QList<SongRecord> songs{
+        song("a", 8, 1995), song("b", 9, std::nullopt), song("c", 7, 1990)};
+    QStringList kept;
+    for (const SongRecord &s :
+        applySongFilters(MusicServerType::jellyfin, {f(FilterType::stars, qint64(4))}, songs))
+        kept << s.title;
+    EXPECT_EQ(kept, (QStringList{"a", "b"}));
+    kept.clear();
+    for (const SongRecord &s : applySongFilters(MusicServerType::jellyfin,
+             {f(FilterType::decade, DecadeRange::ofDecade(1990))}, songs))
+        kept << s.title;
+    EXPECT_EQ(kept, (QStringList{"a", "c"})); // no year counts as 1970
+    EXPECT_EQ(applySongFilters(MusicServerType::jellyfin, {}, songs), songs);
+
+    const QList<SongNameGroup> groups = wait(groupByNormalizedName({song("Song (Live)", 0, {}),
+        song("Other", 0, {}), song("song", 0, {}), song("S o n g（Remix）", 0, {})}));
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups.first().title, QStringLiteral("Song"));
+    EXPECT_EQ(groups.first().songs.size(), 3);
+}
+
+} // namespace
