@@ -1,4 +1,5 @@
 #include "service/music_service.h"
+#include "service/navidrome/navidrome_service.h"
 #include "service/subsonic/subsonic_service.h"
 #include "service/unsupported_music_service.h"
 
@@ -35,6 +36,7 @@ std::shared_ptr<MusicService> createFor(
     case MusicServerType::subsonic:
         return std::make_shared<SubsonicService>(config, clients);
     case MusicServerType::navidrome:
+        return std::make_shared<NavidromeService>(config, clients);
     case MusicServerType::jellyfin:
     case MusicServerType::emby:
     case MusicServerType::audioStation:

@@ -161,7 +161,8 @@ TEST(MusicServiceHubTick, OneTimerAndOnlyLoggedInSessionKinds)
     ASSERT_TRUE(spinUntil([&] { return !server.requests().isEmpty(); }));
     spinUntil([] { return false; }, 200);
     ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests().front().path, "/nd/");
+    // Navidrome's connect without a session logs in.
+    EXPECT_EQ(server.requests().front().path, "/nd/auth/login");
     EXPECT_EQ(server.requests().front().header("user-agent"), "tonvale/1.0.0 (Macintosh)");
     // The tick re-armed itself.
     EXPECT_EQ(timers->active().size(), 1u);

@@ -100,6 +100,11 @@ struct Song : LibraryItem
     // A song object of a JSON Subsonic answer; throws ModelReadError for a value of the wrong
     // JSON type.
     static Song fromSubsonicJson(const QJsonObject &json, const QString &serverId);
+    // A song object of Navidrome's native API (songs, playlist tracks). Objects with a
+    // "participants" member go to fromNavidromeParticipants. Throws ModelReadError when a
+    // required member is missing or of the wrong JSON type.
+    static Song fromNavidrome(const QJsonObject &json, const QString &serverId);
+    static Song fromNavidromeParticipants(const QJsonObject &json, const QString &serverId);
 
     // Songs are one item on the server: the same id is the same song, whatever else differs.
     bool operator==(const Song &other) const { return sameClass(other) && id == other.id; }
@@ -136,6 +141,10 @@ struct Album : LibraryItem
 
     // A Subsonic album element (album lists, getAlbum, search, the albums of an artist).
     static Album fromSubsonic(const XmlElement &element, const QString &serverId);
+    // An album object of Navidrome's native API; objects with "participants" go to
+    // fromNavidromeParticipants. Throws ModelReadError like the song reader.
+    static Album fromNavidrome(const QJsonObject &json, const QString &serverId);
+    static Album fromNavidromeParticipants(const QJsonObject &json, const QString &serverId);
 
     bool operator==(const Album &other) const;
 
@@ -196,6 +205,8 @@ struct Playlist : LibraryItem
 
     // The attributes of a Subsonic playlist element.
     static Playlist fromSubsonic(const XmlElement &element, const QString &serverId);
+    // A playlist object of Navidrome's native API; throws ModelReadError.
+    static Playlist fromNavidrome(const QJsonObject &json, const QString &serverId);
 
     bool operator==(const Playlist &other) const;
 
@@ -250,6 +261,8 @@ struct RadioStation : LibraryItem
 
     // A Subsonic internetRadioStation element.
     static RadioStation fromSubsonic(const XmlElement &element, const QString &serverId);
+    // A radio object of Navidrome's native API; throws ModelReadError.
+    static RadioStation fromNavidrome(const QJsonObject &json, const QString &serverId);
 
     bool operator==(const RadioStation &other) const
     {

@@ -3,6 +3,7 @@
 #include "service/model/entities.h"
 
 struct XmlElement;
+class QJsonObject;
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,9 @@ struct LyricsInfo
 
     // One structured-lyrics element of an OpenSubsonic getLyricsBySongId answer.
     static LyricsInfo fromOpenSubsonic(const XmlElement &element, const QString &songId);
+    // One structured-lyrics entry of a Navidrome song's "lyrics" list; throws ModelReadError.
+    static LyricsInfo fromNavidrome(const QJsonObject &json, const QString &artist,
+        const QString &songId, const QString &title);
 
     bool operator==(const LyricsInfo &) const = default;
     QString toString() const;
