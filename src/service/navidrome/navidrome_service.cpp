@@ -40,39 +40,6 @@ HttpFailure parseFailure(const HttpRequestOptions &request, const QString &detai
         QString(u"Response parse error: " % detail));
 }
 
-QString maxBitRate(AudioQuality quality)
-{
-    switch (quality) {
-    case AudioQuality::origin:
-        return QStringLiteral("0");
-    case AudioQuality::high:
-        return QStringLiteral("320");
-    case AudioQuality::standard:
-        return QStringLiteral("192");
-    case AudioQuality::low:
-        return QStringLiteral("128");
-    case AudioQuality::higher:
-        return QStringLiteral("256");
-    case AudioQuality::unknown:
-        break;
-    }
-    return QStringLiteral("192");
-}
-
-QString formatName(AudioFormat format)
-{
-    switch (format) {
-    case AudioFormat::mp3:
-        return QStringLiteral("mp3");
-    case AudioFormat::aac:
-        return QStringLiteral("aac");
-    case AudioFormat::opus:
-        return QStringLiteral("opus");
-    case AudioFormat::origin:
-        break;
-    }
-    return QStringLiteral("raw");
-}
 
 Json serverInfoJson(const MusicServerInfo &info)
 {
@@ -957,8 +924,8 @@ QCoro::Task<QString> NavidromeService::streamUrl(StreamUrlQuery query)
     co_return subsonicAddress(QStringLiteral("stream"),
         subsonicAuth()
             + HttpQuery{{QStringLiteral("id"), query.songId},
-                {QStringLiteral("format"), raw ? QStringLiteral("raw") : formatName(query.format)},
-                {QStringLiteral("maxBitRate"), maxBitRate(query.quality)},
+                {QStringLiteral("format"), raw ? QStringLiteral("raw") : subsonicFormatName(query.format)},
+                {QStringLiteral("maxBitRate"), subsonicMaxBitRate(query.quality)},
                 {QStringLiteral("estimateContentLength"), QStringLiteral("true")}});
 }
 

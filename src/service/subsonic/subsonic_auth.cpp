@@ -51,3 +51,37 @@ HttpQuery subsonicAuthParams(const ServerCredential &credential, MusicServerType
     }
     return query;
 }
+
+QString subsonicMaxBitRate(AudioQuality quality)
+{
+    switch (quality) {
+    case AudioQuality::origin:
+        return QStringLiteral("0");
+    case AudioQuality::high:
+        return QStringLiteral("320");
+    case AudioQuality::standard:
+        return QStringLiteral("192");
+    case AudioQuality::low:
+        return QStringLiteral("128");
+    case AudioQuality::higher:
+        return QStringLiteral("256");
+    case AudioQuality::unknown:
+        break;
+    }
+    return QStringLiteral("192");
+}
+
+QString subsonicFormatName(AudioFormat format)
+{
+    switch (format) {
+    case AudioFormat::mp3:
+        return QStringLiteral("mp3");
+    case AudioFormat::aac:
+        return QStringLiteral("aac");
+    case AudioFormat::opus:
+        return QStringLiteral("opus");
+    case AudioFormat::origin:
+        break;
+    }
+    return QStringLiteral("raw");
+}

@@ -21,3 +21,8 @@ HttpQuery subsonicAuthParams(const ServerCredential &credential, MusicServerType
 // byte (é is c3a9). That is what servers decode; hex of UTF-16 code units would turn every
 // non-ASCII password into a different one.
 QString hexEncodePassword(const QString &password);
+
+// The stream parameters of the Subsonic family: "maxBitRate" in kbps ("0" for the original)
+// and "format" ("raw" for the original).
+QString subsonicMaxBitRate(AudioQuality quality);
+QString subsonicFormatName(AudioFormat format);

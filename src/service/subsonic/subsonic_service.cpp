@@ -16,39 +16,6 @@ namespace {
 
 const QString subsonicType = QStringLiteral("subsonic");
 
-QString maxBitRate(AudioQuality quality)
-{
-    switch (quality) {
-    case AudioQuality::origin:
-        return QStringLiteral("0");
-    case AudioQuality::high:
-        return QStringLiteral("320");
-    case AudioQuality::standard:
-        return QStringLiteral("192");
-    case AudioQuality::low:
-        return QStringLiteral("128");
-    case AudioQuality::higher:
-        return QStringLiteral("256");
-    case AudioQuality::unknown:
-        break;
-    }
-    return QStringLiteral("192");
-}
-
-QString formatName(AudioFormat format)
-{
-    switch (format) {
-    case AudioFormat::mp3:
-        return QStringLiteral("mp3");
-    case AudioFormat::aac:
-        return QStringLiteral("aac");
-    case AudioFormat::opus:
-        return QStringLiteral("opus");
-    case AudioFormat::origin:
-        break;
-    }
-    return QStringLiteral("raw");
-}
 
 HttpQuery q(const QString &key, const QString &value)
 {
@@ -718,8 +685,8 @@ QString SubsonicService::streamAddress(
     const bool raw = quality == AudioQuality::origin || format == AudioFormat::origin;
     return address(QStringLiteral("stream"),
         q(QStringLiteral("id"), songId)
-            + q(QStringLiteral("format"), raw ? QStringLiteral("raw") : formatName(format))
-            + q(QStringLiteral("maxBitRate"), maxBitRate(quality))
+            + q(QStringLiteral("format"), raw ? QStringLiteral("raw") : subsonicFormatName(format))
+            + q(QStringLiteral("maxBitRate"), subsonicMaxBitRate(quality))
             + q(QStringLiteral("estimateContentLength"), QStringLiteral("true")) + auth());
 }
 
