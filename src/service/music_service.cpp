@@ -424,7 +424,8 @@ HttpHeaders buildAuthHeaders(const ServerCredential &credential, MusicServerType
         break;
     case MusicServerType::jellyfin:
     case MusicServerType::emby:
-        headers.set("authorization", mediaBrowserAuthorization(settings, credential.token).toUtf8());
+        headers.set(
+            "authorization", mediaBrowserAuthorization(settings, credential.token).toUtf8());
         break;
     case MusicServerType::audioStation: {
         QString cookie = credential.cookies.value_or(QString());

@@ -130,10 +130,10 @@ TEST(CredentialHeaders, PerKind)
             {{"x-nd-authorization", "Bearer jwt"}, {"x-nd-client-unique-id", "uid"}}},
         {"jellyfin without token", MusicServerType::jellyfin, [](ServerCredential &) {},
             {{"authorization",
-                R"(MediaBrowser Client="Tonvale", Device="My \"PC\"", DeviceId="dev1", Version="1.0.0")"}}},
+                R"(MediaBrowser Client="Tonvale", Device="My %22PC%22", DeviceId="dev1", Version="1.0.0")"}}},
         {"emby with token", MusicServerType::emby, [](ServerCredential &c) { c.token = "tok"; },
             {{"authorization",
-                R"(MediaBrowser Client="Tonvale", Device="My \"PC\"", DeviceId="dev1", Version="1.0.0", Token="tok")"}}},
+                R"(MediaBrowser Client="Tonvale", Device="My %22PC%22", DeviceId="dev1", Version="1.0.0", Token="tok")"}}},
         {"audio station with did", MusicServerType::audioStation,
             [](ServerCredential &c) {
                 c.cookies = "id=abc";

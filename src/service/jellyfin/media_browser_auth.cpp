@@ -34,7 +34,7 @@ QString mediaBrowserHeaderText(const QString &value)
         // A surrogate pair is one character of UTF-8.
         const qsizetype length
             = c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate() ? 2
-                                                                                               : 1;
+                                                                                              : 1;
         text.append(QString::fromLatin1(QUrl::toPercentEncoding(value.mid(i, length))));
         i += length - 1;
     }

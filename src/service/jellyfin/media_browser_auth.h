@@ -28,10 +28,7 @@ QString mediaBrowserHeaderText(const QString &value);
 class InvalidClientIdentityError : public std::exception
 {
 public:
-    const char *what() const noexcept override
-    {
-        return "line break in the client or device name";
-    }
+    const char *what() const noexcept override { return "line break in the client or device name"; }
 };
 
 // Throws InvalidClientIdentityError when a value of the identity holds CR or LF.

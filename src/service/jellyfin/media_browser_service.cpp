@@ -21,25 +21,12 @@ const QByteArray deleteMethod = QByteArrayLiteral("DELETE");
 // Lyrics and playlist updates by name exist from this Jellyfin version on.
 const QString jellyfin109 = QStringLiteral("10.9.0");
 
-// A path segment: ids are the server's, but a "/" or "?" inside one must not change the
-// address a request goes to.
-QString segment(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-HttpFailure parseFailure(const HttpRequestOptions &request, const QString &detail)
-{
-    return msFailure(request, MSErrorInfo::init(MSExceptionType::responseParseError),
-        QString(u"Response parse error: " % detail));
-}
-
 // The answer as a JSON object; throws the parse failure for anything else.
 QJsonObject objectOf(const HttpResponse &response)
 {
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     if (!document.isObject())
-        throw parseFailure(response.request, QStringLiteral("an object was expected"));
+        throw responseParseFailure(response.request, QStringLiteral("an object was expected"));
     return document.object();
 }
 
@@ -157,10 +144,10 @@ std::optional<QString> MediaBrowserService::serverVersion() const
 
 QCoro::Task<bool> MediaBrowserService::loginAttempt()
 {
-    HttpRequestOptions options = request(
-        "POST", QStringLiteral("Users/AuthenticateByName"), {}, Description::typeOnly);
-    options.body = jsonBody(
-        QJsonObject::fromVariantMap(buildCredentialData(requireCredential(), m_kind)));
+    HttpRequestOptions options
+        = request("POST", QStringLiteral("Users/AuthenticateByName"), {}, Description::typeOnly);
+    options.body
+        = jsonBody(QJsonObject::fromVariantMap(buildCredentialData(requireCredential(), m_kind)));
     const HttpResponse response = co_await send(std::move(options));
     if (response.statusCode != 200)
         co_return false;
@@ -176,16 +163,18 @@ QCoro::Task<bool> MediaBrowserService::loginAttempt()
     co_return true;
 }
 
-QCoro::Task<bool> MediaBrowserService::switchHostAfter(std::exception_ptr error)
+QCoro::Task<bool> MediaBrowserService::switchHost()
 {
-    if (isNetworkError(error) && config().hosts.size() > 1) {
-        setLoggedIn(false);
-        if (co_await selectHost()) {
-            setLoggedIn(true);
-            co_return true;
-        }
-    }
-    std::rethrow_exception(error);
+    setLoggedIn(false);
+    const bool found = (co_await selectHost()).has_value();
+    if (found)
+        setLoggedIn(true);
+    co_return found;
+}
+
+bool MediaBrowserService::mayChangeHost(const std::exception_ptr &error)
+{
+    return isNetworkError(error) && config().hosts.size() > 1;
 }
 
 QCoro::Task<bool> MediaBrowserService::loginStep()
@@ -197,8 +186,9 @@ QCoro::Task<bool> MediaBrowserService::loginStep()
     } catch (const HttpFailure &) {
         error = std::current_exception();
     }
-    co_await switchHostAfter(error);
-    co_return co_await loginAttempt();
+    if (mayChangeHost(error) && co_await switchHost())
+        co_return co_await loginAttempt();
+    std::rethrow_exception(error);
 }
 
 QCoro::Task<bool> MediaBrowserService::connect(std::optional<QString> url)
@@ -231,7 +221,9 @@ QCoro::Task<bool> MediaBrowserService::connect(std::optional<QString> url)
     } catch (const HttpFailure &) {
         error = std::current_exception();
     }
-    co_return co_await switchHostAfter(error);
+    if (mayChangeHost(error) && co_await switchHost())
+        co_return true;
+    std::rethrow_exception(error);
 }
 
 QCoro::Task<MusicService::ReloginResult> MediaBrowserService::refreshToken()
@@ -253,8 +245,8 @@ QCoro::Task<MusicService::ReloginResult> MediaBrowserService::refreshToken()
             const QJsonObject answer = objectOf(response);
             ServerCredential &current = requireCredential();
             current.token = textOf(answer.value(QStringLiteral("AccessToken")));
-            current.userId = textOf(answer.value(QStringLiteral("User")).toObject().value(
-                QStringLiteral("Id")));
+            current.userId = textOf(
+                answer.value(QStringLiteral("User")).toObject().value(QStringLiteral("Id")));
             setLoggedIn(true);
             settingsChanged();
             HttpRequestOptions renewed;
@@ -287,7 +279,8 @@ QCoro::Task<QString> MediaBrowserService::streamUrl(StreamUrlQuery query)
     const QDateTime now = timers()->clock().now();
     PlaySessionEntry entry{now, query.quality != AudioQuality::origin};
     const auto known = m_playSessions.constFind(query.songId);
-    if (known != m_playSessions.cend() && known->createdAt > now.addSecs(-playSessionReuse.count())) {
+    if (known != m_playSessions.cend()
+        && known->createdAt > now.addSecs(-playSessionReuse.count())) {
         entry.createdAt = known->createdAt;
     } else {
         // Two sessions begun in the same millisecond would share an id and a transcoding job.
@@ -303,9 +296,8 @@ QCoro::Task<QString> MediaBrowserService::streamUrl(StreamUrlQuery query)
     if (query.quality == AudioQuality::origin) {
         params.append({QStringLiteral("static"), QStringLiteral("true")});
     } else {
-        const QString format = query.format == AudioFormat::origin
-            ? QStringLiteral("mp3")
-            : enumName(query.format);
+        const QString format
+            = query.format == AudioFormat::origin ? QStringLiteral("mp3") : enumName(query.format);
         params.append({QStringLiteral("container"), format});
         params.append({QStringLiteral("audioCodec"), format});
         params.append({QStringLiteral("audioBitRate"), bitRateOf(query.quality)});
@@ -318,7 +310,7 @@ QCoro::Task<QString> MediaBrowserService::streamUrl(StreamUrlQuery query)
 
     HttpRequestOptions options;
     options.baseUrl = baseUrl();
-    options.path = QStringLiteral("Audio/") % segment(query.songId) % QStringLiteral("/stream");
+    options.path = QStringLiteral("Audio/") % pathSegment(query.songId) % QStringLiteral("/stream");
     options.query = params;
     co_return options.uri().toString(QUrl::FullyEncoded);
 }
@@ -341,7 +333,7 @@ QCoro::Task<std::optional<QString>> MediaBrowserService::coverUrl(CoverUrlQuery 
     }
     HttpRequestOptions options;
     options.baseUrl = baseUrl();
-    options.path = QStringLiteral("Items/") % segment(item) % QStringLiteral("/Images/Primary");
+    options.path = QStringLiteral("Items/") % pathSegment(item) % QStringLiteral("/Images/Primary");
     if (tag)
         options.query = {{QStringLiteral("tag"), *tag}};
     co_return options.uri().toString(QUrl::FullyEncoded);
@@ -359,8 +351,8 @@ QCoro::Task<void> MediaBrowserService::reportPlayState(PlayStateReport report)
         const QString datePlayed
             = formatDateTime(utcFromMilliseconds(when), QStringLiteral("yyyyMMddHHmmss"));
         HttpRequestOptions options = request(postMethod,
-            QStringLiteral("Users/") % segment(userId()) % QStringLiteral("/PlayedItems/")
-                % segment(report.songId),
+            QStringLiteral("Users/") % pathSegment(userId()) % QStringLiteral("/PlayedItems/")
+                % pathSegment(report.songId),
             {{QStringLiteral("datePlayed"), datePlayed}});
         co_await send(std::move(options));
         co_return;
@@ -369,7 +361,8 @@ QCoro::Task<void> MediaBrowserService::reportPlayState(PlayStateReport report)
     const auto reason = reasonForEvent(m_session, report);
     if (!reason)
         co_return;
-    m_session = PlayingSession{report.songId, report.isPlaying, false, report.position, report.speed};
+    m_session
+        = PlayingSession{report.songId, report.isPlaying, false, report.position, report.speed};
     const auto entry = m_playSessions.constFind(report.songId);
     if (entry == m_playSessions.cend())
         co_return;
@@ -389,7 +382,8 @@ QCoro::Task<void> MediaBrowserService::reportPlayState(PlayStateReport report)
         co_await send(std::move(options));
     } else if (*reason == PlayingSessionChangedReason::report && m_nowPlaying) {
         m_nowPlaying->insert(QStringLiteral("IsPaused"), false);
-        HttpRequestOptions options = request(postMethod, QStringLiteral("Sessions/Playing/Stopped"));
+        HttpRequestOptions options
+            = request(postMethod, QStringLiteral("Sessions/Playing/Stopped"));
         options.body = jsonBody(*m_nowPlaying);
         co_await send(std::move(options));
         // Kept until the server took it, so a failed report can be made again.
@@ -397,7 +391,8 @@ QCoro::Task<void> MediaBrowserService::reportPlayState(PlayStateReport report)
     } else {
         if (m_nowPlaying)
             m_nowPlaying->insert(QStringLiteral("PositionTicks"), ticks);
-        HttpRequestOptions options = request(postMethod, QStringLiteral("Sessions/Playing/Progress"));
+        HttpRequestOptions options
+            = request(postMethod, QStringLiteral("Sessions/Playing/Progress"));
         options.body = jsonBody(body);
         co_await send(std::move(options));
     }
@@ -413,8 +408,8 @@ QCoro::Task<bool> MediaBrowserService::setFavourite(QByteArray method, ItemTarge
     if (!item || item->isEmpty())
         co_return false;
     const HttpResponse response = co_await send(request(method,
-        QStringLiteral("Users/") % segment(user) % QStringLiteral("/FavoriteItems/")
-            % segment(*item)));
+        QStringLiteral("Users/") % pathSegment(user) % QStringLiteral("/FavoriteItems/")
+            % pathSegment(*item)));
     co_return response.statusCode == 200;
 }
 
@@ -448,7 +443,8 @@ QCoro::Task<std::optional<QString>> MediaBrowserService::createPlaylist(
     HttpRequestOptions options = request(postMethod, QStringLiteral("Playlists"));
     options.body = jsonBody(QJsonObject{{QStringLiteral("Name"), create.name},
         {QStringLiteral("Ids"), QJsonArray::fromStringList(create.songs)},
-        {QStringLiteral("UserId"), userId()}, {QStringLiteral("MediaType"), QStringLiteral("Audio")},
+        {QStringLiteral("UserId"), userId()},
+        {QStringLiteral("MediaType"), QStringLiteral("Audio")},
         {QStringLiteral("IsPublic"), create.isPublic}});
     const HttpResponse response = co_await send(std::move(options));
     if (response.statusCode != 200)
@@ -465,7 +461,7 @@ QCoro::Task<bool> MediaBrowserService::changePlaylistItems(PlaylistChange change
     const QString userIdKey = QStringLiteral("UserId");
     const QString entryIdsKey = QStringLiteral("entryIds");
     const QString items
-        = QStringLiteral("Playlists/") % segment(change.playlistId) % QStringLiteral("/Items");
+        = QStringLiteral("Playlists/") % pathSegment(change.playlistId) % QStringLiteral("/Items");
     // One kind of change per call: adding wins over removing, removing over renaming.
     if (!change.songIdsToAdd.isEmpty()) {
         const QString user = userId();
@@ -497,7 +493,7 @@ QCoro::Task<bool> MediaBrowserService::renamePlaylist(QString playlistId, QStrin
         // The playlist's own update takes the name alone and leaves the rest as it is; owners
         // may use it, where the item update needs an administrator.
         HttpRequestOptions options
-            = request(postMethod, QStringLiteral("Playlists/") % segment(playlistId));
+            = request(postMethod, QStringLiteral("Playlists/") % pathSegment(playlistId));
         options.body = jsonBody(QJsonObject{{QStringLiteral("Name"), name}});
         const HttpResponse response = co_await send(std::move(options));
         co_return response.statusCode == 204;
@@ -505,13 +501,13 @@ QCoro::Task<bool> MediaBrowserService::renamePlaylist(QString playlistId, QStrin
     // The item update replaces every editable field with the body: the item as the server has
     // it, with the new name, keeps the rest.
     const HttpResponse current = co_await send(request(getMethod,
-        QStringLiteral("Users/") % segment(userId()) % QStringLiteral("/Items/")
-            % segment(playlistId),
+        QStringLiteral("Users/") % pathSegment(userId()) % QStringLiteral("/Items/")
+            % pathSegment(playlistId),
         {}, playlistDescription()));
     QJsonObject item = objectOf(current);
     item.insert(QStringLiteral("Name"), name);
     HttpRequestOptions options = request(
-        "POST", QStringLiteral("Items/") % segment(playlistId), {}, playlistDescription());
+        "POST", QStringLiteral("Items/") % pathSegment(playlistId), {}, playlistDescription());
     options.body = jsonBody(item);
     const HttpResponse response = co_await send(std::move(options));
     co_return isEmby() || response.statusCode == 204;
@@ -524,7 +520,7 @@ QCoro::Task<bool> MediaBrowserService::deletePlaylist(QString playlistId)
     requireCredential();
     // Emby's answer to a void write is not documented as 204; any success status counts.
     const HttpResponse response = co_await send(request(deleteMethod,
-        QStringLiteral("Items/") % segment(playlistId), {}, playlistDescription()));
+        QStringLiteral("Items/") % pathSegment(playlistId), {}, playlistDescription()));
     co_return response.statusCode >= 200 && response.statusCode < 300;
 }
 
@@ -545,8 +541,9 @@ QCoro::Task<QList<LyricsInfo>> MediaBrowserService::embyLyrics(LyricsQuery query
         co_return QList<LyricsInfo>{};
     const ServerCredential &current = requireCredential();
     HttpRequestOptions options = request(getMethod,
-        QStringLiteral("Items/") % segment(query.songId) % QLatin1Char('/') % segment(parts[0])
-            % QStringLiteral("/Subtitles/") % segment(parts[1]) % QStringLiteral("/Stream.js"));
+        QStringLiteral("Items/") % pathSegment(query.songId) % QLatin1Char('/')
+            % pathSegment(parts[0]) % QStringLiteral("/Subtitles/") % pathSegment(parts[1])
+            % QStringLiteral("/Stream.js"));
     // Emby reads the token from this header; it never goes into the address.
     if (current.token)
         options.headers.set("X-Emby-Token", current.token->toUtf8());
@@ -554,9 +551,9 @@ QCoro::Task<QList<LyricsInfo>> MediaBrowserService::embyLyrics(LyricsQuery query
     if (response.body.trimmed().isEmpty())
         co_return QList<LyricsInfo>{};
     const QJsonArray events = objectOf(response).value(QStringLiteral("TrackEvents")).toArray();
-    co_return QList<LyricsInfo>{LyricsInfo{query.title, query.artist, query.songId,
-        QStringLiteral("Emby API"),
-        mediaBrowserLyricsToLrc(events, QStringLiteral("StartPositionTicks"))}};
+    co_return QList<LyricsInfo>{
+        LyricsInfo{query.title, query.artist, query.songId, QStringLiteral("Emby API"),
+            mediaBrowserLyricsToLrc(events, QStringLiteral("StartPositionTicks"))}};
 }
 
 QCoro::Task<QList<LyricsInfo>> MediaBrowserService::jellyfinLyrics(LyricsQuery query)
@@ -566,11 +563,12 @@ QCoro::Task<QList<LyricsInfo>> MediaBrowserService::jellyfinLyrics(LyricsQuery q
         co_return QList<LyricsInfo>{};
     std::exception_ptr error;
     try {
-        const HttpResponse response = co_await send(request(
-            getMethod, QStringLiteral("Audio/") % segment(query.songId) % QStringLiteral("/Lyrics")));
+        const HttpResponse response = co_await send(request(getMethod,
+            QStringLiteral("Audio/") % pathSegment(query.songId) % QStringLiteral("/Lyrics")));
         const QJsonArray lines = objectOf(response).value(QStringLiteral("Lyrics")).toArray();
-        co_return QList<LyricsInfo>{LyricsInfo{query.title, query.artist, query.songId,
-            QStringLiteral("Jellyfin API"), mediaBrowserLyricsToLrc(lines, QStringLiteral("Start"))}};
+        co_return QList<LyricsInfo>{
+            LyricsInfo{query.title, query.artist, query.songId, QStringLiteral("Jellyfin API"),
+                mediaBrowserLyricsToLrc(lines, QStringLiteral("Start"))}};
     } catch (const HttpFailure &failure) {
         // A song without lyrics is answered with 404: nothing went wrong.
         if (failure.statusCode() == 404)

@@ -30,11 +30,15 @@ public:
     // Playlist entries are added or removed in requests of at most this many ids.
     static constexpr qsizetype playlistChunkSize = 50;
 
-    MediaBrowserService(MusicServerType kind, const ServerConfig &config, MusicServiceClients clients);
+    MediaBrowserService(
+        MusicServerType kind, const ServerConfig &config, MusicServiceClients clients);
 
     MusicServerType serverType() const override { return m_kind; }
     bool isEmby() const { return m_kind == MusicServerType::emby; }
-    PingRequest pingRequest() const override { return {QStringLiteral("System/Ping"), std::nullopt}; }
+    PingRequest pingRequest() const override
+    {
+        return {QStringLiteral("System/Ping"), std::nullopt};
+    }
 
     QCoro::Task<bool> loginStep() override;
     QCoro::Task<bool> connect(std::optional<QString> url = std::nullopt) override;
@@ -74,9 +78,10 @@ private:
     Description playlistDescription() const;
 
     QCoro::Task<bool> loginAttempt();
-    // A network failure with two or more lines moves to a reachable line; true when one was
-    // found. Anything else rethrows `error`.
-    QCoro::Task<bool> switchHostAfter(std::exception_ptr error);
+    // After a network failure with two or more lines, host selection may move to another line.
+    bool mayChangeHost(const std::exception_ptr &error);
+    // Host selection with the flag cleared meanwhile; true when a line answered.
+    QCoro::Task<bool> switchHost();
     void settingsChanged();
 
     QCoro::Task<bool> setFavourite(QByteArray method, ItemTarget target);
