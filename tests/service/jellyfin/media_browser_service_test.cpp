@@ -2,6 +2,7 @@
 #include "media_browser_fake_server.h"
 
 #include "core/http/token_refresh_interceptor.h"
+#include "core/redact.h"
 #include "core/util/utils.h"
 #include "service/jellyfin/media_browser_auth.h"
 #include "service/jellyfin/media_browser_readers.h"
@@ -401,6 +402,8 @@ TEST_F(MediaBrowserServiceTest, StreamAddressesAskForWhatTheStreamEndpointHonour
         EXPECT_EQ(query.queryItemValue("deviceId"), "dev-1");
         EXPECT_EQ(query.queryItemValue("playSessionId"), "20250304050607089");
         EXPECT_EQ(query.queryItemValue(c.tokenKey), fake.token);
+        // Log lines show the address without its token.
+        EXPECT_FALSE(redactUrl(address).contains(fake.token));
         query.removeQueryItem("deviceId");
         query.removeQueryItem("playSessionId");
         query.removeQueryItem(c.tokenKey);
