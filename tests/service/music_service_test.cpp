@@ -64,7 +64,7 @@ TEST(MusicServiceFactory, NavidromeWithoutTokenHasNoUser)
 
 TEST(MusicServiceFactory, PlaceholderOperationsReportUnsupported)
 {
-    ServerConfig config = configOf(MusicServerType::jellyfin, {"http://a/"});
+    ServerConfig config = configOf(MusicServerType::plex, {"http://a/"});
     const auto service = serviceFor(config, plainClients());
     const auto genres = start(service->genres());
     ASSERT_TRUE(spinUntil([&] { return genres->done; }));

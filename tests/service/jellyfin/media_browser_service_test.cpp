@@ -263,6 +263,16 @@ TEST_F(MediaBrowserServiceTest, RefusedOrOddLoginChangesNothing)
     EXPECT_FALSE(valueOf(service->loginStep()));
     EXPECT_FALSE(service->loggedIn());
     EXPECT_FALSE(service->credential()->token);
+
+    // An answer that is not the login result is a parse error, not a session.
+    server.on("/Users/AuthenticateByName",
+        TestHttpServer::Response{200, "<html>Sign in</html>", "text/html", {}});
+    auto odd = finish(service->loginStep());
+    ASSERT_TRUE(odd->error);
+    EXPECT_EQ(msErrorInfo(odd->error).value().type, MSExceptionType::responseParseError);
+    EXPECT_FALSE(service->loggedIn());
+    EXPECT_FALSE(service->credential()->token);
+    EXPECT_EQ(saves, 0);
 }
 
 TEST_F(MediaBrowserServiceTest, TestingAnAddressLeavesTheSessionAlone)
