@@ -6,6 +6,8 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+
 MusicService::MusicService(const ServerConfig &config, MusicServiceClients clients)
     : m_config(config)
     , m_clients(std::move(clients))
@@ -29,6 +31,36 @@ ServerConfig &MusicService::config()
 const ServerConfig &MusicService::config() const
 {
     return const_cast<MusicService *>(this)->config();
+}
+
+void MusicService::handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner)
+{
+    if (incoming.id != m_config.id)
+        return;
+    const bool detached = &config() == &m_config;
+    m_config.settings = owner;
+    if (!detached)
+        return;
+    if (!incoming.info)
+        incoming.info = m_config.info;
+    for (ServerCredential &credential : incoming.credentials) {
+        const auto found = std::find_if(m_config.credentials.begin(), m_config.credentials.end(),
+            [&](const ServerCredential &c) { return c.username == credential.username; });
+        // Login state belongs to the password it was won with.
+        if (found == m_config.credentials.end() || found->password != credential.password)
+            continue;
+        const ServerCredential *loggedIn = &*found;
+        credential.useLegacyPassword = credential.useLegacyPassword || loggedIn->useLegacyPassword;
+        for (auto field : {&ServerCredential::userId, &ServerCredential::token,
+                 &ServerCredential::cookies, &ServerCredential::avatar}) {
+            if (!(credential.*field))
+                credential.*field = loggedIn->*field;
+        }
+        if (!credential.navidromeToken)
+            credential.navidromeToken = loggedIn->navidromeToken;
+        if (!credential.audioStationToken)
+            credential.audioStationToken = loggedIn->audioStationToken;
+    }
 }
 
 QString MusicService::baseUrl()

@@ -246,6 +246,11 @@ public:
     // there, else the copy the service was created with.
     ServerConfig &config();
     const ServerConfig &config() const;
+    // Called by `owner` before it stores `incoming` (this service's configuration): while the
+    // service still works on its detached copy, what a login wrote there (tokens, the
+    // legacy-password flag, the server information) moves into `incoming`; from then on the
+    // service follows the stored configuration.
+    void handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner);
     const std::shared_ptr<HttpRequestClient> &client() const { return m_clients.client; }
     const std::shared_ptr<HttpRequestClient> &secondClient() const
     {

@@ -75,6 +75,38 @@ TEST(MusicServiceFactory, PlaceholderOperationsReportUnsupported)
     EXPECT_TRUE(similar->value && similar->value->isEmpty());
 }
 
+TEST(MusicService, LoginStateOfADetachedConfigurationSurvivesPutServer)
+{
+    MusicServerSettings settings;
+    ServerConfig config = configOf(MusicServerType::subsonic, {"http://a/"});
+    const auto service = serviceFor(config, plainClients());
+    // What a login writes before the configuration is added.
+    service->credential()->useLegacyPassword = true;
+    service->credential()->userId = QStringLiteral("u-7");
+    service->config().info = Json{{"serverVersion", "1.2"}};
+
+    ServerConfig &live = settings.putServer(config);
+    EXPECT_TRUE(live.currentCredential()->useLegacyPassword);
+    EXPECT_EQ(live.currentCredential()->userId, "u-7");
+    EXPECT_EQ(live.info, (Json{{"serverVersion", "1.2"}}));
+    EXPECT_EQ(&service->config(), &live);
+
+    // Once stored, a configuration put again keeps what it says; nothing stale comes back.
+    ServerConfig changed = live;
+    changed.currentCredential()->userId.reset();
+    changed.currentCredential()->useLegacyPassword = false;
+    ServerConfig &again = settings.putServer(changed);
+    EXPECT_FALSE(again.currentCredential()->userId);
+    EXPECT_FALSE(service->credential()->useLegacyPassword);
+
+    // A login won with another password is not handed to a configuration with a new one.
+    ServerConfig other = configOf(MusicServerType::subsonic, {"http://b/"});
+    const auto otherService = serviceFor(other, plainClients());
+    otherService->credential()->userId = QStringLiteral("u-8");
+    other.currentCredential()->password = QStringLiteral("changed");
+    EXPECT_FALSE(settings.putServer(other).currentCredential()->userId);
+}
+
 TEST(MusicService, BaseUrlFollowsHostIndex)
 {
     ServerConfig config

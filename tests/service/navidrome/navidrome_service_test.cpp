@@ -153,6 +153,28 @@ TEST_F(NavidromeServiceTest, LoginStoresTheTokenAndAuthorisesBothApis)
     EXPECT_TRUE(stars[0].header("x-nd-authorization").isEmpty());
 }
 
+TEST_F(NavidromeServiceTest, LoginBeforeTheConfigurationIsAddedSurvivesAddingIt)
+{
+    // The login page logs in with a configuration that is not in the settings yet, then adds it.
+    ServerConfig fresh = ServerConfig::init({credentialOf("joe", "hunter2")},
+        {HostInfo{server.baseUrl() + "/"}}, MusicServerType::navidrome);
+    fresh.setSettings(&settings);
+    const auto added = serviceFor(
+        fresh, MusicServiceClients{service->client(), service->secondClient(), timers});
+    ASSERT_TRUE(valueOf(added->connect()));
+    ASSERT_EQ(navidrome.logins, 1);
+
+    ServerConfig &live = settings.putServer(fresh);
+    ASSERT_TRUE(live.currentCredential()->navidromeToken);
+    EXPECT_EQ(live.currentCredential()->navidromeToken->token, "jwt-1");
+    EXPECT_EQ(&added->config(), &live);
+
+    navidrome.list("/api/song", {}, 0);
+    valueOf(added->songList(SongListQuery{}));
+    EXPECT_EQ(navidrome.logins, 1);
+    EXPECT_EQ(navidrome.refused, 0);
+}
+
 TEST_F(NavidromeServiceTest, WrongPasswordFailsAsInvalidCredentialsAndChangesNothing)
 {
     navidrome.password = "other";
