@@ -671,6 +671,8 @@ QCoro::Task<MusicServerInfo> SubsonicService::serverInfo()
 
 QString SubsonicService::coverAddress(const QString &id, CoverType type)
 {
+    // Built from an item id: old Subsonic servers name album and artist covers "al-"/"ar-" with
+    // the id. A cover id the server sent ("coverArt") is used as it stands instead.
     QString coverId = id;
     if (type == CoverType::artist && !coverId.startsWith(u"ar-"))
         coverId.prepend(u"ar-");
@@ -692,7 +694,10 @@ QString SubsonicService::streamAddress(
 
 QCoro::Task<std::optional<QString>> SubsonicService::coverUrl(CoverUrlQuery query)
 {
-    co_return coverAddress(query.itemId.value_or(query.coverArtId.value_or(QString())), query.type);
+    if (query.coverArtId && !query.coverArtId->isEmpty())
+        co_return address(
+            QStringLiteral("getCoverArt"), q(QStringLiteral("id"), *query.coverArtId) + auth());
+    co_return coverAddress(query.itemId.value_or(QString()), query.type);
 }
 
 QCoro::Task<QString> SubsonicService::streamUrl(StreamUrlQuery query)

@@ -582,7 +582,7 @@ TEST_F(NavidromeServiceTest, PlaylistListInfoAndTracks)
     ASSERT_EQ(songs.items.size(), 1);
     EXPECT_EQ(songs.items[0].id, "m1");
     EXPECT_EQ(songs.items[0].removeId, "7");
-    EXPECT_EQ(songs.items[0].coverArtId, "mf-7");
+    EXPECT_EQ(songs.items[0].coverArtId, "mf-m1");
     EXPECT_EQ(songs.total, 3);
     EXPECT_EQ(server.requestsTo("/api/playlist/p1/tracks").value(0).query.toString(),
         "_end=50&_order=ASC&_sort=title&_start=0&playlist_id=p1");

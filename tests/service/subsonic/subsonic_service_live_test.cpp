@@ -203,3 +203,52 @@ TEST_F(SubsonicLive, StreamAddressServesAByteRange)
     EXPECT_TRUE(reply->rawHeader("Content-Range").startsWith("bytes 0-99/"));
     reply->deleteLater();
 }
+
+namespace {
+
+// GET of an address: its status and content type.
+std::pair<int, QString> fetch(const QString &address)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest{QUrl(address)});
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!finished.wait(10000))
+        return {0, QString()};
+    const std::pair<int, QString> answer{
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+        reply->header(QNetworkRequest::ContentTypeHeader).toString()};
+    reply->deleteLater();
+    return answer;
+}
+
+} // namespace
+
+TEST_F(SubsonicLive, CoverAddressesOfAlbumsAndSongsServeImages)
+{
+    AlbumListQuery query;
+    query.size = 50;
+    const auto albums = run(service().albums(query)).value;
+    ASSERT_TRUE(albums);
+    int covered = 0;
+    for (const Album &album : albums->items) {
+        // Two of the sample albums have a cover: an embedded picture and a folder image.
+        if (album.title != "Covered" && album.title != "Second Album")
+            continue;
+        ++covered;
+        SCOPED_TRACE(album.title.toStdString());
+        const auto address = run(service().coverUrl(CoverUrlQuery{
+            album.id, album.title, std::nullopt, album.coverArtId, CoverType::album}));
+        ASSERT_TRUE(address.value && *address.value);
+        const auto [status, type] = fetch(**address.value);
+        EXPECT_EQ(status, 200);
+        EXPECT_TRUE(type.startsWith("image/")) << type.toStdString();
+    }
+    EXPECT_EQ(covered, 2);
+
+    // A song's cover is its album's, asked with the song's cover id.
+    const Song song = songTitled("Covered Tone");
+    const auto address = run(service().coverUrl(
+        CoverUrlQuery{song.albumId, song.album, std::nullopt, song.coverArtId, CoverType::album}));
+    ASSERT_TRUE(address.value && *address.value);
+    EXPECT_TRUE(fetch(**address.value).second.startsWith("image/"));
+}
