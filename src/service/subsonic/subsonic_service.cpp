@@ -241,10 +241,27 @@ QCoro::Task<PagedResult<Album>> SubsonicService::albums(AlbumListQuery query)
     QList<SortOption> sorts = query.sorts;
     if (sorts.isEmpty())
         sorts = {SortOption{Sort::recentAdd, true}};
-    const HttpQuery params = q(QStringLiteral("type"), subsonicListType(sorts))
-        + q(QStringLiteral("size"), number(query.size))
-        + q(QStringLiteral("offset"), number(query.size * (query.page - 1))) + auth();
-    const auto info = co_await call(QStringLiteral("getAlbumList2"), params);
+    const QString byName = QStringLiteral("alphabeticalByName");
+    const QString type = subsonicListType(sorts);
+    auto paramsOf = [&](const QString &listType) {
+        return q(QStringLiteral("type"), listType) + q(QStringLiteral("size"), number(query.size))
+            + q(QStringLiteral("offset"), number(query.size * (query.page - 1))) + auth();
+    };
+    std::optional<SubsonicResponseInfo> info;
+    bool refused = false;
+    try {
+        info = co_await call(QStringLiteral("getAlbumList2"), paramsOf(type));
+    } catch (const HttpFailure &failure) {
+        // Older servers (supysonic) know no "highest" list: they answer a generic error. The
+        // list by name is taken instead and the page ordered here.
+        const auto error = msErrorInfo(failure);
+        if (type == byName || !error || error->type != MSExceptionType::serverError)
+            throw;
+        qCWarning(subsonicServiceLog) << "album list type refused:" << type;
+        refused = true;
+    }
+    if (refused)
+        info = co_await call(QStringLiteral("getAlbumList2"), paramsOf(byName));
     PagedResult<Album> result{{}, std::nullopt, query.page, query.size};
     if (info && info->first()) {
         for (const XmlElement &element : info->first()->children)

@@ -252,3 +252,30 @@ TEST_F(SubsonicLive, CoverAddressesOfAlbumsAndSongsServeImages)
     ASSERT_TRUE(address.value && *address.value);
     EXPECT_TRUE(fetch(**address.value).second.startsWith("image/"));
 }
+
+TEST_F(SubsonicLive, EveryAlbumSortGivesAList)
+{
+    for (int i = 0; i < enumCount<Sort>(); ++i) {
+        const auto sort = Sort(i);
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(enumName(sort).toStdString() + (descending ? " desc" : " asc"));
+            AlbumListQuery query;
+            query.size = 50;
+            query.sorts = {SortOption{sort, descending}};
+            const auto albums = run(service().albums(query));
+            ASSERT_TRUE(albums.value)
+                << (albums.failure ? albums.failure->toString().toStdString() : "");
+            // Star time lists the starred albums (none here); recent play the played ones.
+            if (sort != Sort::starTime && sort != Sort::recentPlay)
+                EXPECT_EQ(albums.value->items.size(), 4);
+        }
+    }
+    AlbumListQuery byName;
+    byName.size = 50;
+    byName.sorts = {SortOption{Sort::album, false}};
+    QStringList titles;
+    for (const Album &album :
+        run(service().albums(byName)).value.value_or(PagedResult<Album>{}).items)
+        titles << album.title;
+    EXPECT_EQ(titles.mid(0, 3), (QStringList{"Covered", "First Album", "Second Album"}));
+}
