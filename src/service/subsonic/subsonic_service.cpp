@@ -16,7 +16,6 @@ namespace {
 
 const QString subsonicType = QStringLiteral("subsonic");
 
-
 HttpQuery q(const QString &key, const QString &value)
 {
     return HttpQuery{{key, value}};
@@ -267,6 +266,10 @@ QCoro::Task<PagedResult<Album>> SubsonicService::albums(AlbumListQuery query)
         for (const XmlElement &element : info->first()->children)
             result.items.append(Album::fromSubsonic(element, config().id));
     }
+    if (refused && sorts.first().sort == Sort::rating) {
+        std::stable_sort(result.items.begin(), result.items.end(),
+            [](const Album &a, const Album &b) { return a.rating > b.rating; });
+    }
     co_return result;
 }
 
@@ -349,10 +352,18 @@ QCoro::Task<PagedResult<Song>> SubsonicService::topSongs(QString artistId, qint6
     const std::optional<Artist> artist = co_await artistDetail(artistId);
     if (!artist || artist->name.isEmpty())
         co_return PagedResult<Song>{{}, std::nullopt, page, 0};
-    co_return co_await songsOf(QStringLiteral("getTopSongs"),
-        q(QStringLiteral("artist"), artist->name) + q(QStringLiteral("count"), number(4000 * page))
-            + auth(),
-        page, 4000);
+    try {
+        co_return co_await songsOf(QStringLiteral("getTopSongs"),
+            q(QStringLiteral("artist"), artist->name)
+                + q(QStringLiteral("count"), number(4000 * page)) + auth(),
+            page, 4000);
+    } catch (const HttpFailure &failure) {
+        // A server without top songs answers an error envelope: the artist has none to show.
+        if (!msErrorInfo(failure))
+            throw;
+        qCWarning(subsonicServiceLog) << "no top songs:" << failure.message;
+    }
+    co_return PagedResult<Song>{{}, std::nullopt, page, 0};
 }
 
 QCoro::Task<PagedResult<Song>> SubsonicService::songList(SongListQuery query)
@@ -461,7 +472,17 @@ QCoro::Task<std::optional<Artist>> SubsonicService::artistDetail(QString artistI
     if (const auto found = co_await call(QStringLiteral("getArtist"), query);
         found && found->first())
         artist = Artist::fromSubsonic(*found->first(), config().id);
-    const auto more = co_await call(QStringLiteral("getArtistInfo2"), query);
+    std::optional<SubsonicResponseInfo> more;
+    try {
+        more = co_await call(QStringLiteral("getArtistInfo2"), query);
+    } catch (const HttpFailure &failure) {
+        // Servers without it (supysonic answers "Unknown method") still have the artist: the
+        // page shows it without biography and similar artists.
+        if (!msErrorInfo(failure) || artist.name.isEmpty())
+            throw;
+        qCWarning(subsonicServiceLog) << "no artist information:" << failure.message;
+        co_return artist;
+    }
     if (!more || !more->first())
         co_return std::nullopt;
     const XmlElement &element = *more->first();

@@ -279,3 +279,54 @@ TEST_F(SubsonicLive, EveryAlbumSortGivesAList)
         titles << album.title;
     EXPECT_EQ(titles.mid(0, 3), (QStringList{"Covered", "First Album", "Second Album"}));
 }
+
+TEST_F(SubsonicLive, ArtistPageWithoutArtistInformationOrTopSongs)
+{
+    const auto artists = run(service().artists(ArtistListQuery{})).value;
+    ASSERT_TRUE(artists);
+    const auto delta = std::find_if(artists->items.begin(), artists->items.end(),
+        [](const Artist &a) { return a.name == "Delta"; });
+    ASSERT_NE(delta, artists->items.end());
+    const auto detail = run(service().artistDetail(delta->itemId));
+    ASSERT_TRUE(detail.value && *detail.value)
+        << (detail.failure ? detail.failure->toString().toStdString() : "");
+    EXPECT_EQ((*detail.value)->name, "Delta");
+    EXPECT_EQ((*detail.value)->albumCount, 1);
+    EXPECT_FALSE((*detail.value)->biography);
+
+    SongListQuery top;
+    top.artistId = delta->itemId;
+    const auto songs = run(service().songList(top));
+    ASSERT_TRUE(songs.value) << (songs.failure ? songs.failure->toString().toStdString() : "");
+    EXPECT_TRUE(songs.value->items.isEmpty());
+}
+
+TEST_F(SubsonicLive, LyricsAndServerInformation)
+{
+    const struct
+    {
+        QString title;
+        QString lyric;
+    } cases[] = {
+        {"Mid Tone", "mid line one\nmid line two\n"}, // a sidecar text file
+        {"Low Tone", "la la low"}, // the file's lyrics tag
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        LyricsQuery query;
+        query.artist = "Alpha Artist";
+        query.title = c.title;
+        query.songId = songTitled(c.title).id;
+        const auto lyrics = run(service().lyrics(query)).value;
+        ASSERT_TRUE(lyrics);
+        ASSERT_EQ(lyrics->size(), 1);
+        EXPECT_EQ(lyrics->first().lyric, c.lyric);
+        EXPECT_EQ(lyrics->first().plugin, "Subsonic API");
+    }
+
+    const auto info = run(service().serverInfo());
+    ASSERT_TRUE(info.value) << (info.failure ? info.failure->toString().toStdString() : "");
+    ASSERT_TRUE(info.value->scanStatus);
+    EXPECT_FALSE(info.value->scanStatus->scanning);
+    EXPECT_TRUE(service().config().info);
+}
