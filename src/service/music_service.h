@@ -232,7 +232,9 @@ public:
     // This service's refreshToken as the operation the token-refresh interceptor runs.
     TokenRefreshOperation tokenRefresh();
     // The request description every service request carries as its extra values: "type",
-    // "tokenRefresh", "credentialData", "credentialHeader" (in this order).
+    // "tokenRefresh", "credentialData", "credentialHeader" (in this order). The two credential
+    // values are digests of the login body and the credential headers: they tell one credential
+    // from another but hold no secret, as the description is copied into every failure.
     QVariantMap toJson();
     // The same without "tokenRefresh": a 401 to such a request is not renewed.
     QVariantMap toJsonWithoutRefresh();

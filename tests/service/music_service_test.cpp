@@ -4,6 +4,8 @@
 #include "service/throttle.h"
 #include "service/unsupported_music_service.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +107,43 @@ TEST(MusicService, LoginStateOfADetachedConfigurationSurvivesPutServer)
     otherService->credential()->userId = QStringLiteral("u-8");
     other.currentCredential()->password = QStringLiteral("changed");
     EXPECT_FALSE(settings.putServer(other).currentCredential()->userId);
+}
+
+TEST(MusicService, RequestDescriptionCarriesNoCredential)
+{
+    for (const MusicServerType type :
+        {MusicServerType::subsonic, MusicServerType::navidrome, MusicServerType::jellyfin,
+            MusicServerType::emby, MusicServerType::audioStation, MusicServerType::plex}) {
+        SCOPED_TRACE(enumName(type).toStdString());
+        ServerCredential credential = credentialOf("alice", "pw-secret-1");
+        credential.token = QStringLiteral("tok-secret-2");
+        NavidromeToken token;
+        token.token = QStringLiteral("jwt-secret-3");
+        token.subsonicToken = QStringLiteral("st-secret-4");
+        token.subsonicSalt = QStringLiteral("salt-secret-5");
+        credential.navidromeToken = token;
+        ServerConfig config = configOf(type, {"http://a/"}, credential);
+        const auto service = serviceFor(config, plainClients());
+        const QVariantMap description = service->toJson();
+        QVariantMap values = description;
+        values.remove("tokenRefresh"); // the renewal operation, no value
+        const QString text = QString::fromUtf8(QJsonDocument::fromVariant(values).toJson());
+        EXPECT_TRUE(text.contains("credentialData")) << text.toStdString();
+        for (const char *secret :
+            {"pw-secret-1", "tok-secret-2", "jwt-secret-3", "st-secret-4", "salt-secret-5"})
+            EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
+
+        // A new credential is told apart from the old one: the digests differ where the values
+        // they stand for differ.
+        const HttpHeaders oldHeaders = service->authHeaders();
+        service->credential()->password = QStringLiteral("pw-new");
+        service->credential()->token = QStringLiteral("tok-new");
+        service->credential()->navidromeToken->token = QStringLiteral("jwt-new");
+        const QVariantMap renewed = service->toJson();
+        EXPECT_NE(renewed.value("credentialData"), description.value("credentialData"));
+        EXPECT_EQ(renewed.value("credentialHeader") == description.value("credentialHeader"),
+            service->authHeaders() == oldHeaders);
+    }
 }
 
 TEST(MusicService, BaseUrlFollowsHostIndex)
