@@ -111,9 +111,10 @@ QCoro::Task<void> globalInit()
             const NetworkSettings &network = AppSettings::instance().network;
             return proxyRule(network.enableProxy, network.proxyAddress);
         });
-    } catch (const std::exception &e) {
-        logError(
-            globalTag, QStringLiteral("初始化音乐服务接口失败：") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Whatever the hub throws (an HttpFailure is no std::exception), start-up goes on.
+        logError(globalTag,
+            QStringLiteral("初始化音乐服务接口失败：") + errorText(std::current_exception()));
     }
 
     co_await openLibraryDatabase();

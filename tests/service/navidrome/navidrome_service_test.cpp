@@ -720,8 +720,10 @@ TEST_F(NavidromeServiceTest, RadioStationsPageByTwoHundredAndFailSoftly)
         "_start=200&_end=400&_sort=name&_order=ASC&name=ja");
 
     server.on("/api/radio", TestHttpServer::Response{500, "{}"});
+    LogCapture log;
     const auto failed = valueOf(service->radioStations(RadioStationQuery{}));
     EXPECT_EQ(failed, (PagedResult<RadioStation>{{}, std::nullopt, 1, 200}));
+    EXPECT_TRUE(log.contains("radio stations failed: ")) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(NavidromeServiceTest, LyricsComeFromTheSongsLyricsMember)
