@@ -60,7 +60,8 @@ QCoro::Task<HostProbeResult> MusicService::probeHost(
     }
     options.path = address + path;
     options.query = query;
-    options.headers = authHeaders();
+    if (ping.withCredentials)
+        options.headers = authHeaders();
     options.extra = toJson();
     options.responseType = HttpResponseType::text;
 

@@ -1,3 +1,4 @@
+#include "service/audio_station/audio_station_service.h"
 #include "service/music_service.h"
 #include "service/navidrome/navidrome_service.h"
 #include "service/subsonic/subsonic_service.h"
@@ -37,9 +38,10 @@ std::shared_ptr<MusicService> createFor(
         return std::make_shared<SubsonicService>(config, clients);
     case MusicServerType::navidrome:
         return std::make_shared<NavidromeService>(config, clients);
+    case MusicServerType::audioStation:
+        return std::make_shared<AudioStationService>(config, clients);
     case MusicServerType::jellyfin:
     case MusicServerType::emby:
-    case MusicServerType::audioStation:
     case MusicServerType::plex:
         return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
     }

@@ -32,6 +32,14 @@ TestHttpServer::TestHttpServer()
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
 }
 
+TestHttpServer::TestHttpServer(const QSslConfiguration &tls)
+    : TestHttpServer()
+{
+    // The TLS set-up applies to connections accepted from now on; none came in yet.
+    m_server.sslSetup(tls);
+    m_tls = true;
+}
+
 TestHttpServer::~TestHttpServer() = default;
 
 QUrl TestHttpServer::url(const QString &pathAndQuery) const
@@ -41,7 +49,8 @@ QUrl TestHttpServer::url(const QString &pathAndQuery) const
 
 QString TestHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+        .arg(m_port);
 }
 
 void TestHttpServer::on(const QString &path, Response response)
