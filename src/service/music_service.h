@@ -31,9 +31,6 @@ struct PingRequest
 {
     QString path;
     std::optional<HttpQuery> query;
-    // False where the probe must not carry the session (it goes to lines not yet known to be
-    // the server).
-    bool withCredentials = true;
 
     bool operator==(const PingRequest &) const = default;
 };
@@ -94,8 +91,6 @@ struct AlbumSongsQuery
     // Subsonic only: a page of the album's songs.
     std::optional<qint64> size;
     qint64 page = 1;
-    // Audio Station only: albums are named, and one name can belong to several album artists.
-    std::optional<QString> albumArtist;
 };
 
 struct PlaylistSongsQuery

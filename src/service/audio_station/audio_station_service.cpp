@@ -1,6 +1,7 @@
 #include "service/audio_station/audio_station_service.h"
 
 #include "core/log/app_logger.h"
+#include "core/util/error_text.h"
 #include "service/audio_station/audio_station_readers.h"
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"
@@ -29,6 +30,13 @@ QString number(qint64 value)
     return QString::number(value);
 }
 
+// A filter is sent only when it is given.
+void addIfGiven(HttpQuery &parameters, const char *key, const std::optional<QString> &value)
+{
+    if (value)
+        parameters.append({QLatin1String(key), *value});
+}
+
 HttpFailure parseFailure(const HttpRequestOptions &request, const QString &detail)
 {
     return msFailure(request, MSErrorInfo::init(MSExceptionType::responseParseError),
@@ -42,19 +50,6 @@ bool sessionEnded(const std::exception_ptr &error)
     const auto info = msErrorInfo(error);
     return info && info->type == MSExceptionType::serverError
         && (info->code == u"SU_106" || info->code == u"SU_107" || info->code == u"SU_119");
-}
-
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpFailure &failure) {
-        return failure.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QJsonObject bodyObject(const HttpResponse &response)
@@ -151,8 +146,7 @@ AudioStationService::AudioStationService(const ServerConfig &config, MusicServic
 
 PingRequest AudioStationService::pingRequest() const
 {
-    return PingRequest{
-        QStringLiteral("webman/pingpong.cgi?quickconnect=true"), std::nullopt, false};
+    return PingRequest{QStringLiteral("webman/pingpong.cgi?quickconnect=true"), std::nullopt};
 }
 
 ServerCredential &AudioStationService::requireCredential()
@@ -348,7 +342,7 @@ QCoro::Task<MusicService::ReloginResult> AudioStationService::refreshToken()
     } catch (...) {
         serviceLog(LogLevel::warning,
             QStringLiteral("Audio Station session renewal failed: ")
-                % failureText(std::current_exception()));
+                % errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -487,7 +481,7 @@ QCoro::Task<std::optional<QuickConnectServerInfo>> AudioStationService::lookup(
     } catch (...) {
         serviceLog(LogLevel::error,
             QStringLiteral("failed to get audio station info: ")
-                % failureText(std::current_exception()));
+                % errorText(std::current_exception()));
         co_return std::nullopt;
     }
     if (!info->relayUrl) {
@@ -533,7 +527,7 @@ QCoro::Task<std::optional<QuickConnectServerInfo>> AudioStationService::requestT
     } catch (...) {
         serviceLog(LogLevel::error,
             QStringLiteral("failed to request audio station proxy: ")
-                % failureText(std::current_exception()));
+                % errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -588,12 +582,9 @@ QCoro::Task<PagedResult<Album>> AudioStationService::albums(AlbumListQuery query
         {QStringLiteral("offset"), number(query.size * (query.page - 1))}};
     if (query.size > 0)
         parameters.append({QStringLiteral("limit"), number(query.size)});
-    if (query.artistId)
-        parameters.append({QStringLiteral("artist"), *query.artistId});
-    if (query.keyword)
-        parameters.append({QStringLiteral("filter"), *query.keyword});
-    if (query.genre)
-        parameters.append({QStringLiteral("genre"), *query.genre});
+    addIfGiven(parameters, "artist", query.artistId);
+    addIfGiven(parameters, "filter", query.keyword);
+    addIfGiven(parameters, "genre", query.genre);
     const Call webCall{QStringLiteral("SYNO.AudioStation.Album"), QStringLiteral("list"),
         QStringLiteral("3"), parameters};
     const auto answer = co_await call(webCall);
@@ -622,8 +613,6 @@ QCoro::Task<PagedResult<Song>> AudioStationService::albumSongs(AlbumSongsQuery q
 {
     HttpQuery parameters{{QStringLiteral("limit"), number(albumSongLimit)},
         {QStringLiteral("album"), query.albumId}};
-    if (query.albumArtist)
-        parameters.append({QStringLiteral("album_artist"), *query.albumArtist});
     parameters += HttpQuery{{QStringLiteral("additional"), songsSet},
         {QStringLiteral("sort_by"), QStringLiteral("title")},
         {QStringLiteral("sort_direction"), QStringLiteral("ASC")}};
@@ -681,10 +670,8 @@ QCoro::Task<PagedResult<Artist>> AudioStationService::artists(ArtistListQuery qu
         {QStringLiteral("additional"), ratingSet}};
     if (query.size > 0)
         parameters.append({QStringLiteral("limit"), number(query.size)});
-    if (query.keyword)
-        parameters.append({QStringLiteral("filter"), *query.keyword});
-    if (query.genre)
-        parameters.append({QStringLiteral("genre"), *query.genre});
+    addIfGiven(parameters, "filter", query.keyword);
+    addIfGiven(parameters, "genre", query.genre);
     const Call webCall{QStringLiteral("SYNO.AudioStation.Artist"), QStringLiteral("list"),
         QStringLiteral("3"), parameters};
     const auto answer = co_await call(webCall);
@@ -750,16 +737,12 @@ QCoro::Task<std::optional<QJsonObject>> AudioStationService::songsPage(SongsPage
             {QStringLiteral("offset"), number(page.start)}};
         if (page.start < page.end)
             parameters.append({QStringLiteral("limit"), number(page.end - page.start)});
-        if (page.albumArtist)
-            parameters.append({QStringLiteral("album_artist"), *page.albumArtist});
-        if (page.album)
-            parameters.append({QStringLiteral("album"), *page.album});
+        addIfGiven(parameters, "album_artist", page.albumArtist);
+        addIfGiven(parameters, "album", page.album);
         if (page.ratingFilter)
             parameters.append({QStringLiteral("rating_filter"), number(*page.ratingFilter)});
-        if (page.keyword)
-            parameters.append({QStringLiteral("filter"), *page.keyword});
-        if (page.genre)
-            parameters.append({QStringLiteral("genre"), *page.genre});
+        addIfGiven(parameters, "filter", page.keyword);
+        addIfGiven(parameters, "genre", page.genre);
         const Call webCall{QStringLiteral("SYNO.AudioStation.Song"), QStringLiteral("list"),
             QStringLiteral("3"), parameters};
         const auto answer = co_await call(webCall);
@@ -767,7 +750,7 @@ QCoro::Task<std::optional<QJsonObject>> AudioStationService::songsPage(SongsPage
             co_return answer->data;
     } catch (...) {
         serviceLog(LogLevel::error,
-            QStringLiteral("failed to load songs: ") % failureText(std::current_exception()));
+            QStringLiteral("failed to load songs: ") % errorText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -995,8 +978,7 @@ QCoro::Task<PagedResult<FolderEntry>> AudioStationService::folders(FolderQuery q
         {QStringLiteral("offset"), number(offset)}, {QStringLiteral("additional"), songsSet},
         {QStringLiteral("sort_by"), order ? order->sort : QStringLiteral("title")},
         {QStringLiteral("sort_direction"), order ? order->order : QStringLiteral("ASC")}};
-    if (query.folderId)
-        parameters.append({QStringLiteral("id"), *query.folderId});
+    addIfGiven(parameters, "id", query.folderId);
     const Call webCall{QStringLiteral("SYNO.AudioStation.Folder"), QStringLiteral("list"),
         QStringLiteral("2"), parameters};
     const auto answer = co_await call(webCall);
@@ -1065,7 +1047,7 @@ QCoro::Task<QList<LyricsInfo>> AudioStationService::searchLyrics(
         }
     } catch (...) {
         serviceLog(LogLevel::error,
-            QStringLiteral("failed to search lyrics: ") % failureText(std::current_exception()));
+            QStringLiteral("failed to search lyrics: ") % errorText(std::current_exception()));
         found.clear();
     }
     co_return found;

@@ -32,7 +32,7 @@ public:
     AudioStationService(const ServerConfig &config, MusicServiceClients clients);
 
     MusicServerType serverType() const override { return MusicServerType::audioStation; }
-    // The probe carries no cookie: candidates are probed before one is known to be the server.
+    // Host selection sends it without the session cookie (host_selection.cpp).
     PingRequest pingRequest() const override;
 
     void setQuickConnectEndpoint(QuickConnectEndpoint endpoint)
@@ -65,7 +65,8 @@ public:
     QCoro::Task<PagedResult<Album>> albums(AlbumListQuery query) override;
     QCoro::Task<PagedResult<Artist>> artists(ArtistListQuery query) override;
     QCoro::Task<PagedResult<Song>> songList(SongListQuery query) override;
-    // `albumId` is the album's name; `albumArtist` narrows it to one album of that name.
+    // `albumId` is the album's name. (The store's album pages read an album's songs through
+    // songList, which sends the album artist as well.)
     QCoro::Task<PagedResult<Song>> albumSongs(AlbumSongsQuery query) override;
     QCoro::Task<PagedResult<Song>> playlistSongs(PlaylistSongsQuery query) override;
     QCoro::Task<SearchResult> search(SearchQuery query) override;

@@ -347,7 +347,7 @@ TEST_F(AudioStationServiceTest, ListsSendTheirParameters)
         co_await std::move(task);
         co_return true;
     };
-    const QString absent;
+    const QString absent = QStringLiteral("<absent>");
     const std::vector<Case> cases = {
         {"albums newest first",
             [&](AudioStationService &s) {
@@ -375,11 +375,10 @@ TEST_F(AudioStationServiceTest, ListsSendTheirParameters)
             [&](AudioStationService &s) {
                 AlbumSongsQuery q;
                 q.albumId = "Greatest Hits";
-                q.albumArtist = "Zur";
                 return done(s.albumSongs(q));
             },
             "SYNO.AudioStation.Song", "list", "3", "GET",
-            {{"limit", "100000"}, {"album", "Greatest Hits"}, {"album_artist", "Zur"},
+            {{"limit", "100000"}, {"album", "Greatest Hits"},
                 {"additional", "song_tag,song_audio,song_rating"}, {"sort_by", "title"},
                 {"sort_direction", "ASC"}}},
         {"songs, starred, newest first",
@@ -407,7 +406,7 @@ TEST_F(AudioStationServiceTest, ListsSendTheirParameters)
                 return done(s.songList(q));
             },
             "SYNO.AudioStation.Song", "list", "3", "POST",
-            {{"sort_by", "display_artist"}, {"rating_filter", "4"}}},
+            {{"sort_by", "artist"}, {"rating_filter", "4"}}},
         {"song info", [&](AudioStationService &s) { return done(s.songInfo("music_7")); },
             "SYNO.AudioStation.Song", "getinfo", "3", "GET",
             {{"id", "music_7"}, {"additional", "song_tag,song_audio,song_rating"}}},
@@ -483,7 +482,7 @@ TEST_F(AudioStationServiceTest, ListsSendTheirParameters)
         EXPECT_EQ(call["version"], QLatin1String(c.version));
         EXPECT_EQ(call.httpMethod, c.httpMethod);
         for (auto it = c.expected.begin(); it != c.expected.end(); ++it) {
-            if (it.value().isNull())
+            if (it.value() == absent)
                 EXPECT_FALSE(call.parameters.contains(it.key())) << it.key().toStdString();
             else
                 EXPECT_EQ(call.parameters.value(it.key()), it.value()) << it.key().toStdString();

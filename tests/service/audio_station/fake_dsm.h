@@ -51,6 +51,22 @@ public:
         replies.insert(api + QLatin1Char('/') + method, data);
     }
 
+    // A list answered window by window ("offset", "limit") under `member`, with its size under
+    // `totalKey`.
+    void onPaged(const QString &api, const QString &method, const QString &member,
+        const QJsonArray &items, const QString &totalKey = QStringLiteral("total"))
+    {
+        paged.insert(api + QLatin1Char('/') + method, [member, items, totalKey](const Call &call) {
+            const qsizetype offset = qMax(0, call["offset"].toInt());
+            const qsizetype limit = call.has("limit") ? call["limit"].toInt() : items.size();
+            QJsonArray window;
+            for (qsizetype i = offset; i < qMin(items.size(), offset + limit); ++i)
+                window.append(items.at(i));
+            return QJsonObject{{member, window}, {totalKey, int(items.size())},
+                {QStringLiteral("offset"), int(offset)}};
+        });
+    }
+
     QList<Call> callsTo(const QString &api, const QString &method = QString()) const
     {
         QList<Call> out;
@@ -101,8 +117,12 @@ public:
     QList<Call> calls;
     QList<TestHttpServer::Request> pings;
     QMap<QString, QJsonObject> replies;
+    QMap<QString, std::function<QJsonObject(const Call &)>> paged;
 
 private:
+    // Late answers end with the fake (declared after the server, so it goes first).
+    QObject m_context;
+
     static QByteArray json(const QJsonObject &object)
     {
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -153,7 +173,7 @@ private:
                 return;
             }
             auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-            QTimer::singleShot(pingDelayMs, [held, body] {
+            QTimer::singleShot(pingDelayMs, &m_context, [held, body] {
                 TestHttpServer::respond(*held, {200, body});
             });
             return;
@@ -183,10 +203,11 @@ private:
             TestHttpServer::respond(responder, {200, json(failure(failNext.takeFirst()))});
             return;
         }
+        const QString key = call.api() + QLatin1Char('/') + call.method();
+        const QJsonObject data = paged.contains(key) ? paged.value(key)(call) : replies.value(key);
         // Some CGIs answer with a text content type.
-        TestHttpServer::respond(responder,
-            {200, json(success(replies.value(call.api() + QLatin1Char('/') + call.method()))),
-                "text/plain; charset=\"UTF-8\"", {}});
+        TestHttpServer::respond(
+            responder, {200, json(success(data)), "text/plain; charset=\"UTF-8\"", {}});
     }
 
     void login(const Call &call, QHttpServerResponder &responder)
