@@ -12,6 +12,19 @@ QByteArray TestHttpServer::Request::header(const QByteArray &name) const
 
 TestHttpServer::TestHttpServer()
 {
+    start();
+}
+
+TestHttpServer::TestHttpServer(const QSslConfiguration &tls)
+    : m_tls(true)
+{
+    // Before listening: the server takes its TLS set-up when it starts.
+    m_server.sslSetup(tls);
+    start();
+}
+
+void TestHttpServer::start()
+{
     m_server.setMissingHandler(
         [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
             Request r;
@@ -30,14 +43,6 @@ TestHttpServer::TestHttpServer()
                 respond(responder, Response{404, "not found", "text/plain", {}});
         });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
-}
-
-TestHttpServer::TestHttpServer(const QSslConfiguration &tls)
-    : TestHttpServer()
-{
-    // The TLS set-up applies to connections accepted from now on; none came in yet.
-    m_server.sslSetup(tls);
-    m_tls = true;
 }
 
 TestHttpServer::~TestHttpServer() = default;

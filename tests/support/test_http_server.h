@@ -61,6 +61,8 @@ public:
     static void respond(QHttpServerResponder &responder, const Response &response);
 
 private:
+    void start();
+
     QHttpServer m_server;
     quint16 m_port = 0;
     QMap<QString, Handler> m_handlers;

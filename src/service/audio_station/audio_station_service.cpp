@@ -106,23 +106,25 @@ template <typename T, typename Read> QList<T> readEntries(const QJsonValue &list
     return items;
 }
 
-// Album lists know no "title" order: the album's title is its "name".
+// Album lists sort by "name" where the common field says "title" (or "album").
 SortParameters albumOrder(const QList<SortOption> &sorts)
 {
     SortParameters order
         = audioStationSortParameters(sorts, false)
               .value_or(SortParameters{QStringLiteral("name"), QStringLiteral("ASC")});
-    if (order.sort == u"title")
+    if (order.sort == u"title" || order.sort == u"album")
         order.sort = QStringLiteral("name");
     return order;
 }
 
-// Song lists know no add-time order: the title order stands in for it.
+// Song lists know no add-time order (the title order stands in) and sort artists by "artist".
 std::optional<SortParameters> songOrder(const QList<SortOption> &sorts)
 {
     std::optional<SortParameters> order = audioStationSortParameters(sorts, true);
     if (order && order->sort == u"time")
         order->sort = QStringLiteral("title");
+    else if (order && order->sort == u"display_artist")
+        order->sort = QStringLiteral("artist");
     return order;
 }
 
@@ -227,7 +229,8 @@ QCoro::Task<std::optional<AudioStationService::Answer>> AudioStationService::cal
         error = std::current_exception();
     }
     if (error && sessionEnded(error)) {
-        if (const ReloginResult renewed = co_await refreshToken()) {
+        const ReloginResult renewed = co_await refreshToken();
+        if (renewed) {
             options.headers.merge(renewed->headers);
             // The one repeat: a second failure reaches the caller as it is.
             response = co_await send(options);
@@ -319,12 +322,14 @@ QCoro::Task<MusicService::ReloginResult> AudioStationService::refreshToken()
         const std::optional<QString> path = co_await apiPath(QStringLiteral("SYNO.API.Auth"));
         if (!path)
             co_return std::nullopt;
-        co_return co_await sharedRelogin([this, path]() -> QCoro::Task<ReloginResult> {
+        // The renewal captures nothing but the service: a coroutine lambda's captures live in
+        // the closure, which may end before the coroutine does.
+        co_return co_await sharedRelogin([this]() -> QCoro::Task<ReloginResult> {
             ServerCredential &current = requireCredential();
             HttpRequestOptions options;
             options.method = "POST";
             options.baseUrl = baseUrl();
-            options.path = webapi + *path;
+            options.path = webapi + knownPath("SYNO.API.Auth", "auth.cgi");
             options.headers = buildAuthHeaders(current, MusicServerType::audioStation);
             options.body = HttpBody::formFields(audioStationLoginFields(current));
             const HttpRequestOptions sent = options;
@@ -363,7 +368,8 @@ QCoro::Task<bool> AudioStationService::connect(std::optional<QString> url)
     if (url) {
         try {
             requireCredential();
-            co_return co_await ping(*url);
+            const QString address = *url;
+            co_return co_await ping(address);
         } catch (...) {
             co_return false;
         }
@@ -374,7 +380,8 @@ QCoro::Task<bool> AudioStationService::connect(std::optional<QString> url)
         && !(*expiry < timers()->clock().now())) {
         std::exception_ptr error;
         try {
-            co_return co_await ping(baseUrl());
+            const QString address = baseUrl();
+            co_return co_await ping(address);
         } catch (const HttpFailure &) {
             error = std::current_exception();
         }
@@ -390,7 +397,8 @@ QCoro::Task<bool> AudioStationService::loginStep()
 {
     const ServerCredential &current = requireCredential();
     if (current.qcId && isBareQuickConnectId(*current.qcId) && config().hosts.empty()) {
-        if (!co_await resolveQuickConnect())
+        const bool resolved = co_await resolveQuickConnect();
+        if (!resolved)
             co_return false;
     }
     std::exception_ptr error;
@@ -401,7 +409,8 @@ QCoro::Task<bool> AudioStationService::loginStep()
     }
     if (isNetworkError(error)) {
         setLoggedIn(false);
-        if (co_await resolveQuickConnect()) {
+        const bool resolved = co_await resolveQuickConnect();
+        if (resolved) {
             setLoggedIn(true);
             co_return co_await loginRequest();
         }
@@ -416,7 +425,8 @@ QCoro::Task<bool> AudioStationService::resolveQuickConnect()
     const ServerCredential &current = requireCredential();
     bool lookedUp = false;
     if (current.qcId && isBareQuickConnectId(*current.qcId)) {
-        const auto info = co_await quickConnectLookup(current.qcId->trimmed());
+        const QString id = current.qcId->trimmed();
+        const auto info = co_await quickConnectLookup(id, std::nullopt);
         if (!info)
             co_return false;
         std::vector<HostInfo> found;
@@ -427,7 +437,8 @@ QCoro::Task<bool> AudioStationService::resolveQuickConnect()
     }
     // A lookup that found one line has chosen it; otherwise a choice needs two.
     if (config().hosts.size() >= 2 || (lookedUp && config().hosts.size() == 1)) {
-        if (co_await selectHost()) {
+        const std::optional<QString> chosen = co_await selectHost();
+        if (chosen) {
             setLoggedIn(true);
             co_return true;
         }
@@ -446,7 +457,8 @@ QString AudioStationService::quickConnectAddress(const QString &host) const
 QCoro::Task<std::optional<QuickConnectServerInfo>> AudioStationService::quickConnectLookup(
     QString id, std::optional<QString> host)
 {
-    co_return co_await lookup(id, host.value_or(m_endpoint.globalHost), 0);
+    const QString first = host.value_or(m_endpoint.globalHost);
+    co_return co_await lookup(id, first, 0);
 }
 
 QCoro::Task<std::optional<QuickConnectServerInfo>> AudioStationService::lookup(
@@ -485,7 +497,10 @@ QCoro::Task<std::optional<QuickConnectServerInfo>> AudioStationService::lookup(
         co_return std::nullopt;
     }
     if (!info->relayUrl) {
-        if (auto tunnel = co_await requestTunnel(id, info->controlHost))
+        const QString controlHost = info->controlHost;
+        const std::optional<QuickConnectServerInfo> tunnel
+            = co_await requestTunnel(id, controlHost);
+        if (tunnel)
             co_return tunnel;
     }
     co_return info;
@@ -562,7 +577,10 @@ QCoro::Task<MusicServerInfo> AudioStationService::serverInfo()
             parts.append(version.value(QLatin1String(key)).toVariant().toString());
         info.serverVersion = parts.join(QLatin1Char('.'));
     }
-    if (const auto page = co_await songsPage(SongsPage{1}))
+    SongsPage one;
+    one.end = 1;
+    const std::optional<QJsonObject> page = co_await songsPage(one);
+    if (page)
         info.scanStatus->count = totalOf(page->value(QStringLiteral("total")));
     config().info = serverInfoJson(info);
     if (config().settings && config().settings->onChanged)
@@ -937,12 +955,14 @@ QCoro::Task<bool> AudioStationService::setRating(int rating, ItemTarget target)
 
 QCoro::Task<bool> AudioStationService::star(ItemTarget target)
 {
-    co_return co_await setRating(5, ItemTarget{target.id, std::nullopt, std::nullopt});
+    const ItemTarget song{target.id, std::nullopt, std::nullopt};
+    co_return co_await setRating(5, song);
 }
 
 QCoro::Task<bool> AudioStationService::unstar(ItemTarget target)
 {
-    co_return co_await setRating(0, ItemTarget{target.id, std::nullopt, std::nullopt});
+    const ItemTarget song{target.id, std::nullopt, std::nullopt};
+    co_return co_await setRating(0, song);
 }
 
 QCoro::Task<QList<Genre>> AudioStationService::genres()

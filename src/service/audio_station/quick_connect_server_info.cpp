@@ -162,8 +162,9 @@ QStringList quickConnectParts(const QuickConnectServerInfo &info)
     for (const auto &candidate : {info.interfaceUrl, info.externalUrl, info.ipv6Url}) {
         if (!candidate)
             continue;
-        QString host = QUrl(*candidate).host();
-        if (isPrivateNetworkAddress(host))
+        const QString host = QUrl(*candidate).host();
+        // The external address is often the local one again (no router in between).
+        if (isPrivateNetworkAddress(host) && !parts.contains(*candidate))
             parts.append(*candidate);
     }
     if (info.relayUrl)

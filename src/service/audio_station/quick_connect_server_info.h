@@ -30,7 +30,8 @@ QuickConnectServerInfo quickConnectServerInfoFromJson(const QJsonObject &answer)
 
 // The candidate base addresses, local ones first. Plain http is offered only for addresses of
 // a private network (the password goes to the login in the form body): remote lines are left
-// out, and the relay is reached over HTTPS with a verified certificate. No empty entries.
+// out, and the relay is reached over HTTPS with a verified certificate. No empty or repeated
+// entries.
 QStringList quickConnectParts(const QuickConnectServerInfo &info);
 
 // True for loopback, private-range (10/8, 172.16/12, 192.168/16), link-local and IPv6

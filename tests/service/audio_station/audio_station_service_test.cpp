@@ -49,7 +49,7 @@ QJsonObject songJson(const QString &id, const QString &title, const QString &alb
     const QString &albumArtist = "Artist")
 {
     return QJsonObject{{"id", id}, {"type", "file"}, {"title", title},
-        {"path", "/music/" + title + ".flac"},
+        {"path", QString("/music/" + title + ".flac")},
         {"additional",
             QJsonObject{{"song_tag",
                             QJsonObject{{"album", album}, {"album_artist", albumArtist},
@@ -156,7 +156,8 @@ TEST_F(AudioStationServiceTest, LoginStoresTheSessionAndSendsItsCookie)
     ASSERT_TRUE(valueOf(service->loginRequest()));
     const FakeDsm::Call again = dsm.callsTo("SYNO.API.Auth").last();
     EXPECT_EQ(again["device_id"], u"did-1");
-    EXPECT_EQ(again.cookie, "did=did-1; ");
+    // The blank after the ";" ends the header value on the wire.
+    EXPECT_EQ(again.cookie, "did=did-1;");
 }
 
 TEST_F(AudioStationServiceTest, WrongPasswordFailsWithTheServerCode)

@@ -27,7 +27,7 @@ public:
                 const QJsonObject body = QJsonDocument::fromJson(request.body).object();
                 requests.append(body);
                 const Reply &reply
-                    = body.value("command") == u"request_tunnel" ? tunnel : serverInfo;
+                    = body.value("command").toString() == u"request_tunnel" ? tunnel : serverInfo;
                 TestHttpServer::respond(responder,
                     {200,
                         QJsonDocument(reply ? reply(body) : QJsonObject{{"errno", 4}})
@@ -39,7 +39,7 @@ public:
     {
         QList<QJsonObject> out;
         for (const QJsonObject &request : requests)
-            if (request.value("command") == QLatin1String(command))
+            if (request.value("command").toString() == QLatin1String(command))
                 out.append(request);
         return out;
     }
@@ -149,13 +149,13 @@ TEST_F(QuickConnectLookupTest, BareIdLogsInThroughTheFastestLine)
 
     const QList<QJsonObject> lookups = qc.commands("get_server_info");
     ASSERT_EQ(lookups.size(), 1);
-    EXPECT_EQ(lookups[0].value("serverID"), u"myqcid");
-    EXPECT_EQ(lookups[0].value("id"), u"dsm");
-    EXPECT_EQ(lookups[0].value("get_ca_fingerprints"), true);
+    EXPECT_EQ(lookups[0].value("serverID").toString(), u"myqcid");
+    EXPECT_EQ(lookups[0].value("id").toString(), u"dsm");
+    EXPECT_TRUE(lookups[0].value("get_ca_fingerprints").toBool());
     // Without a relay a tunnel is asked for; its refusal leaves the lines as they are.
     const QList<QJsonObject> tunnels = qc.commands("request_tunnel");
     ASSERT_EQ(tunnels.size(), 1);
-    EXPECT_EQ(tunnels[0].value("serverID"), u"myqcid");
+    EXPECT_EQ(tunnels[0].value("serverID").toString(), u"myqcid");
 }
 
 TEST_F(QuickConnectLookupTest, ALineDownGivesASecondLoginOnTheOther)
@@ -209,7 +209,7 @@ TEST_F(QuickConnectLookupTest, TunnelAnswersGiveTheRelayOverHttps)
 {
     qc.serverInfo = [&](const QJsonObject &) { return connectedAnswer(5000, 5000); };
     qc.tunnel = [&](const QJsonObject &request) {
-        EXPECT_EQ(request.value("platform"), u"MacOSX");
+        EXPECT_EQ(request.value("platform").toString(), u"MacOSX");
         QJsonObject answer = connectedAnswer(5000, 5000);
         answer["command"] = "request_tunnel";
         QJsonObject service = answer["service"].toObject();
