@@ -71,10 +71,11 @@ function(tonvale_folder target)
     if(TONVALE_PCH AND NOT ARG_NO_PCH)
         target_precompile_headers(${target} REUSE_FROM tonvale_pch)
     endif()
-    tonvale_unity(${target})
+    # No unity batches here: these files are cheap next to the tests and many of them keep
+    # file-local names (kTag, ownerOnly) that would clash in a batch.
 endfunction()
 
-# Unity builds (TONVALE_UNITY): a target's sources compile together in batches of
+# Unity builds (TONVALE_UNITY), used by the test programs: a target's sources compile together in batches of
 # TONVALE_UNITY_BATCH files (in path order, so neighbours in a folder share a batch): the headers
 # are parsed and their templates instantiated once per batch instead of once per file. Only the
 # project's own files take part; generated sources (moc, resources, QML registration) compile
@@ -84,7 +85,6 @@ endfunction()
 # when its path (from the project root) is in TONVALE_UNITY_EXCLUDE below.
 set(TONVALE_UNITY_BATCH 6 CACHE STRING "Source files per unity batch")
 set(TONVALE_UNITY_EXCLUDE
-    src/core/settings/preferences_store.cpp # ownerOnly, as in secrets/secret_store.cpp
 )
 
 function(tonvale_unity target)
