@@ -75,11 +75,11 @@ function(tonvale_folder target)
     # file-local names (kTag, ownerOnly) that would clash in a batch.
 endfunction()
 
-# Unity builds (TONVALE_UNITY), used by the test programs: a target's sources compile together in batches of
-# TONVALE_UNITY_BATCH files (in path order, so neighbours in a folder share a batch): the headers
-# are parsed and their templates instantiated once per batch instead of once per file. Only the
-# project's own files take part; generated sources (moc, resources, QML registration) compile
-# on their own.
+# Unity builds (TONVALE_UNITY), used by the test programs: a target's sources compile together
+# in batches of TONVALE_UNITY_BATCH files (in path order, so neighbours in a folder share a
+# batch): the headers are parsed and their templates instantiated once per batch instead of once
+# per file. Only the project's own files take part; generated sources (moc, resources, QML
+# registration) compile on their own.
 # A file that cannot share a batch (a name in an unnamed namespace or a static function that
 # clashes with one of a neighbour, a macro it defines, a `using namespace`) compiles on its own
 # when its path (from the project root) is in TONVALE_UNITY_EXCLUDE below.
