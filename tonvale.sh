@@ -31,41 +31,23 @@ PACKAGES=(
 # end (CPU: user and system time of everything the phase ran). .ci/run repeats the end lines.
 phase_start=0
 phase_cpu=0
-cpu_seconds() { # user + system seconds of the finished child processes so far
+cpu_now=0
+read_cpu() { # cpu_now = user + system seconds of the finished child processes so far
     local file
     file=$(mktemp)
-    times >"$file" # not in a subshell: a subshell's children are not ours
-    tail -n 1 "$file" | awk '{ n = 0; for (i = 1; i <= NF; i++) { split($i, t, "m"); n += t[1] * 60 + t[2] } printf "%d", n }'
+    times >"$file" # here, not in $(...): a subshell's children are not ours
+    cpu_now=$(tail -n 1 "$file" | awk '{ n = 0; for (i = 1; i <= NF; i++) { split($i, t, "m"); n += t[1] * 60 + t[2] } printf "%d", n }')
     rm -f "$file"
 }
 phase() {
     phase_start=$(date +%s)
-    phase_cpu=$(cpu_seconds)
+    read_cpu
+    phase_cpu=$cpu_now
     echo "==> $1"
 }
 phase_end() { # name [details]
-    local cpu
-    cpu=$(cpu_seconds)
-    echo "==> $1 took $(($(date +%s) - phase_start)) s, CPU $((cpu - phase_cpu)) s${2:+; $2}"
-}
-
-install_packages() {
-    phase "install"
-    local missing=()
-    local pkg status
-    for pkg in "${PACKAGES[@]}"; do
-        status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-        [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
-    done
-    if ((${#missing[@]})); then
-        echo "installing: ${missing[*]}"
-        local sudo=()
-        [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-        "${sudo[@]}" apt-get update
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-            -o DPkg::Lock::Timeout=300 "${missing[@]}"
-    fi
-    phase_end "install"
+    read_cpu
+    echo "==> $1 took $(($(date +%s) - phase_start)) s, CPU $((cpu_now - phase_cpu)) s${2:+; $2}"
 }
 
 # Parallel jobs: CMAKE_BUILD_PARALLEL_LEVEL when set (a shared machine), else every core.

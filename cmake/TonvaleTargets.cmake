@@ -85,6 +85,9 @@ endfunction()
 # when its path (from the project root) is in TONVALE_UNITY_EXCLUDE below.
 set(TONVALE_UNITY_BATCH 6 CACHE STRING "Source files per unity batch")
 set(TONVALE_UNITY_EXCLUDE
+    tests/core/bloc/bloc_test.cpp # settle(), as in app_blocs_test.cpp
+    tests/core/event_bus/app_event_bus_test.cpp # settle()
+    tests/store/music_service_ext_test.cpp # makeSong(), as in library_store_test.cpp
 )
 
 function(tonvale_unity target)
