@@ -50,6 +50,25 @@ phase_end() { # name [details]
     echo "==> $1 took $(($(date +%s) - phase_start)) s, CPU $((cpu_now - phase_cpu)) s${2:+; $2}"
 }
 
+install_packages() {
+    phase "install"
+    local missing=()
+    local pkg status
+    for pkg in "${PACKAGES[@]}"; do
+        status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+        [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+    done
+    if ((${#missing[@]})); then
+        echo "installing: ${missing[*]}"
+        local sudo=()
+        [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+        "${sudo[@]}" apt-get update
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+            -o DPkg::Lock::Timeout=300 "${missing[@]}"
+    fi
+    phase_end "install"
+}
+
 # Parallel jobs: CMAKE_BUILD_PARALLEL_LEVEL when set (a shared machine), else every core.
 jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"; }
 
