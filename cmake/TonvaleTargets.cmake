@@ -11,8 +11,8 @@ target_compile_definitions(tonvale_options INTERFACE
 # Debug info goes to .dwo files beside the objects: the linker reads and writes only skeletons.
 target_compile_options(tonvale_options INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
 if(TONVALE_SANITIZE)
-    target_compile_options(tonvale_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
-    target_link_options(tonvale_options INTERFACE -fsanitize=address,undefined)
+    target_compile_options(tonvale_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer)
+    target_link_options(tonvale_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # mold (in tonvale.sh's package list) links the big debug and sanitizer binaries in a fraction
