@@ -5,7 +5,7 @@
 #include <functional>
 
 // A one-shot timer that fires only when the test says so.
-class ManualTimer final : public SingleShotTimer
+class ManualTimer : public SingleShotTimer
 {
 public:
     void start(int delayMs, std::function<void()> action) override
