@@ -4,6 +4,7 @@
 #include "service/music_service.h"
 #include "service/service_timers.h"
 #include "support/manual_clock.h"
+#include "support/manual_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 class ManualServiceTimers : public ServiceTimers
 {
 public:
-    class Timer : public SingleShotTimer
+    class Timer : public ManualTimer
     {
     public:
         explicit Timer(ManualServiceTimers *owner)
@@ -30,34 +31,9 @@ public:
             if (m_owner)
                 std::erase(m_owner->m_timers, this);
         }
-        void start(int delayMs, std::function<void()> action) override
-        {
-            m_delay = delayMs;
-            m_action = std::move(action);
-            m_active = true;
-        }
-        void cancel() override
-        {
-            m_active = false;
-            m_action = nullptr;
-        }
-        bool isActive() const override { return m_active; }
-        int delay() const { return m_delay; }
-        void fire()
-        {
-            if (!m_active)
-                return;
-            m_active = false;
-            auto action = std::move(m_action);
-            if (action)
-                action();
-        }
 
     private:
         ManualServiceTimers *m_owner;
-        int m_delay = 0;
-        bool m_active = false;
-        std::function<void()> m_action;
     };
 
     const Clock &clock() const override { return m_clock; }

@@ -12,6 +12,8 @@
 #include "core/settings/preferences_store.h"
 #include "playback/global_blocs.h"
 #include "playback/native_library.h"
+#include "playback/playback_setup.h"
+#include "playback/player_manager.h"
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "shell/mac_status_bar_channels.h"
@@ -38,7 +40,6 @@ const QString globalTag = QStringLiteral("Global");
 QQmlApplicationEngine *g_engine = nullptr;
 LifecycleHandler *g_lifecycle = nullptr;
 bool g_tvMode = false;
-
 
 QQuickWindow *mainWindow()
 {
@@ -148,13 +149,14 @@ QCoro::Task<void> globalInit()
             + (g_tvMode ? QStringLiteral("true") : QStringLiteral("false")));
 
     createGlobalBlocs(nullptr);
+    createAppPlayerManager(qApp);
 
     co_await CustomCacheManager::instance().init();
     // The store deletes song files only inside the folders the cache manager set up.
     setStoreFoldersProvider([] {
         const CustomCacheManager &caches = CustomCacheManager::instance();
         return StoreFolders{caches.musicSaveDirectory(), caches.songCacheDirectory(),
-                            AppSettings::instance().transform.lastDownloadPath};
+            AppSettings::instance().transform.lastDownloadPath};
     });
 
     restoreWindowFrame(mainWindow(), settings.windowFrame);
@@ -188,7 +190,12 @@ QCoro::Task<void> appMainAsync()
     try {
         logDebug(appTag, QStringLiteral("初始化应用中..."));
         initMediaEngine();
-        NativeLibrary::init();
+        try {
+            NativeLibrary::init();
+        } catch (const std::exception &e) {
+            // Only the renderer output, embedded lyrics and picture helpers need it.
+            logError(appTag, QStringLiteral("初始化原生库失败：") + QString::fromUtf8(e.what()));
+        }
         const QString version = QStringLiteral(TONVALE_VERSION);
         const QString userAgent = buildUserAgent(QStringLiteral("Tonvale"), version);
         QList<std::shared_ptr<HttpInterceptor>> interceptors;
@@ -222,6 +229,11 @@ QCoro::Task<void> appMainAsync()
         if (!window->isVisible())
             restoreWindowFrame(window, settings.windowFrame);
     }
+
+    // No connecting view runs yet to start the playback side after the first server
+    // connection, so it starts once the window is up.
+    if (PlayerManager *player = playerManager())
+        co_await player->init();
 }
 
 void appMain()

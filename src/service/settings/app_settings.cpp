@@ -99,11 +99,11 @@ void AppSettings::reset()
     m_windowTimer->cancel();
 }
 
-std::optional<PlayQueue> AppSettings::readLastPlaylist()
+std::optional<SavedPlayQueue> AppSettings::readLastPlaylist()
 {
     const QString key = QStringLiteral("last_playlist");
     try {
-        return read<PlayQueue>(key, mapping<PlayQueue>());
+        return read<SavedPlayQueue>(key, mapping<SavedPlayQueue>());
     } catch (const std::exception &e) {
         logSettingsReadFailure(key, QString::fromUtf8(e.what()));
     }
@@ -258,7 +258,7 @@ void AppSettings::saveCustomApiSettings()
     save(QString::fromLatin1(CustomApiSettings::key), stored.toJson());
 }
 
-void AppSettings::setCurrentQueueSource(std::function<std::optional<PlayQueue>()> source)
+void AppSettings::setCurrentQueueSource(std::function<std::optional<SavedPlayQueue>()> source)
 {
     m_queueSource = std::move(source);
 }
@@ -296,7 +296,7 @@ void AppSettings::writeLastPlaylist()
 {
     if (!m_queueSource)
         return;
-    const std::optional<PlayQueue> queue = m_queueSource();
+    const std::optional<SavedPlayQueue> queue = m_queueSource();
     if (!queue)
         return;
     m_lastPlaylistSaveMs = m_clock->nowMs();

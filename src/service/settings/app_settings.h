@@ -7,7 +7,7 @@
 #include "core/util/single_shot_timer.h"
 #include "core/value_notifier.h"
 #include "service/config/music_server_settings.h"
-#include "service/settings/play_queue.h"
+#include "service/settings/saved_play_queue.h"
 #include "service/settings/service_settings_groups.h"
 
 #include <QCoroTask>
@@ -37,7 +37,7 @@ public:
     PlayModeSettings playMode;
     SortSettings sort;
     ValueNotifier<LibrarySettings> library;
-    std::optional<PlayQueue> lastPlaylist;
+    std::optional<SavedPlayQueue> lastPlaylist;
     PlayerSettings player;
     GestureSettings gesture;
     CustomApiSettings customApi;
@@ -63,7 +63,7 @@ public:
     {
         return readSettingsGroup<T>(key, fromJson, std::move(fallback));
     }
-    static std::optional<PlayQueue> readLastPlaylist();
+    static std::optional<SavedPlayQueue> readLastPlaylist();
     static void save(const QString &key, const Json &object) { saveSettings(key, object); }
 
     // Reads every group in its order, moves clear secrets of older stores to the keychain and
@@ -94,7 +94,7 @@ public:
 
     // The last play queue. The playback side hands in where the current queue comes from (the
     // queue with its position in milliseconds, or none without a queue).
-    void setCurrentQueueSource(std::function<std::optional<PlayQueue>()> source);
+    void setCurrentQueueSource(std::function<std::optional<SavedPlayQueue>()> source);
     // A save 1 second after the last of a burst of calls.
     void scheduleLastPlaylistSave();
     // Saves at most once every 10 seconds; a save asked for inside the window is postponed
@@ -120,5 +120,5 @@ private:
     std::unique_ptr<Debouncer> m_lastPlaylistDebouncer;
     std::unique_ptr<SingleShotTimer> m_windowTimer;
     std::optional<qint64> m_lastPlaylistSaveMs;
-    std::function<std::optional<PlayQueue>()> m_queueSource;
+    std::function<std::optional<SavedPlayQueue>()> m_queueSource;
 };

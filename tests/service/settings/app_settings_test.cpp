@@ -372,7 +372,7 @@ TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
     s.setTiming(&clock, std::move(debounce), std::move(window));
     qint64 position = 1000;
     s.setCurrentQueueSource([&] {
-        return std::optional(PlayQueue::create(
+        return std::optional(SavedPlayQueue::create(
             3, 1, QStringLiteral("q"), PlayMode::one, {}, std::nullopt, position));
     });
 
@@ -418,7 +418,7 @@ TEST(PlayQueueJson, ReadingRules)
     };
     for (const Case &c : cases) {
         try {
-            const PlayQueue q = PlayQueue::fromJson(Json::parse(c.text));
+            const SavedPlayQueue q = SavedPlayQueue::fromJson(Json::parse(c.text));
             EXPECT_TRUE(c.readable) << c.text;
             EXPECT_EQ(q.playMode, c.mode) << c.text;
             EXPECT_EQ(q.pageInfo, Json::object()) << c.text;

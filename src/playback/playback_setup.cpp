@@ -1,0 +1,17 @@
+#include "playback/playback_setup.h"
+
+#include "playback/player_manager.h"
+#include "store/cache/custom_cache_manager.h"
+
+PlayerManager *createAppPlayerManager(QObject *parent)
+{
+    PlayerManager::Options options;
+    // No output back end is built into this version yet: the manager keeps the queue and
+    // answers "no player" until one is.
+    options.playerFactory
+        = [](PlayerType, AudioQueueManager *) { return std::unique_ptr<AudioPlayer>(); };
+    options.cleanSongCache = [] { CustomCacheManager::instance().cleanSongCacheDirectory(); };
+    auto *manager = new PlayerManager(std::move(options), parent);
+    setPlayerManager(manager);
+    return manager;
+}
