@@ -1,4 +1,4 @@
-#include "core/startup/app_main.h"
+#include "app/app_main.h"
 #include "core/util/error_text.h"
 
 #include "core/event_bus/app_event_bus.h"
