@@ -41,10 +41,10 @@ MusicServiceHub::MusicServiceHub(std::shared_ptr<ServiceTimers> timers)
 
 MusicServiceHub::~MusicServiceHub() = default;
 
-MusicServiceHub &MusicServiceHub::instance()
+MusicServiceHub *&MusicServiceHub::currentSlot()
 {
-    static MusicServiceHub hub;
-    return hub;
+    static MusicServiceHub *current = nullptr;
+    return current;
 }
 
 QString MusicServiceHub::userAgent(const QString &clientName, const QString &clientVersion)
@@ -136,5 +136,6 @@ std::optional<QString> MusicServiceHub::currentSectionId() const
 
 std::shared_ptr<MusicService> currentMusicService()
 {
-    return MusicServiceHub::instance().currentService();
+    const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+    return hub ? hub->currentService() : nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/current_instance.h"
 #include "service/music_service.h"
 
 #include <functional>
@@ -22,7 +23,9 @@ public:
     MusicServiceHub(const MusicServiceHub &) = delete;
     MusicServiceHub &operator=(const MusicServiceHub &) = delete;
 
-    static MusicServiceHub &instance();
+    // The hub that the app's owner registered.
+    static MusicServiceHub &instance() { return CurrentInstance<MusicServiceHub>::get(); }
+    static MusicServiceHub *&currentSlot();
 
     const std::shared_ptr<HttpRequestClient> &client() const { return m_clients.client; }
     const std::shared_ptr<HttpRequestClient> &secondClient() const
@@ -62,4 +65,5 @@ private:
     std::function<void()> m_onTokenExpired;
 };
 
+// The service in use; none without one or without a hub.
 std::shared_ptr<MusicService> currentMusicService();

@@ -14,14 +14,15 @@ struct ReplyActivity
     bool await_ready() const { return reply->bytesAvailable() > 0 || reply->isFinished(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        auto *context = new QObject;
+        // Owned by the reply, so it goes with a reply that dies without a signal.
+        auto *context = new QObject(reply);
         auto done = std::make_shared<bool>(false);
         auto fire = [context, done, handle] {
             if (*done)
                 return;
             *done = true;
             context->deleteLater();
-            async_detail::resumeLater(handle);
+            resumeInLaterTurn(handle);
         };
         QObject::connect(reply, &QNetworkReply::readyRead, context, fire);
         QObject::connect(reply, &QNetworkReply::finished, context, fire);

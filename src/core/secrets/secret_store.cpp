@@ -39,10 +39,10 @@ template <typename J> std::unique_ptr<J, JobDeleter> makeJob()
 
 } // namespace
 
-SecretStore &SecretStore::instance()
+SecretStore *&SecretStore::currentSlot()
 {
-    static SecretStore store;
-    return store;
+    static SecretStore *current = nullptr;
+    return current;
 }
 
 QString SecretStore::entryKey(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/current_instance.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
@@ -16,7 +18,13 @@
 class SecretStore
 {
 public:
-    static SecretStore &instance();
+    SecretStore() = default;
+    SecretStore(const SecretStore &) = delete;
+    SecretStore &operator=(const SecretStore &) = delete;
+
+    // The store that the app's owner registered.
+    static SecretStore &instance() { return CurrentInstance<SecretStore>::get(); }
+    static SecretStore *&currentSlot();
 
     // The entry name of one secret of one user on one configured server.
     static QString entryKey(const QString &configId, const QString &username, const QString &field);
@@ -33,7 +41,6 @@ public:
     QString fallbackPath() const;
 
 private:
-    SecretStore() = default;
     void switchToFallback(const QString &reason);
     void loadFallback();
     void saveFallback();

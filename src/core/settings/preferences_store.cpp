@@ -28,10 +28,10 @@ void createOwnerOnly(const QString &path)
 
 } // namespace
 
-PreferencesStore &PreferencesStore::instance()
+PreferencesStore *&PreferencesStore::currentSlot()
 {
-    static PreferencesStore store;
-    return store;
+    static PreferencesStore *current = nullptr;
+    return current;
 }
 
 PreferencesStore::PreferencesStore() = default;
