@@ -7,9 +7,15 @@
 #include "shell/utility_channel.h"
 #include "store/store_folders.h"
 
+#include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
+
+Application::DeferredDeletes::~DeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 Application::Application() = default;
 

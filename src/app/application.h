@@ -67,6 +67,12 @@ public:
     void adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs);
 
 private:
+    // Destroyed last: deletes what the parts handed to deleteLater while they went (network
+    // managers, replies), which no event loop would delete any more.
+    struct DeferredDeletes
+    {
+        ~DeferredDeletes();
+    } m_deferredDeletes;
     Registered<AppEventBus> m_eventBus;
     Registered<AppLogger> m_logger;
     Registered<MethodChannelRegistry> m_channels;
