@@ -86,9 +86,10 @@ QCoro::Task<void> globalInit(Application &app)
             const NetworkSettings &network = AppSettings::instance().network;
             return proxyRule(network.enableProxy, network.proxyAddress);
         });
-    } catch (const std::exception &e) {
-        logError(
-            globalTag, QStringLiteral("初始化音乐服务接口失败：") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Whatever the hub throws (an HttpFailure is no std::exception), start-up goes on.
+        logError(globalTag,
+            QStringLiteral("初始化音乐服务接口失败：") + errorText(std::current_exception()));
     }
 
     // The app keeps the database open until it ends; the store and the pages look it up.
@@ -136,16 +137,21 @@ QCoro::Task<void> appMainAsync(Application &app)
     // The first steps are not guarded: without them nothing can be logged.
     PreferencesStore::instance().openDefault();
     bool debugMode = false;
+    QString language = QStringLiteral("system");
     try {
         const auto other = AppSettings::read<OtherSettings>(QString::fromLatin1(OtherSettings::key),
             [](const Json &json) { return OtherSettings::fromJson(json); });
         debugMode = other && other->debugMode.value_or(false);
+        if (other)
+            language = other->language;
     } catch (const std::exception &) {
         debugMode = false;
     }
     appLogger().init(debugMode, QStringLiteral("tn_caches"));
     installUncaughtErrorHook();
 
+    // Before the first QML loads, so that its texts come in the user's language.
+    installAppTranslation(language);
     app.createRootView();
 
     std::exception_ptr failure;
