@@ -92,6 +92,11 @@ QCoro::Task<void> globalInit(Application &app)
             QStringLiteral("初始化音乐服务接口失败：") + errorText(std::current_exception()));
     }
 
+    // The database's upgrade steps ask whether the server in use is an Audio Station.
+    setCurrentServerIsAudioStationProvider([] {
+        const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+        return hub && hub->currentServerType() == MusicServerType::audioStation;
+    });
     // The app keeps the database open until it ends; the store and the pages look it up.
     const QString databasePath = libraryDatabasePath();
     std::shared_ptr<Database> database = co_await openLibraryDatabase(databasePath);

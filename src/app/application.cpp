@@ -23,6 +23,7 @@ Application::~Application()
 {
     // What other parts call back into goes first, while those parts still exist.
     setStoreFoldersProvider({});
+    setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
     if (macStatusBarChannels() == m_statusBar.get())
         setMacStatusBarChannels(nullptr);
