@@ -24,10 +24,10 @@ QString orNone(const std::optional<QString> &value)
 QString LyricsLines::toString() const
 {
     return u"LyricsLines{index: " % QString::number(index) % u", songId: " % songId
-        % u", prevLine: " % optionalText(prevLine) % u", currentLine: "
-        % optionalText(currentLine) % u", currentExtLine: " % optionalText(currentExtLine)
-        % u", nextLine: " % optionalText(nextLine) % u", remainingLyrics: "
-        % QString::number(remainingLyrics.size()) % u'}';
+        % u", prevLine: " % optionalText(prevLine) % u", currentLine: " % optionalText(currentLine)
+        % u", currentExtLine: " % optionalText(currentExtLine) % u", nextLine: "
+        % optionalText(nextLine) % u", remainingLyrics: " % QString::number(remainingLyrics.size())
+        % u'}';
 }
 
 QString ChangeCurrentLyricsEvent::toString() const
@@ -148,8 +148,8 @@ std::optional<LyricsLines> CurrentLyricsBloc::linesAt(qint64 positionMs)
 
 QString CurrentLyricsBloc::endingText() const
 {
-    QString text = AppSettings::instance().customContent.lyricEndingTips.value_or(
-        QStringLiteral("End"));
+    QString text
+        = AppSettings::instance().customContent.lyricEndingTips.value_or(QStringLiteral("End"));
     const std::optional<NextLyricsItem> next = m_source->nextItem();
     const std::optional<QString> none;
     text.replace(QStringLiteral("{nTitle}"), orNone(next ? next->title : none));

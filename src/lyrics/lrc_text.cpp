@@ -291,8 +291,8 @@ QString separateTranslationLines(const QString &text)
     if (unsplit * 2 > parsed.timedTexts.size())
         return text;
 
-    std::stable_sort(lines.begin(), lines.end(),
-        [](const Line &a, const Line &b) { return a.time < b.time; });
+    std::stable_sort(
+        lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.time < b.time; });
     QStringList out = parsed.untimedLines;
     for (const Line &line : lines) {
         const QString tag = lrcTimeTag(line.time);

@@ -21,8 +21,8 @@ LyricReaderModel::LyricReaderModel(const QString &mainLrc, const QString &transl
     std::stable_sort(m_lines.begin(), m_lines.end(),
         [](const LyricReaderLine &a, const LyricReaderLine &b) { return a.start < b.start; });
     for (qsizetype i = 0; i < m_lines.size(); ++i)
-        m_lines[i].end = i + 1 < m_lines.size() ? m_lines[i + 1].start
-                                                : std::numeric_limits<qint64>::max();
+        m_lines[i].end
+            = i + 1 < m_lines.size() ? m_lines[i + 1].start : std::numeric_limits<qint64>::max();
 }
 
 qsizetype LyricReaderModel::lineAt(qint64 ms) const

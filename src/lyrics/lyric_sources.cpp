@@ -83,7 +83,8 @@ QCoro::Task<FetchedLyrics> fetchLyrics(std::shared_ptr<MusicService> service, Ly
 
 QCoro::Task<FetchedLyrics> fetchLyrics(LyricsFetch request)
 {
-    co_return co_await fetchLyrics(MusicServiceHub::instance().currentService(), std::move(request));
+    co_return co_await fetchLyrics(
+        MusicServiceHub::instance().currentService(), std::move(request));
 }
 
 QCoro::Task<void> loadLyricsForCurrent(
@@ -127,7 +128,8 @@ QCoro::Task<bool> saveLyricOffset(QString songId, qint64 offsetMs, std::optional
     QString sql = QStringLiteral("UPDATE local_song SET lyric_offset = ? WHERE _id = ?");
     QVariantList params{offsetMs, songId};
     if (lyric) {
-        sql = QStringLiteral("UPDATE local_song SET lyric_offset = ?, saved_lyrics = ? WHERE _id = ?");
+        sql = QStringLiteral(
+            "UPDATE local_song SET lyric_offset = ?, saved_lyrics = ? WHERE _id = ?");
         params = QVariantList{offsetMs, *lyric, songId};
     }
     const ExecResult result = co_await db->execute(sql, params);
@@ -160,8 +162,10 @@ LyricsSearchQuery LyricsSearchQuery::fromSong(const SongRecord &song)
 LyricsSearchQuery LyricsSearchQuery::fromMap(const QVariantMap &map)
 {
     return {map.value(QStringLiteral("id")).toString(),
-        map.value(QStringLiteral("itemId")).toString(), map.value(QStringLiteral("title")).toString(),
-        map.value(QStringLiteral("artist")).toString(), map.value(QStringLiteral("album")).toString(),
+        map.value(QStringLiteral("itemId")).toString(),
+        map.value(QStringLiteral("title")).toString(),
+        map.value(QStringLiteral("artist")).toString(),
+        map.value(QStringLiteral("album")).toString(),
         map.value(QStringLiteral("path")).toString()};
 }
 

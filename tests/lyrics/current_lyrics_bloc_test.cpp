@@ -280,8 +280,8 @@ TEST(LyricReaderModel, LineAtATime)
         qint64 ms;
         qsizetype index;
     };
-    const Case cases[] = {{-5, 0}, {0, 0}, {1000, 0}, {1999, 0}, {2000, 2}, {3999, 2},
-        {4000, 3}, {999999, 3}};
+    const Case cases[]
+        = {{-5, 0}, {0, 0}, {1000, 0}, {1999, 0}, {2000, 2}, {3999, 2}, {4000, 3}, {999999, 3}};
     for (const Case &c : cases)
         EXPECT_EQ(model.lineAt(c.ms), c.index) << c.ms;
     EXPECT_EQ(LyricReaderModel(QStringLiteral("plain text"), QString()).lineAt(5), -1);

@@ -25,23 +25,14 @@ TEST(LrcTimeTags, FractionsAreDecimalAndWrittenTagsReadBack)
         qint64 ms;
     };
     const Case cases[] = {
-        {"[00:12.5]", 12500},
-        {"[00:12.34]", 12340},
-        {"[00:12.034]", 12034},
-        {"[00:12.340]", 12340},
+        {"[00:12.5]", 12500}, {"[00:12.34]", 12340}, {"[00:12.034]", 12034}, {"[00:12.340]", 12340},
         {"[00:12.34567]", 12345}, // digits past the millisecond are cut
         {"[00:12:34]", 12340}, // a colon before the fraction
-        {"[00:12]", 12000},
-        {"[1:2.3]", 62300},
-        {"[62:03.000]", 3723000}, // minutes do not wrap
+        {"[00:12]", 12000}, {"[1:2.3]", 62300}, {"[62:03.000]", 3723000}, // minutes do not wrap
         {"[00:75.00]", 75000}, // seconds are taken as written
-        {"[99999999999999999999:00.00]", -1},
-        {"[00:99999999999999999999]", -1},
+        {"[99999999999999999999:00.00]", -1}, {"[00:99999999999999999999]", -1},
         {"[153722867280913:00]", -1}, // minutes that overflow the millisecond count
-        {"[00:12.]", -1},
-        {"[00:xx]", -1},
-        {"[ar:Artist]", -1},
-        {"[]", -1},
+        {"[00:12.]", -1}, {"[00:xx]", -1}, {"[ar:Artist]", -1}, {"[]", -1},
         {"[٠٠:١٢.٠٠]", -1}, // other digit systems are not time
     };
     for (const Case &c : cases)
@@ -69,8 +60,7 @@ TEST_F(LrcTextTest, ReadingLines)
     const Case cases[] = {
         {"header dropped while empty lines are ignored", "[ti:Song]\n[00:01.00]A", true, {},
             {{1000, {"A"}}}},
-        {"header kept otherwise", "[ti:Song]\n[00:01.00]A", false, {"[ti:Song]"},
-            {{1000, {"A"}}}},
+        {"header kept otherwise", "[ti:Song]\n[00:01.00]A", false, {"[ti:Song]"}, {{1000, {"A"}}}},
         {"header with text after it kept whole", "[ar:Someone] x", true, {"[ar:Someone] x"}, {}},
         {"several tags: the first time only", "[00:01.00][00:31.00]Chorus", true, {},
             {{1000, {"Chorus"}}}},
@@ -85,8 +75,8 @@ TEST_F(LrcTextTest, ReadingLines)
         {"one time collects its lines in order; keys in first-seen order",
             "[00:20.00]b\n[00:10.00]a\n[00:20.00]c", true, {},
             {{20000, {"b", "c"}}, {10000, {"a"}}}},
-        {"text trimmed, carriage returns included", "[00:01.00]  A  \r\n[00:02.00]B\r", true,
-            {}, {{1000, {"A"}}, {2000, {"B"}}}},
+        {"text trimmed, carriage returns included", "[00:01.00]  A  \r\n[00:02.00]B\r", true, {},
+            {{1000, {"A"}}, {2000, {"B"}}}},
         {"lines not starting with a bracket are ignored", "plain\n  [00:01.00]x\n\n[00:02.00]y",
             true, {}, {{2000, {"y"}}}},
         {"unclosed bracket", "[00:01.00\n[", false, {"[00:01.00", "["}, {}},
@@ -202,8 +192,7 @@ TEST(LrcShift, OffsetsMoveFractionTagsWithAFloor)
         const char *result;
     };
     const Case cases[] = {
-        {"below zero lands on 0, 1", "[00:00.30]a\n[00:00.40]b", 500,
-            "[00:00.000]a\n[00:00.001]b"},
+        {"below zero lands on 0, 1", "[00:00.30]a\n[00:00.40]b", 500, "[00:00.000]a\n[00:00.001]b"},
         {"negative offset moves later", "[00:01.00]a\n[00:02.00]b", -1000,
             "[00:02.000]a\n[00:03.000]b"},
         {"one pass: a written tag is not shifted again", "[00:01.000]a\n[00:02.000]b", -1000,
@@ -217,8 +206,8 @@ TEST(LrcShift, OffsetsMoveFractionTagsWithAFloor)
         {"no tags", "plain", 300, "plain"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(shiftLyricTimeTags(QString::fromUtf8(c.text), c.offset),
-            QString::fromUtf8(c.result))
+        EXPECT_EQ(
+            shiftLyricTimeTags(QString::fromUtf8(c.text), c.offset), QString::fromUtf8(c.result))
             << c.name;
 
     // Saving an offset and taking it back keeps every time.

@@ -125,8 +125,8 @@ protected:
         AppSettings::instance().customApi.authentication = QStringLiteral("Bearer k");
         AppSettings::instance().customApi.preferServerApi = preferServer;
     }
-    void customAnswers(const QByteArray &body, const QByteArray &type = "application/json",
-        int status = 200)
+    void customAnswers(
+        const QByteArray &body, const QByteArray &type = "application/json", int status = 200)
     {
         api.on("/lyrics", TestHttpServer::Response{status, body, type, {}});
     }
@@ -170,8 +170,7 @@ TEST_F(LyricSourcesTest, OrderOfTheServerAndTheCustomApi)
     const QList<LyricsInfo> emptyFirst{lyricOf(""), lyricOf("[00:01.000]second")};
     const Case cases[] = {
         {"no custom address, server not preferred: the server only", false, false, std::nullopt,
-            serverLrc, R"([{"lyrics":"custom"}])", LyricSource::server, 1, 0,
-            "[00:01.000]server"},
+            serverLrc, R"([{"lyrics":"custom"}])", LyricSource::server, 1, 0, "[00:01.000]server"},
         {"no custom address even when the custom side is asked for", false, true,
             LyricSource::custom, {}, R"([{"lyrics":"custom"}])", LyricSource::server, 1, 0,
             nullptr},
@@ -204,8 +203,7 @@ TEST_F(LyricSourcesTest, OrderOfTheServerAndTheCustomApi)
             ASSERT_FALSE(found.second.isEmpty()) << c.name;
             EXPECT_EQ(found.second.first().lyric, QString::fromUtf8(c.firstLyric)) << c.name;
         } else {
-            EXPECT_TRUE(found.second.isEmpty() || found.second.first().lyric.isEmpty())
-                << c.name;
+            EXPECT_TRUE(found.second.isEmpty() || found.second.first().lyric.isEmpty()) << c.name;
         }
     }
 }
@@ -358,14 +356,14 @@ TEST_F(LyricSourcesTest, LyricUpdatesReplaceOnlyWhatTheyMay)
     };
     const Case cases[] = {
         {"nothing stored", std::nullopt, std::nullopt, false, true, "[00:09.000]new"},
-        {"a timed saved lyric stays", QStringLiteral("[00:01.00]old"), std::nullopt, false,
-            false, "[00:01.00]old"},
+        {"a timed saved lyric stays", QStringLiteral("[00:01.00]old"), std::nullopt, false, false,
+            "[00:01.00]old"},
         {"a timed own lyric stays", std::nullopt, QStringLiteral("[00:01.00]own"), false, false,
             nullptr},
-        {"an untimed saved lyric is replaced", QStringLiteral("plain words"), std::nullopt,
-            false, true, "[00:09.000]new"},
-        {"forced replaces a timed lyric", QStringLiteral("[00:01.00]old"), std::nullopt, true,
+        {"an untimed saved lyric is replaced", QStringLiteral("plain words"), std::nullopt, false,
             true, "[00:09.000]new"},
+        {"forced replaces a timed lyric", QStringLiteral("[00:01.00]old"), std::nullopt, true, true,
+            "[00:09.000]new"},
     };
     for (const Case &c : cases) {
         SongRecord record = song;
@@ -378,8 +376,8 @@ TEST_F(LyricSourcesTest, LyricUpdatesReplaceOnlyWhatTheyMay)
             row.savedLyrics = c.saved;
             wait(saveLocalSongInfo(row));
         }
-        const bool applies = wait(
-            storeLyricsUpdate(LyricsUpdateEvent{song._id, c.force, QStringLiteral("[00:09.000]new")}));
+        const bool applies = wait(storeLyricsUpdate(
+            LyricsUpdateEvent{song._id, c.force, QStringLiteral("[00:09.000]new")}));
         EXPECT_EQ(applies, c.applies) << c.name;
         const std::optional<QString> after = storedLyric();
         if (c.storedAfter)

@@ -36,7 +36,8 @@ QString lyricLinesToLrc(const QList<const XmlElement *> &lines)
     QStringList out;
     for (const XmlElement *line : lines) {
         bool ok = false;
-        qint64 start = line->attribute(u"startOffset").value_or(QStringLiteral("0")).toLongLong(&ok);
+        qint64 start
+            = line->attribute(u"startOffset").value_or(QStringLiteral("0")).toLongLong(&ok);
         if (!ok)
             start = 0;
         QString text;
