@@ -47,6 +47,13 @@ QCoro::Task<QList<LyricsInfo>> askCustom(
 
 } // namespace
 
+QString lyricTextOf(const SongRecord &song)
+{
+    const QString saved
+        = song.localInfo ? song.localInfo->savedLyrics.value_or(QString()) : QString();
+    return saved.isEmpty() ? song.lyric.value_or(QString()) : saved;
+}
+
 QCoro::Task<FetchedLyrics> fetchLyrics(std::shared_ptr<MusicService> service, LyricsFetch request)
 {
     if (!service)
@@ -141,12 +148,11 @@ QCoro::Task<bool> storeLyricsUpdate(LyricsUpdateEvent event)
     const std::optional<SongRecord> song = co_await songRecordById(event.songId);
     if (!song)
         co_return false;
-    LocalSongInfo row = song->localInfo.value_or(LocalSongInfo{song->_id});
-    const QString saved = row.savedLyrics.value_or(QString());
-    const QString present = saved.isEmpty() ? song->lyric.value_or(QString()) : saved;
+    const QString present = lyricTextOf(*song);
     if (!event.force && !present.isEmpty() && !parseLrc(present).timedTexts.isEmpty())
         co_return false;
-    if (event.lyric != saved || !row.savedLyrics) {
+    LocalSongInfo row = song->localInfo.value_or(LocalSongInfo{song->_id});
+    if (row.savedLyrics != event.lyric) {
         row.savedLyrics = event.lyric;
         co_await saveLocalSongInfo(row);
     }

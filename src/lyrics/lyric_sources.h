@@ -14,6 +14,10 @@
 
 class MusicService;
 
+// The lyric of a stored song as a play item carries it: its saved lyric when not empty, else the
+// lyric that came with the server data; empty when it has neither.
+QString lyricTextOf(const SongRecord &song);
+
 // Which search answered.
 enum class LyricSource { server, custom, none };
 

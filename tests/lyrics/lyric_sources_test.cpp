@@ -1,6 +1,7 @@
 #include "lyrics/lyric_sources.h"
 
 #include "core/http/http_client_holder.h"
+#include "core/http/shared_http_client.h"
 #include "service/music_service.h"
 #include "service/settings/app_settings.h"
 #include "store/library_database.h"
@@ -341,6 +342,30 @@ TEST_F(LyricSourcesTest, ASlowAnswerIsDroppedWhenTheSongChanged)
     EXPECT_FALSE(storedLyric());
     EXPECT_TRUE(queue.lyric.isEmpty());
     EXPECT_FALSE(queue.splitSet); // the new item's lyric is its own search's business
+}
+
+TEST_F(LyricSourcesTest, ACustomApiThatNeverAnswersGivesUp)
+{
+    // The shared client gives up on a silent server, so the playing item is not held for good.
+    const auto client = QCoro::waitFor(sharedHttpClient());
+    EXPECT_EQ(client->requestClient().options().receiveTimeout, SharedHttpClient::receiveTimeout);
+    EXPECT_EQ(client->requestClient().options().connectTimeout, SharedHttpClient::connectTimeout);
+    client->requestClient().options().receiveTimeout = std::chrono::milliseconds(200);
+
+    useCustomApi(false);
+    std::shared_ptr<QHttpServerResponder> held; // never answered
+    api.on("/lyrics", [&held](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+        held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    });
+    service->answer = {lyricOf("[00:01.000]server")};
+    LogCapture log;
+    wait(loadLyricsForCurrent(&queue, song, song._id, service));
+    client->requestClient().options().receiveTimeout = SharedHttpClient::receiveTimeout;
+    EXPECT_EQ(log.count(QString::fromUtf8("[CustomMusicServiceImpl] 获取歌词失败：")), 1);
+    // The server is asked next, and its lyric is the one stored.
+    EXPECT_EQ(storedLyric(), "[00:01.000]server");
+    ASSERT_TRUE(queue.split);
+    EXPECT_EQ(queue.split->first, "[00:01.000]server");
 }
 
 TEST_F(LyricSourcesTest, LyricUpdatesReplaceOnlyWhatTheyMay)
