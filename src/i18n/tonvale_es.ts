@@ -1,4 +1,43 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
+<context>
+    <name>BackgroundTask</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>Conectando al servidor</translation>
+    </message>
+    <message>
+        <source>Loading data...</source>
+        <translation>Cargando datos...</translation>
+    </message>
+    <message>
+        <source>Getting song...</source>
+        <translation>Obteniendo canción...</translation>
+    </message>
+    <message>
+        <source>Getting album...</source>
+        <translation>Cargando álbum...</translation>
+    </message>
+    <message>
+        <source>Getting artist...</source>
+        <translation>Buscando artista...</translation>
+    </message>
+    <message>
+        <source>Audio download task</source>
+        <translation>Descarga de audio</translation>
+    </message>
+    <message>
+        <source>Syncing song data (%1)</source>
+        <translation>Sincronizando canciones (%1)</translation>
+    </message>
+    <message>
+        <source>Syncing album data (%1)</source>
+        <translation>Sincronizando álbumes (%1)</translation>
+    </message>
+    <message>
+        <source>Syncing artist data (%1)</source>
+        <translation>Sincronizando artistas (%1)</translation>
+    </message>
+</context>
 </TS>

@@ -1,4 +1,43 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
+<context>
+    <name>BackgroundTask</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>正在连接服务器</translation>
+    </message>
+    <message>
+        <source>Loading data...</source>
+        <translation>加载数据中...</translation>
+    </message>
+    <message>
+        <source>Getting song...</source>
+        <translation>获取歌曲中...</translation>
+    </message>
+    <message>
+        <source>Getting album...</source>
+        <translation>获取专辑中...</translation>
+    </message>
+    <message>
+        <source>Getting artist...</source>
+        <translation>获取歌手中...</translation>
+    </message>
+    <message>
+        <source>Audio download task</source>
+        <translation>音频下载任务</translation>
+    </message>
+    <message>
+        <source>Syncing song data (%1)</source>
+        <translation>同步歌曲数据中 (%1)</translation>
+    </message>
+    <message>
+        <source>Syncing album data (%1)</source>
+        <translation>同步专辑数据中 (%1)</translation>
+    </message>
+    <message>
+        <source>Syncing artist data (%1)</source>
+        <translation>同步歌手数据中 (%1)</translation>
+    </message>
+</context>
 </TS>

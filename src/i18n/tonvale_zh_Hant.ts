@@ -1,4 +1,43 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
+<context>
+    <name>BackgroundTask</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>正在連接伺服器</translation>
+    </message>
+    <message>
+        <source>Loading data...</source>
+        <translation>加載數據中...</translation>
+    </message>
+    <message>
+        <source>Getting song...</source>
+        <translation>獲取歌曲中...</translation>
+    </message>
+    <message>
+        <source>Getting album...</source>
+        <translation>獲取專輯中...</translation>
+    </message>
+    <message>
+        <source>Getting artist...</source>
+        <translation>獲取歌手中...</translation>
+    </message>
+    <message>
+        <source>Audio download task</source>
+        <translation>音頻下載任務</translation>
+    </message>
+    <message>
+        <source>Syncing song data (%1)</source>
+        <translation>同步歌曲數據中 (%1)</translation>
+    </message>
+    <message>
+        <source>Syncing album data (%1)</source>
+        <translation>同步專輯數據中 (%1)</translation>
+    </message>
+    <message>
+        <source>Syncing artist data (%1)</source>
+        <translation>同步歌手數據中 (%1)</translation>
+    </message>
+</context>
 </TS>

@@ -4,7 +4,10 @@
 #include "service/config/music_server_settings.h"
 #include "service/service_log.h"
 
+#include <QCryptographicHash>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 MusicService::MusicService(const ServerConfig &config, MusicServiceClients clients)
     : m_config(config)
@@ -29,6 +32,36 @@ ServerConfig &MusicService::config()
 const ServerConfig &MusicService::config() const
 {
     return const_cast<MusicService *>(this)->config();
+}
+
+void MusicService::handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner)
+{
+    if (incoming.id != m_config.id)
+        return;
+    const bool detached = &config() == &m_config;
+    m_config.settings = owner;
+    if (!detached)
+        return;
+    if (!incoming.info)
+        incoming.info = m_config.info;
+    for (ServerCredential &credential : incoming.credentials) {
+        const auto found = std::find_if(m_config.credentials.begin(), m_config.credentials.end(),
+            [&](const ServerCredential &c) { return c.username == credential.username; });
+        // Login state belongs to the password it was won with.
+        if (found == m_config.credentials.end() || found->password != credential.password)
+            continue;
+        const ServerCredential *loggedIn = &*found;
+        credential.useLegacyPassword = credential.useLegacyPassword || loggedIn->useLegacyPassword;
+        for (auto field : {&ServerCredential::userId, &ServerCredential::token,
+                 &ServerCredential::cookies, &ServerCredential::avatar}) {
+            if (!(credential.*field))
+                credential.*field = loggedIn->*field;
+        }
+        if (!credential.navidromeToken)
+            credential.navidromeToken = loggedIn->navidromeToken;
+        if (!credential.audioStationToken)
+            credential.audioStationToken = loggedIn->audioStationToken;
+    }
 }
 
 QString MusicService::baseUrl()
@@ -81,12 +114,36 @@ HttpHeaders MusicService::authHeaders()
 }
 
 namespace {
-QVariant headersAsVariant(const HttpHeaders &headers)
+// The description travels with every request and is copied into its failures: it names the
+// credential by a digest (enough to tell a stale one from a renewed one), never by its values.
+QString fingerprint(const QList<QPair<QString, QString>> &entries)
 {
-    QVariantMap map;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto &[name, value] : entries) {
+        hash.addData(name.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+        hash.addData(value.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QVariant dataFingerprint(const QVariantMap &data)
+{
+    QList<QPair<QString, QString>> entries;
+    for (auto it = data.begin(); it != data.end(); ++it)
+        entries.append({it.key(), it.value().toString()});
+    return fingerprint(entries);
+}
+
+QVariant headersFingerprint(const HttpHeaders &headers)
+{
+    if (headers.entries().isEmpty())
+        return QVariant();
+    QList<QPair<QString, QString>> entries;
     for (const auto &[name, value] : headers.entries())
-        map.insert(QString::fromLatin1(name), QString::fromUtf8(value));
-    return map;
+        entries.append({QString::fromLatin1(name).toLower(), QString::fromUtf8(value)});
+    return fingerprint(entries);
 }
 } // namespace
 
@@ -95,9 +152,9 @@ QVariantMap MusicService::toJsonWithoutRefresh()
     QVariantMap description = typeOnlyJson();
     const ServerCredential *current = credential();
     description.insert(QString::fromLatin1(RequestDescription::credentialData),
-        current ? QVariant(buildCredentialData(*current, serverType())) : QVariant());
+        current ? dataFingerprint(buildCredentialData(*current, serverType())) : QVariant());
     description.insert(QString::fromLatin1(RequestDescription::credentialHeader),
-        current ? headersAsVariant(buildAuthHeaders(*current, serverType())) : QVariant());
+        current ? headersFingerprint(buildAuthHeaders(*current, serverType())) : QVariant());
     return description;
 }
 

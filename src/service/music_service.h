@@ -232,7 +232,9 @@ public:
     // This service's refreshToken as the operation the token-refresh interceptor runs.
     TokenRefreshOperation tokenRefresh();
     // The request description every service request carries as its extra values: "type",
-    // "tokenRefresh", "credentialData", "credentialHeader" (in this order).
+    // "tokenRefresh", "credentialData", "credentialHeader" (in this order). The two credential
+    // values are digests of the login body and the credential headers: they tell one credential
+    // from another but hold no secret, as the description is copied into every failure.
     QVariantMap toJson();
     // The same without "tokenRefresh": a 401 to such a request is not renewed.
     QVariantMap toJsonWithoutRefresh();
@@ -246,6 +248,11 @@ public:
     // there, else the copy the service was created with.
     ServerConfig &config();
     const ServerConfig &config() const;
+    // Called by `owner` before it stores `incoming` (this service's configuration): while the
+    // service still works on its detached copy, what a login wrote there (tokens, the
+    // legacy-password flag, the server information) moves into `incoming`; from then on the
+    // service follows the stored configuration.
+    void handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner);
     const std::shared_ptr<HttpRequestClient> &client() const { return m_clients.client; }
     const std::shared_ptr<HttpRequestClient> &secondClient() const
     {

@@ -2,6 +2,8 @@
 
 #include "core/http/redirect_interceptor.h"
 #include "core/http/token_refresh_interceptor.h"
+#include "core/log/app_logger.h"
+#include "core/util/error_text.h"
 #include "service/config/music_server_settings.h"
 #include "service/interceptors/server_kind_interceptors.h"
 
@@ -13,6 +15,8 @@ QCoro::Task<void> connectDetached(std::shared_ptr<MusicService> service)
     try {
         co_await service->connect();
     } catch (...) {
+        logWarning(QStringLiteral("MusicServiceHub"),
+            QStringLiteral("connect failed: ") + errorText(std::current_exception()));
     }
 }
 

@@ -296,6 +296,8 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service se
     if (sorts.isEmpty())
         throw std::invalid_argument("songsInPlaylist needs a sort type");
     const SortType sort = sorts.contains(SortType::random) ? SortType::random : sorts.first();
+    const QString listKey
+        = defaultRowKey(enumName(service->serverType()), serverIdOf(*service), playlistId);
     std::optional<PagedResult<SongRecord>> answer;
     try {
         PlaylistSongsQuery base;
@@ -329,10 +331,10 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service se
             records << r;
             if (fetched.at(j).removeId)
                 relations << PlaylistSongRelation{
-                    playlistId, playlistName, r._id, r.title, qint64(j), *fetched.at(j).removeId};
+                    listKey, playlistName, r._id, r.title, qint64(j), *fetched.at(j).removeId};
         }
         if (limit == 0)
-            co_await deletePlaylistRelations(playlistId);
+            co_await deletePlaylistRelations(listKey);
         co_await savePlaylistRelations(relations);
         records = co_await saveFoldersOfSongs(records);
         co_await saveSongRecords(records);
@@ -345,7 +347,7 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service se
         co_return *answer;
     const std::optional<QString> section = sectionKey(*service);
     const QString serverId = serverIdOf(*service);
-    co_return co_await queryPlaylistSongPage(page, section, serverId, limit, playlistId, sort);
+    co_return co_await queryPlaylistSongPage(page, section, serverId, limit, listKey, sort);
 }
 
 QCoro::Task<PagedResult<AlbumRecord>> MusicServiceExt::albumsExt(Service service,
@@ -573,19 +575,21 @@ QCoro::Task<std::optional<SongRecord>> MusicServiceExt::songDetailExt(
 QCoro::Task<std::optional<AlbumRecord>> MusicServiceExt::albumDetailExt(
     Service service, QString albumId, bool force)
 {
+    const QString rowKey
+        = defaultRowKey(enumName(service->serverType()), serverIdOf(*service), albumId);
     if (asksServer(*service, force)) {
         std::optional<std::optional<AlbumRecord>> answer;
         try {
             QString requestId = albumId;
             if (service->serverType() == MusicServerType::audioStation) {
                 // Audio Station finds albums by name.
-                const std::optional<AlbumRecord> stored = co_await albumDao().findById(albumId);
+                const std::optional<AlbumRecord> stored = co_await albumDao().findById(rowKey);
                 if (stored && !stored->title.isEmpty())
                     requestId = stored->title;
             }
             const std::optional<Album> album = co_await service->albumDetail(requestId);
             if (!album) {
-                co_await albumDao().deleteById(albumId);
+                co_await albumDao().deleteById(rowKey);
                 answer.emplace(std::nullopt);
             } else {
                 const AlbumRecord record = AlbumRecord::fromAlbum(*album);
@@ -598,7 +602,7 @@ QCoro::Task<std::optional<AlbumRecord>> MusicServiceExt::albumDetailExt(
         if (answer)
             co_return *answer;
     }
-    co_return co_await albumDao().findById(albumId);
+    co_return co_await albumDao().findById(rowKey);
 }
 
 QCoro::Task<std::optional<ArtistRecord>> MusicServiceExt::artistDetailExt(

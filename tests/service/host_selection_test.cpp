@@ -157,9 +157,13 @@ TEST(MusicServiceHubTick, OneTimerAndOnlyLoggedInSessionKinds)
 
     for (ServerConfig &config : settings.servers())
         config.service->setLoggedIn(true);
+    LogCapture log;
     timers->active().front()->fire();
     ASSERT_TRUE(spinUntil([&] { return !server.requests().isEmpty(); }));
     spinUntil([] { return false; }, 200);
+    // The login answer "{}" is no login: the failure is logged, not dropped.
+    EXPECT_TRUE(log.contains("[MusicServiceHub] connect failed: "))
+        << log.lines().join('\n').toStdString();
     ASSERT_EQ(server.requests().size(), 1);
     // Navidrome's connect without a session logs in.
     EXPECT_EQ(server.requests().front().path, "/nd/auth/login");

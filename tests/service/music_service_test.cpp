@@ -4,6 +4,8 @@
 #include "service/throttle.h"
 #include "service/unsupported_music_service.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,75 @@ TEST(MusicServiceFactory, PlaceholderOperationsReportUnsupported)
     const auto similar = start(service->similarSongs("1"));
     ASSERT_TRUE(spinUntil([&] { return similar->done; }));
     EXPECT_TRUE(similar->value && similar->value->isEmpty());
+}
+
+TEST(MusicService, LoginStateOfADetachedConfigurationSurvivesPutServer)
+{
+    MusicServerSettings settings;
+    ServerConfig config = configOf(MusicServerType::subsonic, {"http://a/"});
+    const auto service = serviceFor(config, plainClients());
+    // What a login writes before the configuration is added.
+    service->credential()->useLegacyPassword = true;
+    service->credential()->userId = QStringLiteral("u-7");
+    service->config().info = Json{{"serverVersion", "1.2"}};
+
+    ServerConfig &live = settings.putServer(config);
+    EXPECT_TRUE(live.currentCredential()->useLegacyPassword);
+    EXPECT_EQ(live.currentCredential()->userId, "u-7");
+    EXPECT_EQ(live.info, (Json{{"serverVersion", "1.2"}}));
+    EXPECT_EQ(&service->config(), &live);
+
+    // Once stored, a configuration put again keeps what it says; nothing stale comes back.
+    ServerConfig changed = live;
+    changed.currentCredential()->userId.reset();
+    changed.currentCredential()->useLegacyPassword = false;
+    ServerConfig &again = settings.putServer(changed);
+    EXPECT_FALSE(again.currentCredential()->userId);
+    EXPECT_FALSE(service->credential()->useLegacyPassword);
+
+    // A login won with another password is not handed to a configuration with a new one.
+    ServerConfig other = configOf(MusicServerType::subsonic, {"http://b/"});
+    const auto otherService = serviceFor(other, plainClients());
+    otherService->credential()->userId = QStringLiteral("u-8");
+    other.currentCredential()->password = QStringLiteral("changed");
+    EXPECT_FALSE(settings.putServer(other).currentCredential()->userId);
+}
+
+TEST(MusicService, RequestDescriptionCarriesNoCredential)
+{
+    for (const MusicServerType type :
+        {MusicServerType::subsonic, MusicServerType::navidrome, MusicServerType::jellyfin,
+            MusicServerType::emby, MusicServerType::audioStation, MusicServerType::plex}) {
+        SCOPED_TRACE(enumName(type).toStdString());
+        ServerCredential credential = credentialOf("alice", "pw-secret-1");
+        credential.token = QStringLiteral("tok-secret-2");
+        NavidromeToken token;
+        token.token = QStringLiteral("jwt-secret-3");
+        token.subsonicToken = QStringLiteral("st-secret-4");
+        token.subsonicSalt = QStringLiteral("salt-secret-5");
+        credential.navidromeToken = token;
+        ServerConfig config = configOf(type, {"http://a/"}, credential);
+        const auto service = serviceFor(config, plainClients());
+        const QVariantMap description = service->toJson();
+        QVariantMap values = description;
+        values.remove("tokenRefresh"); // the renewal operation, no value
+        const QString text = QString::fromUtf8(QJsonDocument::fromVariant(values).toJson());
+        EXPECT_TRUE(text.contains("credentialData")) << text.toStdString();
+        for (const char *secret :
+            {"pw-secret-1", "tok-secret-2", "jwt-secret-3", "st-secret-4", "salt-secret-5"})
+            EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
+
+        // A new credential is told apart from the old one: the digests differ where the values
+        // they stand for differ.
+        const HttpHeaders oldHeaders = service->authHeaders();
+        service->credential()->password = QStringLiteral("pw-new");
+        service->credential()->token = QStringLiteral("tok-new");
+        service->credential()->navidromeToken->token = QStringLiteral("jwt-new");
+        const QVariantMap renewed = service->toJson();
+        EXPECT_NE(renewed.value("credentialData"), description.value("credentialData"));
+        EXPECT_EQ(renewed.value("credentialHeader") == description.value("credentialHeader"),
+            service->authHeaders() == oldHeaders);
+    }
 }
 
 TEST(MusicService, BaseUrlFollowsHostIndex)

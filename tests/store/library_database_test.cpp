@@ -96,6 +96,259 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion28)
     EXPECT_EQ(databaseLines, expected);
 }
 
+namespace {
+
+struct ExpectedColumn
+{
+    const char *name;
+    const char *type;
+    bool notNull;
+    const char *defaultValue; // as SQLite reports it, or none
+    int primaryKey;
+};
+
+struct ExpectedTable
+{
+    const char *name;
+    std::vector<ExpectedColumn> columns;
+};
+
+struct ExpectedIndex
+{
+    const char *name;
+    const char *table;
+    QStringList columns;
+};
+
+// The version-28 layout written out column by column, apart from the statements that create it.
+// Columns of each table in table order: name, declared type, not null, default, place in the
+// primary key.
+const ExpectedTable expectedTables[] = {
+    {"song",
+        {
+            {"_id", "TEXT", false, nullptr, 1},
+            {"server_type", "TEXT", true, nullptr, 0},
+            {"server_id", "TEXT", true, nullptr, 0},
+            {"section_id", "TEXT", true, nullptr, 0},
+            {"item_id", "TEXT", true, nullptr, 0},
+            {"title", "TEXT", true, nullptr, 0},
+            {"subtitle", "TEXT", false, nullptr, 0},
+            {"album", "TEXT", true, nullptr, 0},
+            {"artist", "TEXT", true, nullptr, 0},
+            {"album_artist", "TEXT", false, nullptr, 0},
+            {"disc_number", "INTEGER", false, nullptr, 0},
+            {"disc_subtitle", "TEXT", false, nullptr, 0},
+            {"track", "INTEGER", false, nullptr, 0},
+            {"year", "INTEGER", false, nullptr, 0},
+            {"cover_art_id", "TEXT", false, nullptr, 0},
+            {"size", "INTEGER", false, "0", 0},
+            {"content_type", "TEXT", false, nullptr, 0},
+            {"suffix", "TEXT", false, nullptr, 0},
+            {"starred", "TEXT", false, nullptr, 0},
+            {"duration", "INTEGER", false, "0", 0},
+            {"bit_rate", "INTEGER", false, "0", 0},
+            {"path", "TEXT", false, nullptr, 0},
+            {"play_count", "INTEGER", false, "0", 0},
+            {"create_time", "TEXT", false, nullptr, 0},
+            {"album_id", "TEXT", true, nullptr, 0},
+            {"artist_id", "TEXT", true, nullptr, 0},
+            {"album_artist_id", "TEXT", false, nullptr, 0},
+            {"type", "TEXT", true, nullptr, 0},
+            {"last_play_time", "TEXT", false, nullptr, 0},
+            {"lyric", "TEXT", false, nullptr, 0},
+            {"rating", "INTEGER", false, "0", 0},
+            {"title_alpha", "TEXT", false, nullptr, 0},
+            {"artist_alpha", "TEXT", false, nullptr, 0},
+            {"album_alpha", "TEXT", false, nullptr, 0},
+            {"sync_id", "TEXT", false, nullptr, 0},
+            {"album_peak", "REAL", false, "0.0", 0},
+            {"track_peak", "REAL", false, "0.0", 0},
+            {"album_gain", "REAL", false, "0.0", 0},
+            {"track_gain", "REAL", false, "0.0", 0},
+            {"folder_id", "TEXT", false, nullptr, 0},
+            {"can_delete", "INTEGER", false, "0", 0},
+            {"missing", "INTEGER", false, "0", 0},
+            {"media_source_id", "TEXT", false, nullptr, 0},
+        }},
+    {"local_song",
+        {
+            {"_id", "TEXT", false, nullptr, 1},
+            {"cached_file_path", "TEXT", false, nullptr, 0},
+            {"recommend_date", "TEXT", false, nullptr, 0},
+            {"last_queue_order", "INTEGER", false, nullptr, 0},
+            {"last_queue_indices", "INTEGER", false, nullptr, 0},
+            {"lyric_offset", "INTEGER", false, nullptr, 0},
+            {"saved_lyrics", "TEXT", false, nullptr, 0},
+            {"last_play_progress", "INTEGER", false, nullptr, 0},
+        }},
+    {"song_list",
+        {
+            {"_id", "TEXT", false, nullptr, 1},
+            {"server_type", "TEXT", true, nullptr, 0},
+            {"server_id", "TEXT", true, nullptr, 0},
+            {"section_id", "TEXT", true, nullptr, 0},
+            {"item_id", "TEXT", true, nullptr, 0},
+            {"name", "TEXT", true, nullptr, 0},
+            {"cover_art_id", "TEXT", false, nullptr, 0},
+            {"songCount", "INTEGER", false, "0", 0},
+            {"duration", "INTEGER", false, "0", 0},
+            {"public", "INTEGER", false, "1", 0},
+            {"comment", "TEXT", false, nullptr, 0},
+            {"rules", "TEXT", false, nullptr, 0},
+            {"owner", "TEXT", true, nullptr, 0},
+            {"create_time", "TEXT", true, nullptr, 0},
+            {"update_time", "TEXT", true, nullptr, 0},
+            {"sync_id", "TEXT", false, nullptr, 0},
+        }},
+    {"song_list_relation",
+        {
+            {"song_list_id", "TEXT", true, nullptr, 1},
+            {"song_list_name", "TEXT", true, nullptr, 0},
+            {"song_id", "TEXT", true, nullptr, 0},
+            {"song_title", "TEXT", true, nullptr, 0},
+            {"list_index", "INTEGER", true, nullptr, 0},
+            {"remove_id", "TEXT", true, nullptr, 2},
+        }},
+    {"album",
+        {
+            {"_id", "TEXT", false, nullptr, 1},
+            {"server_type", "TEXT", true, nullptr, 0},
+            {"server_id", "TEXT", true, nullptr, 0},
+            {"section_id", "TEXT", true, nullptr, 0},
+            {"item_id", "TEXT", true, nullptr, 0},
+            {"title", "TEXT", true, nullptr, 0},
+            {"artist", "TEXT", true, nullptr, 0},
+            {"year", "INTEGER", false, nullptr, 0},
+            {"cover_art_id", "TEXT", true, nullptr, 0},
+            {"duration", "INTEGER", true, nullptr, 0},
+            {"create_time", "TEXT", true, nullptr, 0},
+            {"artist_id", "TEXT", true, nullptr, 0},
+            {"song_count", "INTEGER", true, nullptr, 0},
+            {"cached_cover_art_path", "TEXT", false, nullptr, 0},
+            {"cached_cover_art_md5", "TEXT", false, nullptr, 0},
+            {"title_alpha", "TEXT", false, nullptr, 0},
+            {"artist_alpha", "TEXT", false, nullptr, 0},
+            {"sync_id", "TEXT", false, nullptr, 0},
+            {"album_artist", "TEXT", false, nullptr, 0},
+            {"album_artist_id", "TEXT", false, nullptr, 0},
+            {"rating", "REAL", false, nullptr, 0},
+            {"starred", "TEXT", false, nullptr, 0},
+            {"support_resume", "INTEGER", false, "0", 0},
+        }},
+    {"artist",
+        {
+            {"_id", "TEXT", false, nullptr, 1},
+            {"server_type", "TEXT", true, nullptr, 0},
+            {"server_id", "TEXT", true, nullptr, 0},
+            {"section_id", "TEXT", true, nullptr, 0},
+            {"item_id", "TEXT", true, nullptr, 0},
+            {"name", "TEXT", true, nullptr, 0},
+            {"biography", "TEXT", false, nullptr, 0},
+            {"album_count", "INTEGER", true, nullptr, 0},
+            {"song_count", "INTEGER", false, nullptr, 0},
+            {"play_count", "INTEGER", false, nullptr, 0},
+            {"rating", "INTEGER", false, nullptr, 0},
+            {"size", "REAL", false, nullptr, 0},
+            {"artist_image_url", "TEXT", false, nullptr, 0},
+            {"index_type", "TEXT", true, nullptr, 0},
+            {"play_date", "TEXT", false, nullptr, 0},
+            {"starred", "TEXT", false, nullptr, 0},
+            {"sync_id", "TEXT", false, nullptr, 0},
+        }},
+    {"download_task",
+        {
+            {"_id", "TEXT", false, nullptr, 1},
+            {"title", "TEXT", true, nullptr, 0},
+            {"quality", "INTEGER", true, nullptr, 0},
+            {"download_url", "TEXT", true, nullptr, 0},
+            {"suffix", "TEXT", true, nullptr, 0},
+            {"create_time", "INTEGER", true, nullptr, 0},
+            {"downloaded_bytes", "INTEGER", true, nullptr, 0},
+            {"total_bytes", "INTEGER", true, nullptr, 0},
+            {"download_status", "INTEGER", true, nullptr, 0},
+        }},
+    {"folder",
+        {
+            {"_id", "TEXT", false, nullptr, 1},
+            {"server_id", "TEXT", true, nullptr, 0},
+            {"server_type", "TEXT", true, nullptr, 0},
+            {"section_id", "TEXT", true, nullptr, 0},
+            {"folder_name", "TEXT", true, nullptr, 0},
+            {"folder_name_alpha", "TEXT", false, nullptr, 0},
+            {"folder_path", "TEXT", true, nullptr, 0},
+            {"parent_id", "TEXT", false, nullptr, 0},
+        }},
+    {"local_playlist",
+        {
+            {"_id", "TEXT", false, nullptr, 1},
+            {"order_index", "INTEGER", true, nullptr, 0},
+        }},
+};
+const ExpectedIndex expectedUniqueIndexes[] = {
+    {"song_unique_index", "song", {"server_id", "item_id"}},
+    {"song_list_unique_index", "song_list", {"server_id", "item_id"}},
+    {"index_album_server_id_item_id", "album", {"server_id", "item_id"}},
+    {"index_artist_server_id_item_id", "artist", {"server_id", "item_id"}},
+};
+
+QString describe(
+    const QString &name, const QString &type, bool notNull, const QVariant &value, int primaryKey)
+{
+    return name + QLatin1Char(' ') + type.toUpper() + (notNull ? " NOT NULL" : "")
+        + (value.isNull() ? QString() : QStringLiteral(" DEFAULT ") + value.toString())
+        + (primaryKey ? QStringLiteral(" PK%1").arg(primaryKey) : QString());
+}
+
+} // namespace
+
+TEST_F(LibraryDatabaseTest, Version28LayoutMatchesTheWrittenOutTables)
+{
+    DatabaseConnection c;
+    c.open(freshFile());
+    QStringList tables;
+    for (const ExpectedTable &table : expectedTables) {
+        SCOPED_TRACE(table.name);
+        tables << QString::fromLatin1(table.name);
+        QStringList expected;
+        for (const ExpectedColumn &column : table.columns)
+            expected << describe(QString::fromLatin1(column.name), QString::fromLatin1(column.type),
+                column.notNull,
+                column.defaultValue ? QVariant(QString::fromLatin1(column.defaultValue))
+                                    : QVariant(),
+                column.primaryKey);
+        QStringList actual;
+        for (const SqlRow &row :
+            c.query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
+                                   "pragma_table_info(?) ORDER BY cid"),
+                {QString::fromLatin1(table.name)}))
+            actual << describe(row.value(0).toString(), row.value(1).toString(),
+                row.value(2).toInt() != 0, row.value(3), row.value(4).toInt());
+        EXPECT_EQ(actual, expected);
+    }
+    QStringList stored;
+    for (const SqlRow &row : c.query(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+        stored << row.value(0).toString();
+    stored.sort();
+    tables.sort();
+    EXPECT_EQ(stored, tables);
+
+    for (const ExpectedIndex &index : expectedUniqueIndexes) {
+        SCOPED_TRACE(index.name);
+        const QList<SqlRow> listed
+            = c.query(QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?"),
+                {QString::fromLatin1(index.table), QString::fromLatin1(index.name)});
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed.first().value(0).toInt(), 1);
+        QStringList columns;
+        for (const SqlRow &row :
+            c.query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                {QString::fromLatin1(index.name)}))
+            columns << row.value(0).toString();
+        EXPECT_EQ(columns, index.columns);
+    }
+}
+
 TEST_F(LibraryDatabaseTest, ReopeningAtVersion28RunsNoSchemaStatement)
 {
     const QString p = freshFile();
@@ -196,16 +449,29 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion28Schema)
     const UpgradeCase cases[] = {
         {27, true, true, true, true},
         {26, true, true, true, true},
+        {25, true, true, true, true},
+        {24, true, true, true, true},
         {23, true, true, true, true},
         {22, true, true, true, true},
         {21, false, false, true, true},
         {20, false, false, true, true},
         {19, false, false, false, false},
         {18, false, false, false, false},
+        {17, false, false, false, false},
+        {16, false, false, false, false},
+        {15, false, false, false, false},
         {14, false, false, false, false},
+        {13, false, false, false, false},
         {12, false, false, false, false},
+        {11, false, false, false, false},
+        {10, false, false, false, false},
         {9, false, false, false, false},
+        {8, false, false, false, false},
+        {7, false, false, false, false},
+        {6, false, false, false, false},
         {5, false, false, false, false},
+        {4, false, false, false, false},
+        {3, false, false, false, false},
         {2, false, false, false, false},
         {1, false, false, false, false},
     };

@@ -23,15 +23,16 @@ namespace {
 class FakeMusicService : public MusicService
 {
 public:
-    FakeMusicService(MusicServerType type, bool direct)
-        : MusicService(configFor(type, direct), MusicServiceClients{})
+    FakeMusicService(
+        MusicServerType type, bool direct, const QString &serverId = QStringLiteral("srv"))
+        : MusicService(configFor(type, direct, serverId), MusicServiceClients{})
         , m_type(type)
     {
     }
-    static ServerConfig configFor(MusicServerType type, bool direct)
+    static ServerConfig configFor(MusicServerType type, bool direct, const QString &serverId)
     {
         ServerConfig c;
-        c.id = QStringLiteral("srv");
+        c.id = serverId;
         c.serverType = type;
         c.directMode = direct;
         c.username = QStringLiteral("u");
@@ -90,6 +91,24 @@ public:
                 co_return s;
         co_return std::nullopt;
     }
+    QCoro::Task<std::optional<Album>> albumDetail(QString id) override
+    {
+        ++calls;
+        if (failing)
+            throw std::runtime_error("server down");
+        for (const Album &a : albumList)
+            if (a.id == id)
+                co_return a;
+        co_return std::nullopt;
+    }
+    QCoro::Task<PagedResult<Song>> playlistSongs(PlaylistSongsQuery q) override
+    {
+        ++calls;
+        if (failing)
+            throw std::runtime_error("server down");
+        co_return PagedResult<Song>{
+            q.page == 1 ? playlistTracks : QList<Song>{}, playlistTracks.size(), q.page, q.size};
+    }
     QCoro::Task<bool> deleteSongs(QList<QString> ids) override
     {
         deletedIds = ids;
@@ -107,6 +126,7 @@ public:
     QList<Album> albumList;
     QList<Artist> artistList;
     QList<Playlist> playlistList;
+    QList<Song> playlistTracks;
     QList<QString> deletedIds;
 };
 
@@ -303,6 +323,65 @@ TEST_F(MusicServiceExtTest, AlbumsArtistsPlaylistsAndSearchInTheirModes)
     EXPECT_EQ(fromStore.albums.size(), 1);
     EXPECT_EQ(fromStore.artists.size(), 1);
     EXPECT_EQ(wait(MusicServiceExt::search(failing, QStringLiteral("Love"))).songs.size(), 2);
+}
+
+TEST_F(MusicServiceExtTest, AlbumsAndPlaylistsOfTwoServersWithTheSameItemIdsStayApart)
+{
+    auto server = [](const QString &id, bool direct, bool failing = false) {
+        auto s = std::make_shared<FakeMusicService>(MusicServerType::jellyfin, direct, id);
+        s->failing = failing;
+        return s;
+    };
+    auto albumOf = [](const QString &serverId) {
+        Album album;
+        album.serverType = QStringLiteral("jellyfin");
+        album.serverId = serverId;
+        album.id = QStringLiteral("a1");
+        album.title = QStringLiteral("Album of ") + serverId;
+        album.computeSortKeys();
+        return album;
+    };
+    auto trackOf = [](const QString &serverId, int i) {
+        Song song = makeSong(i, QStringLiteral("Track of ") + serverId);
+        song.serverId = serverId;
+        song.removeId = QString::number(i);
+        return song;
+    };
+    const QStringList servers{QStringLiteral("one"), QStringLiteral("two")};
+    for (const QString &id : servers) {
+        auto direct = server(id, true);
+        direct->albumList = {albumOf(id)};
+        ASSERT_TRUE(wait(MusicServiceExt::albumDetailExt(direct, QStringLiteral("a1"))));
+        direct->playlistTracks = {trackOf(id, 1), trackOf(id, 2)};
+        EXPECT_EQ(wait(MusicServiceExt::songsInPlaylist(direct, QStringLiteral("p1"),
+                           QStringLiteral("Mix"), 0, {SortType::addTimeAsc}))
+                      .items.size(),
+            2);
+    }
+
+    // The store answers each server with its own album and its own playlist entries.
+    for (const QString &id : servers) {
+        SCOPED_TRACE(id.toStdString());
+        const auto album = wait(MusicServiceExt::albumDetailExt(server(id, false), "a1"));
+        ASSERT_TRUE(album);
+        EXPECT_EQ(album->title, QStringLiteral("Album of ") + id);
+        // A failing server leaves the answer to the store.
+        const auto tracks = wait(MusicServiceExt::songsInPlaylist(
+            server(id, true, true), "p1", "Mix", 10, {SortType::addTimeAsc}));
+        EXPECT_EQ(
+            titles(tracks.items), (QStringList{"Track of " + id + " 1", "Track of " + id + " 2"}));
+        const auto rows = wait(db->query(
+            QStringLiteral("SELECT song_list_id FROM song_list_relation WHERE song_id LIKE ?"),
+            QVariantList{QString(QStringLiteral("%_") + id + QStringLiteral("_%"))}));
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.first().value(QStringLiteral("song_list_id")).toString(),
+            defaultRowKey(QStringLiteral("jellyfin"), id, QStringLiteral("p1")));
+    }
+
+    // The server no longer knows the album: only that server's row goes.
+    wait(MusicServiceExt::albumDetailExt(server(QStringLiteral("one"), true), "a1"));
+    EXPECT_FALSE(wait(MusicServiceExt::albumDetailExt(server(QStringLiteral("one"), false), "a1")));
+    EXPECT_TRUE(wait(MusicServiceExt::albumDetailExt(server(QStringLiteral("two"), false), "a1")));
 }
 
 TEST(MergedSearch, RelevanceIsLengthBeyondTheKeyword)

@@ -47,9 +47,11 @@ std::optional<HttpRequestOptions> redirectedOptions(
         return std::nullopt;
 
     HttpRequestOptions copy = request;
-    // A Location is a whole address: its query is the one to send, the old query is not
-    // appended again (it would repeat every parameter on each hop).
-    copy.query.clear();
+    // A Location with a query is a whole address: its query is the one to send, the old one is
+    // not appended again (it would repeat every parameter on each hop). A Location without one
+    // keeps the query the request passed apart from its path (Subsonic's u/t/s live there).
+    if (target.hasQuery())
+        copy.query.clear();
     copy.path = target.toString(QUrl::FullyEncoded);
     if (!sameOrigin(from, target)) {
         HttpHeaders headers;
@@ -58,6 +60,7 @@ std::optional<HttpRequestOptions> redirectedOptions(
                 headers.set(name, value);
         copy.headers = headers;
         copy.path = withoutCredentialQuery(target).toString(QUrl::FullyEncoded);
+        copy.query.removeIf([](const auto &item) { return isCredentialQueryKey(item.first); });
     }
     return copy;
 }

@@ -111,9 +111,10 @@ QCoro::Task<void> globalInit()
             const NetworkSettings &network = AppSettings::instance().network;
             return proxyRule(network.enableProxy, network.proxyAddress);
         });
-    } catch (const std::exception &e) {
-        logError(
-            globalTag, QStringLiteral("初始化音乐服务接口失败：") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Whatever the hub throws (an HttpFailure is no std::exception), start-up goes on.
+        logError(globalTag,
+            QStringLiteral("初始化音乐服务接口失败：") + errorText(std::current_exception()));
     }
 
     co_await openLibraryDatabase();
@@ -162,16 +163,21 @@ QCoro::Task<void> appMainAsync()
     // The first steps are not guarded: without them nothing can be logged.
     PreferencesStore::instance().openDefault();
     bool debugMode = false;
+    QString language = QStringLiteral("system");
     try {
         const auto other = AppSettings::read<OtherSettings>(QString::fromLatin1(OtherSettings::key),
             [](const Json &json) { return OtherSettings::fromJson(json); });
         debugMode = other && other->debugMode.value_or(false);
+        if (other)
+            language = other->language;
     } catch (const std::exception &) {
         debugMode = false;
     }
     appLogger().init(debugMode, QStringLiteral("tn_caches"));
     installUncaughtErrorHook();
 
+    // Before the first QML loads, so that its texts come in the user's language.
+    installAppTranslation(language);
     createRootView();
 
     std::exception_ptr failure;

@@ -1,6 +1,7 @@
 #include "service/config/music_server_settings.h"
 
 #include "core/log/app_logger.h"
+#include "service/music_service.h"
 
 QString OnHostChangedEvent::toString() const
 {
@@ -111,14 +112,18 @@ ServerConfig *MusicServerSettings::currentServer()
 
 ServerConfig &MusicServerSettings::putServer(ServerConfig config)
 {
-    if (ServerConfig *existing = server(config.id)) {
-        *existing = std::move(config);
-        existing->settings = this;
-        return *existing;
+    if (config.service)
+        config.service->handOverLoginState(config, this);
+    ServerConfig *put = server(config.id);
+    if (put) {
+        *put = std::move(config);
+        put->settings = this;
+    } else {
+        m_servers.push_back(std::move(config));
+        adoptServers(); // the vector may have moved every configuration
+        put = &m_servers.back();
     }
-    m_servers.push_back(std::move(config));
-    adoptServers(); // the vector may have moved every configuration
-    return m_servers.back();
+    return *put;
 }
 
 bool MusicServerSettings::operator==(const MusicServerSettings &other) const

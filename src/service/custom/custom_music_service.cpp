@@ -162,6 +162,9 @@ QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(
                 throw std::runtime_error(file.errorString().toStdString());
         }
         file.close();
+        // The transfer is over: whoever holds the token sees it finished.
+        if (cancelToken)
+            cancelToken->cancel();
         co_return true;
     } catch (...) {
         failure = std::current_exception();

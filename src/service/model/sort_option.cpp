@@ -10,9 +10,11 @@ QString sortFieldFor(Sort sort, MusicServerType type)
         const char *audioStation;
         const char *plex;
     };
-    // Indexed by Sort. Subsonic list types carry their own order; keys it cannot sort by fall
-    // back to the album list type. Plex has no field for the artist of a track list: sort by
-    // the artist's sort title, which every Plex music item carries.
+    // Indexed by Sort. Subsonic list types carry their own order and are the ones
+    // getAlbumList2 takes: keys it cannot sort by (an album's own title, its track numbers, its
+    // id) take the list by name, and star time the starred list. Plex has no field for the
+    // artist of a track list: sort by the artist's sort title, which every Plex music item
+    // carries.
     static constexpr Row rows[] = {
         {"random", "random", "Random", "random", "random"},
         {"newest", "createdAt", "DateCreated", "time", "addedAt"},
@@ -20,12 +22,12 @@ QString sortFieldFor(Sort sort, MusicServerType type)
         {"recent", "play_date", "DatePlayed", "name", "lastViewedAt"},
         {"frequent", "play_count", "PlayCount", "name", "lastViewedAt"},
         {"alphabeticalByName", "title", "SortName", "title", "titleSort"},
-        {"album", "album", "Album", "album", "album.titleSort"},
+        {"alphabeticalByName", "album", "Album", "album", "album.titleSort"},
         {"alphabeticalByArtist", "albumArtist", "Artist", "display_artist", "artist.titleSort"},
         {"highest", "rating", "CommunityRating", "avg_rating", "ratingCount"},
-        {"album", "starredAt", "SortName", "name", "lastRatedAt"},
-        {"id", "id", "SortName", "id", "id"},
-        {"album", "album", "ParentIndexNumber,IndexNumber,SortName", "track", "index"},
+        {"starred", "starredAt", "SortName", "name", "lastRatedAt"},
+        {"alphabeticalByName", "id", "SortName", "id", "id"},
+        {"alphabeticalByName", "album", "ParentIndexNumber,IndexNumber,SortName", "track", "index"},
     };
     static_assert(std::size(rows) == size_t(enumCount<Sort>()));
     const Row &row = rows[size_t(sort)];

@@ -224,10 +224,9 @@ Song songBase(const QJsonObject &json, const QString &serverId, const QString &w
     song.title = requiredText(json, QStringLiteral("title"), what);
     song.album = requiredText(json, QStringLiteral("album"), what);
     song.albumId = requiredText(json, QStringLiteral("albumId"), what);
-    // The cover is the media file's: a playlist entry's "id" is its number in the list, but
-    // Navidrome's cover lookup takes "mf-" with the id the answer carries.
+    // The cover is the media file's: a playlist entry's "id" is its number in the list.
     if (requiredBool(json, QStringLiteral("hasCoverArt"), what))
-        song.coverArtId = QString(u"mf-" % entryId.value_or(QString()));
+        song.coverArtId = QString(u"mf-" % song.id);
 
     const QJsonValue tags = json.value(QStringLiteral("tags"));
     if (tags.isObject()) {

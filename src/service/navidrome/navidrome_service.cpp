@@ -1,6 +1,7 @@
 #include "service/navidrome/navidrome_service.h"
 
 #include "core/log/app_logger.h"
+#include "core/util/error_text.h"
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"
@@ -881,6 +882,9 @@ QCoro::Task<PagedResult<RadioStation>> NavidromeService::radioStations(RadioStat
         result.pageSize = pageSize;
         co_return result;
     } catch (...) {
+        // Radio stations are optional: the list is empty, the reason goes to the log.
+        logWarning(QStringLiteral("Navidrome"),
+            QStringLiteral("radio stations failed: ") + errorText(std::current_exception()));
     }
     co_return empty;
 }

@@ -194,7 +194,8 @@ Album Album::fromSubsonic(const XmlElement &e, const QString &serverId)
     Album album;
     album.setOrigin(MusicServerType::subsonic, serverId);
     album.id = text(e, u"id");
-    album.coverArtId = album.id;
+    // The server's cover id; servers that send none resolve the album's own id.
+    album.coverArtId = e.attribute(u"coverArt").value_or(album.id);
     album.title = e.attribute(u"title").value_or(text(e, u"name"));
     const auto artist = e.attribute(u"artist");
     const auto artistId = e.attribute(u"artistId");

@@ -16,7 +16,6 @@ namespace {
 
 const QString subsonicType = QStringLiteral("subsonic");
 
-
 HttpQuery q(const QString &key, const QString &value)
 {
     return HttpQuery{{key, value}};
@@ -241,14 +240,35 @@ QCoro::Task<PagedResult<Album>> SubsonicService::albums(AlbumListQuery query)
     QList<SortOption> sorts = query.sorts;
     if (sorts.isEmpty())
         sorts = {SortOption{Sort::recentAdd, true}};
-    const HttpQuery params = q(QStringLiteral("type"), subsonicListType(sorts))
-        + q(QStringLiteral("size"), number(query.size))
-        + q(QStringLiteral("offset"), number(query.size * (query.page - 1))) + auth();
-    const auto info = co_await call(QStringLiteral("getAlbumList2"), params);
+    const QString byName = QStringLiteral("alphabeticalByName");
+    const QString type = subsonicListType(sorts);
+    auto paramsOf = [&](const QString &listType) {
+        return q(QStringLiteral("type"), listType) + q(QStringLiteral("size"), number(query.size))
+            + q(QStringLiteral("offset"), number(query.size * (query.page - 1))) + auth();
+    };
+    std::optional<SubsonicResponseInfo> info;
+    bool refused = false;
+    try {
+        info = co_await call(QStringLiteral("getAlbumList2"), paramsOf(type));
+    } catch (const HttpFailure &failure) {
+        // Older servers (supysonic) know no "highest" list: they answer a generic error. The
+        // list by name is taken instead and the page ordered here.
+        const auto error = msErrorInfo(failure);
+        if (type == byName || !error || error->type != MSExceptionType::serverError)
+            throw;
+        qCWarning(subsonicServiceLog) << "album list type refused:" << type;
+        refused = true;
+    }
+    if (refused)
+        info = co_await call(QStringLiteral("getAlbumList2"), paramsOf(byName));
     PagedResult<Album> result{{}, std::nullopt, query.page, query.size};
     if (info && info->first()) {
         for (const XmlElement &element : info->first()->children)
             result.items.append(Album::fromSubsonic(element, config().id));
+    }
+    if (refused && sorts.first().sort == Sort::rating) {
+        std::stable_sort(result.items.begin(), result.items.end(),
+            [](const Album &a, const Album &b) { return a.rating > b.rating; });
     }
     co_return result;
 }
@@ -332,10 +352,18 @@ QCoro::Task<PagedResult<Song>> SubsonicService::topSongs(QString artistId, qint6
     const std::optional<Artist> artist = co_await artistDetail(artistId);
     if (!artist || artist->name.isEmpty())
         co_return PagedResult<Song>{{}, std::nullopt, page, 0};
-    co_return co_await songsOf(QStringLiteral("getTopSongs"),
-        q(QStringLiteral("artist"), artist->name) + q(QStringLiteral("count"), number(4000 * page))
-            + auth(),
-        page, 4000);
+    try {
+        co_return co_await songsOf(QStringLiteral("getTopSongs"),
+            q(QStringLiteral("artist"), artist->name)
+                + q(QStringLiteral("count"), number(4000 * page)) + auth(),
+            page, 4000);
+    } catch (const HttpFailure &failure) {
+        // A server without top songs answers an error envelope: the artist has none to show.
+        if (!msErrorInfo(failure))
+            throw;
+        qCWarning(subsonicServiceLog) << "no top songs:" << failure.message;
+    }
+    co_return PagedResult<Song>{{}, std::nullopt, page, 0};
 }
 
 QCoro::Task<PagedResult<Song>> SubsonicService::songList(SongListQuery query)
@@ -444,7 +472,17 @@ QCoro::Task<std::optional<Artist>> SubsonicService::artistDetail(QString artistI
     if (const auto found = co_await call(QStringLiteral("getArtist"), query);
         found && found->first())
         artist = Artist::fromSubsonic(*found->first(), config().id);
-    const auto more = co_await call(QStringLiteral("getArtistInfo2"), query);
+    std::optional<SubsonicResponseInfo> more;
+    try {
+        more = co_await call(QStringLiteral("getArtistInfo2"), query);
+    } catch (const HttpFailure &failure) {
+        // Servers without it (supysonic answers "Unknown method") still have the artist: the
+        // page shows it without biography and similar artists.
+        if (!msErrorInfo(failure) || artist.name.isEmpty())
+            throw;
+        qCWarning(subsonicServiceLog) << "no artist information:" << failure.message;
+        co_return artist;
+    }
     if (!more || !more->first())
         co_return std::nullopt;
     const XmlElement &element = *more->first();
@@ -671,6 +709,8 @@ QCoro::Task<MusicServerInfo> SubsonicService::serverInfo()
 
 QString SubsonicService::coverAddress(const QString &id, CoverType type)
 {
+    // Built from an item id: old Subsonic servers name album and artist covers "al-"/"ar-" with
+    // the id. A cover id the server sent ("coverArt") is used as it stands instead.
     QString coverId = id;
     if (type == CoverType::artist && !coverId.startsWith(u"ar-"))
         coverId.prepend(u"ar-");
@@ -692,7 +732,10 @@ QString SubsonicService::streamAddress(
 
 QCoro::Task<std::optional<QString>> SubsonicService::coverUrl(CoverUrlQuery query)
 {
-    co_return coverAddress(query.itemId.value_or(query.coverArtId.value_or(QString())), query.type);
+    if (query.coverArtId && !query.coverArtId->isEmpty())
+        co_return address(
+            QStringLiteral("getCoverArt"), q(QStringLiteral("id"), *query.coverArtId) + auth());
+    co_return coverAddress(query.itemId.value_or(QString()), query.type);
 }
 
 QCoro::Task<QString> SubsonicService::streamUrl(StreamUrlQuery query)

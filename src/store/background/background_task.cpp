@@ -3,11 +3,6 @@
 #include <QCoreApplication>
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("BackgroundTask", text);
-}
-
 QString optionalText(const std::optional<QString> &value)
 {
     return value ? *value : QStringLiteral("null");
@@ -23,17 +18,17 @@ QString backgroundTaskLabel(BackgroundTaskType type)
 {
     switch (type) {
     case BackgroundTaskType::connectServer:
-        return tr("Connecting to the server");
+        return QCoreApplication::translate("BackgroundTask", "Connecting to the server");
     case BackgroundTaskType::loadingData:
-        return tr("Loading data...");
+        return QCoreApplication::translate("BackgroundTask", "Loading data...");
     case BackgroundTaskType::loadingSong:
-        return tr("Getting song...");
+        return QCoreApplication::translate("BackgroundTask", "Getting song...");
     case BackgroundTaskType::loadingAlbum:
-        return tr("Getting album...");
+        return QCoreApplication::translate("BackgroundTask", "Getting album...");
     case BackgroundTaskType::loadingArtist:
-        return tr("Getting artist...");
+        return QCoreApplication::translate("BackgroundTask", "Getting artist...");
     case BackgroundTaskType::downloadAudio:
-        return tr("Audio download task");
+        return QCoreApplication::translate("BackgroundTask", "Audio download task");
     }
     return {};
 }
@@ -60,19 +55,19 @@ BackgroundTask BackgroundTask::loadingData()
 BackgroundTask BackgroundTask::loadingSong(qint64 progress)
 {
     return BackgroundTask{BackgroundTaskType::loadingSong, true, true, 0,
-        tr("Syncing song data (%1)").arg(progress), {}};
+        QCoreApplication::translate("BackgroundTask", "Syncing song data (%1)").arg(progress), {}};
 }
 
 BackgroundTask BackgroundTask::loadingAlbum(qint64 progress)
 {
     return BackgroundTask{BackgroundTaskType::loadingAlbum, true, true, 0,
-        tr("Syncing album data (%1)").arg(progress), {}};
+        QCoreApplication::translate("BackgroundTask", "Syncing album data (%1)").arg(progress), {}};
 }
 
 BackgroundTask BackgroundTask::loadingArtist()
 {
     return BackgroundTask{BackgroundTaskType::loadingArtist, true, true, 0,
-        tr("Syncing artist data (%1)").arg(0), {}};
+        QCoreApplication::translate("BackgroundTask", "Syncing artist data (%1)").arg(0), {}};
 }
 
 BackgroundTask BackgroundTask::downloadAudio(bool running, int count)

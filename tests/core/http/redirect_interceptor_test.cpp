@@ -81,6 +81,14 @@ TEST_F(RedirectInterceptorTest, LocationCarriesItsOwnQuery)
         << "the old query is not appended a second time";
 }
 
+TEST_F(RedirectInterceptorTest, LocationWithoutQueryKeepsTheRequestsQuery)
+{
+    server.on("/rest/ping", redirect(301, "/target"));
+    QCoro::waitFor(client.get("rest/ping", {{"u", "alice"}, {"t", "tok"}, {"s", "salt"}}));
+    ASSERT_EQ(server.requestsTo("/target").size(), 1);
+    EXPECT_EQ(server.requestsTo("/target").first().query.query(), "u=alice&t=tok&s=salt");
+}
+
 TEST_F(RedirectInterceptorTest, CredentialsStayBehindWhenTheOriginChanges)
 {
     TestHttpServer other;
@@ -121,10 +129,10 @@ TEST(RedirectedOptions, SchemeHostAndPortChanges)
     const Case cases[] = {
         {"/navidrome/rest/getSong?id=1", false, true,
             "https://music.example/navidrome/rest/getSong?id=1"},
-        {"getSong2", false, true, "https://music.example/rest/getSong2"},
-        {"https://music.example:443/x", false, true, "https://music.example:443/x"},
+        {"getSong2", false, true, "https://music.example/rest/getSong2?id=1&t=tok"},
+        {"https://music.example:443/x", false, true, "https://music.example:443/x?id=1&t=tok"},
         {"https://music.example:8443/x?t=tok", false, false, "https://music.example:8443/x"},
-        {"https://cdn.example/x", false, false, "https://cdn.example/x"},
+        {"https://cdn.example/x", false, false, "https://cdn.example/x?id=1"},
         {"http://music.example/x", true, false, ""},
     };
     for (const Case &c : cases) {

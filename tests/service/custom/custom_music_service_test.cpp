@@ -51,7 +51,24 @@ TEST_F(CustomServicesTest, PlainTextAnswerIsOneLyricWithThePathAsId)
     EXPECT_EQ(r.query.queryItemValue("offset"), "0");
     EXPECT_EQ(r.query.queryItemValue("limit"), "5");
     EXPECT_EQ(r.query.queryItemValue("duration"), "182");
-    EXPECT_TRUE(r.headers.contains({"authorization", ""}) || r.header("authorization").isEmpty());
+}
+
+TEST_F(CustomServicesTest, SearchSendsTheAuthorizationHeader)
+{
+    server.on("/lyrics", TestHttpServer::Response{200, "x", "text/plain", {}});
+    // Without one the header is empty, which the network layer leaves out.
+    const struct
+    {
+        std::optional<QString> authorization;
+        QByteArray sent;
+    } cases[] = {{QStringLiteral("key-1"), "key-1"}, {QStringLiteral("Bearer a b"), "Bearer a b"},
+        {std::nullopt, ""}};
+    for (const auto &c : cases) {
+        auto q = query({});
+        q.authorization = c.authorization;
+        QCoro::waitFor(service.searchLyrics(q));
+        EXPECT_EQ(server.requests().last().header("authorization"), c.sent) << c.sent.constData();
+    }
 }
 
 TEST_F(CustomServicesTest, JsonListFillsMissingFieldsFromTheQuery)
@@ -121,7 +138,9 @@ TEST_F(CustomServicesTest, DownloadWritesTheWholeBody)
     server.on("/song", TestHttpServer::Response{200, audio, "audio/flac", {}});
     TempDir dir;
     const QString path = dir.filePath("nested/song.flac");
-    EXPECT_TRUE(QCoro::waitFor(service.downloadSong({}, path, server.url("/song").toString())));
+    const auto token = std::make_shared<HttpCancelToken>();
+    EXPECT_TRUE(QCoro::waitFor(service.downloadSong(token, path, server.url("/song").toString())));
+    EXPECT_TRUE(token->isCancelled()) << "the token is finished once the transfer is over";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), audio);

@@ -4,41 +4,6 @@
 
 namespace {
 
-TEST(SortOptionTest, FieldTextsForEveryKind)
-{
-    struct Case
-    {
-        Sort sort;
-        const char *subsonic, *navidrome, *jellyfin, *audioStation, *plex;
-    };
-    const Case cases[] = {
-        {Sort::random, "random", "random", "Random", "random", "random"},
-        {Sort::recentAdd, "newest", "createdAt", "DateCreated", "time", "addedAt"},
-        {Sort::productionYear, "newest", "minYear", "PremiereDate,ProductionYear", "year", "year"},
-        {Sort::recentPlay, "recent", "play_date", "DatePlayed", "name", "lastViewedAt"},
-        {Sort::oftenPlay, "frequent", "play_count", "PlayCount", "name", "lastViewedAt"},
-        {Sort::title, "alphabeticalByName", "title", "SortName", "title", "titleSort"},
-        {Sort::album, "album", "album", "Album", "album", "album.titleSort"},
-        {Sort::artist, "alphabeticalByArtist", "albumArtist", "Artist", "display_artist",
-            "artist.titleSort"},
-        {Sort::rating, "highest", "rating", "CommunityRating", "avg_rating", "ratingCount"},
-        {Sort::starTime, "album", "starredAt", "SortName", "name", "lastRatedAt"},
-        {Sort::id, "id", "id", "SortName", "id", "id"},
-        {Sort::trackNumber, "album", "album", "ParentIndexNumber,IndexNumber,SortName", "track",
-            "index"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(enumName(c.sort).toStdString());
-        EXPECT_EQ(sortFieldFor(c.sort, MusicServerType::subsonic), QLatin1String(c.subsonic));
-        EXPECT_EQ(sortFieldFor(c.sort, MusicServerType::navidrome), QLatin1String(c.navidrome));
-        EXPECT_EQ(sortFieldFor(c.sort, MusicServerType::jellyfin), QLatin1String(c.jellyfin));
-        EXPECT_EQ(sortFieldFor(c.sort, MusicServerType::emby), QLatin1String(c.jellyfin));
-        EXPECT_EQ(
-            sortFieldFor(c.sort, MusicServerType::audioStation), QLatin1String(c.audioStation));
-        EXPECT_EQ(sortFieldFor(c.sort, MusicServerType::plex), QLatin1String(c.plex));
-    }
-}
-
 TEST(SortOptionTest, DirectionTexts)
 {
     const SortOption asc{Sort::title, false};

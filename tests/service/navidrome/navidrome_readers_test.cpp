@@ -43,7 +43,8 @@ TEST(NavidromeReaders, FlatSongKeepsEntryIdForRemovalAndMediaFileIdAsSong)
     const Song song = Song::fromNavidrome(flatSong(), "srv");
     EXPECT_EQ(song.id, "m1");
     EXPECT_EQ(song.removeId, "7");
-    EXPECT_EQ(song.coverArtId, "mf-7");
+    // A playlist entry's "id" is its place in the list; the cover is the media file's.
+    EXPECT_EQ(song.coverArtId, "mf-m1");
     EXPECT_EQ(song.serverType, "navidrome");
     EXPECT_EQ(song.serverId, "srv");
     EXPECT_EQ(song.duration, 245);

@@ -153,6 +153,28 @@ TEST_F(NavidromeServiceTest, LoginStoresTheTokenAndAuthorisesBothApis)
     EXPECT_TRUE(stars[0].header("x-nd-authorization").isEmpty());
 }
 
+TEST_F(NavidromeServiceTest, LoginBeforeTheConfigurationIsAddedSurvivesAddingIt)
+{
+    // The login page logs in with a configuration that is not in the settings yet, then adds it.
+    ServerConfig fresh = ServerConfig::init({credentialOf("joe", "hunter2")},
+        {HostInfo{server.baseUrl() + "/"}}, MusicServerType::navidrome);
+    fresh.setSettings(&settings);
+    const auto added = serviceFor(
+        fresh, MusicServiceClients{service->client(), service->secondClient(), timers});
+    ASSERT_TRUE(valueOf(added->connect()));
+    ASSERT_EQ(navidrome.logins, 1);
+
+    ServerConfig &live = settings.putServer(fresh);
+    ASSERT_TRUE(live.currentCredential()->navidromeToken);
+    EXPECT_EQ(live.currentCredential()->navidromeToken->token, "jwt-1");
+    EXPECT_EQ(&added->config(), &live);
+
+    navidrome.list("/api/song", {}, 0);
+    valueOf(added->songList(SongListQuery{}));
+    EXPECT_EQ(navidrome.logins, 1);
+    EXPECT_EQ(navidrome.refused, 0);
+}
+
 TEST_F(NavidromeServiceTest, WrongPasswordFailsAsInvalidCredentialsAndChangesNothing)
 {
     navidrome.password = "other";
@@ -560,7 +582,7 @@ TEST_F(NavidromeServiceTest, PlaylistListInfoAndTracks)
     ASSERT_EQ(songs.items.size(), 1);
     EXPECT_EQ(songs.items[0].id, "m1");
     EXPECT_EQ(songs.items[0].removeId, "7");
-    EXPECT_EQ(songs.items[0].coverArtId, "mf-7");
+    EXPECT_EQ(songs.items[0].coverArtId, "mf-m1");
     EXPECT_EQ(songs.total, 3);
     EXPECT_EQ(server.requestsTo("/api/playlist/p1/tracks").value(0).query.toString(),
         "_end=50&_order=ASC&_sort=title&_start=0&playlist_id=p1");
@@ -698,8 +720,10 @@ TEST_F(NavidromeServiceTest, RadioStationsPageByTwoHundredAndFailSoftly)
         "_start=200&_end=400&_sort=name&_order=ASC&name=ja");
 
     server.on("/api/radio", TestHttpServer::Response{500, "{}"});
+    LogCapture log;
     const auto failed = valueOf(service->radioStations(RadioStationQuery{}));
     EXPECT_EQ(failed, (PagedResult<RadioStation>{{}, std::nullopt, 1, 200}));
+    EXPECT_TRUE(log.contains("radio stations failed: ")) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(NavidromeServiceTest, LyricsComeFromTheSongsLyricsMember)

@@ -179,6 +179,72 @@ TEST_F(AppSettingsTest, BrokenGroupFallsBackWithOneLogLineAndNullOrEmptyWithout)
     EXPECT_EQ(s.sort, SortSettings{});
 }
 
+TEST_F(AppSettingsTest, GroupEdgeCasesReadAsTheirFallbacks)
+{
+    struct Case
+    {
+        const char *name;
+        const char *key;
+        const char *text; // null: nothing stored under the key
+        std::function<bool(const AppSettings &)> holds;
+    };
+    const Case cases[] = {
+        {"a missing play mode reads as shuffle", "play_mode_settings",
+            R"({"loopMode":true,"allSong":2})",
+            [](const AppSettings &s) {
+                return s.playMode.allSong == PlayMode::one
+                    && s.playMode.artistSong == PlayMode::shuffle && s.playMode.loopMode.value();
+            }},
+        {"no play modes stored: every list plays all", "play_mode_settings", nullptr,
+            [](const AppSettings &s) {
+                return s.playMode.artistSong == PlayMode::all
+                    && s.playMode.allSong == PlayMode::all;
+            }},
+        {"gapless mode matches its name in capitals, the audio format only exactly",
+            "player_settings", R"({"mpvGaplessMode":"YES","mpvAudioFormat":"U8"})",
+            [](const AppSettings &s) {
+                return s.player.mpvGaplessMode == MpvGaplessMode::yes
+                    && s.player.mpvAudioFormat == MpvAudioFormat::s16;
+            }},
+        {"long audio speed as an integer", "player_settings", R"({"longAudioSpeed":2})",
+            [](const AppSettings &s) { return s.player.longAudioSpeed == 2.0; }},
+        {"long audio speed as a text", "player_settings", R"({"longAudioSpeed":"1.5"})",
+            [](const AppSettings &s) { return s.player.longAudioSpeed == 1.5; }},
+        {"a scan time that is no date", "library_settings",
+            R"({"apiType":0,"lastScanTime":"yesterday","songCount":12})",
+            [](const AppSettings &s) {
+                return !s.library.value().lastScanTime && s.library.value().songCount == 12;
+            }},
+        {"picture-in-picture lyrics 7 reads as closed and keeps the rest", "lyrics",
+            R"({"pipLyrics":7,"overlayLyricsFontSize":20,"ignoreShortLyrics":true})",
+            [](const AppSettings &s) {
+                return s.lyrics.pipLyrics == IosPipLyricsType::closed
+                    && s.lyrics.overlayLyricsFontSize == 20 && s.lyrics.ignoreShortLyrics;
+            }},
+        {"a stored custom API without target language", "custom_api", R"({"lyricUrl":"http://l"})",
+            [](const AppSettings &s) {
+                return s.customApi.targetLanguage == TargetLanguage::zhCn;
+            }},
+        {"no custom API stored", "custom_api", nullptr,
+            [](const AppSettings &s) {
+                return s.customApi.targetLanguage == TargetLanguage::enUs;
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings::instance().reset();
+        store(QString::fromLatin1(c.key), c.text ? QString::fromUtf8(c.text) : QString());
+        store(QStringLiteral("version"), 3);
+        logged.clear();
+        loadAll();
+        QCoreApplication::processEvents();
+        appLogger().flush();
+        EXPECT_EQ(readFailures(), 0);
+        EXPECT_TRUE(c.holds(AppSettings::instance()));
+        store(QString::fromLatin1(c.key), QString());
+    }
+}
+
 TEST_F(AppSettingsTest, OneUnreadableServerIsSkippedTheOthersSurvive)
 {
     store(QStringLiteral("version"), 3);

@@ -92,6 +92,9 @@ TEST(SubsonicAlbumReader, ReadsAlbumElements)
         "srv");
     EXPECT_EQ(album.title, "First");
     EXPECT_EQ(album.coverArtId, QStringLiteral("7"));
+    EXPECT_EQ(
+        Album::fromSubsonic(xml(R"(<album id="7" name="F" coverArt="c9"/>)"), "srv").coverArtId,
+        QStringLiteral("c9"));
     EXPECT_EQ(album.duration, 213);
     EXPECT_EQ(album.albumArtists, QStringList{"Ann"});
     EXPECT_EQ(album.albumArtistIds, QStringList{"a1"});

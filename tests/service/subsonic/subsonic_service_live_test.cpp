@@ -203,3 +203,130 @@ TEST_F(SubsonicLive, StreamAddressServesAByteRange)
     EXPECT_TRUE(reply->rawHeader("Content-Range").startsWith("bytes 0-99/"));
     reply->deleteLater();
 }
+
+namespace {
+
+// GET of an address: its status and content type.
+std::pair<int, QString> fetch(const QString &address)
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nam.get(QNetworkRequest{QUrl(address)});
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!finished.wait(10000))
+        return {0, QString()};
+    const std::pair<int, QString> answer{
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+        reply->header(QNetworkRequest::ContentTypeHeader).toString()};
+    reply->deleteLater();
+    return answer;
+}
+
+} // namespace
+
+TEST_F(SubsonicLive, CoverAddressesOfAlbumsAndSongsServeImages)
+{
+    AlbumListQuery query;
+    query.size = 50;
+    const auto albums = run(service().albums(query)).value;
+    ASSERT_TRUE(albums);
+    int covered = 0;
+    for (const Album &album : albums->items) {
+        // Two of the sample albums have a cover: an embedded picture and a folder image.
+        if (album.title != "Covered" && album.title != "Second Album")
+            continue;
+        ++covered;
+        SCOPED_TRACE(album.title.toStdString());
+        const auto address = run(service().coverUrl(CoverUrlQuery{
+            album.id, album.title, std::nullopt, album.coverArtId, CoverType::album}));
+        ASSERT_TRUE(address.value && *address.value);
+        const auto [status, type] = fetch(**address.value);
+        EXPECT_EQ(status, 200);
+        EXPECT_TRUE(type.startsWith("image/")) << type.toStdString();
+    }
+    EXPECT_EQ(covered, 2);
+
+    // A song's cover is its album's, asked with the song's cover id.
+    const Song song = songTitled("Covered Tone");
+    const auto address = run(service().coverUrl(
+        CoverUrlQuery{song.albumId, song.album, std::nullopt, song.coverArtId, CoverType::album}));
+    ASSERT_TRUE(address.value && *address.value);
+    EXPECT_TRUE(fetch(**address.value).second.startsWith("image/"));
+}
+
+TEST_F(SubsonicLive, EveryAlbumSortGivesAList)
+{
+    for (int i = 0; i < enumCount<Sort>(); ++i) {
+        const auto sort = Sort(i);
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(enumName(sort).toStdString() + (descending ? " desc" : " asc"));
+            AlbumListQuery query;
+            query.size = 50;
+            query.sorts = {SortOption{sort, descending}};
+            const auto albums = run(service().albums(query));
+            ASSERT_TRUE(albums.value)
+                << (albums.failure ? albums.failure->toString().toStdString() : "");
+            // Star time lists the starred albums (none here); recent play the played ones.
+            if (sort != Sort::starTime && sort != Sort::recentPlay)
+                EXPECT_EQ(albums.value->items.size(), 4);
+        }
+    }
+    AlbumListQuery byName;
+    byName.size = 50;
+    byName.sorts = {SortOption{Sort::album, false}};
+    QStringList titles;
+    for (const Album &album :
+        run(service().albums(byName)).value.value_or(PagedResult<Album>{}).items)
+        titles << album.title;
+    EXPECT_EQ(titles.mid(0, 3), (QStringList{"Covered", "First Album", "Second Album"}));
+}
+
+TEST_F(SubsonicLive, ArtistPageWithoutArtistInformationOrTopSongs)
+{
+    const auto artists = run(service().artists(ArtistListQuery{})).value;
+    ASSERT_TRUE(artists);
+    const auto delta = std::find_if(artists->items.begin(), artists->items.end(),
+        [](const Artist &a) { return a.name == "Delta"; });
+    ASSERT_NE(delta, artists->items.end());
+    const auto detail = run(service().artistDetail(delta->itemId));
+    ASSERT_TRUE(detail.value && *detail.value)
+        << (detail.failure ? detail.failure->toString().toStdString() : "");
+    EXPECT_EQ((*detail.value)->name, "Delta");
+    EXPECT_EQ((*detail.value)->albumCount, 1);
+    EXPECT_FALSE((*detail.value)->biography);
+
+    SongListQuery top;
+    top.artistId = delta->itemId;
+    const auto songs = run(service().songList(top));
+    ASSERT_TRUE(songs.value) << (songs.failure ? songs.failure->toString().toStdString() : "");
+    EXPECT_TRUE(songs.value->items.isEmpty());
+}
+
+TEST_F(SubsonicLive, LyricsAndServerInformation)
+{
+    const struct
+    {
+        QString title;
+        QString lyric;
+    } cases[] = {
+        {"Mid Tone", "mid line one\nmid line two\n"}, // a sidecar text file
+        {"Low Tone", "la la low"}, // the file's lyrics tag
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        LyricsQuery query;
+        query.artist = "Alpha Artist";
+        query.title = c.title;
+        query.songId = songTitled(c.title).id;
+        const auto lyrics = run(service().lyrics(query)).value;
+        ASSERT_TRUE(lyrics);
+        ASSERT_EQ(lyrics->size(), 1);
+        EXPECT_EQ(lyrics->first().lyric, c.lyric);
+        EXPECT_EQ(lyrics->first().plugin, "Subsonic API");
+    }
+
+    const auto info = run(service().serverInfo());
+    ASSERT_TRUE(info.value) << (info.failure ? info.failure->toString().toStdString() : "");
+    ASSERT_TRUE(info.value->scanStatus);
+    EXPECT_FALSE(info.value->scanStatus->scanning);
+    EXPECT_TRUE(service().config().info);
+}

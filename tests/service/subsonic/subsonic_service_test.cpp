@@ -300,19 +300,28 @@ TEST_F(SubsonicServiceTest, StreamAndCoverAddresses)
     }
     const struct
     {
-        QString id;
+        std::optional<QString> itemId;
+        std::optional<QString> coverArtId;
         CoverType type;
         QString sent;
     } covers[] = {
-        {"12", CoverType::artist, "ar-12"},
-        {"ar-12", CoverType::artist, "ar-12"},
-        {"7", CoverType::album, "al-7"},
-        {"7", CoverType::song, "7"},
-        {"7", CoverType::playlist, "7"},
+        // The server's cover id wins over anything built from the item id.
+        {"12", "c-12", CoverType::artist, "c-12"},
+        {"7", "9b05", CoverType::album, "9b05"},
+        {std::nullopt, "9b05", CoverType::album, "9b05"},
+        // Without one, old servers' prefixed ids.
+        {"12", std::nullopt, CoverType::artist, "ar-12"},
+        {"ar-12", std::nullopt, CoverType::artist, "ar-12"},
+        {"7", "", CoverType::album, "al-7"},
+        {"7", std::nullopt, CoverType::song, "7"},
+        {"7", std::nullopt, CoverType::playlist, "7"},
     };
-    for (const auto &c : covers)
-        EXPECT_EQ(
-            QUrlQuery(QUrl(service->coverAddress(c.id, c.type))).queryItemValue("id"), c.sent);
+    for (const auto &c : covers) {
+        const auto address = run(service->coverUrl(
+            CoverUrlQuery{c.itemId, std::nullopt, std::nullopt, c.coverArtId, c.type}));
+        ASSERT_TRUE(address.value && *address.value);
+        EXPECT_EQ(QUrlQuery(QUrl(**address.value)).queryItemValue("id"), c.sent);
+    }
     EXPECT_NE(service->coverAddress("7"), service->coverAddress("7")); // a fresh salt each time
 }
 

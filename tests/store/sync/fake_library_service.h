@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -44,15 +45,17 @@ public:
         --inFlight;
         if (failSongPage == query.page)
             throw std::runtime_error("song page failed");
+        const bool newestFirst = !query.sorts.isEmpty()
+            && query.sorts.first().sort == Sort::recentAdd && query.sorts.first().descending;
         if (lazySongs > 0) {
             PagedResult<Song> result{{}, totals ? std::optional<qint64>(lazySongs) : std::nullopt,
                 query.page, query.size};
             for (qint64 i = (query.page - 1) * query.size;
                  i < std::min<qint64>(lazySongs, query.page * query.size); ++i)
-                result.items << makeSong(int(i));
+                result.items << makeSong(int(newestFirst ? lazySongs - 1 - i : i));
             co_return result;
         }
-        co_return slice(songs, query.page, query.size, totals);
+        co_return slice(ordered(songs, query.sorts), query.page, query.size, totals);
     }
 
     QCoro::Task<PagedResult<Album>> albums(AlbumListQuery query) override
@@ -63,7 +66,7 @@ public:
         co_await nextTurn();
         if (failAlbums)
             throw std::runtime_error("album page failed");
-        co_return slice(albumList, query.page, query.size, totals);
+        co_return slice(ordered(albumList, query.sorts), query.page, query.size, totals);
     }
 
     QCoro::Task<PagedResult<Artist>> artists(ArtistListQuery query) override
@@ -153,6 +156,24 @@ public:
     int maxInFlight = 0;
 
 private:
+    // The list in the asked order, as a server sorts it: the lists are kept in the order the
+    // items were added; a title order sorts by title.
+    template <typename T> static QList<T> ordered(QList<T> all, const QList<SortOption> &sorts)
+    {
+        if (sorts.isEmpty())
+            return all;
+        const SortOption &first = sorts.first();
+        if (first.sort == Sort::title) {
+            std::stable_sort(all.begin(), all.end(),
+                [](const T &a, const T &b) { return a.title.localeAwareCompare(b.title) < 0; });
+        } else if (first.sort != Sort::recentAdd) {
+            return all;
+        }
+        if (first.descending)
+            std::reverse(all.begin(), all.end());
+        return all;
+    }
+
     template <typename T>
     static PagedResult<T> slice(const QList<T> &all, qint64 page, qint64 size, bool totals)
     {

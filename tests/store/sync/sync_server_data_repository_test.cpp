@@ -154,7 +154,11 @@ TEST_F(SyncFixture, FirstSyncCopiesEverySongAlbumAndArtistTwoPagesAtATime)
         pages << q.page;
         EXPECT_EQ(q.size, 500);
         EXPECT_EQ(q.sorts.first().sort, Sort::recentAdd);
+        // Oldest first: what was added since the last run comes last, where a resumed run reads.
+        EXPECT_FALSE(q.sorts.first().descending);
     }
+    for (const AlbumListQuery &q : std::as_const(service->albumRequests))
+        EXPECT_EQ(q.sorts, (QList<SortOption>{SortOption{Sort::recentAdd, false}}));
     EXPECT_EQ(pages, (QList<qint64>{1, 2, 3, 4}));
     EXPECT_EQ(service->maxInFlight, 2);
 
