@@ -1,3 +1,4 @@
+#include "service/jellyfin/media_browser_service.h"
 #include "service/music_service.h"
 #include "service/navidrome/navidrome_service.h"
 #include "service/subsonic/subsonic_service.h"
@@ -38,7 +39,9 @@ std::shared_ptr<MusicService> createFor(
     case MusicServerType::navidrome:
         return std::make_shared<NavidromeService>(config, clients);
     case MusicServerType::jellyfin:
+        return std::make_shared<JellyfinService>(config, clients);
     case MusicServerType::emby:
+        return std::make_shared<EmbyService>(config, clients);
     case MusicServerType::audioStation:
     case MusicServerType::plex:
         return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
