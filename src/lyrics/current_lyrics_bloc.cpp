@@ -1,7 +1,7 @@
 #include "lyrics/current_lyrics_bloc.h"
 
 #include "core/event_bus/app_event_bus.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "service/settings/app_settings.h"
 
 #include <QStringBuilder>

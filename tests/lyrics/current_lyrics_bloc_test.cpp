@@ -2,6 +2,7 @@
 
 #include "core/event_bus/app_event_bus.h"
 #include "service/settings/app_settings.h"
+#include "support/app_parts.h"
 
 #include <QCoreApplication>
 
@@ -33,11 +34,10 @@ class CurrentLyricsBlocTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppSettings::instance().reset();
         busSubscription = appEventBus().on<LyricsLines>(
             &context, [this](const LyricsLines &lines) { bus << lines; });
     }
-    void TearDown() override { AppSettings::instance().reset(); }
+    SettingsParts parts;
 
     void publish(const QString &lrc, qint64 offset = 0)
     {

@@ -3,6 +3,7 @@
 #include "service/model/structured_lyrics.h"
 #include "service/model/xml_element.h"
 #include "service/settings/app_settings.h"
+#include "support/app_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,14 @@ class LrcTextTest : public ::testing::Test
 {
 protected:
     void SetUp() override { AppSettings::instance().theme.ignoreEmptyLine = true; }
-    void TearDown() override { AppSettings::instance().theme.ignoreEmptyLine = true; }
+    SettingsParts parts;
 };
+using LrcTimeTags = LrcTextTest;
+using LrcLatinRatio = LrcTextTest;
+using LrcShift = LrcTextTest;
+using StructuredLyrics = LrcTextTest;
 
-TEST(LrcTimeTags, FractionsAreDecimalAndWrittenTagsReadBack)
+TEST_F(LrcTimeTags, FractionsAreDecimalAndWrittenTagsReadBack)
 {
     struct Case
     {
@@ -167,7 +172,7 @@ TEST_F(LrcTextTest, SeparatingTranslationsAfterABlank)
     }
 }
 
-TEST(LrcLatinRatio, LettersAmongNonBlankCharacters)
+TEST_F(LrcLatinRatio, LettersAmongNonBlankCharacters)
 {
     struct Case
     {
@@ -182,7 +187,7 @@ TEST(LrcLatinRatio, LettersAmongNonBlankCharacters)
         EXPECT_DOUBLE_EQ(latinLetterRatio(QString::fromUtf8(c.text)), c.ratio) << c.text;
 }
 
-TEST(LrcShift, OffsetsMoveFractionTagsWithAFloor)
+TEST_F(LrcShift, OffsetsMoveFractionTagsWithAFloor)
 {
     struct Case
     {
@@ -216,7 +221,7 @@ TEST(LrcShift, OffsetsMoveFractionTagsWithAFloor)
     EXPECT_EQ(back, "[00:02.500]a\n[00:12.340]b\n[01:02.034]c");
 }
 
-TEST(StructuredLyrics, LinesAndPlexDocumentsToLrc)
+TEST_F(StructuredLyrics, LinesAndPlexDocumentsToLrc)
 {
     EXPECT_EQ(structuredLyricsToLrc({{0, "Zero"}, {3723007, "Two"}, {std::nullopt, "Plain"}}),
         "[00:00.000] Zero\n[62:03.007] Two\nPlain\n");

@@ -7,7 +7,8 @@
 #include "store/library_database.h"
 #include "store/library_store.h"
 #include "store/song_queries.h"
-#include "store/support/wait.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
@@ -92,14 +93,15 @@ class LyricSourcesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        QCoro::waitFor(
-            HttpClientHolder::instance().init({}, QStringLiteral("tonvale/test (Macintosh)")));
+        http = std::make_unique<HttpParts>();
+        QCoro::waitFor(http->get().init({}, QStringLiteral("tonvale/test (Macintosh)")));
     }
+    static void TearDownTestSuite() { http.reset(); }
+    static inline std::unique_ptr<HttpParts> http;
     void SetUp() override
     {
-        AppSettings::instance().reset();
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
+        library.emplace(db);
         Song s;
         s.serverType = QStringLiteral("jellyfin");
         s.serverId = QStringLiteral("srv");
@@ -115,11 +117,7 @@ protected:
         song = *wait(songRecordByItemId(QStringLiteral("srv"), QStringLiteral("7")));
         queue.songId = song._id;
     }
-    void TearDown() override
-    {
-        setLibraryDatabase(nullptr);
-        AppSettings::instance().reset();
-    }
+    void TearDown() override { library.reset(); }
     void useCustomApi(bool preferServer)
     {
         AppSettings::instance().customApi.lyricUrl = api.url(QStringLiteral("/lyrics")).toString();
@@ -144,8 +142,10 @@ protected:
         return wait(fetchLyrics(service, request));
     }
 
+    SettingsParts parts;
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
     TestHttpServer api;
     std::shared_ptr<FakeLyricsService> service = std::make_shared<FakeLyricsService>();
     SongRecord song;
