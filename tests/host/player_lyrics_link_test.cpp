@@ -87,7 +87,7 @@ TEST_F(PlayerLyricsLinkTest, ASongWithoutLyricsShowsNoLinesAfterOneWithLyrics)
     at(2500);
     ASSERT_TRUE(settle([this] { return link->bloc().lines().has_value(); }));
 
-    play(1);
+    wait(manager->next());
     ASSERT_TRUE(settle([this] {
         return link->currentItem() && link->currentItem()->songId == songRecord(1)._id;
     }));
