@@ -3,7 +3,7 @@
 #include "playback/player_manager.h"
 #include "store/cache/custom_cache_manager.h"
 
-PlayerManager *createAppPlayerManager(QObject *parent)
+std::unique_ptr<PlayerManager> createAppPlayerManager()
 {
     PlayerManager::Options options;
     // No output back end is built into this version yet: the manager keeps the queue and
@@ -11,7 +11,5 @@ PlayerManager *createAppPlayerManager(QObject *parent)
     options.playerFactory
         = [](PlayerType, AudioQueueManager *) { return std::unique_ptr<AudioPlayer>(); };
     options.cleanSongCache = [] { CustomCacheManager::instance().cleanSongCacheDirectory(); };
-    auto *manager = new PlayerManager(std::move(options), parent);
-    setPlayerManager(manager);
-    return manager;
+    return std::make_unique<PlayerManager>(std::move(options));
 }

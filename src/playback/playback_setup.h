@@ -1,8 +1,10 @@
 #pragma once
 
-class PlayerManager;
-class QObject;
+#include <memory>
 
-// The process's player manager with the app's own collaborators (output back ends, the song
-// cache clean-up), made the instance `playerManager()` answers. Its `init` runs later, once.
-PlayerManager *createAppPlayerManager(QObject *parent);
+class PlayerManager;
+
+// The app's player manager with its own collaborators (output back ends, the song cache
+// clean-up). Its owner makes it the instance `playerManager()` answers; its `init` runs later,
+// once.
+std::unique_ptr<PlayerManager> createAppPlayerManager();

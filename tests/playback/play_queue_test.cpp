@@ -3,6 +3,7 @@
 #include "playback_fixtures.h"
 #include "service/settings/app_settings.h"
 #include "service/settings/saved_play_queue.h"
+#include "support/app_parts.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 class PlayQueueTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { AppSettings::instance().playMode.loopMode.setValue(false); }
+    SettingsParts parts;
 };
 
 struct StepCase

@@ -3,6 +3,7 @@
 #include "service/config/music_server_settings.h"
 #include "service/music_service.h"
 #include "service/service_timers.h"
+#include "support/coro.h"
 #include "support/manual_clock.h"
 #include "support/manual_timer.h"
 
@@ -57,45 +58,6 @@ public:
     ManualClock m_clock;
     std::vector<Timer *> m_timers; // owned by their users; each leaves the list when it goes
 };
-
-// Turns the event loop until `done` or the real-time limit passes.
-template <typename Predicate> bool spinUntil(Predicate done, int limitMs = 5000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Starts a coroutine and collects its result when it ends (never throws into the loop).
-template <typename T> struct Outcome
-{
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
-{
-    try {
-        outcome->value = co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
-{
-    auto outcome = std::make_shared<Outcome<T>>();
-    collect(std::move(task), outcome);
-    return outcome;
-}
 
 // Runs a coroutine to its end on the event loop.
 template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task, int limitMs = 8000)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
 #include "playback/audio_player.h"
 
 #include <QStringList>

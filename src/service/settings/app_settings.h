@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/settings/settings_groups.h"
 #include "core/settings/settings_io.h"
+#include "core/util/current_instance.h"
 #include "core/util/debouncer.h"
 #include "core/util/single_shot_timer.h"
 #include "core/value_notifier.h"
@@ -29,7 +30,15 @@ class AppSettings
 {
 public:
     static constexpr int currentVersion = 3;
-    static AppSettings &instance();
+
+    AppSettings();
+    ~AppSettings();
+    AppSettings(const AppSettings &) = delete;
+    AppSettings &operator=(const AppSettings &) = delete;
+
+    // The settings that the app's owner registered.
+    static AppSettings &instance() { return CurrentInstance<AppSettings>::get(); }
+    static AppSettings *&currentSlot();
 
     // The holders.
     MusicServerSettings musicServer;
@@ -105,11 +114,8 @@ public:
     // Tests: the clock and timers that the last-queue saves run on.
     void setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> debounceTimer,
         std::unique_ptr<SingleShotTimer> windowTimer);
-    // Tests: back to a fresh, unloaded state.
-    void reset();
 
 private:
-    AppSettings();
     void writeLastPlaylist();
     QCoro::Task<bool> syncServerSecrets();
     QCoro::Task<bool> syncCustomApiSecrets();

@@ -6,7 +6,8 @@
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
-#include "store/support/wait.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/test_http_server.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ class ResolveCoverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        wait(HttpClientHolder::instance().init({}, QStringLiteral("tonvale-test")));
+        wait(http->init({}, QStringLiteral("tonvale-test")));
         CustomCacheManager::instance().coverCache().clear();
         server.on(
             "/server-cover", TestHttpServer::Response{200, "server picture", "image/png", {}});
@@ -64,11 +65,12 @@ protected:
         servers.currentServerId = QStringLiteral("srv");
         wait(MusicServiceHub::instance().init(&servers));
     }
-    void TearDown() override
-    {
-        wait(MusicServiceHub::instance().init(nullptr));
-        AppSettings::instance().customApi = CustomApiSettings();
-    }
+    void TearDown() override { wait(MusicServiceHub::instance().init(nullptr)); }
+
+    HttpParts http;
+    SettingsParts settings;
+    Registered<CustomCacheManager> caches;
+    Registered<MusicServiceHub> hub;
     static CoverArtRef songRef(const QString &serverId = QString())
     {
         CoverArtRef ref;
