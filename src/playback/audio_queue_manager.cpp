@@ -2,7 +2,7 @@
 
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "playback/audio_player.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/resolve_cover.h"

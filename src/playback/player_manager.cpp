@@ -1,7 +1,7 @@
 #include "playback/player_manager.h"
 
 #include "core/log/app_logger.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "core/util/utils.h"
 #include "playback/global_blocs.h"
 #include "service/settings/app_settings.h"
