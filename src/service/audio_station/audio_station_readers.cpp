@@ -1,6 +1,7 @@
 #include "service/audio_station/audio_station_readers.h"
 
 #include "core/util/utils.h"
+#include "service/model/json_scalar_text.h"
 #include "service/model/model_read_error.h"
 
 #include <QJsonValue>
@@ -82,18 +83,6 @@ double gain(const QJsonObject &tags, const char *key)
     bool ok = false;
     const double number = value.toString().trimmed().toDouble(&ok);
     return ok && std::isfinite(number) ? number : 0.0;
-}
-
-// The text form of a name for its id: an absent name is the text "null".
-QString nameKey(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QStringLiteral("null");
 }
 
 // One name as a list of names with their ids; an empty name is no name.
@@ -211,7 +200,7 @@ Artist artistFromAudioStation(const QJsonObject &json, const QString &serverId)
     const QJsonValue name = json.value(QStringLiteral("name"));
     if (!absent(name) && !name.isString())
         wrongKind("artist", "name");
-    artist.itemId = md5Hex(nameKey(name));
+    artist.itemId = md5Hex(jsonScalarText(name));
     const QString text = name.toString();
     artist.name = text.isEmpty() ? QStringLiteral("[Unknown]") : text;
     artist.indexLetter = artistIndexLetter(text.isEmpty() ? std::nullopt : std::optional(text));
@@ -244,7 +233,7 @@ MediaFolder folderFromAudioStation(
     const QJsonValue personal = json.value(QStringLiteral("is_personal"));
     if (!personal.isBool())
         wrongKind("folder", "is_personal");
-    folder.title = nameKey(json.value(QStringLiteral("title")));
+    folder.title = jsonScalarText(json.value(QStringLiteral("title")));
     if (personal.toBool() && markPersonal)
         folder.title += QStringLiteral(" (home)");
     folder.path = requiredText(json, "path", "folder");

@@ -5,6 +5,7 @@
 
 #include "core/util/utils.h"
 #include "service/model/entities.h"
+#include "service/model/json_scalar_text.h"
 #include "service/model/model_read_error.h"
 #include "service/model/results.h"
 
@@ -138,18 +139,6 @@ std::optional<QDateTime> localDate(const QJsonObject &json, const QString &key)
     return text ? parseLocalDateTime(*text) : std::nullopt;
 }
 
-// The text form of a JSON scalar (a person's id may come as a number).
-QString textForm(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QStringLiteral("null");
-}
-
 struct Role
 {
     QStringList names;
@@ -172,8 +161,8 @@ Role readRole(const QJsonObject &participants, const QString &role, const QStrin
         if (!entry.isObject())
             fail(what, QString(u"participants." % role));
         const QJsonObject person = entry.toObject();
-        result.names.append(textForm(person.value(QStringLiteral("name"))));
-        result.ids.append(textForm(person.value(QStringLiteral("id"))));
+        result.names.append(jsonScalarText(person.value(QStringLiteral("name"))));
+        result.ids.append(jsonScalarText(person.value(QStringLiteral("id"))));
     }
     return result;
 }
@@ -442,7 +431,7 @@ Playlist Playlist::fromNavidrome(const QJsonObject &json, const QString &serverI
             ? QString::fromUtf8(QJsonDocument(rules.toObject()).toJson(QJsonDocument::Compact))
             : rules.isArray()
             ? QString::fromUtf8(QJsonDocument(rules.toArray()).toJson(QJsonDocument::Compact))
-            : textForm(rules);
+            : jsonScalarText(rules);
     }
     playlist.isPublic = requiredBool(json, QStringLiteral("public"), what);
     playlist.comment = optionalText(json, QStringLiteral("comment"), what);
