@@ -154,7 +154,7 @@ QVariantMap MusicService::toJsonWithoutRefresh()
     description.insert(QString::fromLatin1(RequestDescription::credentialData),
         current ? dataFingerprint(buildCredentialData(*current, serverType())) : QVariant());
     description.insert(QString::fromLatin1(RequestDescription::credentialHeader),
-        current ? headersFingerprint(buildAuthHeaders(*current, serverType())) : QVariant());
+        current ? headersFingerprint(authHeaders()) : QVariant());
     return description;
 }
 

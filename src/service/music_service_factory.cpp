@@ -1,5 +1,6 @@
 #include "service/music_service.h"
 #include "service/navidrome/navidrome_service.h"
+#include "service/plex/plex_service.h"
 #include "service/subsonic/subsonic_service.h"
 #include "service/unsupported_music_service.h"
 
@@ -37,10 +38,11 @@ std::shared_ptr<MusicService> createFor(
         return std::make_shared<SubsonicService>(config, clients);
     case MusicServerType::navidrome:
         return std::make_shared<NavidromeService>(config, clients);
+    case MusicServerType::plex:
+        return std::make_shared<PlexService>(config, clients);
     case MusicServerType::jellyfin:
     case MusicServerType::emby:
     case MusicServerType::audioStation:
-    case MusicServerType::plex:
         return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
     }
     return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
