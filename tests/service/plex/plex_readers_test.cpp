@@ -181,7 +181,7 @@ TEST(PlexReadersTest, EpochSeconds)
     EXPECT_EQ(parsePlexEpochSeconds(u""_qs), std::nullopt);
     EXPECT_EQ(parsePlexEpochSeconds(u"1700000000"_qs),
         QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC));
-    EXPECT_EQ(parsePlexEpochSeconds(u"0"_qs)->timeSpec(), Qt::UTC);
+    EXPECT_EQ(parsePlexEpochSeconds(u"0"_qs)->offsetFromUtc(), 0);
     EXPECT_EQ(parsePlexEpochSeconds(u"-86400"_qs), utc(-86400));
     EXPECT_EQ(
         parsePlexEpochSeconds(u"8640000000000"_qs)->toMSecsSinceEpoch(), 8'640'000'000'000'000LL);
@@ -428,7 +428,7 @@ TEST(PlexRecordsTest, SignInAnswer)
 
 TEST(PlexRecordsTest, ResourcesAndTheirStoredForm)
 {
-    const XmlElement root = xml(uR"(<resources size="2">
+    const XmlElement root = xml(uR"xml(<resources size="2">
   <resource name="Attic" product="Plex Media Server" productVersion="1.41.3.9314"
             platform="Linux" platformVersion="6.1" device="PC"
             clientIdentifier="3f2a9ce1" createdAt="2021-03-04T10:11:12Z"
@@ -445,10 +445,9 @@ TEST(PlexRecordsTest, ResourcesAndTheirStoredForm)
                   relay="0" IPv6="1"/>
     </connections>
   </resource>
-  <resource name="Living room" product="Plex for Android (TV)" provides
-        = "client,player" / > </ resources>) "_qs);
-        const PlexResource attic
-        = PlexResource::fromXml(root.children[0]);
+  <resource name="Living room" product="Plex for Android (TV)" provides="client,player"/>
+</resources>)xml"_qs);
+    const PlexResource attic = PlexResource::fromXml(root.children[0]);
     EXPECT_EQ(attic.name, u"Attic");
     EXPECT_EQ(attic.accessToken, u"srvTok");
     EXPECT_TRUE(attic.owned);

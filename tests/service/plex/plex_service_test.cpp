@@ -2,6 +2,7 @@
 #include "plex_fakes.h"
 
 #include "core/settings/settings_json.h"
+#include "core/util/error_text.h"
 #include "service/music_service_hub.h"
 #include "service/plex/plex_service.h"
 #include "support/log_capture.h"
@@ -26,14 +27,7 @@ std::optional<MSErrorInfo> errorOf(const std::exception_ptr &error)
 
 QString failureText(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpFailure &failure) {
-        return failure.toString();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    }
-    return {};
+    return error ? errorText(error) : QString();
 }
 
 class PlexServiceTest : public ::testing::Test
@@ -398,4 +392,29 @@ TEST(PlexCandidatesTest, OrderAndSafety)
     config.selectedPlexResourceName = u"attic"_qs;
     PlexService unknown(config, MusicServiceClients{});
     EXPECT_EQ(unknown.selectedResource(), std::nullopt);
+}
+
+TEST_F(PlexServiceTest, ALoginOnANewConfigurationKeepsItsServersWhenStored)
+{
+    // The login flow signs in before the configuration is stored.
+    ServerConfigOptions options;
+    options.username = account.login;
+    ServerConfig fresh = ServerConfig::init(
+        {credentialOf(account.login, account.password)}, {}, MusicServerType::plex, options);
+    fresh.setSettings(&settings);
+    auto detached = std::dynamic_pointer_cast<PlexService>(hub.createService(fresh));
+    ASSERT_TRUE(detached);
+    attic.expectedToken = u"attic-1"_qs;
+    auto first = finish(detached->signIn());
+    ASSERT_EQ(errorOf(first->error)->type, MSExceptionType::pleaseSelectPlexServer);
+    auto connected = finish(detached->connect());
+    ASSERT_TRUE(connected->value.value_or(false)) << failureText(connected->error).toStdString();
+
+    const ServerConfig &kept = settings.putServer(fresh);
+    EXPECT_EQ(kept.selectedPlexResourceName, u"Attic"_qs);
+    EXPECT_EQ(plexResourcesFromJson(kept.plexResources).size(), 2);
+    ASSERT_EQ(kept.hosts.size(), 2u);
+    EXPECT_EQ(kept.hosts[0].url, attic.server.baseUrl() + u"/");
+    EXPECT_EQ(kept.currentCredential()->token, u"acct-1"_qs);
+    EXPECT_EQ(&detached->config(), &kept);
 }
