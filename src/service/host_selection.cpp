@@ -60,7 +60,10 @@ QCoro::Task<HostProbeResult> MusicService::probeHost(
     }
     options.path = address + path;
     options.query = query;
-    options.headers = authHeaders();
+    // Audio Station lines come from a lookup and are probed before one is known to be the
+    // server (some over the internet): they get no session cookie.
+    if (serverType() != MusicServerType::audioStation)
+        options.headers = authHeaders();
     options.extra = toJson();
     options.responseType = HttpResponseType::text;
 

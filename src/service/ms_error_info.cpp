@@ -84,3 +84,14 @@ std::optional<MSErrorInfo> msErrorInfo(const std::exception_ptr &error)
         return std::nullopt;
     }
 }
+
+HttpFailure responseParseFailure(const HttpRequestOptions &request, const QString &detail)
+{
+    return msFailure(request, MSErrorInfo::init(MSExceptionType::responseParseError),
+        QString(u"Response parse error: " % detail));
+}
+
+QString pathSegment(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}

@@ -41,6 +41,12 @@ QString loginErrorText(MSExceptionType type);
 // The failure that carries a record: kind unknown, the options of the failed request, the record
 // as payload, a message for people, no response.
 HttpFailure msFailure(const HttpRequestOptions &request, const MSErrorInfo &info, QString message);
+// The failure of an answer that cannot be read: kind responseParseError, "Response parse error: "
+// and the detail as its message.
+HttpFailure responseParseFailure(const HttpRequestOptions &request, const QString &detail);
+// A path segment of a service address: ids are the server's, but a "/" or "?" inside one must
+// not change the address a request goes to.
+QString pathSegment(const QString &id);
 // The record inside a failure, if an interceptor or a service put one there.
 std::optional<MSErrorInfo> msErrorInfo(const HttpFailure &failure);
 std::optional<MSErrorInfo> msErrorInfo(const std::exception_ptr &error);

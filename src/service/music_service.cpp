@@ -2,6 +2,7 @@
 
 #include "core/redact.h"
 #include "service/config/music_server_settings.h"
+#include "service/jellyfin/media_browser_auth.h"
 #include "service/service_log.h"
 
 #include <QCryptographicHash>
@@ -201,6 +202,26 @@ QCoro::Task<MusicService::ReloginResult> MusicService::sharedRelogin(
         completion->fail(std::current_exception());
         throw;
     }
+}
+
+std::optional<PlayingSessionChangedReason> reasonForEvent(
+    const std::optional<PlayingSession> &last, const PlayStateReport &report)
+{
+    using Reason = PlayingSessionChangedReason;
+    if (report.submission && last)
+        return Reason::report;
+    if (!last || last->itemId != report.songId)
+        return Reason::trackChange;
+    if (last->isPlaying != report.isPlaying)
+        return report.isPlaying ? Reason::unpause : Reason::pause;
+    const auto seconds = [](std::chrono::milliseconds position) {
+        return std::chrono::duration_cast<std::chrono::seconds>(position).count();
+    };
+    if (std::abs(seconds(last->position) - seconds(report.position)) > 5)
+        return Reason::timeUpdate;
+    if (last->speed != report.speed)
+        return Reason::playbackRateChange;
+    return std::nullopt;
 }
 
 // --- Base behaviour of the operations ---
@@ -447,15 +468,6 @@ QByteArray headerValue(const QString &value)
     return clean.toUtf8();
 }
 
-// A quoted value of the MediaBrowser header: backslashes and quotes escaped, so a device name
-// with a quote cannot end the value early and smuggle in a pair.
-QString quoted(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') % escaped % QLatin1Char('"');
-}
 } // namespace
 
 HttpHeaders buildAuthHeaders(const ServerCredential &credential, MusicServerType type)
@@ -476,16 +488,10 @@ HttpHeaders buildAuthHeaders(const ServerCredential &credential, MusicServerType
         }
         break;
     case MusicServerType::jellyfin:
-    case MusicServerType::emby: {
-        QString value = QStringLiteral("MediaBrowser Client=") % quoted(settings.clientName)
-            % QStringLiteral(", Device=") % quoted(settings.deviceName)
-            % QStringLiteral(", DeviceId=") % quoted(settings.deviceId)
-            % QStringLiteral(", Version=") % quoted(settings.clientVersion);
-        if (credential.token)
-            value += QStringLiteral(", Token=") % quoted(*credential.token);
-        headers.set("authorization", headerValue(value));
+    case MusicServerType::emby:
+        headers.set(
+            "authorization", mediaBrowserAuthorization(settings, credential.token).toUtf8());
         break;
-    }
     case MusicServerType::audioStation: {
         QString cookie = credential.cookies.value_or(QString());
         if (credential.audioStationToken && credential.audioStationToken->did

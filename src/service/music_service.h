@@ -177,6 +177,8 @@ struct PlaylistChange
     QString playlistId;
     QList<QString> songIdsToAdd;
     QList<qint64> indexesToRemove;
+    // Jellyfin and Emby: the playlist entry ids (a song's `removeId`) to remove.
+    QList<QString> entryIdsToRemove;
     std::optional<QString> name;
     std::optional<QString> comment;
     std::optional<bool> isPublic;
@@ -192,8 +194,16 @@ struct PlayStateReport
     double speed = 1.0;
     std::optional<std::chrono::milliseconds> duration;
     std::optional<qint64> time; // ms since 1970 UTC, scrobbles only
+    // False when the user marks the song as played by hand (not from playback).
     bool remember = true;
 };
+
+// Why a report is due, compared with the state last reported: a submission after a reported
+// state is a report; no state or another song a track change; a change of playing a pause or
+// unpause; positions more than 5 whole seconds apart a time update; another rate a rate change.
+// None when nothing changed.
+std::optional<PlayingSessionChangedReason> reasonForEvent(
+    const std::optional<PlayingSession> &last, const PlayStateReport &report);
 
 // One line's probe result of host selection.
 struct HostProbeResult
@@ -322,6 +332,7 @@ protected:
     // Runs `login` once for all concurrent callers: while one runs, later callers get the
     // same pending result. Cleared when the login ends, successfully or not.
     QCoro::Task<ReloginResult> sharedRelogin(std::function<QCoro::Task<ReloginResult>()> login);
+    bool reloginInFlight() const { return bool(m_reloginCompleter); }
 
 private:
     bool m_loggedIn = false;

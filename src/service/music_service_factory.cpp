@@ -1,3 +1,5 @@
+#include "service/audio_station/audio_station_service.h"
+#include "service/jellyfin/media_browser_service.h"
 #include "service/music_service.h"
 #include "service/navidrome/navidrome_service.h"
 #include "service/plex/plex_service.h"
@@ -38,12 +40,14 @@ std::shared_ptr<MusicService> createFor(
         return std::make_shared<SubsonicService>(config, clients);
     case MusicServerType::navidrome:
         return std::make_shared<NavidromeService>(config, clients);
+    case MusicServerType::audioStation:
+        return std::make_shared<AudioStationService>(config, clients);
+    case MusicServerType::jellyfin:
+        return std::make_shared<JellyfinService>(config, clients);
+    case MusicServerType::emby:
+        return std::make_shared<EmbyService>(config, clients);
     case MusicServerType::plex:
         return std::make_shared<PlexService>(config, clients);
-    case MusicServerType::jellyfin:
-    case MusicServerType::emby:
-    case MusicServerType::audioStation:
-        return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
     }
     return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
 }

@@ -66,7 +66,7 @@ TEST(MusicServiceFactory, NavidromeWithoutTokenHasNoUser)
 
 TEST(MusicServiceFactory, PlaceholderOperationsReportUnsupported)
 {
-    ServerConfig config = configOf(MusicServerType::jellyfin, {"http://a/"});
+    ServerConfig config = configOf(MusicServerType::plex, {"http://a/"});
     const auto service = serviceFor(config, plainClients());
     const auto genres = start(service->genres());
     ASSERT_TRUE(spinUntil([&] { return genres->done; }));
@@ -201,10 +201,10 @@ TEST(CredentialHeaders, PerKind)
             {{"x-nd-authorization", "Bearer jwt"}, {"x-nd-client-unique-id", "uid"}}},
         {"jellyfin without token", MusicServerType::jellyfin, [](ServerCredential &) {},
             {{"authorization",
-                R"(MediaBrowser Client="Tonvale", Device="My \"PC\"", DeviceId="dev1", Version="1.0.0")"}}},
+                R"(MediaBrowser Client="Tonvale", Device="My %22PC%22", DeviceId="dev1", Version="1.0.0")"}}},
         {"emby with token", MusicServerType::emby, [](ServerCredential &c) { c.token = "tok"; },
             {{"authorization",
-                R"(MediaBrowser Client="Tonvale", Device="My \"PC\"", DeviceId="dev1", Version="1.0.0", Token="tok")"}}},
+                R"(MediaBrowser Client="Tonvale", Device="My %22PC%22", DeviceId="dev1", Version="1.0.0", Token="tok")"}}},
         {"audio station with did", MusicServerType::audioStation,
             [](ServerCredential &c) {
                 c.cookies = "id=abc";

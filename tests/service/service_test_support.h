@@ -5,6 +5,8 @@
 #include "service/service_timers.h"
 #include "support/manual_clock.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -117,6 +119,38 @@ template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
     auto outcome = std::make_shared<Outcome<T>>();
     collect(std::move(task), outcome);
     return outcome;
+}
+
+// Runs a coroutine to its end on the event loop.
+template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task)
+{
+    auto outcome = start(std::move(task));
+    spinUntil([&] { return outcome->done; });
+    return outcome;
+}
+
+inline QCoro::Task<bool> asBool(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+// The value of a coroutine that must succeed; a failure fails the test with its text.
+template <typename T> T valueOf(QCoro::Task<T> task)
+{
+    auto outcome = finish(std::move(task));
+    EXPECT_TRUE(outcome->done);
+    if (outcome->error) {
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const HttpFailure &failure) {
+            ADD_FAILURE() << failure.toString().toStdString();
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << error.what();
+        }
+        return T{};
+    }
+    return outcome->value.value_or(T{});
 }
 
 inline ServerCredential credentialOf(const QString &user, const QString &password)

@@ -117,6 +117,10 @@ QCoro::Task<void> globalInit()
             QStringLiteral("初始化音乐服务接口失败：") + errorText(std::current_exception()));
     }
 
+    // The database's upgrade steps ask whether the server in use is an Audio Station.
+    setCurrentServerIsAudioStationProvider([] {
+        return MusicServiceHub::instance().currentServerType() == MusicServerType::audioStation;
+    });
     co_await openLibraryDatabase();
 
     g_lifecycle = new LifecycleHandler([] { HttpClientHolder::instance().recreate(); }, qApp);

@@ -5,6 +5,7 @@
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"
+#include "service/model/server_info_json.h"
 #include "service/navidrome/navidrome_readers.h"
 #include "service/subsonic/subsonic_auth.h"
 
@@ -26,45 +27,6 @@ QString number(qint64 value)
 QString flag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// A path parameter: ids are the server's, but a "/" or "?" inside one must not change the
-// address it goes to.
-QString segment(const QString &id)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-HttpFailure parseFailure(const HttpRequestOptions &request, const QString &detail)
-{
-    return msFailure(request, MSErrorInfo::init(MSExceptionType::responseParseError),
-        QString(u"Response parse error: " % detail));
-}
-
-
-Json serverInfoJson(const MusicServerInfo &info)
-{
-    auto optionalText = [](const std::optional<QString> &text) -> Json {
-        return text ? Json(text->toStdString()) : Json(nullptr);
-    };
-    Json json = Json::object();
-    json["status"] = optionalText(info.status);
-    json["version"] = optionalText(info.version);
-    json["type"] = optionalText(info.type);
-    json["serverVersion"] = optionalText(info.serverVersion);
-    if (info.scanStatus) {
-        Json scan = Json::object();
-        scan["scanning"] = info.scanStatus->scanning;
-        scan["count"] = info.scanStatus->count ? Json(*info.scanStatus->count) : Json(nullptr);
-        scan["folderCount"] = info.scanStatus->folderCount;
-        scan["lastScan"] = info.scanStatus->lastScan
-            ? Json(info.scanStatus->lastScan->toMSecsSinceEpoch())
-            : Json(nullptr);
-        json["scanStatus"] = scan;
-    } else {
-        json["scanStatus"] = nullptr;
-    }
-    return json;
 }
 
 std::optional<QString> jsonText(const QJsonObject &json, const QString &key)
@@ -114,15 +76,15 @@ template <typename T, typename Read>
 QList<T> readList(const QJsonValue &value, const HttpRequestOptions &request, Read read)
 {
     if (!value.isArray())
-        throw parseFailure(request, QStringLiteral("a list was expected"));
+        throw responseParseFailure(request, QStringLiteral("a list was expected"));
     QList<T> items;
     for (const QJsonValue &entry : value.toArray()) {
         if (!entry.isObject())
-            throw parseFailure(request, QStringLiteral("a list item is not an object"));
+            throw responseParseFailure(request, QStringLiteral("a list item is not an object"));
         try {
             items.append(read(entry.toObject()));
         } catch (const ModelReadError &error) {
-            throw parseFailure(request, QString::fromUtf8(error.what()));
+            throw responseParseFailure(request, QString::fromUtf8(error.what()));
         }
     }
     return items;
@@ -133,11 +95,11 @@ auto readObject(const QJsonValue &value, const HttpRequestOptions &request, Read
     -> decltype(read(QJsonObject()))
 {
     if (!value.isObject())
-        throw parseFailure(request, QStringLiteral("an object was expected"));
+        throw responseParseFailure(request, QStringLiteral("an object was expected"));
     try {
         return read(value.toObject());
     } catch (const ModelReadError &error) {
-        throw parseFailure(request, QString::fromUtf8(error.what()));
+        throw responseParseFailure(request, QString::fromUtf8(error.what()));
     }
 }
 
@@ -214,7 +176,7 @@ QCoro::Task<NavidromeService::NativeAnswer> NavidromeService::native(
         QJsonParseError error;
         answer.body = QJsonDocument::fromJson(response.body, &error);
         if (error.error != QJsonParseError::NoError)
-            throw parseFailure(sent, QStringLiteral("the answer is not JSON"));
+            throw responseParseFailure(sent, QStringLiteral("the answer is not JSON"));
     }
     // The total of a list: several headers, or one that is not a whole number, leave the count
     // unknown, and a page with an unknown count would let a sync stop early or run forever.
@@ -235,7 +197,8 @@ qint64 NavidromeService::NativeAnswer::total() const
         return 0;
     const auto parsed = tryParseIntOrNull(totalText);
     if (totalHeaders > 1 || !parsed)
-        throw parseFailure(request, QStringLiteral("X-Total-Count is not one whole number"));
+        throw responseParseFailure(
+            request, QStringLiteral("X-Total-Count is not one whole number"));
     return *parsed;
 }
 
@@ -251,7 +214,7 @@ QCoro::Task<std::pair<int, QJsonObject>> NavidromeService::subsonic(QString meth
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     const QJsonValue inner = document.object().value(QStringLiteral("subsonic-response"));
     if (!document.isObject() || !inner.isObject())
-        throw parseFailure(sent, QStringLiteral("\"subsonic-response\" missing"));
+        throw responseParseFailure(sent, QStringLiteral("\"subsonic-response\" missing"));
     co_return std::pair<int, QJsonObject>{response.statusCode, inner.toObject()};
 }
 
@@ -440,7 +403,7 @@ QCoro::Task<MusicServerInfo> NavidromeService::serverInfo()
     try {
         info = serverInfoFromJson(scan->second);
     } catch (const ModelReadError &readError) {
-        throw parseFailure(count->request, QString::fromUtf8(readError.what()));
+        throw responseParseFailure(count->request, QString::fromUtf8(readError.what()));
     }
     // The scan count of the Subsonic answer is what the last scan saw; the song total is the
     // library's size.
@@ -618,7 +581,7 @@ QCoro::Task<QList<Genre>> NavidromeService::genres()
     Q_UNUSED(status);
     const auto list = member(response, {"genres", "genre"});
     if (!list)
-        throw parseFailure(HttpRequestOptions{}, QStringLiteral("\"genres\" missing"));
+        throw responseParseFailure(HttpRequestOptions{}, QStringLiteral("\"genres\" missing"));
     const QString serverId = config().id;
     co_return readList<Genre>(*list, HttpRequestOptions{},
         [&](const QJsonObject &json) { return Genre::fromNavidrome(json, serverId); });
@@ -628,7 +591,7 @@ QCoro::Task<QList<Genre>> NavidromeService::genres()
 
 QCoro::Task<std::optional<Song>> NavidromeService::songInfo(QString songId)
 {
-    const NativeAnswer answer = co_await native("GET", QString(u"api/song/" % segment(songId)));
+    const NativeAnswer answer = co_await native("GET", QString(u"api/song/" % pathSegment(songId)));
     const QString serverId = config().id;
     co_return readObject(bodyValue(answer.body), answer.request,
         [&](const QJsonObject &json) { return Song::fromNavidrome(json, serverId); });
@@ -636,7 +599,8 @@ QCoro::Task<std::optional<Song>> NavidromeService::songInfo(QString songId)
 
 QCoro::Task<std::optional<Album>> NavidromeService::albumDetail(QString albumId)
 {
-    const NativeAnswer answer = co_await native("GET", QString(u"api/album/" % segment(albumId)));
+    const NativeAnswer answer
+        = co_await native("GET", QString(u"api/album/" % pathSegment(albumId)));
     const QString serverId = config().id;
     co_return readObject(bodyValue(answer.body), answer.request,
         [&](const QJsonObject &json) { return Album::fromNavidrome(json, serverId); });
@@ -648,7 +612,8 @@ QCoro::Task<std::optional<Artist>> NavidromeService::artistDetail(QString artist
     Artist artist;
     artist.setOrigin(MusicServerType::navidrome, serverId);
     artist.itemId = artistId;
-    const NativeAnswer answer = co_await native("GET", QString(u"api/artist/" % segment(artistId)));
+    const NativeAnswer answer
+        = co_await native("GET", QString(u"api/artist/" % pathSegment(artistId)));
     if (answer.status == 200)
         artist = readObject(bodyValue(answer.body), answer.request,
             [&](const QJsonObject &json) { return Artist::fromNavidrome(json, serverId); });
@@ -659,7 +624,7 @@ QCoro::Task<std::optional<Artist>> NavidromeService::artistDetail(QString artist
         co_return std::nullopt;
     const QJsonValue infoValue = response.value(QStringLiteral("artistInfo"));
     if (!infoValue.isObject())
-        throw parseFailure(HttpRequestOptions{}, QStringLiteral("\"artistInfo\" missing"));
+        throw responseParseFailure(HttpRequestOptions{}, QStringLiteral("\"artistInfo\" missing"));
     const QJsonObject info = infoValue.toObject();
     artist.biography = jsonText(info, QStringLiteral("biography"));
     QList<Artist> similar;
@@ -735,7 +700,7 @@ QCoro::Task<PagedResult<Playlist>> NavidromeService::playlists(qint64 size)
 QCoro::Task<std::optional<Playlist>> NavidromeService::playlistInfo(QString playlistId)
 {
     const NativeAnswer answer
-        = co_await native("GET", QString(u"api/playlist/" % segment(playlistId)));
+        = co_await native("GET", QString(u"api/playlist/" % pathSegment(playlistId)));
     const QJsonValue body = bodyValue(answer.body);
     if (body.isNull())
         co_return std::nullopt;
@@ -768,7 +733,7 @@ QCoro::Task<PagedResult<Song>> NavidromeService::playlistSongs(PlaylistSongsQuer
         {QStringLiteral("_start"), number(start)},
         {QStringLiteral("playlist_id"), query.playlistId}};
     const NativeAnswer answer = co_await native(
-        "GET", QString(u"api/playlist/" % segment(query.playlistId) % u"/tracks"), params);
+        "GET", QString(u"api/playlist/" % pathSegment(query.playlistId) % u"/tracks"), params);
     const QString serverId = config().id;
     QList<Song> songs
         = readList<Song>(bodyValue(answer.body), answer.request, [&](const QJsonObject &json) {
@@ -800,7 +765,7 @@ QCoro::Task<std::optional<QString>> NavidromeService::createPlaylist(CreatePlayl
         = co_await native("POST", QStringLiteral("api/playlist"), {}, QJsonDocument(body));
     const QJsonValue id = answer.body.object().value(QStringLiteral("id"));
     if (!answer.body.isObject() || !id.isString())
-        throw parseFailure(answer.request, QStringLiteral("\"id\" missing"));
+        throw responseParseFailure(answer.request, QStringLiteral("\"id\" missing"));
     co_return id.toString();
 }
 
@@ -809,7 +774,7 @@ QCoro::Task<bool> NavidromeService::changePlaylistItems(PlaylistChange change)
     if (!loggedIn())
         co_return false;
     constexpr qsizetype batch = 25;
-    const QString tracks = QString(u"api/playlist/" % segment(change.playlistId) % u"/tracks");
+    const QString tracks = QString(u"api/playlist/" % pathSegment(change.playlistId) % u"/tracks");
     if (!change.songIdsToAdd.isEmpty()) {
         for (qsizetype first = 0; first < change.songIdsToAdd.size(); first += batch) {
             QJsonArray ids;
@@ -837,8 +802,8 @@ QCoro::Task<bool> NavidromeService::changePlaylistItems(PlaylistChange change)
             body.insert(QStringLiteral("comment"), *change.comment);
         if (change.isPublic)
             body.insert(QStringLiteral("public"), *change.isPublic);
-        const NativeAnswer answer = co_await native(
-            "PUT", QString(u"api/playlist/" % segment(change.playlistId)), {}, QJsonDocument(body));
+        const NativeAnswer answer = co_await native("PUT",
+            QString(u"api/playlist/" % pathSegment(change.playlistId)), {}, QJsonDocument(body));
         co_return answer.status == 200;
     }
     co_return true;
@@ -849,7 +814,7 @@ QCoro::Task<bool> NavidromeService::deletePlaylist(QString playlistId)
     if (!loggedIn())
         co_return false;
     const NativeAnswer answer
-        = co_await native("DELETE", QString(u"api/playlist/" % segment(playlistId)));
+        = co_await native("DELETE", QString(u"api/playlist/" % pathSegment(playlistId)));
     co_return answer.status == 200;
 }
 
@@ -892,20 +857,20 @@ QCoro::Task<PagedResult<RadioStation>> NavidromeService::radioStations(RadioStat
 QCoro::Task<QList<LyricsInfo>> NavidromeService::lyrics(LyricsQuery query)
 {
     const NativeAnswer answer
-        = co_await native("GET", QString(u"api/song/" % segment(query.songId)));
+        = co_await native("GET", QString(u"api/song/" % pathSegment(query.songId)));
     if (!answer.body.isObject())
-        throw parseFailure(answer.request, QStringLiteral("an object was expected"));
+        throw responseParseFailure(answer.request, QStringLiteral("an object was expected"));
     const QJsonValue member = answer.body.object().value(QStringLiteral("lyrics"));
     if (member.isUndefined() || member.isNull())
         co_return QList<LyricsInfo>{};
     if (!member.isString())
-        throw parseFailure(answer.request, QStringLiteral("\"lyrics\" is not a text"));
+        throw responseParseFailure(answer.request, QStringLiteral("\"lyrics\" is not a text"));
     // An empty text is how a song without lyrics looks on servers that store them as text.
     if (member.toString().trimmed().isEmpty())
         co_return QList<LyricsInfo>{};
     const QJsonDocument entries = QJsonDocument::fromJson(member.toString().toUtf8());
     if (!entries.isArray())
-        throw parseFailure(answer.request, QStringLiteral("\"lyrics\" is not a list"));
+        throw responseParseFailure(answer.request, QStringLiteral("\"lyrics\" is not a list"));
     co_return readList<LyricsInfo>(entries.array(), answer.request, [&](const QJsonObject &json) {
         return LyricsInfo::fromNavidrome(json, query.artist, query.songId, query.title);
     });
@@ -928,7 +893,8 @@ QCoro::Task<QString> NavidromeService::streamUrl(StreamUrlQuery query)
     co_return subsonicAddress(QStringLiteral("stream"),
         subsonicAuth()
             + HttpQuery{{QStringLiteral("id"), query.songId},
-                {QStringLiteral("format"), raw ? QStringLiteral("raw") : subsonicFormatName(query.format)},
+                {QStringLiteral("format"),
+                    raw ? QStringLiteral("raw") : subsonicFormatName(query.format)},
                 {QStringLiteral("maxBitRate"), subsonicMaxBitRate(query.quality)},
                 {QStringLiteral("estimateContentLength"), QStringLiteral("true")}});
 }

@@ -5,6 +5,7 @@
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/subsonic/subsonic_auth.h"
+#include "service/model/server_info_json.h"
 
 #include <QLoggingCategory>
 
@@ -30,31 +31,6 @@ QString number(qint64 value)
 QString failedEnvelopeVersion(const MSErrorInfo &info)
 {
     return info.data.toMap().value(QStringLiteral("version")).toString();
-}
-
-Json serverInfoJson(const MusicServerInfo &info)
-{
-    auto optionalText = [](const std::optional<QString> &text) -> Json {
-        return text ? Json(text->toStdString()) : Json(nullptr);
-    };
-    Json json = Json::object();
-    json["status"] = optionalText(info.status);
-    json["version"] = optionalText(info.version);
-    json["type"] = optionalText(info.type);
-    json["serverVersion"] = optionalText(info.serverVersion);
-    if (info.scanStatus) {
-        Json scan = Json::object();
-        scan["scanning"] = info.scanStatus->scanning;
-        scan["count"] = info.scanStatus->count ? Json(*info.scanStatus->count) : Json(nullptr);
-        scan["folderCount"] = info.scanStatus->folderCount;
-        scan["lastScan"] = info.scanStatus->lastScan
-            ? Json(info.scanStatus->lastScan->toMSecsSinceEpoch())
-            : Json(nullptr);
-        json["scanStatus"] = scan;
-    } else {
-        json["scanStatus"] = nullptr;
-    }
-    return json;
 }
 
 } // namespace

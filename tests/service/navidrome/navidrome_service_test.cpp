@@ -12,36 +12,6 @@
 
 namespace {
 
-template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task)
-{
-    auto outcome = start(std::move(task));
-    spinUntil([&] { return outcome->done; });
-    return outcome;
-}
-
-QCoro::Task<bool> asBool(QCoro::Task<void> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-template <typename T> T valueOf(QCoro::Task<T> task)
-{
-    auto outcome = finish(std::move(task));
-    EXPECT_TRUE(outcome->done);
-    if (outcome->error) {
-        try {
-            std::rethrow_exception(outcome->error);
-        } catch (const HttpFailure &failure) {
-            ADD_FAILURE() << failure.toString().toStdString();
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << error.what();
-        }
-        return T{};
-    }
-    return outcome->value.value_or(T{});
-}
-
 template <typename T> std::optional<MSErrorInfo> errorOf(QCoro::Task<T> task)
 {
     auto outcome = finish(std::move(task));
