@@ -27,6 +27,7 @@ MusicServiceHub::MusicServiceHub(std::shared_ptr<ServiceTimers> timers)
 {
     HttpBaseOptions base;
     base.connectTimeout = connectTimeout;
+    base.receiveTimeout = receiveTimeout;
     m_clients.client = std::make_shared<HttpRequestClient>(base);
     m_clients.secondClient = std::make_shared<HttpRequestClient>(base);
     m_clients.timers = m_timers;

@@ -15,6 +15,8 @@ class MusicServiceHub
 {
 public:
     static constexpr std::chrono::milliseconds connectTimeout{5000};
+    // Longest silence of a server once a request is out: a stalled server is given up.
+    static constexpr std::chrono::milliseconds receiveTimeout{30000};
     static constexpr std::chrono::milliseconds tickInterval{60000};
 
     explicit MusicServiceHub(std::shared_ptr<ServiceTimers> timers = ServiceTimers::system());

@@ -1,6 +1,7 @@
 #include "store/library_database.h"
 
 #include "core/log/app_logger.h"
+#include "core/util/own_files.h"
 #include "store/library_schema.h"
 
 #include <QDir>
@@ -65,8 +66,11 @@ QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(QString path)
     if (path.isEmpty())
         path = libraryDatabasePath();
     logInfo(kTag, QStringLiteral("数据库位置：") + path);
-    // A failure here is left to the open, which reports it with the engine's text.
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A failure here is left to the open, which reports it with the engine's text. A new file
+    // is owner-only, and SQLite gives its WAL and shared-memory files the database's mode.
+    makeOwnFolder(QFileInfo(path).absolutePath());
+    if (!QFileInfo::exists(path))
+        createOwnerOnlyFile(path);
 
     Database::OpenOptions options;
     options.version = kLibraryDatabaseVersion;

@@ -122,10 +122,10 @@ template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
 }
 
 // Runs a coroutine to its end on the event loop.
-template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task)
+template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task, int limitMs = 8000)
 {
     auto outcome = start(std::move(task));
-    spinUntil([&] { return outcome->done; });
+    spinUntil([&] { return outcome->done; }, limitMs);
     return outcome;
 }
 
@@ -136,9 +136,9 @@ inline QCoro::Task<bool> asBool(QCoro::Task<void> task)
 }
 
 // The value of a coroutine that must succeed; a failure fails the test with its text.
-template <typename T> T valueOf(QCoro::Task<T> task)
+template <typename T> T valueOf(QCoro::Task<T> task, int limitMs = 8000)
 {
-    auto outcome = finish(std::move(task));
+    auto outcome = finish(std::move(task), limitMs);
     EXPECT_TRUE(outcome->done);
     if (outcome->error) {
         try {

@@ -1,6 +1,7 @@
 #include "core/log/app_logger.h"
 
 #include "core/clock.h"
+#include "core/util/own_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +73,7 @@ void AppLogger::init(bool debugMode, const QString &cacheFolderName)
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     m_logDirectory = QDir(base).filePath(cacheFolderName + QStringLiteral("/logs"));
-    QDir().mkpath(m_logDirectory);
+    makeOwnFolder(m_logDirectory);
     m_threshold = debugMode ? LogLevel::debug : LogLevel::info;
     m_initialized = true;
 
@@ -158,7 +159,9 @@ void AppLogger::writeToFile(const QStringList &lines)
 {
     if (m_logDirectory.isEmpty())
         return;
-    QFile file(QDir(m_logDirectory).filePath(fileNameFor(m_clock->now().date())));
+    const QString path = QDir(m_logDirectory).filePath(fileNameFor(m_clock->now().date()));
+    createOwnerOnlyFile(path);
+    QFile file(path);
     // A failed append loses this entry only; later entries are tried again.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;

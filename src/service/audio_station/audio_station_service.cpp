@@ -6,6 +6,7 @@
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"
 #include "service/model/server_info_json.h"
+#include "service/ms_error_info.h"
 #include "service/service_log.h"
 
 #include <QJsonArray>
@@ -35,12 +36,6 @@ void addIfGiven(HttpQuery &parameters, const char *key, const std::optional<QStr
 {
     if (value)
         parameters.append({QLatin1String(key), *value});
-}
-
-HttpFailure parseFailure(const HttpRequestOptions &request, const QString &detail)
-{
-    return msFailure(request, MSErrorInfo::init(MSExceptionType::responseParseError),
-        QString(u"Response parse error: " % detail));
 }
 
 // The web API's codes of a session that has ended: timed out, pushed out by another login,
@@ -181,7 +176,7 @@ QCoro::Task<std::optional<QString>> AudioStationService::apiPath(QString name)
         const HttpResponse response = co_await send(std::move(options));
         const QJsonValue data = bodyObject(response).value(QStringLiteral("data"));
         if (!data.isObject())
-            throw parseFailure(sent, QStringLiteral("\"data\" missing"));
+            throw responseParseFailure(sent, QStringLiteral("\"data\" missing"));
         m_apiMap = data.toObject();
     }
     const QJsonValue path = at(*m_apiMap, {name.toUtf8().constData(), "path"});
@@ -252,7 +247,7 @@ void AudioStationService::storeSession(const HttpResponse &response, const QJson
     try {
         fresh = audioStationTokenFromLogin(data);
     } catch (const ModelReadError &readError) {
-        throw parseFailure(response.request, QString::fromUtf8(readError.what()));
+        throw responseParseFailure(response.request, QString::fromUtf8(readError.what()));
     }
     if (!current.audioStationToken) {
         current.audioStationToken = fresh;
@@ -338,7 +333,7 @@ QCoro::Task<MusicService::ReloginResult> AudioStationService::refreshToken()
             // The second client has no interceptor: a refused login must not pass for a new
             // session.
             if (body.value(QStringLiteral("success")) != QJsonValue(true))
-                throw parseFailure(sent, QStringLiteral("the login was refused"));
+                throw responseParseFailure(sent, QStringLiteral("the login was refused"));
             storeSession(response, body.value(QStringLiteral("data")).toObject());
             HttpRequestOptions renewed;
             renewed.headers = buildAuthHeaders(requireCredential(), MusicServerType::audioStation);
@@ -479,7 +474,7 @@ QCoro::Task<std::optional<QuickConnectServerInfo>> AudioStationService::lookup(
         try {
             info = quickConnectServerInfoFromJson(bodyObject(response));
         } catch (const ModelReadError &readError) {
-            throw parseFailure(sent, QString::fromUtf8(readError.what()));
+            throw responseParseFailure(sent, QString::fromUtf8(readError.what()));
         }
         if (info->site) {
             // The next site goes into an address: only a host name, and only a few times.
@@ -527,7 +522,7 @@ QCoro::Task<std::optional<QuickConnectServerInfo>> AudioStationService::requestT
         const QJsonObject answer = bodyObject(response);
         const QJsonValue errorNumber = answer.value(QStringLiteral("errno"));
         if (!errorNumber.isDouble())
-            throw parseFailure(sent, QStringLiteral("\"errno\" missing"));
+            throw responseParseFailure(sent, QStringLiteral("\"errno\" missing"));
         if (errorNumber.toInt() > 0) {
             serviceLog(LogLevel::warning,
                 QStringLiteral("开启代理失败: ") % number(errorNumber.toInt()) % QLatin1Char(' ')
@@ -537,7 +532,7 @@ QCoro::Task<std::optional<QuickConnectServerInfo>> AudioStationService::requestT
         try {
             co_return quickConnectServerInfoFromJson(answer);
         } catch (const ModelReadError &readError) {
-            throw parseFailure(sent, QString::fromUtf8(readError.what()));
+            throw responseParseFailure(sent, QString::fromUtf8(readError.what()));
         }
     } catch (...) {
         serviceLog(LogLevel::error,

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,12 +95,19 @@ std::optional<double> optionalDecimal(
     fail(what, key);
 }
 
-// Whole seconds, truncated toward zero; a value outside the 64-bit range cannot be a duration.
+// Whole seconds, truncated toward zero; a value outside the 64-bit range cannot be a duration,
+// and a negative one means none (0).
 qint64 wholeSeconds(double seconds, const QString &what, const QString &key)
 {
     if (std::fabs(seconds) > 9.0e15)
         fail(what, key);
-    return qint64(std::trunc(seconds));
+    return std::max<qint64>(qint64(std::trunc(seconds)), 0);
+}
+
+// A count or a size: a negative one means none and reads as 0.
+qint64 amount(const QJsonObject &json, const QString &key, const QString &what)
+{
+    return std::max<qint64>(requiredInteger(json, key, what), 0);
 }
 
 // Replay-gain values: not numbers, or absent, read as 0 (never a failure).
@@ -205,7 +213,7 @@ Album albumBase(const QJsonObject &json, const QString &serverId, const QString 
     album.duration
         = wholeSeconds(optionalDecimal(json, QStringLiteral("duration"), what).value_or(0.0), what,
             QStringLiteral("duration"));
-    album.songCount = requiredInteger(json, QStringLiteral("songCount"), what);
+    album.songCount = amount(json, QStringLiteral("songCount"), what);
     album.createdTime = parseUtcDateTime(jsonTextOf(json.value(QStringLiteral("createdAt"))))
                             .value_or(QDateTime::currentDateTimeUtc());
     album.rating = optionalDecimal(json, QStringLiteral("rating"), what).value_or(0.0);
@@ -238,14 +246,15 @@ Song songBase(const QJsonObject &json, const QString &serverId, const QString &w
     song.discSubtitle = optionalText(json, QStringLiteral("discSubtitle"), what);
     song.track = optionalInteger(json, QStringLiteral("trackNumber"), what);
     song.year = optionalInteger(json, QStringLiteral("year"), what);
-    song.size = requiredInteger(json, QStringLiteral("size"), what);
+    song.size = amount(json, QStringLiteral("size"), what);
     song.suffix = optionalText(json, QStringLiteral("suffix"), what);
     const auto duration = optionalDecimal(json, QStringLiteral("duration"), what);
     if (!duration)
         fail(what, QStringLiteral("duration"));
     song.duration = wholeSeconds(*duration, what, QStringLiteral("duration"));
-    song.bitRate = requiredInteger(json, QStringLiteral("bitRate"), what);
-    song.playCount = optionalInteger(json, QStringLiteral("playCount"), what).value_or(0);
+    song.bitRate = amount(json, QStringLiteral("bitRate"), what);
+    song.playCount
+        = std::max<qint64>(optionalInteger(json, QStringLiteral("playCount"), what).value_or(0), 0);
     song.lastPlayTime = localDate(json, QStringLiteral("playDate"));
     song.createTime = localDate(json, QStringLiteral("createdAt"));
     song.rating = optionalInteger(json, QStringLiteral("rating"), what).value_or(0);
@@ -431,7 +440,7 @@ Playlist Playlist::fromNavidrome(const QJsonObject &json, const QString &serverI
     playlist.setOrigin(MusicServerType::navidrome, serverId);
     playlist.itemId = requiredText(json, QStringLiteral("id"), what);
     playlist.name = requiredText(json, QStringLiteral("name"), what);
-    playlist.songCount = requiredInteger(json, QStringLiteral("songCount"), what);
+    playlist.songCount = amount(json, QStringLiteral("songCount"), what);
     const auto duration = optionalDecimal(json, QStringLiteral("duration"), what);
     if (!duration)
         fail(what, QStringLiteral("duration"));

@@ -249,8 +249,8 @@ TEST_F(HttpRequestClientTest, StagesCanResolveAndReject)
         return ErrorAction::resolve(r);
     };
     EXPECT_EQ(QCoro::waitFor(client.get("bad")).statusCode, 299);
-    EXPECT_EQ(log, QStringList({"a:request", "b:request", "a:error"}))
-        << "resolving ends the chain";
+    EXPECT_EQ(log, QStringList({"a:request", "b:request", "a:error", "a:response", "b:response"}))
+        << "resolving ends the error stage; the answer passes every answer check";
 
     log.clear();
     first->onErrorDo = [](const HttpFailure &f) -> std::optional<ErrorAction> {
@@ -295,6 +295,38 @@ public:
         co_return ErrorAction::next(std::move(failure));
     }
 };
+
+// A success whose body breaks off is a failure, never a short answer.
+TEST_F(HttpRequestClientTest, ABodyCutAfterTheStatusFailsTheRequest)
+{
+    const QByteArray part(1000, 'x');
+    struct Case
+    {
+        const char *name;
+        QByteArray answer;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + part, false},
+        {"chunks without the last",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" + part + "\r\n", false},
+        {"whole", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + part, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTcpServer scripted(c.answer);
+        HttpRequestOptions options;
+        options.path = scripted.url("/cover.jpg");
+        options.responseType = HttpResponseType::bytes;
+        if (c.complete) {
+            EXPECT_EQ(QCoro::waitFor(client.request(options)).body, part);
+            continue;
+        }
+        const HttpFailure failure = failureOf(client.request(options));
+        EXPECT_EQ(failure.kind, HttpFailureKind::connectionError);
+        EXPECT_FALSE(failure.response);
+    }
+}
 
 } // namespace
 

@@ -119,6 +119,38 @@ private:
     QList<QTcpSocket *> m_sockets;
 };
 
+// A TCP server that answers every request with the same bytes, written as they stand, and then
+// closes the connection: answers no HTTP server library would send (a body cut short).
+class ScriptedTcpServer
+{
+public:
+    explicit ScriptedTcpServer(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, request] {
+                    request->append(s->readAll());
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    s->write(m_answer);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+private:
+    QByteArray m_answer;
+    QTcpServer m_server;
+};
+
 // Holds answers back until the test releases them.
 struct HeldAnswers
 {

@@ -13,30 +13,6 @@
 
 namespace {
 
-template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task, int limitMs = 8000)
-{
-    auto outcome = start(std::move(task));
-    spinUntil([&] { return outcome->done; }, limitMs);
-    return outcome;
-}
-
-template <typename T> T valueOf(QCoro::Task<T> task)
-{
-    auto outcome = finish(std::move(task));
-    EXPECT_TRUE(outcome->done);
-    if (outcome->error) {
-        try {
-            std::rethrow_exception(outcome->error);
-        } catch (const HttpFailure &failure) {
-            ADD_FAILURE() << failure.toString().toStdString();
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << error.what();
-        }
-        return T{};
-    }
-    return outcome->value.value_or(T{});
-}
-
 template <typename T> std::optional<MSErrorInfo> errorOf(QCoro::Task<T> task)
 {
     auto outcome = finish(std::move(task));
