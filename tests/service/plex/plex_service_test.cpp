@@ -12,10 +12,11 @@
 
 namespace {
 
-template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task)
+// Sign-ins and probes go over TLS on a busy machine: a longer limit than the default.
+template <typename T> std::shared_ptr<Outcome<T>> finish20(QCoro::Task<T> task)
 {
-    auto outcome = start(std::move(task));
-    EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 20000));
+    auto outcome = finish(std::move(task), 20000);
+    EXPECT_TRUE(outcome->done);
     return outcome;
 }
 
@@ -79,10 +80,10 @@ protected:
     // The first sign-in, then the choice of `name`, then connect.
     void signInAndChoose(const QString &name)
     {
-        auto first = finish(service->signIn());
+        auto first = finish20(service->signIn());
         ASSERT_EQ(errorOf(first->error)->type, MSExceptionType::pleaseSelectPlexServer);
         config().selectedPlexResourceName = name;
-        auto connected = finish(service->connect());
+        auto connected = finish20(service->connect());
         ASSERT_TRUE(connected->value.value_or(false))
             << failureText(connected->error).toStdString();
     }
@@ -104,7 +105,7 @@ protected:
 TEST_F(PlexServiceTest, FirstSignInEndsInTheServerChoiceWithTheFirstServerPreselected)
 {
     ASSERT_TRUE(service) << "a Plex configuration creates the Plex client";
-    auto outcome = finish(service->signIn());
+    auto outcome = finish20(service->signIn());
     const auto info = errorOf(outcome->error);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->type, MSExceptionType::pleaseSelectPlexServer);
@@ -177,11 +178,11 @@ TEST_F(PlexServiceTest, ChoosingAServerSelectsItsHostWithItsOwnToken)
     cellar.expectedToken = u"cellar-1"_qs;
     attic.tokensSeen.clear();
     config().selectedPlexResourceName = u"Cellar"_qs;
-    auto connected = finish(service->connect());
+    auto connected = finish20(service->connect());
     ASSERT_TRUE(connected->value.value_or(false));
     ASSERT_EQ(config().hosts.size(), 1u);
     EXPECT_EQ(config().hosts[0].url, cellar.server.baseUrl() + u"/");
-    auto probe = finish(service->connect(service->baseUrl()));
+    auto probe = finish20(service->connect(service->baseUrl()));
     EXPECT_TRUE(probe->value.value_or(false));
     EXPECT_EQ(cellar.tokensSeen.last(), u"cellar-1");
     EXPECT_TRUE(attic.tokensSeen.isEmpty());
@@ -194,7 +195,7 @@ TEST_F(PlexServiceTest, ASecondSignInOfAConfiguredServerIsOneRequest)
     attic.expectedToken = u"attic-1"_qs;
     signInAndChoose(u"Attic"_qs);
     account.server.clearRequests();
-    auto again = finish(service->signIn());
+    auto again = finish20(service->signIn());
     EXPECT_TRUE(again->value.value_or(false)) << failureText(again->error).toStdString();
     EXPECT_EQ(account.server.requests().size(), 1);
     EXPECT_EQ(account.server.requests()[0].header("X-Plex-Token"), "acct-1");
@@ -204,7 +205,7 @@ TEST_F(PlexServiceTest, ASecondSignInOfAConfiguredServerIsOneRequest)
 TEST_F(PlexServiceTest, TwoStepSignInUsesTheCodeOnceAndNeverStoresIt)
 {
     account.code = u"123456"_qs;
-    auto first = finish(service->signIn());
+    auto first = finish20(service->signIn());
     const auto info = errorOf(first->error);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->type, MSExceptionType::twoFactorRequired);
@@ -213,7 +214,7 @@ TEST_F(PlexServiceTest, TwoStepSignInUsesTheCodeOnceAndNeverStoresIt)
 
     // The code entry: the code goes with the next sign-in only.
     service->credential()->otpCode = u"123456"_qs;
-    auto second = finish(service->signIn());
+    auto second = finish20(service->signIn());
     EXPECT_EQ(errorOf(second->error)->type, MSExceptionType::pleaseSelectPlexServer);
     const auto signIns = account.server.requestsTo(u"/api/v2/users/signin"_qs);
     ASSERT_EQ(signIns.size(), 2);
@@ -269,7 +270,7 @@ TEST_F(PlexServiceTest, ARefusedRefreshAsksForANewSignIn)
 TEST_F(PlexServiceTest, MalformedAccountAnswersFailAndStoreNothing)
 {
     account.answerGarbage = true;
-    auto outcome = finish(service->signIn());
+    auto outcome = finish20(service->signIn());
     EXPECT_EQ(errorOf(outcome->error)->type, MSExceptionType::responseParseError);
     EXPECT_EQ(service->credential()->token, std::nullopt);
     EXPECT_EQ(saves, 0);
@@ -277,7 +278,7 @@ TEST_F(PlexServiceTest, MalformedAccountAnswersFailAndStoreNothing)
     account.answerGarbage = false;
     account.server.on(
         u"/api/v2/resources"_qs, TestHttpServer::Response{200, "", "application/xml", {}});
-    auto empty = finish(service->signIn());
+    auto empty = finish20(service->signIn());
     EXPECT_EQ(errorOf(empty->error)->type, MSExceptionType::responseParseError);
     EXPECT_TRUE(failureText(empty->error).contains(u"Empty XML document"));
     EXPECT_EQ(config().plexResources, std::nullopt);
@@ -287,14 +288,14 @@ TEST_F(PlexServiceTest, MalformedAccountAnswersFailAndStoreNothing)
             "<resources><resource provides=\"server\" name=\"X\"><connections>"
             "<connection port=\"32400a\"/></connections></resource></resources>",
             "application/xml", {}});
-    auto broken = finish(service->signIn());
+    auto broken = finish20(service->signIn());
     EXPECT_EQ(errorOf(broken->error)->type, MSExceptionType::responseParseError);
     EXPECT_EQ(config().plexResources, std::nullopt);
 
     account.server.on(u"/api/v2/resources"_qs,
         TestHttpServer::Response{
             200, "<resources><resource provides=\"player\"/></resources>", "application/xml", {}});
-    auto none = finish(service->signIn());
+    auto none = finish20(service->signIn());
     EXPECT_FALSE(none->error);
     EXPECT_EQ(none->value, false);
     EXPECT_EQ(config().plexResources, std::nullopt);
@@ -304,7 +305,7 @@ TEST_F(PlexServiceTest, ConnectWithoutAChoiceSignsInAndTakesTheFirstServer)
 {
     attic.expectedToken = u"attic-1"_qs;
     LogCapture log;
-    auto connected = finish(service->connect());
+    auto connected = finish20(service->connect());
     EXPECT_TRUE(connected->value.value_or(false)) << failureText(connected->error).toStdString();
     EXPECT_TRUE(log.contains(u"loginError: "_qs));
     EXPECT_EQ(config().selectedPlexResourceName, u"Attic"_qs);
@@ -405,9 +406,9 @@ TEST_F(PlexServiceTest, ALoginOnANewConfigurationKeepsItsServersWhenStored)
     auto detached = std::dynamic_pointer_cast<PlexService>(hub.createService(fresh));
     ASSERT_TRUE(detached);
     attic.expectedToken = u"attic-1"_qs;
-    auto first = finish(detached->signIn());
+    auto first = finish20(detached->signIn());
     ASSERT_EQ(errorOf(first->error)->type, MSExceptionType::pleaseSelectPlexServer);
-    auto connected = finish(detached->connect());
+    auto connected = finish20(detached->connect());
     ASSERT_TRUE(connected->value.value_or(false)) << failureText(connected->error).toStdString();
 
     const ServerConfig &kept = settings.putServer(fresh);
