@@ -581,7 +581,7 @@ TEST_F(AudioStationServiceTest, PlaylistEditsAndRatingsAreRecorded)
         {{"p", {"a", "b"}}, "updatesongs", {{"offset", "-1"}, {"limit", "0"}, {"songs", "a,b"}}},
         {{"p", {"c"}, {3, 4}}, "updatesongs", {{"offset", "3"}, {"limit", "4"}, {"songs", "c"}}},
         {{"p", {}, {0, 2}}, "updatesongs", {{"offset", "0"}, {"limit", "2"}, {"songs", ""}}},
-        {{"p", {}, {}, "Renamed"}, "rename", {{"new_name", "Renamed"}}},
+        {{"p", {}, {}, {}, "Renamed"}, "rename", {{"new_name", "Renamed"}}},
     };
     for (const Edit &edit : edits) {
         dsm.calls.clear();

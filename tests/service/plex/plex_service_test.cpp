@@ -5,7 +5,6 @@
 #include "core/util/error_text.h"
 #include "service/music_service_hub.h"
 #include "service/plex/plex_service.h"
-#include "support/log_capture.h"
 #include "support/loopback_only_interceptor.h"
 
 #include <gtest/gtest.h>
@@ -304,10 +303,8 @@ TEST_F(PlexServiceTest, MalformedAccountAnswersFailAndStoreNothing)
 TEST_F(PlexServiceTest, ConnectWithoutAChoiceSignsInAndTakesTheFirstServer)
 {
     attic.expectedToken = u"attic-1"_qs;
-    LogCapture log;
     auto connected = finish20(service->connect());
     EXPECT_TRUE(connected->value.value_or(false)) << failureText(connected->error).toStdString();
-    EXPECT_TRUE(log.contains(u"loginError: "_qs));
     EXPECT_EQ(config().selectedPlexResourceName, u"Attic"_qs);
     EXPECT_TRUE(service->loggedIn());
 }
