@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/current_instance.h"
 #include "service/music_service.h"
 
 #include <functional>
@@ -24,7 +25,9 @@ public:
     MusicServiceHub(const MusicServiceHub &) = delete;
     MusicServiceHub &operator=(const MusicServiceHub &) = delete;
 
-    static MusicServiceHub &instance();
+    // The hub that the app's owner registered.
+    static MusicServiceHub &instance() { return CurrentInstance<MusicServiceHub>::get(); }
+    static MusicServiceHub *&currentSlot();
 
     const std::shared_ptr<HttpRequestClient> &client() const { return m_clients.client; }
     const std::shared_ptr<HttpRequestClient> &secondClient() const
@@ -64,4 +67,5 @@ private:
     std::function<void()> m_onTokenExpired;
 };
 
+// The service in use; none without one or without a hub.
 std::shared_ptr<MusicService> currentMusicService();

@@ -3,6 +3,7 @@
 #include "core/log/app_logger.h"
 #include "core/util/own_files.h"
 #include "store/library_schema.h"
+#include "store/library_store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,12 +13,6 @@ namespace {
 
 const QString kTag = QStringLiteral("Database");
 
-std::shared_ptr<Database> &handle()
-{
-    static std::shared_ptr<Database> db;
-    return db;
-}
-
 std::function<bool()> &audioStationProvider()
 {
     static std::function<bool()> provider;
@@ -26,19 +21,34 @@ std::function<bool()> &audioStationProvider()
 
 } // namespace
 
-std::shared_ptr<Database> libraryDatabase()
+LibraryDatabaseHandle::LibraryDatabaseHandle(std::shared_ptr<Database> db)
+    : m_db(std::move(db))
+    , m_albumDao(std::make_unique<AlbumDao>(m_db))
 {
-    return handle();
 }
 
-void setLibraryDatabase(std::shared_ptr<Database> db)
+LibraryDatabaseHandle::~LibraryDatabaseHandle()
 {
-    handle() = std::move(db);
+    m_albumDao.reset();
+    if (m_db)
+        m_db->close();
+}
+
+LibraryDatabaseHandle *&LibraryDatabaseHandle::currentSlot()
+{
+    static LibraryDatabaseHandle *current = nullptr;
+    return current;
+}
+
+std::shared_ptr<Database> libraryDatabase()
+{
+    LibraryDatabaseHandle *open = CurrentInstance<LibraryDatabaseHandle>::find();
+    return open ? open->database() : nullptr;
 }
 
 std::shared_ptr<Database> requireLibraryDatabase()
 {
-    std::shared_ptr<Database> db = handle();
+    std::shared_ptr<Database> db = libraryDatabase();
     if (!db)
         throw DatabaseError(QStringLiteral("library database is not open"));
     return db;

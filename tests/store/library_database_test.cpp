@@ -2,10 +2,10 @@
 #include "store/library_schema.h"
 
 #include "core/log/app_logger.h"
+#include "support/coro.h"
 #include "support/file_mode.h"
 #include "support/old_library_fixture.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
 
 #include <QFile>
 

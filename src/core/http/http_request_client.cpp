@@ -116,10 +116,13 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
 
     std::optional<HttpFailure> struck;
     bool badCertificate = false;
+    // The abort is queued: aborting emits `finished` at once, which would resume this
+    // coroutine inside the timer or cancel slot that struck, and its end would destroy that
+    // timer while its callback still runs. A reply that is gone by then takes the call along.
     auto strike = [&](HttpFailureKind kind, QString message) {
         if (!struck)
             struck = failureOf(kind, options, std::move(message));
-        raw->abort();
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
     };
 
     // Connections of this exchange end with this object.

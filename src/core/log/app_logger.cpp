@@ -52,16 +52,17 @@ AppLogger::AppLogger()
 {
 }
 
-AppLogger::~AppLogger() = default;
-
-AppLogger &AppLogger::instance()
+AppLogger::~AppLogger()
 {
-    // Never destroyed: entries may still be logged while statics are torn down.
-    static AppLogger *logger = [] {
-        auto *l = new AppLogger;
-        return l;
-    }();
-    return *logger;
+    flush();
+    if (g_musicServiceLogger == this)
+        g_musicServiceLogger = nullptr;
+}
+
+AppLogger *&AppLogger::currentSlot()
+{
+    static AppLogger *current = nullptr;
+    return current;
 }
 
 void AppLogger::setClock(const Clock *clock)
@@ -175,23 +176,28 @@ static QString tagged(const QString &tag, const QString &message)
 
 void logTrace(const QString &tag, const QString &message)
 {
-    appLogger().trace(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->trace(tagged(tag, message));
 }
 void logDebug(const QString &tag, const QString &message)
 {
-    appLogger().debug(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->debug(tagged(tag, message));
 }
 void logInfo(const QString &tag, const QString &message)
 {
-    appLogger().info(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->info(tagged(tag, message));
 }
 void logWarning(const QString &tag, const QString &message)
 {
-    appLogger().warning(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->warning(tagged(tag, message));
 }
 void logError(const QString &tag, const QString &message)
 {
-    appLogger().error(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->error(tagged(tag, message));
 }
 
 AppLogger *musicServiceLogger()
@@ -223,8 +229,8 @@ static void uncaughtErrorHook(QtMsgType type, const QMessageLogContext &context,
     default:
         break;
     }
-    if (type == QtFatalMsg)
-        appLogger().flush();
+    if (AppLogger *logger = AppLogger::find(); logger && type == QtFatalMsg)
+        logger->flush();
     g_inHook = false;
 }
 

@@ -87,10 +87,10 @@ std::shared_ptr<Keychain> Keychain::system()
     return std::make_shared<SystemKeychain>();
 }
 
-SecretStore &SecretStore::instance()
+SecretStore *&SecretStore::currentSlot()
 {
-    static SecretStore store;
-    return store;
+    static SecretStore *current = nullptr;
+    return current;
 }
 
 QString SecretStore::entryKey(

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
+#include "core/util/current_instance.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -42,7 +43,13 @@ public:
 class SecretStore
 {
 public:
-    static SecretStore &instance();
+    SecretStore() = default;
+    SecretStore(const SecretStore &) = delete;
+    SecretStore &operator=(const SecretStore &) = delete;
+
+    // The store that the app's owner registered.
+    static SecretStore &instance() { return CurrentInstance<SecretStore>::get(); }
+    static SecretStore *&currentSlot();
 
     // The entry name of one secret of one user on one configured server.
     static QString entryKey(const QString &configId, const QString &username, const QString &field);
@@ -62,7 +69,6 @@ public:
     void useKeychain(std::shared_ptr<Keychain> keychain, const QString &fallbackPath = QString());
 
 private:
-    SecretStore() = default;
     void switchToFallback(const QString &reason);
     void loadFallback();
     void saveFallback();

@@ -15,10 +15,10 @@ constexpr QFileDevice::Permissions ownerOnly = ownerOnlyFile;
 
 } // namespace
 
-PreferencesStore &PreferencesStore::instance()
+PreferencesStore *&PreferencesStore::currentSlot()
 {
-    static PreferencesStore store;
-    return store;
+    static PreferencesStore *current = nullptr;
+    return current;
 }
 
 PreferencesStore::PreferencesStore() = default;

@@ -1,7 +1,7 @@
 #include "service/navidrome/navidrome_service.h"
 
 #include "core/log/app_logger.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"

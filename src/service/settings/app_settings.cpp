@@ -54,10 +54,10 @@ QString customApiKey(const char *field)
 
 } // namespace
 
-AppSettings &AppSettings::instance()
+AppSettings *&AppSettings::currentSlot()
 {
-    static AppSettings settings;
-    return settings;
+    static AppSettings *current = nullptr;
+    return current;
 }
 
 AppSettings::AppSettings()
@@ -68,40 +68,13 @@ AppSettings::AppSettings()
 {
 }
 
-void AppSettings::reset()
-{
-    musicServer = MusicServerSettings();
-    musicServer.onChanged = nullptr;
-    transform = {};
-    playMode = {};
-    sort = {};
-    library = LibrarySettings{};
-    lastPlaylist.reset();
-    player = {};
-    gesture = {};
-    customApi = {};
-    customContent = {};
-    theme = {};
-    dataFetch = {};
-    replayGain = {};
-    windowFrame = {};
-    desktop = {};
-    personalization = {};
-    lyrics = {};
-    other = {};
-    network = {};
-    version = 0;
-    m_lastPlaylistSaveMs.reset();
-    m_queueSource = nullptr;
-    m_lastPlaylistDebouncer->cancel();
-    m_windowTimer->cancel();
-}
+AppSettings::~AppSettings() = default;
 
-std::optional<PlayQueue> AppSettings::readLastPlaylist()
+std::optional<SavedPlayQueue> AppSettings::readLastPlaylist()
 {
     const QString key = QStringLiteral("last_playlist");
     try {
-        return read<PlayQueue>(key, mapping<PlayQueue>());
+        return read<SavedPlayQueue>(key, mapping<SavedPlayQueue>());
     } catch (const std::exception &e) {
         logSettingsReadFailure(key, QString::fromUtf8(e.what()));
     }
@@ -277,7 +250,7 @@ void AppSettings::saveCustomApiSettings()
     save(QString::fromLatin1(CustomApiSettings::key), stored.toJson());
 }
 
-void AppSettings::setCurrentQueueSource(std::function<std::optional<PlayQueue>()> source)
+void AppSettings::setCurrentQueueSource(std::function<std::optional<SavedPlayQueue>()> source)
 {
     m_queueSource = std::move(source);
 }
@@ -315,7 +288,7 @@ void AppSettings::writeLastPlaylist()
 {
     if (!m_queueSource)
         return;
-    const std::optional<PlayQueue> queue = m_queueSource();
+    const std::optional<SavedPlayQueue> queue = m_queueSource();
     if (!queue)
         return;
     m_lastPlaylistSaveMs = m_clock->nowMs();

@@ -68,10 +68,10 @@ CustomCacheManager::Locations CustomCacheManager::platformLocations()
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
 }
 
-CustomCacheManager &CustomCacheManager::instance()
+CustomCacheManager *&CustomCacheManager::currentSlot()
 {
-    static CustomCacheManager manager;
-    return manager;
+    static CustomCacheManager *current = nullptr;
+    return current;
 }
 
 CustomCacheManager::CustomCacheManager(

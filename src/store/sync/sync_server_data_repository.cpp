@@ -1,5 +1,5 @@
 #include "store/sync/sync_server_data_repository.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 
 #include "core/log/app_logger.h"
 #include "core/util/utils.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
 #include "service/config/server_config.h"
 #include "service/model/results.h"
 #include "store/background/background_task.h"

@@ -198,6 +198,34 @@ TEST_F(HttpRequestClientTest, CancelledRequestIsNotANetworkError)
     EXPECT_FALSE(isNetworkError(failure));
 }
 
+TEST_F(HttpRequestClientTest, AStrikeEndsTheRequestInALaterTurnNotInsideTheStriker)
+{
+    struct Case
+    {
+        HttpFailureKind kind;
+    };
+    const Case cases[] = {{HttpFailureKind::receiveTimeout}, {HttpFailureKind::cancel}};
+    for (const Case &c : cases) {
+        HeldAnswers held;
+        server.on("/slow", held.handler());
+        HttpRequestOptions options;
+        options.path = "slow";
+        options.receiveTimeout = std::chrono::milliseconds(800);
+        options.cancelToken = std::make_shared<HttpCancelToken>();
+        auto task = client.request(options);
+        ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 1; }));
+        ASSERT_TRUE(spinUntil([&] { return timers->running(HttpFailureKind::receiveTimeout); }));
+        if (c.kind == HttpFailureKind::cancel)
+            options.cancelToken->cancel();
+        else
+            timers->strike(c.kind);
+        // Resuming inside the striker would end the request, and destroy its timers, before
+        // the striker returns.
+        EXPECT_FALSE(task.isReady()) << int(c.kind);
+        EXPECT_EQ(failureOf(std::move(task)).kind, c.kind);
+    }
+}
+
 TEST_F(HttpRequestClientTest, HeaderWithLineBreakIsRefused)
 {
     const HttpFailure failure = failureOf(client.get("echo", {}, {{"X-Name", "a\r\nX-Evil: 1"}}));

@@ -2,6 +2,7 @@
 
 #include "core/http/http_request_client.h"
 #include "core/http/http_timers.h"
+#include "support/coro.h"
 #include "support/test_http_server.h"
 
 #include <QCoreApplication>
@@ -14,34 +15,16 @@
 
 #include <map>
 
-// QCoro 0.8's waitFor never returns when the task throws: catch inside a coroutine.
-inline QCoro::Task<std::optional<HttpFailure>> caught(QCoro::Task<HttpResponse> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const HttpFailure &failure) {
-        co_return failure;
-    }
-    co_return std::nullopt;
-}
-
 // Runs the request to its end; a failure comes back as the thrown HttpFailure.
 inline HttpFailure failureOf(QCoro::Task<HttpResponse> task)
 {
-    if (auto failure = QCoro::waitFor(caught(std::move(task))))
-        return *failure;
+    try {
+        wait(std::move(task));
+    } catch (const HttpFailure &failure) {
+        return failure;
+    }
     ADD_FAILURE() << "the request succeeded";
     return {};
-}
-
-// Turns the loop until `done` holds (loopback latencies only).
-template <typename Pred> bool spinUntil(Pred done, int maxMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < maxMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 // Time-out timers that strike only when the test says so.

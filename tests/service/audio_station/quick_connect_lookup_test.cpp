@@ -1,4 +1,4 @@
-#include "../service_test_support.h"
+#include "service/service_test_support.h"
 #include "fake_dsm.h"
 
 #include "core/http/token_refresh_interceptor.h"

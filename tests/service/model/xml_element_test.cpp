@@ -29,8 +29,9 @@ TEST(XmlElementParse, NestingIsBoundedWithAClearError)
         QString error;
         const auto root = XmlElement::parse(nested(c.depth), &error);
         EXPECT_EQ(root.has_value(), c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(error, QStringLiteral("The document nests deeper than 256 levels"));
+        }
     }
 }
 

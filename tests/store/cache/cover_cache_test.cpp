@@ -4,7 +4,8 @@
 
 #include "core/http/http_client_holder.h"
 #include "core/util/utils.h"
-#include "store/support/wait.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/file_mode.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
@@ -270,9 +271,12 @@ class FetchCoverFileTest : public CoverCacheTest
 protected:
     void SetUp() override
     {
-        wait(HttpClientHolder::instance().init({}, QStringLiteral("tonvale-test")));
+        wait(http->init({}, QStringLiteral("tonvale-test")));
         CustomCacheManager::instance().coverCache().clear();
     }
+    HttpParts http;
+    SettingsParts settings;
+    Registered<CustomCacheManager> caches;
 };
 
 TEST_F(FetchCoverFileTest, FetchedOnceThenServedFromDisk)

@@ -10,8 +10,9 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
-#include "store/support/wait.h"
 #include "store/sync/sync_server_data_repository.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/loopback_only_interceptor.h"
 #include "support/temp_dir.h"
 
@@ -49,8 +50,7 @@ TEST(AudioStationSync, TheStoreHoldsTheServersSongsAlbumsAndArtists)
     TempDir dir;
     std::shared_ptr<Database> db
         = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-    setLibraryDatabase(db);
-    resetAlbumDao();
+    LibraryParts library(db);
 
     FakeDsm dsm;
     // Two albums of one name by different artists, and a song on no album.
@@ -111,9 +111,6 @@ TEST(AudioStationSync, TheStoreHoldsTheServersSongsAlbumsAndArtists)
     // Every song's album is one of the stored albums.
     for (const SqlRow &row : wait(db->query(QStringLiteral("SELECT album_id FROM song"))))
         EXPECT_TRUE(albumIds.contains(row.value(0).toString()));
-
-    resetAlbumDao();
-    setLibraryDatabase(nullptr);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async/next_turn.h"
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
 #include "service/music_service.h"
 
 #include <QList>

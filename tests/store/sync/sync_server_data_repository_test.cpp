@@ -3,9 +3,10 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
-#include "store/support/wait.h"
 #include "store/sync/fake_library_service.h"
 #include "store/sync/sync_store.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class SyncFixture : public ::testing::Test
@@ -24,14 +27,9 @@ protected:
     void SetUp() override
     {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
-        resetAlbumDao();
+        library.emplace(db);
     }
-    void TearDown() override
-    {
-        resetAlbumDao();
-        setLibraryDatabase(nullptr);
-    }
+    void TearDown() override { library.reset(); }
 
     // A configured current server of `type` served by a fake with `songs` songs.
     FakeLibraryService &serve(MusicServerType type, int songs)
@@ -114,6 +112,7 @@ protected:
 
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
     MusicServerSettings settings;
     std::shared_ptr<FakeLibraryService> service;
     MusicServerType serverType = MusicServerType::subsonic;

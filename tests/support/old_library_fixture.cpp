@@ -1,4 +1,4 @@
-#include "old_library_fixture.h"
+#include "support/old_library_fixture.h"
 
 #include "store/database.h"
 #include "store/library_schema.h"

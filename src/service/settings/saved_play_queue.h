@@ -11,7 +11,7 @@
 // The saved part of the play queue ("last_playlist"): which queue, where in its play order,
 // the play position and mode, and the page it came from. The items themselves are not saved
 // here; the playback side fills them in.
-struct PlayQueue
+struct SavedPlayQueue
 {
     QString id;
     std::optional<qint64> currentIndex; // position in the play order
@@ -22,11 +22,11 @@ struct PlayQueue
     std::vector<qint64> playOrder;
 
     // With no play order (or an empty one) the order is the identity over `itemCount` items.
-    static PlayQueue create(qint64 itemCount, std::optional<qint64> currentIndex, const QString &id,
+    static SavedPlayQueue create(qint64 itemCount, std::optional<qint64> currentIndex, const QString &id,
         PlayMode playMode, std::vector<qint64> playOrder = {},
         std::optional<Json> pageInfo = std::nullopt, qint64 position = 0);
 
-    static PlayQueue fromJson(const Json &json);
+    static SavedPlayQueue fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const PlayQueue &) const = default;
+    bool operator==(const SavedPlayQueue &) const = default;
 };

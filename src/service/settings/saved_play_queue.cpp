@@ -1,9 +1,9 @@
-#include "service/settings/play_queue.h"
+#include "service/settings/saved_play_queue.h"
 
-PlayQueue PlayQueue::create(qint64 itemCount, std::optional<qint64> currentIndex, const QString &id,
+SavedPlayQueue SavedPlayQueue::create(qint64 itemCount, std::optional<qint64> currentIndex, const QString &id,
     PlayMode playMode, std::vector<qint64> playOrder, std::optional<Json> pageInfo, qint64 position)
 {
-    PlayQueue q;
+    SavedPlayQueue q;
     q.id = id;
     q.currentIndex = currentIndex;
     q.playMode = playMode;
@@ -17,7 +17,7 @@ PlayQueue PlayQueue::create(qint64 itemCount, std::optional<qint64> currentIndex
     return q;
 }
 
-PlayQueue PlayQueue::fromJson(const Json &json)
+SavedPlayQueue SavedPlayQueue::fromJson(const Json &json)
 {
     const QString id = jsonRequiredText(json, "id");
     const auto position = jsonOptInt(json, "position");
@@ -32,7 +32,7 @@ PlayQueue PlayQueue::fromJson(const Json &json)
     return create(0, currentIndex, id, mode, {}, pageInfo, *position);
 }
 
-Json PlayQueue::toJson() const
+Json SavedPlayQueue::toJson() const
 {
     Json j = Json::object();
     j["id"] = jsonValue(id);

@@ -1,5 +1,6 @@
-#include "core/startup/app_main.h"
-#include "core/util/error_text.h"
+#include "app/app_main.h"
+#include "app/application.h"
+#include "core/async/error_text.h"
 
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
@@ -12,6 +13,8 @@
 #include "core/settings/preferences_store.h"
 #include "playback/global_blocs.h"
 #include "playback/native_library.h"
+#include "playback/playback_setup.h"
+#include "playback/player_manager.h"
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "shell/mac_status_bar_channels.h"
@@ -34,27 +37,6 @@ namespace {
 
 const QString appTag = QStringLiteral("app");
 const QString globalTag = QStringLiteral("Global");
-
-QQmlApplicationEngine *g_engine = nullptr;
-LifecycleHandler *g_lifecycle = nullptr;
-bool g_tvMode = false;
-
-
-QQuickWindow *mainWindow()
-{
-    if (!g_engine || g_engine->rootObjects().isEmpty())
-        return nullptr;
-    return qobject_cast<QQuickWindow *>(g_engine->rootObjects().constFirst());
-}
-
-// The root view is loaded hidden first, so the window frame can be restored before it shows.
-void createRootView()
-{
-    g_engine = new QQmlApplicationEngine; // lives for the whole process
-    g_engine->load(QUrl(QStringLiteral("qrc:/Tonvale/shell/qml/Main.qml")));
-    if (!mainWindow())
-        logError(appTag, QStringLiteral("root view failed to load"));
-}
 
 void onTokenExpired()
 {
@@ -82,14 +64,9 @@ bool readDebugFlag(const QString &otherGroupText)
     }
 }
 
-QQmlApplicationEngine *rootViewEngine()
+QCoro::Task<void> globalInit(Application &app)
 {
-    return g_engine;
-}
-
-QCoro::Task<void> globalInit()
-{
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = app.settings();
     logInfo(globalTag,
         QStringLiteral("当前版本：") + QStringLiteral(TONVALE_VERSION)
             + QStringLiteral("，构建次数：") + QStringLiteral(TONVALE_BUILD_NUMBER));
@@ -99,7 +76,7 @@ QCoro::Task<void> globalInit()
     try {
         settings.musicServer.onChanged = [] { AppSettings::instance().saveMusicServerSettings(); };
         setMusicServiceLogger(&appLogger());
-        MusicServiceHub &hub = MusicServiceHub::instance();
+        MusicServiceHub &hub = app.hub();
         co_await hub.init(&settings.musicServer);
         hub.setOnTokenExpired(onTokenExpired);
         if (MusicServerSettings *servers = hub.settings())
@@ -119,21 +96,21 @@ QCoro::Task<void> globalInit()
 
     // The database's upgrade steps ask whether the server in use is an Audio Station.
     setCurrentServerIsAudioStationProvider([] {
-        return MusicServiceHub::instance().currentServerType() == MusicServerType::audioStation;
+        const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+        return hub && hub->currentServerType() == MusicServerType::audioStation;
     });
-    co_await openLibraryDatabase();
+    // The app keeps the database open until it ends; the store and the pages look it up.
+    const QString databasePath = libraryDatabasePath();
+    std::shared_ptr<Database> database = co_await openLibraryDatabase(databasePath);
+    app.adoptLibraryDatabase(std::move(database));
 
-    g_lifecycle = new LifecycleHandler([] { HttpClientHolder::instance().recreate(); }, qApp);
-    g_lifecycle->install();
+    app.installLifecycleHandler();
 
-    startConnectivityListener(qApp);
-
-    auto *statusBar = new MacStatusBarChannels(); // lives for the whole process
-    setMacStatusBarChannels(statusBar);
-    statusBar->registerStatusBarHandler();
+    MacStatusBarChannels &statusBar = app.createStatusBarChannels();
+    statusBar.registerStatusBarHandler();
     if (settings.player.enableStatusBarLyric) {
         try {
-            co_await statusBar->showStatusItems(
+            co_await statusBar.showStatusItems(
                 std::nullopt, double(settings.player.macStatusBarWidth));
         } catch (const std::exception &e) {
             // Without a host item there is nothing to show; start-up goes on.
@@ -142,27 +119,28 @@ QCoro::Task<void> globalInit()
         }
     }
 
-    g_tvMode = settings.personalization.tvMode; // no TV devices on this platform
+    app.setTvMode(settings.personalization.tvMode); // no TV devices on this platform
     logInfo(globalTag,
         QStringLiteral("TV 模式：")
-            + (g_tvMode ? QStringLiteral("true") : QStringLiteral("false")));
+            + (app.tvMode() ? QStringLiteral("true") : QStringLiteral("false")));
 
-    createGlobalBlocs(nullptr);
+    app.adoptGlobalBlocs(createGlobalBlocs(nullptr));
+    app.adoptPlayerManager(createAppPlayerManager());
 
-    co_await CustomCacheManager::instance().init();
+    co_await app.caches().init();
     // The store deletes song files only inside the folders the cache manager set up.
     setStoreFoldersProvider([] {
         const CustomCacheManager &caches = CustomCacheManager::instance();
         return StoreFolders{caches.musicSaveDirectory(), caches.songCacheDirectory(),
-                            AppSettings::instance().transform.lastDownloadPath};
+            AppSettings::instance().transform.lastDownloadPath};
     });
 
-    restoreWindowFrame(mainWindow(), settings.windowFrame);
+    restoreWindowFrame(app.mainWindow(), settings.windowFrame);
 
     logInfo(globalTag, QStringLiteral("应用初始化完毕"));
 }
 
-QCoro::Task<void> appMainAsync()
+QCoro::Task<void> appMainAsync(Application &app)
 {
     // The first steps are not guarded: without them nothing can be logged.
     PreferencesStore::instance().openDefault();
@@ -182,24 +160,29 @@ QCoro::Task<void> appMainAsync()
 
     // Before the first QML loads, so that its texts come in the user's language.
     installAppTranslation(language);
-    createRootView();
+    app.createRootView();
 
     std::exception_ptr failure;
     try {
         logDebug(appTag, QStringLiteral("初始化应用中..."));
         initMediaEngine();
-        NativeLibrary::init();
+        try {
+            NativeLibrary::init();
+        } catch (const std::exception &e) {
+            // Only the renderer output, embedded lyrics and picture helpers need it.
+            logError(appTag, QStringLiteral("初始化原生库失败：") + QString::fromUtf8(e.what()));
+        }
         const QString version = QStringLiteral(TONVALE_VERSION);
         const QString userAgent = buildUserAgent(QStringLiteral("Tonvale"), version);
         QList<std::shared_ptr<HttpInterceptor>> interceptors;
         interceptors << std::make_shared<RequestRecordInterceptor>(
             [] { return AppSettings::instance().customApi.lyricUrl; });
-        co_await HttpClientHolder::instance().init(interceptors, userAgent);
-        HttpClientHolder::instance().startPeriodicRecreation();
-        UtilityChannel::instance();
+        co_await app.httpClients().init(interceptors, userAgent);
+        app.httpClients().startPeriodicRecreation();
+        app.createUtilityChannel();
         logDebug(appTag, QStringLiteral("设置时间..."));
         logDebug(appTag, QStringLiteral("全局设置..."));
-        co_await globalInit();
+        co_await globalInit(app);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -209,22 +192,22 @@ QCoro::Task<void> appMainAsync()
     }
 
     // The root view runs whether or not the block above failed.
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = app.settings();
     installAppTranslation(settings.other.language);
-    if (g_engine) {
+    if (QQmlApplicationEngine *engine = app.engine()) {
         const ThemeState theme = createThemeState(settings.theme);
         QVariantMap themeState;
         themeState.insert(QStringLiteral("seedColor"), QVariant::fromValue(theme.seedColor));
         themeState.insert(QStringLiteral("themeMode"), int(theme.themeMode));
-        g_engine->rootContext()->setContextProperty(QStringLiteral("themeState"), themeState);
+        engine->rootContext()->setContextProperty(QStringLiteral("themeState"), themeState);
     }
-    if (QQuickWindow *window = mainWindow()) {
+    if (QQuickWindow *window = app.mainWindow()) {
         if (!window->isVisible())
             restoreWindowFrame(window, settings.windowFrame);
     }
-}
 
-void appMain()
-{
-    appMainAsync(); // runs on the event loop; the steps await one another
+    // No connecting view runs yet to start the playback side after the first server
+    // connection, so it starts once the window is up.
+    if (PlayerManager *player = app.playerManager())
+        co_await player->init();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTimer>
+#include "core/async/next_turn.h"
 
 #include <coroutine>
 #include <deque>
@@ -12,13 +12,6 @@
 // Small awaitables for the single event loop: QCoro 0.8 has neither a mutex nor a future that
 // several coroutines can wait on. Waiters are resumed in a later turn of the loop, so whoever
 // releases or completes never runs their code inside its own call.
-
-namespace async_detail {
-inline void resumeLater(std::coroutine_handle<> handle)
-{
-    QTimer::singleShot(0, [handle] { handle.resume(); });
-}
-} // namespace async_detail
 
 // Lets one coroutine at a time through; the others wait in arrival order.
 class AsyncMutex
@@ -74,7 +67,7 @@ private:
         // The lock passes straight to the next waiter.
         const auto next = m_waiters.front();
         m_waiters.pop_front();
-        async_detail::resumeLater(next);
+        resumeInLaterTurn(next);
     }
 
     bool m_locked = false;
@@ -123,7 +116,7 @@ private:
     void releaseWaiters()
     {
         for (auto handle : std::exchange(m_waiters, {}))
-            async_detail::resumeLater(handle);
+            resumeInLaterTurn(handle);
     }
 
     std::optional<T> m_value;

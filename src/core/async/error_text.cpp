@@ -1,4 +1,4 @@
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 
 #include "core/http/http_failure.h"
 
