@@ -1,7 +1,7 @@
 #include "service/plex/plex_service.h"
 
 #include "core/log/app_logger.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "service/config/music_server_settings.h"
 #include "service/plex/plex_readers.h"
 #include "service/service_log.h"

@@ -2,7 +2,7 @@
 #include "plex_fakes.h"
 
 #include "core/settings/settings_json.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "service/music_service_hub.h"
 #include "service/plex/plex_service.h"
 #include "support/loopback_only_interceptor.h"
