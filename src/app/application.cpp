@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app_main.h"
+#include "app/player_lyrics_link.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
 #include "shell/mac_status_bar_channels.h"
@@ -26,6 +27,7 @@ Application::~Application()
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
+    m_lyrics.reset();
     if (playerManager() == ::playerManager())
         setPlayerManager(nullptr);
     m_player.reset();
@@ -84,8 +86,11 @@ MacStatusBarChannels &Application::createStatusBarChannels()
 
 void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
 {
+    m_lyrics.reset();
     m_player = std::move(player);
     setPlayerManager(m_player.get());
+    if (m_player)
+        m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
 }
 
 void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)

@@ -21,6 +21,7 @@
 #include <optional>
 
 class LifecycleHandler;
+class PlayerLyricsLink;
 class MacStatusBarChannels;
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -68,6 +69,7 @@ public:
     void adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs);
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
     PlayerManager *playerManager() const { return m_player.get(); }
+    PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -93,6 +95,7 @@ private:
     std::optional<CurrentInstance<GlobalBlocs>> m_blocsSlot;
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
+    std::unique_ptr<PlayerLyricsLink> m_lyrics;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;

@@ -14,10 +14,12 @@
 #include <string>
 
 namespace {
-std::unique_ptr<QLibrary> g_native; // stays loaded for the process
-bool g_mediaEngineReady = false;
-
 using HashFunction = std::uint32_t (*)();
+
+// The library stays loaded for the process (a QLibrary that goes does not unload it); only its
+// resolved entry is kept, so no QObject of ours outlives the application.
+HashFunction g_nativeHash = nullptr;
+bool g_mediaEngineReady = false;
 
 QString fileName()
 {
@@ -56,7 +58,7 @@ QString NativeLibrary::primaryPath()
 
 void NativeLibrary::init()
 {
-    if (g_native)
+    if (g_nativeHash)
         throw std::logic_error("NativeLibrary.init has already been called");
     std::unique_ptr<QLibrary> library = load();
     const auto hash = reinterpret_cast<HashFunction>(library->resolve(NativeAbi::kHashSymbol));
@@ -66,20 +68,19 @@ void NativeLibrary::init()
         throw std::logic_error("the native library was built for other calls (content hash "
             + std::to_string(hash()) + ", expected " + std::to_string(NativeAbi::kContentHash)
             + ")");
-    g_native = std::move(library);
+    g_nativeHash = hash;
 }
 
 bool NativeLibrary::isInitialized()
 {
-    return g_native != nullptr;
+    return g_nativeHash != nullptr;
 }
 
 std::uint32_t NativeLibrary::contentHash()
 {
-    if (!g_native)
+    if (!g_nativeHash)
         throw std::logic_error("NativeLibrary.init has not been called");
-    const auto hash = reinterpret_cast<HashFunction>(g_native->resolve(NativeAbi::kHashSymbol));
-    return hash();
+    return g_nativeHash();
 }
 
 void initMediaEngine()

@@ -82,6 +82,8 @@ SharedHttpClient::SharedHttpClient(
     : m_streamNetwork(new QNetworkAccessManager, [](QNetworkAccessManager *n) { n->deleteLater(); })
 {
     m_client.options().userAgent = userAgent;
+    m_client.options().connectTimeout = connectTimeout;
+    m_client.options().receiveTimeout = receiveTimeout;
     for (const auto &interceptor : interceptors)
         m_client.addInterceptor(interceptor);
     m_streamNetwork->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);

@@ -269,15 +269,6 @@ Song songBase(const QJsonObject &json, const QString &serverId, const QString &w
 
 } // namespace
 
-QString lrcTimeTag(qint64 ms)
-{
-    if (ms < 0)
-        ms = 0;
-    return u'[' % QStringLiteral("%1").arg(ms / 60000, 2, 10, QLatin1Char('0')) % u':'
-        % QStringLiteral("%1").arg(ms / 1000 % 60, 2, 10, QLatin1Char('0')) % u'.'
-        % QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0')) % u']';
-}
-
 std::optional<QString> navidromeLyricsToLrc(const std::optional<QString> &lyrics)
 {
     if (!lyrics || lyrics->isEmpty())
@@ -293,7 +284,7 @@ std::optional<QString> navidromeLyricsToLrc(const std::optional<QString> &lyrics
     const QJsonValue lines = entries.first().toObject().value(QStringLiteral("line"));
     if (!lines.isArray())
         return lyrics;
-    QString lrc;
+    QList<LyricsLine> structured;
     for (const QJsonValue &entry : lines.toArray()) {
         if (!entry.isObject())
             return lyrics;
@@ -303,15 +294,15 @@ std::optional<QString> navidromeLyricsToLrc(const std::optional<QString> &lyrics
             return lyrics;
         const QJsonValue start = line.value(QStringLiteral("start"));
         if (absent(start)) {
-            lrc += value.toString() % u'\n';
+            structured << LyricsLine{std::nullopt, value.toString()};
             continue;
         }
         const double ms = start.toDouble(-1);
         if (!start.isDouble() || ms < 0 || std::trunc(ms) != ms || ms > 9.0e15)
             return lyrics;
-        lrc += lrcTimeTag(qint64(ms)) % u' ' % value.toString() % u'\n';
+        structured << LyricsLine{qint64(ms), value.toString()};
     }
-    return lrc;
+    return structuredLyricsToLrc(structured);
 }
 
 std::optional<QDateTime> parseUtcDateTime(const std::optional<QString> &text)
@@ -489,16 +480,14 @@ LyricsInfo LyricsInfo::fromNavidrome(
         return info;
     if (!lines.isArray())
         fail(what, QStringLiteral("line"));
+    QList<LyricsLine> structured;
     for (const QJsonValue &entry : lines.toArray()) {
         if (!entry.isObject())
             fail(what, QStringLiteral("line"));
         const QJsonObject line = entry.toObject();
         const QString value = optionalText(line, QStringLiteral("value"), what).value_or(QString());
-        const auto start = optionalInteger(line, QStringLiteral("start"), what);
-        if (start)
-            info.lyric += lrcTimeTag(*start) % u' ' % value % u'\n';
-        else
-            info.lyric += value % u'\n';
+        structured << LyricsLine{optionalInteger(line, QStringLiteral("start"), what), value};
     }
+    info.lyric = structuredLyricsToLrc(structured);
     return info;
 }

@@ -5,6 +5,7 @@
 #include "service/model/entities.h"
 #include "service/model/model_read_error.h"
 #include "service/model/results.h"
+#include "service/model/structured_lyrics.h"
 #include "service/model/xml_element.h"
 
 #include <QJsonObject>
@@ -125,11 +126,6 @@ std::optional<qint64> jsonInteger(const QJsonObject &json, const QString &key, c
 qint64 jsonAmount(const QJsonObject &json, const QString &key, const QString &what)
 {
     return std::max<qint64>(jsonInteger(json, key, what).value_or(0), 0);
-}
-
-QString twoDigits(qint64 n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -325,8 +321,7 @@ MSUser MSUser::fromSubsonic(const XmlElement &e)
     return MSUser{text(e, u"username"), e.attribute(u"adminRole") == QStringLiteral("true")};
 }
 
-// One LRC line per "line" element. Minutes count on past 60 ([62:03.000]) so that a long
-// recording keeps its times; the milliseconds always take three digits.
+// One LRC line per "line" element (see lrcTimeTag).
 LyricsInfo LyricsInfo::fromOpenSubsonic(const XmlElement &e, const QString &songId)
 {
     LyricsInfo info;
@@ -334,17 +329,13 @@ LyricsInfo LyricsInfo::fromOpenSubsonic(const XmlElement &e, const QString &song
     info.artist = text(e, u"displayArtist");
     info.id = songId;
     info.plugin = QStringLiteral("OpenSubsonic API");
+    QList<LyricsLine> structured;
     for (const XmlElement *line : e.childrenNamed(u"line")) {
-        const auto start = tryParseIntOrNull(line->attribute(u"start"));
-        const QString value = innerText(*line);
-        if (start && *start >= 0) {
-            const qint64 ms = *start;
-            info.lyric += u'[' % twoDigits(ms / 60000) % u':' % twoDigits(ms / 1000 % 60) % u'.'
-                % QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0')) % u"] " % value
-                % u'\n';
-        } else {
-            info.lyric += value % u'\n';
-        }
+        std::optional<qint64> start = tryParseIntOrNull(line->attribute(u"start"));
+        if (start && *start < 0)
+            start.reset();
+        structured << LyricsLine{start, innerText(*line)};
     }
+    info.lyric = structuredLyricsToLrc(structured);
     return info;
 }

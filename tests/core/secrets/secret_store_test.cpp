@@ -1,5 +1,6 @@
 #include "core/secrets/secret_store.h"
 
+#include "support/app_parts.h"
 #include "support/temp_dir.h"
 
 #include <QCoroTask>
@@ -52,13 +53,13 @@ protected:
                 .toJson());
         SecretStore::instance().useKeychain(keychain, path);
     }
-    void TearDown() override { SecretStore::instance().useKeychain(Keychain::system()); }
 
     static std::optional<QString> read(const QString &key)
     {
         return QCoro::waitFor(SecretStore::instance().read(key));
     }
 
+    Registered<SecretStore> store;
     TempDir dir;
     QString path;
     std::shared_ptr<MemoryKeychain> keychain = std::make_shared<MemoryKeychain>();
