@@ -88,6 +88,7 @@ set(TONVALE_UNITY_EXCLUDE
     tests/core/bloc/bloc_test.cpp # settle(), as in app_blocs_test.cpp
     tests/core/event_bus/app_event_bus_test.cpp # settle()
     tests/store/music_service_ext_test.cpp # makeSong(), as in library_store_test.cpp
+    tests/service/music_service_hub_clients_test.cpp # spinUntil(), as in service_test_support.h
     tests/support/test_main.cpp # its main() would join the support library of the benchmarks
 )
 

@@ -93,7 +93,9 @@ QCoro::Task<std::optional<QString>> MusicService::selectHost()
     if (config().hosts.empty() || !credential())
         co_return std::nullopt;
     if (config().hosts.size() == 1)
-        co_return config().hosts.front().url;
+        // A copy: co_return of an lvalue moves it into the task's result, which would empty
+        // the configuration's line.
+        co_return QString(config().hosts.front().url);
 
     // On mobile data a backup line marked as preferred wins without a probe.
     const MusicServerSettings *settings = config().settings;
@@ -107,7 +109,7 @@ QCoro::Task<std::optional<QString>> MusicService::selectHost()
             setHostIndex(static_cast<int>(i));
             announceHostChange(config(), false);
             setLoggedIn(true);
-            co_return hosts[i].url;
+            co_return QString(hosts[i].url);
         }
     }
 

@@ -45,6 +45,14 @@ void MusicService::handOverLoginState(ServerConfig &incoming, MusicServerSetting
         return;
     if (!incoming.info)
         incoming.info = m_config.info;
+    // A Plex login finds the configuration's servers and lines itself.
+    if (!incoming.plexResources && m_config.plexResources) {
+        incoming.plexResources = m_config.plexResources;
+        if (!incoming.selectedPlexResourceName)
+            incoming.selectedPlexResourceName = m_config.selectedPlexResourceName;
+    }
+    if (incoming.hosts.empty())
+        incoming.hosts = m_config.hosts;
     for (ServerCredential &credential : incoming.credentials) {
         const auto found = std::find_if(m_config.credentials.begin(), m_config.credentials.end(),
             [&](const ServerCredential &c) { return c.username == credential.username; });
@@ -162,7 +170,7 @@ QVariantMap MusicService::toJsonWithoutRefresh()
     description.insert(QString::fromLatin1(RequestDescription::credentialData),
         current ? dataFingerprint(buildCredentialData(*current, serverType())) : QVariant());
     description.insert(QString::fromLatin1(RequestDescription::credentialHeader),
-        current ? headersFingerprint(buildAuthHeaders(*current, serverType())) : QVariant());
+        current ? headersFingerprint(authHeaders()) : QVariant());
     return description;
 }
 

@@ -277,8 +277,9 @@ public:
     void setSessionExpiry(std::optional<QDateTime> expiry) { m_sessionExpiry = std::move(expiry); }
     // The current credential (the configuration's user), or null.
     ServerCredential *credential();
-    // The credential headers of the current credential for this kind (empty without one).
-    HttpHeaders authHeaders();
+    // The credential headers of this service's requests to its server (empty without a
+    // credential): the current credential's for this kind, unless the kind sends another.
+    virtual HttpHeaders authHeaders();
 
     // --- Operations ---
     virtual QCoro::Task<bool> loginStep();

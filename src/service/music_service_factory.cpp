@@ -2,6 +2,7 @@
 #include "service/jellyfin/media_browser_service.h"
 #include "service/music_service.h"
 #include "service/navidrome/navidrome_service.h"
+#include "service/plex/plex_service.h"
 #include "service/subsonic/subsonic_service.h"
 #include "service/unsupported_music_service.h"
 
@@ -46,7 +47,7 @@ std::shared_ptr<MusicService> createFor(
     case MusicServerType::emby:
         return std::make_shared<EmbyService>(config, clients);
     case MusicServerType::plex:
-        return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
+        return std::make_shared<PlexService>(config, clients);
     }
     return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
 }

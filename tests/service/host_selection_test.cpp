@@ -105,6 +105,8 @@ TEST_F(HostRace, OneLineIsAnsweredWithoutProbe)
     ASSERT_TRUE(spinUntil([&] { return outcome->done; }));
     EXPECT_EQ(**outcome->value, dead);
     EXPECT_FALSE(service->loggedIn());
+    // The answer is a copy: the configuration keeps its line.
+    EXPECT_EQ(service->config().hosts[0].url, dead);
 }
 
 TEST_F(HostRace, PreferredLineOnMobileDataIsTakenWithoutRequest)
@@ -115,6 +117,7 @@ TEST_F(HostRace, PreferredLineOnMobileDataIsTakenWithoutRequest)
     const auto outcome = start(service->selectHost());
     ASSERT_TRUE(spinUntil([&] { return outcome->done; }));
     EXPECT_EQ(**outcome->value, "http://127.0.0.1:9/b/");
+    EXPECT_EQ(service->config().hosts[2].url, "http://127.0.0.1:9/b/");
     EXPECT_EQ(service->hostIndex(), 2);
     EXPECT_TRUE(service->loggedIn());
     ASSERT_EQ(events.size(), 1u);

@@ -18,6 +18,7 @@ MusicServerSettings::MusicServerSettings(const MusicServerSettings &other)
     , osVersion(other.osVersion)
     , currentServerId(other.currentServerId)
     , onCellular(other.onCellular)
+    , plexAccountBase(other.plexAccountBase)
     , m_servers(other.m_servers)
 {
     adoptServers();
@@ -35,6 +36,7 @@ MusicServerSettings &MusicServerSettings::operator=(const MusicServerSettings &o
     osVersion = other.osVersion;
     currentServerId = other.currentServerId;
     onCellular = other.onCellular;
+    plexAccountBase = other.plexAccountBase;
     m_servers = other.m_servers;
     adoptServers();
     return *this;

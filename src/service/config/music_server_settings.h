@@ -33,6 +33,9 @@ public:
     QString osVersion;
     std::optional<QString> currentServerId;
     bool onCellular = false; // in memory
+    // Base address of the Plex account service, empty for Plex's own; in memory (tests name a
+    // loopback one).
+    QString plexAccountBase;
     std::function<void()> onChanged; // in memory
     // Called when a service switches to another line; in memory.
     std::function<void(const OnHostChangedEvent &)> onHostChanged;

@@ -368,12 +368,41 @@ Json ServerConfig::toJson(SecretForm form) const
         credentialList.push_back(c.toJson(form));
     j["credentials"] = credentialList;
     j["selectedPlexResourceName"] = jsonValue(selectedPlexResourceName);
-    j["plexResources"] = plexResources.value_or(Json(nullptr));
+    Json resources = plexResources.value_or(Json(nullptr));
+    if (form == SecretForm::blanked && resources.is_array()) {
+        // Each media server's token lives in the keychain (secretSlots).
+        for (Json &resource : resources)
+            if (resource.is_object() && resource.contains("accessToken")
+                && resource["accessToken"].is_string())
+                resource["accessToken"] = "";
+    }
+    j["plexResources"] = resources;
     j["sections"] = sections.value_or(Json(nullptr));
     j["selectedSectionKey"] = jsonValue(selectedSectionKey);
     j["username"] = jsonValue(username);
     j["info"] = info.value_or(Json(nullptr));
     return j;
+}
+
+std::vector<ServerCredential::SecretSlot> ServerConfig::secretSlots()
+{
+    std::vector<ServerCredential::SecretSlot> slots;
+    if (!plexResources || !plexResources->is_array())
+        return slots;
+    for (size_t i = 0; i < plexResources->size(); ++i) {
+        Json *resource = &(*plexResources)[i];
+        if (!resource->is_object())
+            continue;
+        const QString identifier = jsonText(*resource, "clientIdentifier", QString());
+        const QString name = identifier.isEmpty() ? QString::number(i) : identifier;
+        slots.push_back({QStringLiteral("plexResources.") + name + QStringLiteral(".accessToken"),
+            [resource]() -> std::optional<QString> {
+                const QString token = jsonText(*resource, "accessToken", QString());
+                return token.isEmpty() ? std::nullopt : std::optional(token);
+            },
+            [resource](const QString &v) { (*resource)["accessToken"] = v.toStdString(); }});
+    }
+    return slots;
 }
 
 ServerCredential *ServerConfig::currentCredential()

@@ -154,6 +154,9 @@ struct ServerConfig
 
     ServerCredential *currentCredential();
     const ServerCredential *currentCredential() const;
+    // The secrets of the configuration itself (the Plex media servers' tokens), keyed for the
+    // keychain under the configuration's user name. Valid until the configuration changes.
+    std::vector<ServerCredential::SecretSlot> secretSlots();
     void mergeHosts(const std::vector<HostInfo> &newHosts);
     ServerConfig withPassword(const QString &newPassword) const;
     // Sets the owning group once; a second attempt is ignored.

@@ -121,23 +121,40 @@ QCoro::Task<void> AppSettings::loadAll()
         saveLibrarySettings();
 }
 
+namespace {
+
+// One secret between the settings and the keychain: a clear value found in the settings moves
+// to the keychain (true), else the keychain's value fills the slot.
+QCoro::Task<bool> syncSecret(QString entry, ServerCredential::SecretSlot slot)
+{
+    SecretStore &secrets = SecretStore::instance();
+    const std::optional<QString> stored = slot.get();
+    if (stored && !stored->isEmpty()) {
+        co_await secrets.write(entry, *stored);
+        co_return true;
+    }
+    const std::optional<QString> kept = co_await secrets.read(entry);
+    if (kept)
+        slot.set(*kept);
+    co_return false;
+}
+
+} // namespace
+
 QCoro::Task<bool> AppSettings::syncServerSecrets()
 {
     bool hadClear = false;
-    SecretStore &secrets = SecretStore::instance();
     for (ServerConfig &config : musicServer.servers()) {
-        for (ServerCredential &credential : config.credentials) {
+        for (ServerCredential &credential : config.credentials)
             for (ServerCredential::SecretSlot &slot : credential.secretSlots()) {
-                const QString entry
-                    = SecretStore::entryKey(config.id, credential.username, slot.field);
-                const std::optional<QString> stored = slot.get();
-                if (stored && !stored->isEmpty()) {
-                    hadClear = true;
-                    co_await secrets.write(entry, *stored);
-                } else if (const std::optional<QString> kept = co_await secrets.read(entry)) {
-                    slot.set(*kept);
-                }
+                const bool moved = co_await syncSecret(
+                    SecretStore::entryKey(config.id, credential.username, slot.field), slot);
+                hadClear = hadClear || moved;
             }
+        for (ServerCredential::SecretSlot &slot : config.secretSlots()) {
+            const bool moved = co_await syncSecret(
+                SecretStore::entryKey(config.id, config.username, slot.field), slot);
+            hadClear = hadClear || moved;
         }
     }
     co_return hadClear;
@@ -205,6 +222,10 @@ void AppSettings::storeServerSecrets()
                         SecretStore::entryKey(config.id, credential.username, slot.field), *value));
             }
         }
+        for (ServerCredential::SecretSlot &slot : config.secretSlots())
+            if (const std::optional<QString> value = slot.get(); value && !value->isEmpty())
+                discard(SecretStore::instance().write(
+                    SecretStore::entryKey(config.id, config.username, slot.field), *value));
     }
 }
 
