@@ -438,13 +438,13 @@ QCoro::Task<QList<ArtistRecord>> MusicServiceExt::artistsExt(
                 else if (f.type == FilterType::genre)
                     base.genre = f.text();
             }
-            // The interface has one artist list; album artists are asked through it too.
-            std::function<QCoro::Task<PagedResult<ArtistRecord>>(qint64)> fetch
-                = [service, base](qint64 p) -> QCoro::Task<PagedResult<ArtistRecord>> {
+            std::function<QCoro::Task<PagedResult<ArtistRecord>>(qint64)> fetch =
+                [service, base, albumArtists](qint64 p) -> QCoro::Task<PagedResult<ArtistRecord>> {
                 ArtistListQuery q = base;
                 q.page = p;
                 q.size = kAllPagesSize;
-                const PagedResult<Artist> result = co_await service->artists(q);
+                const PagedResult<Artist> result
+                    = co_await (albumArtists ? service->albumArtists(q) : service->artists(q));
                 QList<ArtistRecord> records;
                 for (const Artist &a : result.items)
                     records << ArtistRecord::fromArtist(a);

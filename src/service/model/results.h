@@ -86,6 +86,9 @@ struct MusicServerInfo
 
     bool operator==(const MusicServerInfo &) const = default;
     QString toString() const;
+    // The stored form of the configuration's "info": status, version, type, serverVersion,
+    // scanStatus (scanning, count, folderCount, lastScan in ms since the epoch); none as null.
+    nlohmann::ordered_json toJson() const;
 };
 
 // One library section of a server.
@@ -99,6 +102,11 @@ struct MSSection
 
     bool operator==(const MSSection &) const = default;
     QString toString() const;
+    // The stored form in the configuration's "sections": key, type, title, refreshing and
+    // scannedAt (ms since the epoch, or null).
+    nlohmann::ordered_json toJson() const;
+    // Reads the stored list leniently: entries that are not objects are skipped.
+    static QList<MSSection> listFromJson(const nlohmann::ordered_json &json);
 };
 
 // The play state a service last reported to its server.

@@ -28,31 +28,6 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-Json serverInfoJson(const MusicServerInfo &info)
-{
-    auto optionalText = [](const std::optional<QString> &text) -> Json {
-        return text ? Json(text->toStdString()) : Json(nullptr);
-    };
-    Json json = Json::object();
-    json["status"] = optionalText(info.status);
-    json["version"] = optionalText(info.version);
-    json["type"] = optionalText(info.type);
-    json["serverVersion"] = optionalText(info.serverVersion);
-    if (info.scanStatus) {
-        Json scan = Json::object();
-        scan["scanning"] = info.scanStatus->scanning;
-        scan["count"] = info.scanStatus->count ? Json(*info.scanStatus->count) : Json(nullptr);
-        scan["folderCount"] = info.scanStatus->folderCount;
-        scan["lastScan"] = info.scanStatus->lastScan
-            ? Json(info.scanStatus->lastScan->toMSecsSinceEpoch())
-            : Json(nullptr);
-        json["scanStatus"] = scan;
-    } else {
-        json["scanStatus"] = nullptr;
-    }
-    return json;
-}
-
 std::optional<QString> jsonText(const QJsonObject &json, const QString &key)
 {
     const QJsonValue value = json.value(key);
@@ -433,7 +408,7 @@ QCoro::Task<MusicServerInfo> NavidromeService::serverInfo()
     // library's size.
     info.scanStatus->count
         = count->totalHeaders == 1 ? tryParseIntOrNull(count->totalText).value_or(0) : 0;
-    config().info = serverInfoJson(info);
+    config().info = info.toJson();
     if (config().settings && config().settings->onChanged)
         config().settings->onChanged();
     co_return info;
