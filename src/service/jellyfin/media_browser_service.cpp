@@ -648,14 +648,12 @@ template <typename T> void append(HttpQuery &query, const QString &key, const st
         query.append({key, *v});
 }
 
-// A page of songs gathered while its answer promises more.
-template <typename T> bool continuesAfter(const PagedResult<T> &page)
+// A page of the answer's items as read; what could not be read counts as left out.
+template <typename T>
+PagedResult<T> pageOf(QList<T> items, const QJsonObject &answer, qint64 page, qint64 size)
 {
-    if (page.pageSize <= 0)
-        return false;
-    if (page.total)
-        return page.page * page.pageSize < *page.total && page.items.size() >= page.pageSize;
-    return !page.items.isEmpty();
+    const qint64 leftOut = itemsOf(answer).size() - items.size();
+    return PagedResult<T>{std::move(items), totalOf(answer), page, size, leftOut};
 }
 
 } // namespace
@@ -741,8 +739,8 @@ QCoro::Task<PagedResult<Album>> MediaBrowserService::albums(AlbumListQuery query
     append(params, QStringLiteral("isFavorite"), query.starred);
     append(params, QStringLiteral("GenreIds"), query.genre);
     const QJsonObject answer = co_await getObject(path, params);
-    co_return PagedResult<Album>{readItems(itemsOf(answer), albumFromMediaBrowser, readContext()),
-        totalOf(answer), query.page, query.size};
+    co_return pageOf(readItems(itemsOf(answer), albumFromMediaBrowser, readContext()), answer,
+        query.page, query.size);
 }
 
 QCoro::Task<PagedResult<Artist>> MediaBrowserService::artistList(
@@ -767,8 +765,8 @@ QCoro::Task<PagedResult<Artist>> MediaBrowserService::artistList(
     if (isEmby())
         append(params, QStringLiteral("GenreIds"), query.genre);
     const QJsonObject answer = co_await getObject(path, params);
-    co_return PagedResult<Artist>{readItems(itemsOf(answer), artistFromJellyfin, readContext()),
-        totalOf(answer), query.page, size};
+    co_return pageOf(
+        readItems(itemsOf(answer), artistFromJellyfin, readContext()), answer, query.page, size);
 }
 
 QCoro::Task<PagedResult<Artist>> MediaBrowserService::artists(ArtistListQuery query)
@@ -818,10 +816,11 @@ QCoro::Task<PagedResult<Song>> MediaBrowserService::songList(SongListQuery query
         append(params, QStringLiteral("GenreIds"), query.genre);
     int status = 0;
     const QJsonObject answer = co_await getObject(path, params, &status);
-    PagedResult<Song> page{{}, totalOf(answer), query.page, query.size};
-    if (!isEmby() || status == 200)
-        page.items = readItems(itemsOf(answer), songFromJellyfin, readContext());
-    co_return page;
+    // Emby's items count only in a 200 answer; the total stands in any case.
+    if (isEmby() && status != 200)
+        co_return PagedResult<Song>{{}, totalOf(answer), query.page, query.size};
+    co_return pageOf(readItems(itemsOf(answer), songFromJellyfin, readContext()), answer,
+        query.page, query.size);
 }
 
 QCoro::Task<SearchResult> MediaBrowserService::search(SearchQuery query)
@@ -836,7 +835,7 @@ QCoro::Task<SearchResult> MediaBrowserService::search(SearchQuery query)
             q.page = page;
             const PagedResult<Song> answer = co_await songList(q);
             all.append(answer.items);
-            if (!continuesAfter(answer))
+            if (!answer.promisesMore())
                 break;
         }
         co_return all;
@@ -850,7 +849,7 @@ QCoro::Task<SearchResult> MediaBrowserService::search(SearchQuery query)
             q.page = page;
             const PagedResult<Album> answer = co_await albums(q);
             all.append(answer.items);
-            if (!continuesAfter(answer))
+            if (!answer.promisesMore())
                 break;
         }
         co_return all;
@@ -930,8 +929,8 @@ QCoro::Task<PagedResult<Playlist>> MediaBrowserService::playlists(qint64 size)
             params.append({QStringLiteral("limit"), number(size)});
     }
     const QJsonObject answer = co_await getObject(path, params);
-    co_return PagedResult<Playlist>{
-        readItems(itemsOf(answer), playlistFromJellyfin, readContext()), totalOf(answer), 1, size};
+    co_return pageOf(
+        readItems(itemsOf(answer), playlistFromJellyfin, readContext()), answer, 1, size);
 }
 
 QCoro::Task<PagedResult<Song>> MediaBrowserService::playlistSongs(PlaylistSongsQuery query)
@@ -952,8 +951,8 @@ QCoro::Task<PagedResult<Song>> MediaBrowserService::playlistSongs(PlaylistSongsQ
     const QJsonObject answer = co_await getObject(
         QStringLiteral("Playlists/") % pathSegment(query.playlistId) % QStringLiteral("/Items"),
         params);
-    PagedResult<Song> page{readItems(itemsOf(answer), songFromJellyfin, readContext()),
-        totalOf(answer), query.page, query.size};
+    PagedResult<Song> page = pageOf(readItems(itemsOf(answer), songFromJellyfin, readContext()),
+        answer, query.page, query.size);
     if (random) {
         std::shuffle(page.items.begin(), page.items.end(), *QRandomGenerator::global());
         page.total.reset();
@@ -995,6 +994,7 @@ QCoro::Task<PagedResult<FolderEntry>> MediaBrowserService::folders(FolderQuery q
             logUnreadableItem(value, error);
         }
     }
+    page.leftOut = itemsOf(answer).size() - page.items.size();
     co_return page;
 }
 
@@ -1014,10 +1014,9 @@ QCoro::Task<PagedResult<Song>> MediaBrowserService::albumSongs(AlbumSongsQuery q
         {QStringLiteral("SortBy"), QStringLiteral("ParentIndexNumber,IndexNumber,SortName")}};
     int status = 0;
     const QJsonObject answer = co_await getObject(path, params, &status);
-    PagedResult<Song> page{{}, totalOf(answer), 1, 0};
-    if (status == 200)
-        page.items = readItems(itemsOf(answer), songFromJellyfin, readContext());
-    co_return page;
+    if (status != 200)
+        co_return PagedResult<Song>{{}, totalOf(answer), 1, 0};
+    co_return pageOf(readItems(itemsOf(answer), songFromJellyfin, readContext()), answer, 1, 0);
 }
 
 QCoro::Task<std::optional<Song>> MediaBrowserService::songInfo(QString songId)

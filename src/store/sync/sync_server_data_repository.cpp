@@ -14,7 +14,6 @@
 namespace {
 const QString kTag = QStringLiteral("SyncServerDataRepository");
 
-
 // The scan count kept in the configuration's server information, when it has one.
 std::optional<qint64> storedScanCount(const ServerConfig &config)
 {
@@ -303,8 +302,10 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
 
     qint64 page = 1;
     bool exhausted = false;
+    bool leftOut = false;
     while (true) {
         AlbumBatch batch = co_await fetchAlbumPages(run, page);
+        leftOut = leftOut || batch.leftOut;
         if (batch.albums.isEmpty()) {
             exhausted = !batch.failed;
             break;
@@ -331,7 +332,8 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
         page += 2;
     }
 
-    if (exhausted)
+    // An album the server sent but that could not be read is still there: its row stays.
+    if (exhausted && !leftOut)
         co_await deleteStaleAlbums(run->db, run->syncId, run->serverId, run->sectionId);
     logInfo(kTag, withId("专辑数据同步完成(id: ", run->syncId));
     run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingAlbum});
@@ -355,6 +357,7 @@ QCoro::Task<SyncServerDataRepository::AlbumBatch> SyncServerDataRepository::fetc
         batch.albums = pageA.items;
         batch.albums.append(pageB.items);
         batch.more = promisesMore(pageA) && promisesMore(pageB);
+        batch.leftOut = pageA.leftOut > 0 || pageB.leftOut > 0;
     } catch (...) {
         logError(kTag, QStringLiteral("获取专辑数据失败：") + errorText(std::current_exception()));
         co_return AlbumBatch{{}, false, true};
@@ -375,12 +378,14 @@ QCoro::Task<void> SyncServerDataRepository::syncArtists(std::shared_ptr<Run> run
 
     qint64 page = 1;
     bool cancelled = false;
+    bool leftOut = false;
     while (true) {
         ArtistListQuery query;
         query.page = page;
         query.size = run->pageSize;
         const PagedResult<Artist> answer = co_await run->service->artists(std::move(query));
-        if (answer.items.isEmpty())
+        leftOut = leftOut || answer.leftOut > 0;
+        if (answer.answered() == 0)
             break;
         const std::optional<QString> syncId = run->syncId;
         co_await saveSyncedArtists(run->db, answer.items, syncId);
@@ -393,7 +398,7 @@ QCoro::Task<void> SyncServerDataRepository::syncArtists(std::shared_ptr<Run> run
         ++page;
     }
 
-    if (!cancelled)
+    if (!cancelled && !leftOut)
         co_await deleteStaleArtists(run->db, run->syncId, run->serverId, run->sectionId);
     logInfo(kTag, withId("歌手数据同步完成(id: ", run->syncId));
     run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingArtist});

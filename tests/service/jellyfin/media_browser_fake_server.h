@@ -19,18 +19,18 @@
 
 namespace {
 
-QByteArray json(const QJsonObject &object)
+inline QByteArray json(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject bodyOf(const TestHttpServer::Request &request)
+inline QJsonObject bodyOf(const TestHttpServer::Request &request)
 {
     return QJsonDocument::fromJson(request.body).object();
 }
 
 // The pairs of a "MediaBrowser" header; the scheme under the key "".
-QMap<QString, QString> mediaBrowserPairs(const QByteArray &header)
+inline QMap<QString, QString> mediaBrowserPairs(const QByteArray &header)
 {
     QMap<QString, QString> pairs;
     const QString text = QString::fromUtf8(header);
@@ -134,7 +134,7 @@ public:
 
 const TestHttpServer::Response noContent{204, {}, "text/plain", {}};
 
-TestHttpServer::Response userData(bool favourite)
+inline TestHttpServer::Response userData(bool favourite)
 {
     return {200,
         json(QJsonObject{{"PlaybackPositionTicks", 0}, {"PlayCount", 4}, {"IsFavorite", favourite},
@@ -142,7 +142,7 @@ TestHttpServer::Response userData(bool favourite)
 }
 
 // The value of a query key, the key's case ignored as both servers ignore it.
-QString queryValue(const TestHttpServer::Request &request, const QString &key)
+inline QString queryValue(const TestHttpServer::Request &request, const QString &key)
 {
     for (const auto &[name, value] : request.query.queryItems(QUrl::FullyDecoded)) {
         if (name.compare(key, Qt::CaseInsensitive) == 0)
@@ -160,6 +160,42 @@ public:
     FakeMediaLibrary(FakeMediaBrowser &fake, int songCount, int songsPerAlbum, int artistCount)
         : m_fake(fake)
     {
+        generate(songCount, songsPerAlbum, artistCount);
+        views = {QJsonObject{{"Id", "lib1"}, {"Name", "Music"}, {"CollectionType", "music"}},
+            QJsonObject{{"Id", "lib2"}, {"Name", "Books"}, {"CollectionType", "audiobooks"}},
+            QJsonObject{{"Id", "lib3"}, {"Name", "Films"}, {"CollectionType", "movies"}}};
+        const QString user = QString("/Users/") + FakeMediaBrowser::userId;
+        fake.authed(user + "/Views", [this](const TestHttpServer::Request &) {
+            return TestHttpServer::Response{
+                200, json(QJsonObject{{"Items", QJsonArray::fromVariantList(toVariants(views))}})};
+        });
+        fake.authed(user + "/Items", [this](const TestHttpServer::Request &r) { return items(r); });
+        fake.authed("/Artists",
+            [this](const TestHttpServer::Request &r) { return page(named(artists, r), r); });
+        fake.authed("/Artists/AlbumArtists",
+            [this](const TestHttpServer::Request &r) { return page(named(artists, r), r); });
+        fake.authed(user, [this](const TestHttpServer::Request &) {
+            return TestHttpServer::Response{200,
+                json(QJsonObject{{"Name", "alice"}, {"Id", FakeMediaBrowser::userId},
+                    {"Policy", QJsonObject{{"IsAdministrator", admin}}}})};
+        });
+        fake.authed("/System/Info", [this](const TestHttpServer::Request &) {
+            return TestHttpServer::Response{200, json(QJsonObject{{"Version", version}})};
+        });
+        fake.authed("/ScheduledTasks", [this](const TestHttpServer::Request &) {
+            if (!admin)
+                return TestHttpServer::Response{403, "Forbidden", "text/plain", {}};
+            return TestHttpServer::Response{
+                200, QJsonDocument(tasks).toJson(QJsonDocument::Compact)};
+        });
+    }
+
+    // A fresh library of this shape in place of the current one.
+    void generate(int songCount, int songsPerAlbum, int artistCount)
+    {
+        songs.clear();
+        albums.clear();
+        artists.clear();
         for (int a = 0; a < artistCount; ++a)
             artists << QJsonObject{{"Id", QString("r%1").arg(a)},
                 {"Name", QString("Artist %1").arg(a)}, {"Type", "MusicArtist"},
@@ -194,33 +230,6 @@ public:
                         {"Path",
                             QString("/music/Album %1/%2.flac").arg(n / songsPerAlbum).arg(n)}}}}};
         }
-        views = {QJsonObject{{"Id", "lib1"}, {"Name", "Music"}, {"CollectionType", "music"}},
-            QJsonObject{{"Id", "lib2"}, {"Name", "Books"}, {"CollectionType", "audiobooks"}},
-            QJsonObject{{"Id", "lib3"}, {"Name", "Films"}, {"CollectionType", "movies"}}};
-        const QString user = QString("/Users/") + FakeMediaBrowser::userId;
-        fake.authed(user + "/Views", [this](const TestHttpServer::Request &) {
-            return TestHttpServer::Response{
-                200, json(QJsonObject{{"Items", QJsonArray::fromVariantList(toVariants(views))}})};
-        });
-        fake.authed(user + "/Items", [this](const TestHttpServer::Request &r) { return items(r); });
-        fake.authed("/Artists",
-            [this](const TestHttpServer::Request &r) { return page(named(artists, r), r); });
-        fake.authed("/Artists/AlbumArtists",
-            [this](const TestHttpServer::Request &r) { return page(named(artists, r), r); });
-        fake.authed(user, [this](const TestHttpServer::Request &) {
-            return TestHttpServer::Response{200,
-                json(QJsonObject{{"Name", "alice"}, {"Id", FakeMediaBrowser::userId},
-                    {"Policy", QJsonObject{{"IsAdministrator", admin}}}})};
-        });
-        fake.authed("/System/Info", [this](const TestHttpServer::Request &) {
-            return TestHttpServer::Response{200, json(QJsonObject{{"Version", version}})};
-        });
-        fake.authed("/ScheduledTasks", [this](const TestHttpServer::Request &) {
-            if (!admin)
-                return TestHttpServer::Response{403, "Forbidden", "text/plain", {}};
-            return TestHttpServer::Response{
-                200, QJsonDocument(tasks).toJson(QJsonDocument::Compact)};
-        });
     }
 
     static QVariantList toVariants(const QList<QJsonObject> &objects)

@@ -154,6 +154,21 @@ TEST_P(MediaBrowserSync, AnUnreadableSongNeverFailsTheSync)
     EXPECT_EQ(stored(QStringLiteral("album")).size(), 499);
 }
 
+TEST_P(MediaBrowserSync, UnreadableAlbumsAndArtistsNeitherEndTheStepNorLoseStoredRows)
+{
+    // One album per song: the albums span three pages of 2000.
+    library.generate(5000, 1, 2500);
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    ASSERT_EQ(stored(QStringLiteral("album")).size(), 5000);
+    ASSERT_EQ(stored(QStringLiteral("artist")).size(), 2500);
+
+    library.albums[7].remove("UserData");
+    library.artists[3].remove("Name");
+    ASSERT_EQ(runSync(true), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("album")), idsOf(library.albums));
+    EXPECT_EQ(stored(QStringLiteral("artist")), idsOf(library.artists));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, MediaBrowserSync,
     ::testing::Values(MusicServerType::jellyfin, MusicServerType::emby), [](const auto &info) {
         return std::string(info.param == MusicServerType::emby ? "emby" : "jellyfin");
