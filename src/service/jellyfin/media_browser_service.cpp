@@ -648,6 +648,20 @@ template <typename T> void append(HttpQuery &query, const QString &key, const st
         query.append({key, *v});
 }
 
+// Every page `fetch` answers, from page 1 while the pages promise more.
+template <typename T>
+QCoro::Task<QList<T>> gatherPages(std::function<QCoro::Task<PagedResult<T>>(qint64)> fetch)
+{
+    QList<T> all;
+    for (qint64 page = 1;; ++page) {
+        const PagedResult<T> answer = co_await fetch(page);
+        all.append(answer.items);
+        if (!answer.promisesMore())
+            break;
+    }
+    co_return all;
+}
+
 // A page of the answer's items as read; what could not be read counts as left out.
 template <typename T>
 PagedResult<T> pageOf(QList<T> items, const QJsonObject &answer, qint64 page, qint64 size)
@@ -826,40 +840,24 @@ QCoro::Task<PagedResult<Song>> MediaBrowserService::songList(SongListQuery query
 QCoro::Task<SearchResult> MediaBrowserService::search(SearchQuery query)
 {
     const QString keyword = query.query;
-    auto songs = [this, keyword]() -> QCoro::Task<QList<Song>> {
-        QList<Song> all;
-        for (qint64 page = 1;; ++page) {
-            SongListQuery q;
-            q.keyword = keyword;
-            q.size = searchPageSize;
-            q.page = page;
-            const PagedResult<Song> answer = co_await songList(q);
-            all.append(answer.items);
-            if (!answer.promisesMore())
-                break;
-        }
-        co_return all;
-    };
-    auto albumList = [this, keyword]() -> QCoro::Task<QList<Album>> {
-        QList<Album> all;
-        for (qint64 page = 1;; ++page) {
-            AlbumListQuery q;
-            q.keyword = keyword;
-            q.size = searchPageSize;
-            q.page = page;
-            const PagedResult<Album> answer = co_await albums(q);
-            all.append(answer.items);
-            if (!answer.promisesMore())
-                break;
-        }
-        co_return all;
-    };
     ArtistListQuery artistQuery;
     artistQuery.keyword = keyword;
     artistQuery.size = 0;
     // The three lookups run together.
-    QCoro::Task<QList<Song>> songTask = songs();
-    QCoro::Task<QList<Album>> albumTask = albumList();
+    QCoro::Task<QList<Song>> songTask = gatherPages<Song>([this, keyword](qint64 page) {
+        SongListQuery q;
+        q.keyword = keyword;
+        q.size = searchPageSize;
+        q.page = page;
+        return songList(q);
+    });
+    QCoro::Task<QList<Album>> albumTask = gatherPages<Album>([this, keyword](qint64 page) {
+        AlbumListQuery q;
+        q.keyword = keyword;
+        q.size = searchPageSize;
+        q.page = page;
+        return albums(q);
+    });
     QCoro::Task<PagedResult<Artist>> artistTask = artists(artistQuery);
     SearchResult result;
     result.songs = co_await std::move(songTask);

@@ -42,17 +42,6 @@ QJsonObject songItem()
                          "Size":28311552,"Bitrate":941001}]})");
 }
 
-struct CaptureServiceLog : LogCapture
-{
-    CaptureServiceLog()
-        : previous(musicServiceLogger())
-    {
-        setMusicServiceLogger(&appLogger());
-    }
-    ~CaptureServiceLog() { setMusicServiceLogger(previous); }
-    AppLogger *previous;
-};
-
 } // namespace
 
 TEST(MediaBrowserReaders, TicksAndBitRatesRoundUp)
@@ -333,7 +322,7 @@ TEST(MediaBrowserReaders, UnreadableItemsAreLeftOutWithOneLogLineEach)
     };
     for (const auto &b : broken) {
         SCOPED_TRACE(b.name);
-        CaptureServiceLog log;
+        ServiceLogCapture log;
         QJsonArray items{songItem()};
         items.append(QJsonDocument::fromJson(QByteArray("[") + b.item + "]").array().first());
         items.append(songItem());

@@ -44,18 +44,6 @@ QUrlQuery queryOf(const QString &address)
     return QUrlQuery(QUrl(address));
 }
 
-// The untagged service log lines, collected while it lives.
-struct ServiceLogCapture : LogCapture
-{
-    ServiceLogCapture()
-        : previous(musicServiceLogger())
-    {
-        setMusicServiceLogger(&appLogger());
-    }
-    ~ServiceLogCapture() { setMusicServiceLogger(previous); }
-    AppLogger *previous;
-};
-
 // Local time in another zone while it lives, so a local time passed off as UTC shows.
 struct TimeZoneScope
 {
