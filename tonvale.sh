@@ -10,7 +10,7 @@ cd "$here"
 
 # The one package list of the whole stack (build, run and tests).
 PACKAGES=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache mold
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qt6-svg-dev qt6-httpserver-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-5compat-dev
     libgl-dev libgl1-mesa-dri
@@ -27,9 +27,28 @@ PACKAGES=(
     supysonic python3-waitress curl
 )
 
+# Phase lines: "==> <phase>" at the start, "==> <phase> took N s, CPU M s[; details]" at the
+# end (CPU: user and system time of everything the phase ran). .ci/run repeats the end lines.
 phase_start=0
-phase() { phase_start=$(date +%s); echo "==> $1"; }
-phase_end() { echo "==> $1 took $(($(date +%s) - phase_start)) s"; }
+phase_cpu=0
+cpu_now=0
+read_cpu() { # cpu_now = user + system seconds of the finished child processes so far
+    local file
+    file=$(mktemp)
+    times >"$file" # here, not in $(...): a subshell's children are not ours
+    cpu_now=$(tail -n 1 "$file" | awk '{ n = 0; for (i = 1; i <= NF; i++) { split($i, t, "m"); n += t[1] * 60 + t[2] } printf "%d", n }')
+    rm -f "$file"
+}
+phase() {
+    phase_start=$(date +%s)
+    read_cpu
+    phase_cpu=$cpu_now
+    echo "==> $1"
+}
+phase_end() { # name [details]
+    read_cpu
+    echo "==> $1 took $(($(date +%s) - phase_start)) s, CPU $((cpu_now - phase_cpu)) s${2:+; $2}"
+}
 
 install_packages() {
     phase "install"
@@ -50,18 +69,25 @@ install_packages() {
     phase_end "install"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# Parallel jobs: CMAKE_BUILD_PARALLEL_LEVEL when set (a shared machine), else every core.
+jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"; }
 
-configure_and_build() { # dir, sanitize(ON|OFF)
-    local dir=$1 sanitize=$2
+configure_and_build() { # dir, sanitize(ON|OFF), tests(ON|OFF)
+    local dir=$1 sanitize=$2 tests=$3 started
     export CCACHE_BASEDIR="$here" CCACHE_SLOPPINESS=pch_defines,time_macros
     export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tonvale-ccache}
     phase "configure"
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTONVALE_SANITIZE="$sanitize"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTONVALE_SANITIZE="$sanitize" \
+        -DTONVALE_TESTS="$tests"
     phase_end "configure"
     phase "build"
+    started=$(date +%s)
     cmake --build "$dir" -j "$(jobs)"
-    phase_end "build"
+    # The slowest steps of a long build (TONVALE_BUILD_REPORT=1 always), then the summary.
+    if [[ ${TONVALE_BUILD_REPORT:-} == 1 ]] || (($(date +%s) - started > 120)); then
+        tools/build_report.py "$dir" --since "$started" --top 10 || true
+    fi
+    phase_end "build" "$(tools/build_report.py "$dir" --since "$started" --summary || true)"
 }
 
 cmd=${1:-}
@@ -69,16 +95,21 @@ shift || true
 case "$cmd" in
 run)
     install_packages
-    configure_and_build build/run OFF
+    configure_and_build build/run OFF OFF
     exec build/run/bin/Tonvale "$@"
     ;;
 test)
     install_packages
-    configure_and_build build/test ON
+    configure_and_build build/test ON ON
     phase "test"
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # Without arguments every program runs in a few processes (label "shard"); with ctest
+    # arguments (-R Subsonic, say) the chosen cases run one per process (label "case").
+    label=shard
+    (($#)) && label=case
     status=0
-    ctest --test-dir build/test --output-on-failure -j "$(jobs)" --timeout 300 "$@" || status=$?
+    ctest --test-dir build/test --output-on-failure -j "$(jobs)" --timeout 300 -L "^$label\$" "$@" \
+        || status=$?
     phase_end "test"
     exit $status
     ;;

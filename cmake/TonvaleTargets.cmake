@@ -8,9 +8,18 @@ target_compile_definitions(tonvale_options INTERFACE
     QT_USE_QSTRINGBUILDER
     TONVALE_VERSION="${PROJECT_VERSION}"
     TONVALE_BUILD_NUMBER="${TONVALE_BUILD_NUMBER}")
+# Debug info goes to .dwo files beside the objects: the linker reads and writes only skeletons.
+target_compile_options(tonvale_options INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
 if(TONVALE_SANITIZE)
-    target_compile_options(tonvale_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
-    target_link_options(tonvale_options INTERFACE -fsanitize=address,undefined)
+    target_compile_options(tonvale_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer)
+    target_link_options(tonvale_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+endif()
+
+# mold (in tonvale.sh's package list) links the big debug and sanitizer binaries in a fraction
+# of ld.bfd's time; without it the default linker is used.
+find_program(TONVALE_MOLD mold)
+if(TONVALE_MOLD)
+    add_link_options(-fuse-ld=mold)
 endif()
 
 # One precompiled header (Qt Core/Network/Gui plus the standard library) shared by the logic
@@ -20,9 +29,11 @@ add_library(tonvale_logic_deps INTERFACE)
 target_link_libraries(tonvale_logic_deps INTERFACE
     tonvale_options Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core QCoro6::Network)
 
-add_library(tonvale_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(tonvale_pch PUBLIC tonvale_logic_deps)
-target_precompile_headers(tonvale_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+if(TONVALE_PCH)
+    add_library(tonvale_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(tonvale_pch PUBLIC tonvale_logic_deps)
+    target_precompile_headers(tonvale_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+endif()
 
 # Automoc does not notice a header that a new glob result brings in (its Ninja rule depends
 # only on the headers it scanned before). When a target's source list changes, its autogen
@@ -57,7 +68,51 @@ function(tonvale_folder target)
     tonvale_autogen_follows_sources(${target} "${sources}")
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC tonvale_logic_deps ${ARG_DEPENDS} ${ARG_LIBS})
-    if(NOT ARG_NO_PCH)
+    if(TONVALE_PCH AND NOT ARG_NO_PCH)
         target_precompile_headers(${target} REUSE_FROM tonvale_pch)
     endif()
+    # No unity batches here: these files are cheap next to the tests and many of them keep
+    # file-local names (kTag, ownerOnly) that would clash in a batch.
+endfunction()
+
+# Unity builds (TONVALE_UNITY), used by the test programs: a target's sources compile together
+# in batches of TONVALE_UNITY_BATCH files (in path order, so neighbours in a folder share a
+# batch): the headers are parsed and their templates instantiated once per batch instead of once
+# per file. Only the project's own files take part; generated sources (moc, resources, QML
+# registration) compile on their own.
+# A file that cannot share a batch (a name in an unnamed namespace or a static function that
+# clashes with one of a neighbour, a macro it defines, a `using namespace`) compiles on its own
+# when its path (from the project root) is in TONVALE_UNITY_EXCLUDE below.
+set(TONVALE_UNITY_BATCH 6 CACHE STRING "Source files per unity batch")
+set(TONVALE_UNITY_EXCLUDE
+    tests/core/bloc/bloc_test.cpp # settle(), as in app_blocs_test.cpp
+    tests/core/event_bus/app_event_bus_test.cpp # settle()
+    tests/store/music_service_ext_test.cpp # makeSong(), as in library_store_test.cpp
+    tests/support/test_main.cpp # its main() would join the support library of the benchmarks
+)
+
+function(tonvale_unity target)
+    if(NOT TONVALE_UNITY)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(SORT sources)
+    set(count 0)
+    foreach(src IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+            OUTPUT_VARIABLE path)
+        cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${path}" NORMALIZE in_tree)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+        get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+        if(NOT in_tree OR relative IN_LIST TONVALE_UNITY_EXCLUDE OR skip)
+            continue()
+        endif()
+        math(EXPR batch "${count} / ${TONVALE_UNITY_BATCH}")
+        math(EXPR count "${count} + 1")
+        set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${target}_${batch}")
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # Unnamed-namespace types of a batched file are no longer those of "the main file".
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()

@@ -1,4 +1,5 @@
-#include "core/startup/app_main.h"
+#include "app/application.h"
+#include "app/termination_signals.h"
 
 #include <QApplication>
 
@@ -12,7 +13,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TONVALE_VERSION));
     // libmpv refuses to start under a locale whose decimal separator is not '.'.
     std::setlocale(LC_NUMERIC, "C");
+    quitOnTerminationSignals();
 
-    appMain();
+    // Built after the application object and destroyed before it.
+    Application application;
+    application.start(); // runs on the event loop; the steps await one another
     return app.exec();
 }

@@ -40,4 +40,18 @@
         <translation>Sincronizando artistas (%1)</translation>
     </message>
 </context>
+<context>
+    <name>OutputDevice</name>
+    <message>
+        <source>Current Device</source>
+        <translation>Este dispositivo</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerManager</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>Conectando al servidor</translation>
+    </message>
+</context>
 </TS>

@@ -40,4 +40,18 @@
         <translation>同步歌手数据中 (%1)</translation>
     </message>
 </context>
+<context>
+    <name>OutputDevice</name>
+    <message>
+        <source>Current Device</source>
+        <translation>本机</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerManager</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>正在连接服务器</translation>
+    </message>
+</context>
 </TS>

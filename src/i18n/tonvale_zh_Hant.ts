@@ -40,4 +40,18 @@
         <translation>同步歌手數據中 (%1)</translation>
     </message>
 </context>
+<context>
+    <name>OutputDevice</name>
+    <message>
+        <source>Current Device</source>
+        <translation>本機</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerManager</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>正在連接伺服器</translation>
+    </message>
+</context>
 </TS>

@@ -1,33 +1,31 @@
 #include "playback/global_blocs.h"
 
-#include <memory>
-#include <stdexcept>
-
-namespace {
-std::unique_ptr<VolumeBloc> g_volume;
-std::unique_ptr<UserTipsBloc> g_userTips;
-} // namespace
-
-void createGlobalBlocs(VolumeOutput *output)
+GlobalBlocs::GlobalBlocs(VolumeOutput *output)
+    : m_volume(output)
 {
-    if (g_volume || g_userTips)
-        throw std::logic_error("the global state machines exist already");
-    g_volume = std::make_unique<VolumeBloc>(output);
-    g_userTips = std::make_unique<UserTipsBloc>();
+}
+
+GlobalBlocs::~GlobalBlocs() = default;
+
+GlobalBlocs *&GlobalBlocs::currentSlot()
+{
+    static GlobalBlocs *current = nullptr;
+    return current;
+}
+
+std::unique_ptr<GlobalBlocs> createGlobalBlocs(VolumeOutput *output)
+{
+    return std::make_unique<GlobalBlocs>(output);
 }
 
 VolumeBloc *volumeBloc()
 {
-    return g_volume.get();
+    GlobalBlocs *blocs = CurrentInstance<GlobalBlocs>::find();
+    return blocs ? &blocs->volume() : nullptr;
 }
 
 UserTipsBloc *userTipsBloc()
 {
-    return g_userTips.get();
-}
-
-void resetGlobalBlocsForTest()
-{
-    g_volume.reset();
-    g_userTips.reset();
+    GlobalBlocs *blocs = CurrentInstance<GlobalBlocs>::find();
+    return blocs ? &blocs->userTips() : nullptr;
 }

@@ -1,12 +1,32 @@
 #pragma once
 
 #include "core/bloc/user_tips_bloc.h"
+#include "core/util/current_instance.h"
 #include "playback/volume_bloc.h"
 
-// The two app-wide state machines that live for the whole process. createGlobalBlocs makes
-// them once (a second call throws std::logic_error); the root view hands out these objects.
-void createGlobalBlocs(VolumeOutput *output);
+#include <memory>
+
+// The two app-wide state machines, owned by the app's owner for the life of its root view.
+// While registered, volumeBloc() and userTipsBloc() find them; the root view hands them out.
+class GlobalBlocs
+{
+public:
+    explicit GlobalBlocs(VolumeOutput *output);
+    ~GlobalBlocs();
+    GlobalBlocs(const GlobalBlocs &) = delete;
+    GlobalBlocs &operator=(const GlobalBlocs &) = delete;
+
+    VolumeBloc &volume() { return m_volume; }
+    UserTipsBloc &userTips() { return m_userTips; }
+    static GlobalBlocs *&currentSlot();
+
+private:
+    VolumeBloc m_volume;
+    UserTipsBloc m_userTips;
+};
+
+// Makes the app-wide state machines (the owner keeps and registers them).
+std::unique_ptr<GlobalBlocs> createGlobalBlocs(VolumeOutput *output);
+// The registered ones, or null.
 VolumeBloc *volumeBloc();
 UserTipsBloc *userTipsBloc();
-// Tests only.
-void resetGlobalBlocsForTest();

@@ -1,10 +1,21 @@
 #pragma once
 
-// The app's native helper library (DLNA control, embedded lyrics, image helpers). Its
-// bindings are set up once per process; a second init is an error (std::logic_error).
+#include <QString>
+
+#include <cstdint>
+
+// The app's native helper library (DLNA control, embedded lyrics, image helpers), loaded once
+// per process: from the folder named by TONVALE_NATIVE_DIR, else from the development build
+// folder, else by name from the program's folder and the system's library path.
 namespace NativeLibrary {
+// A second call, or a library whose content hash differs from the app's, fails with
+// std::logic_error; a library that cannot be loaded with std::runtime_error.
 void init();
 bool isInitialized();
+// The loaded library's content hash; std::logic_error before init.
+std::uint32_t contentHash();
+// The file init tries first.
+QString primaryPath();
 } // namespace NativeLibrary
 
 // Checks that the media engine (libmpv) is loaded and speaks the client API this app was

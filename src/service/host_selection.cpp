@@ -1,5 +1,6 @@
 // Host selection of every service: which of a configuration's lines a service uses.
 
+#include "core/async/error_text.h"
 #include "core/redact.h"
 #include "service/config/music_server_settings.h"
 #include "service/music_service.h"
@@ -60,7 +61,10 @@ QCoro::Task<HostProbeResult> MusicService::probeHost(
     }
     options.path = address + path;
     options.query = query;
-    options.headers = authHeaders();
+    // Audio Station lines come from a lookup and are probed before one is known to be the
+    // server (some over the internet): they get no session cookie.
+    if (serverType() != MusicServerType::audioStation)
+        options.headers = authHeaders();
     options.extra = toJson();
     options.responseType = HttpResponseType::text;
 
@@ -68,12 +72,8 @@ QCoro::Task<HostProbeResult> MusicService::probeHost(
     try {
         const HttpResponse response = co_await client()->request(options);
         result.ok = response.statusCode == 200;
-    } catch (const HttpFailure &failure) {
-        failureText = failure.toString();
-    } catch (const std::exception &error) {
-        failureText = QString::fromUtf8(error.what());
     } catch (...) {
-        failureText = QStringLiteral("unknown error");
+        failureText = errorText(std::current_exception());
     }
     if (failureText)
         serviceLog(LogLevel::error,

@@ -93,7 +93,14 @@ TokenRefreshOperation MusicService::tokenRefresh()
     // server's service alive nor calls into a destroyed one.
     std::weak_ptr<MusicService> weak = weak_from_this();
     if (weak.expired()) {
-        return [this]() { return refreshToken(); };
+        // Not shared: the operation may outlive the service in a request's extras, so it asks
+        // the service's lifetime token first and renews nothing once the service is gone.
+        std::weak_ptr<const bool> alive = m_lifetime;
+        return [this, alive]() -> QCoro::Task<ReloginResult> {
+            if (alive.expired())
+                co_return std::nullopt;
+            co_return co_await refreshToken();
+        };
     }
     return [weak]() -> QCoro::Task<ReloginResult> {
         auto self = weak.lock();

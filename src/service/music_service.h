@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
 #include "core/http/http_request_client.h"
 #include "service/config/server_config.h"
 #include "service/model/enums.h"
@@ -346,6 +346,7 @@ private:
     std::shared_ptr<AsyncCompletion<ReloginResult>> m_reloginCompleter;
     int m_hostIndex = 0;
     std::optional<QDateTime> m_sessionExpiry;
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
 // The login body of a credential for a kind ("username"/"password", "Username"/"Pw", the Audio

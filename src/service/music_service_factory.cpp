@@ -1,3 +1,4 @@
+#include "service/audio_station/audio_station_service.h"
 #include "service/jellyfin/media_browser_service.h"
 #include "service/music_service.h"
 #include "service/navidrome/navidrome_service.h"
@@ -38,11 +39,12 @@ std::shared_ptr<MusicService> createFor(
         return std::make_shared<SubsonicService>(config, clients);
     case MusicServerType::navidrome:
         return std::make_shared<NavidromeService>(config, clients);
+    case MusicServerType::audioStation:
+        return std::make_shared<AudioStationService>(config, clients);
     case MusicServerType::jellyfin:
         return std::make_shared<JellyfinService>(config, clients);
     case MusicServerType::emby:
         return std::make_shared<EmbyService>(config, clients);
-    case MusicServerType::audioStation:
     case MusicServerType::plex:
         return std::make_shared<UnsupportedMusicService>(config.serverType, config, clients);
     }

@@ -3,7 +3,7 @@
 #include "core/http/redirect_interceptor.h"
 #include "core/http/token_refresh_interceptor.h"
 #include "core/log/app_logger.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "service/config/music_server_settings.h"
 #include "service/interceptors/server_kind_interceptors.h"
 
@@ -27,6 +27,7 @@ MusicServiceHub::MusicServiceHub(std::shared_ptr<ServiceTimers> timers)
 {
     HttpBaseOptions base;
     base.connectTimeout = connectTimeout;
+    base.receiveTimeout = receiveTimeout;
     m_clients.client = std::make_shared<HttpRequestClient>(base);
     m_clients.secondClient = std::make_shared<HttpRequestClient>(base);
     m_clients.timers = m_timers;
@@ -45,10 +46,10 @@ MusicServiceHub::MusicServiceHub(std::shared_ptr<ServiceTimers> timers)
 
 MusicServiceHub::~MusicServiceHub() = default;
 
-MusicServiceHub &MusicServiceHub::instance()
+MusicServiceHub *&MusicServiceHub::currentSlot()
 {
-    static MusicServiceHub hub;
-    return hub;
+    static MusicServiceHub *current = nullptr;
+    return current;
 }
 
 QString MusicServiceHub::userAgent(const QString &clientName, const QString &clientVersion)
@@ -140,5 +141,6 @@ std::optional<QString> MusicServiceHub::currentSectionId() const
 
 std::shared_ptr<MusicService> currentMusicService()
 {
-    return MusicServiceHub::instance().currentService();
+    const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+    return hub ? hub->currentService() : nullptr;
 }

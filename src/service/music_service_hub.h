@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/current_instance.h"
 #include "service/music_service.h"
 
 #include <functional>
@@ -15,6 +16,8 @@ class MusicServiceHub
 {
 public:
     static constexpr std::chrono::milliseconds connectTimeout{5000};
+    // Longest silence of a server once a request is out: a stalled server is given up.
+    static constexpr std::chrono::milliseconds receiveTimeout{30000};
     static constexpr std::chrono::milliseconds tickInterval{60000};
 
     explicit MusicServiceHub(std::shared_ptr<ServiceTimers> timers = ServiceTimers::system());
@@ -22,7 +25,9 @@ public:
     MusicServiceHub(const MusicServiceHub &) = delete;
     MusicServiceHub &operator=(const MusicServiceHub &) = delete;
 
-    static MusicServiceHub &instance();
+    // The hub that the app's owner registered.
+    static MusicServiceHub &instance() { return CurrentInstance<MusicServiceHub>::get(); }
+    static MusicServiceHub *&currentSlot();
 
     const std::shared_ptr<HttpRequestClient> &client() const { return m_clients.client; }
     const std::shared_ptr<HttpRequestClient> &secondClient() const
@@ -62,4 +67,5 @@ private:
     std::function<void()> m_onTokenExpired;
 };
 
+// The service in use; none without one or without a hub.
 std::shared_ptr<MusicService> currentMusicService();

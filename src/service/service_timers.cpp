@@ -1,6 +1,6 @@
 #include "service/service_timers.h"
 
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
 
 QCoro::Task<void> ServiceTimers::sleep(std::chrono::milliseconds delay)
 {

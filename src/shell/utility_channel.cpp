@@ -99,12 +99,6 @@ QVariantMap LyricsOverlayConfig::toMap() const
         {"fontSize", fontSize}};
 }
 
-UtilityChannel &UtilityChannel::instance()
-{
-    static UtilityChannel *channel = new UtilityChannel; // lives for the whole process
-    return *channel;
-}
-
 UtilityChannel::UtilityChannel()
 {
     MethodChannel::named(QString::fromLatin1(channelName))
@@ -115,6 +109,11 @@ UtilityChannel::UtilityChannel()
                 : QVariant(arguments);
             return utilityChannel(method, argument);
         });
+}
+
+UtilityChannel::~UtilityChannel()
+{
+    MethodChannel::named(QString::fromLatin1(channelName)).setHandler(MethodChannel::Side::app, {});
 }
 
 QCoro::Task<QVariant> UtilityChannel::utilityChannel(QString method, QVariant argument)

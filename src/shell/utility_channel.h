@@ -29,11 +29,11 @@ class UtilityChannel
 {
 public:
     static constexpr const char *channelName = "cn.plovik.tn_utils";
-    // Creating the one instance installs the handler.
-    static UtilityChannel &instance();
+    // Creating it installs the handler; destroying it removes the handler.
+    UtilityChannel();
+    ~UtilityChannel();
+    UtilityChannel(const UtilityChannel &) = delete;
+    UtilityChannel &operator=(const UtilityChannel &) = delete;
 
     QCoro::Task<QVariant> utilityChannel(QString method, QVariant argument);
-
-private:
-    UtilityChannel();
 };

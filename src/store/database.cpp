@@ -313,6 +313,7 @@ QList<ExecResult> Batch::runOn(DatabaseConnection &connection) const
 
 Database::Database(QObject *parent)
     : QObject(parent)
+    , m_resumeContext(std::make_shared<QObject>())
     , m_connection(std::make_unique<DatabaseConnection>())
 {
     startThread();
@@ -320,6 +321,14 @@ Database::Database(QObject *parent)
 
 Database::~Database()
 {
+    close();
+}
+
+void Database::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
     // Jobs already issued still run (they were queued before the quit), then the connection
     // closes on its own thread.
     post([](DatabaseConnection &c) {
@@ -327,7 +336,7 @@ Database::~Database()
         QThread::currentThread()->quit();
     });
     m_thread.wait();
-    delete m_worker;
+    delete std::exchange(m_worker, nullptr);
 }
 
 void Database::startThread()

@@ -205,6 +205,12 @@ public:
 
     QString path() const { return m_path; }
 
+    // Runs the jobs already issued, closes the file and stops the database thread; the caller
+    // waits for that. The owner calls it at the time it chooses (the destructor does it when
+    // the owner did not). Calls issued afterwards fail with a DatabaseError.
+    void close();
+    bool isClosed() const { return m_closed; }
+
     QCoro::Task<QList<SqlRow>> query(QString sql, QVariantList params = {});
     QCoro::Task<std::optional<SqlRow>> queryFirst(QString sql, QVariantList params = {});
     QCoro::Task<ExecResult> execute(QString sql, QVariantList params = {});
@@ -229,14 +235,19 @@ private:
     void startThread();
 
     QString m_path;
+    // Awaiters resume through this object: it stays while one of their results is on its way,
+    // so a result that arrives after the Database is gone still resumes its awaiter.
+    std::shared_ptr<QObject> m_resumeContext;
     QThread m_thread;
     DatabaseWorker *m_worker = nullptr;
+    bool m_closed = false;
     std::unique_ptr<DatabaseConnection> m_connection;
 };
 
 // The awaitable of one job: the job runs on the database thread, the result is kept in the
 // awaiter (which lives in the suspended coroutine's frame) and the coroutine resumes on the
-// thread of the Database object.
+// thread of the Database object, also when that object is destroyed meanwhile. On a closed
+// database the awaiter does not suspend and fails.
 template <typename R> class Database::Call
 {
 public:
@@ -248,9 +259,13 @@ public:
     {
     }
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
+    bool await_suspend(std::coroutine_handle<> handle)
     {
-        m_db->post([this, handle](DatabaseConnection &connection) {
+        if (m_db->m_closed) {
+            m_error = std::make_exception_ptr(DatabaseError(QStringLiteral("database is closed")));
+            return false;
+        }
+        m_db->post([this, handle, context = m_db->m_resumeContext](DatabaseConnection &connection) {
             try {
                 if constexpr (std::is_void_v<R>) {
                     m_job(connection);
@@ -262,8 +277,9 @@ public:
                 m_error = std::current_exception();
             }
             QMetaObject::invokeMethod(
-                m_db, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                context.get(), [handle, context] { handle.resume(); }, Qt::QueuedConnection);
         });
+        return true;
     }
     R await_resume()
     {

@@ -1,7 +1,9 @@
 #include "store/library_database.h"
 
 #include "core/log/app_logger.h"
+#include "core/util/own_files.h"
 #include "store/library_schema.h"
+#include "store/library_store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,12 +13,6 @@ namespace {
 
 const QString kTag = QStringLiteral("Database");
 
-std::shared_ptr<Database> &handle()
-{
-    static std::shared_ptr<Database> db;
-    return db;
-}
-
 std::function<bool()> &audioStationProvider()
 {
     static std::function<bool()> provider;
@@ -25,19 +21,34 @@ std::function<bool()> &audioStationProvider()
 
 } // namespace
 
-std::shared_ptr<Database> libraryDatabase()
+LibraryDatabaseHandle::LibraryDatabaseHandle(std::shared_ptr<Database> db)
+    : m_db(std::move(db))
+    , m_albumDao(std::make_unique<AlbumDao>(m_db))
 {
-    return handle();
 }
 
-void setLibraryDatabase(std::shared_ptr<Database> db)
+LibraryDatabaseHandle::~LibraryDatabaseHandle()
 {
-    handle() = std::move(db);
+    m_albumDao.reset();
+    if (m_db)
+        m_db->close();
+}
+
+LibraryDatabaseHandle *&LibraryDatabaseHandle::currentSlot()
+{
+    static LibraryDatabaseHandle *current = nullptr;
+    return current;
+}
+
+std::shared_ptr<Database> libraryDatabase()
+{
+    LibraryDatabaseHandle *open = CurrentInstance<LibraryDatabaseHandle>::find();
+    return open ? open->database() : nullptr;
 }
 
 std::shared_ptr<Database> requireLibraryDatabase()
 {
-    std::shared_ptr<Database> db = handle();
+    std::shared_ptr<Database> db = libraryDatabase();
     if (!db)
         throw DatabaseError(QStringLiteral("library database is not open"));
     return db;
@@ -65,8 +76,11 @@ QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(QString path)
     if (path.isEmpty())
         path = libraryDatabasePath();
     logInfo(kTag, QStringLiteral("数据库位置：") + path);
-    // A failure here is left to the open, which reports it with the engine's text.
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A failure here is left to the open, which reports it with the engine's text. A new file
+    // is owner-only, and SQLite gives its WAL and shared-memory files the database's mode.
+    makeOwnFolder(QFileInfo(path).absolutePath());
+    if (!QFileInfo::exists(path))
+        createOwnerOnlyFile(path);
 
     Database::OpenOptions options;
     options.version = kLibraryDatabaseVersion;

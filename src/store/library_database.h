@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/current_instance.h"
 #include "store/database.h"
 
 #include <QCoroTask>
@@ -7,10 +8,30 @@
 #include <functional>
 #include <memory>
 
-// The process-wide handle of the open library database: unset until `openLibraryDatabase`
-// completes (and after a failed open), then set once by the start-up sequence.
+class AlbumDao;
+
+// The open library database of the running app and the accessors bound to it. Its owner (the
+// application after `openLibraryDatabase`, or a test) keeps and registers it; destroying it
+// closes the database, so no database thread outlives the owner.
+class LibraryDatabaseHandle
+{
+public:
+    explicit LibraryDatabaseHandle(std::shared_ptr<Database> db);
+    ~LibraryDatabaseHandle();
+    LibraryDatabaseHandle(const LibraryDatabaseHandle &) = delete;
+    LibraryDatabaseHandle &operator=(const LibraryDatabaseHandle &) = delete;
+
+    const std::shared_ptr<Database> &database() const { return m_db; }
+    AlbumDao &albumDao() { return *m_albumDao; }
+    static LibraryDatabaseHandle *&currentSlot();
+
+private:
+    std::shared_ptr<Database> m_db;
+    std::unique_ptr<AlbumDao> m_albumDao;
+};
+
+// The registered library database, or null when none is open.
 std::shared_ptr<Database> libraryDatabase();
-void setLibraryDatabase(std::shared_ptr<Database> db);
 
 // Tells the upgrade whether the current server is an Audio Station (one upgrade step empties the
 // songs for it). The start-up wires it to the music-service hub; unset counts as "no".

@@ -28,7 +28,6 @@ namespace {
 const QString kSongSelect = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
     + QStringLiteral(" from song a left join local_song b on a._id = b._id where ");
 
-
 QCoro::Task<qint64> deleteWhere(QString table, QString condition, QVariantList params)
 {
     auto db = requireLibraryDatabase();
@@ -69,12 +68,6 @@ void serverCondition(QString &condition, QVariantList &params, const QString &se
         condition += QStringLiteral(" and section_id = ?");
         params.append(*sectionId);
     }
-}
-
-std::unique_ptr<AlbumDao> &albumDaoHolder()
-{
-    static std::unique_ptr<AlbumDao> dao;
-    return dao;
 }
 
 } // namespace
@@ -265,15 +258,8 @@ AlbumDao::AlbumDao(std::shared_ptr<Database> db)
 
 AlbumDao &albumDao()
 {
-    auto &dao = albumDaoHolder();
-    if (!dao)
-        dao = std::make_unique<AlbumDao>(requireLibraryDatabase());
-    return *dao;
-}
-
-void resetAlbumDao()
-{
-    albumDaoHolder().reset();
+    requireLibraryDatabase(); // throws when none is open
+    return CurrentInstance<LibraryDatabaseHandle>::get().albumDao();
 }
 
 QCoro::Task<std::optional<AlbumRecord>> AlbumDao::findById(QString id)

@@ -52,9 +52,8 @@ public:
     QCoro::Task<bool> deleteById(QString id);
     QCoro::Task<qint64> deleteByServer(QString serverId);
 };
-// Created on first use with the open database; throws when it is not open.
+// The accessor of the open library database; throws when none is open.
 AlbumDao &albumDao();
-void resetAlbumDao(); // tests: the next use creates it on the current database
 
 class DownloadTaskDao : public TableAccessor
 {

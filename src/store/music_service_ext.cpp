@@ -1,5 +1,6 @@
 #include "store/music_service_ext.h"
 
+#include "core/async/error_text.h"
 #include "core/http/http_failure.h"
 #include "core/log/app_logger.h"
 #include "service/music_service.h"
@@ -25,17 +26,7 @@ constexpr qint64 kAllPagesSize = 500;
 
 void logFailure(const QString &operation, std::exception_ptr error)
 {
-    QString text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpFailure &failure) {
-        text = failure.toString();
-    } catch (const std::exception &e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("unknown error");
-    }
-    logError(kTag, operation + QStringLiteral(" error: ") + text);
+    logError(kTag, operation + QStringLiteral(" error: ") + errorText(error));
 }
 
 std::optional<QString> sectionKey(const MusicService &service)
@@ -661,7 +652,7 @@ QCoro::Task<std::optional<PlaylistRecord>> MusicServiceExt::playlistDetailExt(
 
 QCoro::Task<SongRecord> refreshStoredSong(SongRecord song)
 {
-    const std::shared_ptr<MusicService> service = MusicServiceHub::instance().currentService();
+    const std::shared_ptr<MusicService> service = currentMusicService();
     if (!service) {
         logWarning(kTag, QStringLiteral("Not connected to the music service"));
         co_return song;

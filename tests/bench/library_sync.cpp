@@ -7,6 +7,7 @@
 #include "store/library_database.h"
 #include "store/sync/fake_library_service.h"
 #include "store/sync/sync_server_data_repository.h"
+#include "support/app_parts.h"
 #include "support/temp_dir.h"
 
 #include <QGuiApplication>
@@ -34,11 +35,12 @@ struct Library
     MusicServerSettings settings;
     std::shared_ptr<FakeLibraryService> service;
     std::shared_ptr<SyncServerDataRepository> repository;
+    std::optional<LibraryParts> library;
 
     Library()
     {
         db = await(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
+        library.emplace(db);
         ServerConfig config
             = configOf(MusicServerType::jellyfin, {QStringLiteral("http://127.0.0.1:9")});
         config.id = QStringLiteral("bench");
@@ -55,7 +57,6 @@ struct Library
         env.database = [this] { return db; };
         repository = std::make_shared<SyncServerDataRepository>(env);
     }
-    ~Library() { setLibraryDatabase(nullptr); }
 
     void sync()
     {

@@ -3,13 +3,15 @@
 #include "store/library_database.h"
 #include "store/library_store.h"
 #include "store/song_queries.h"
-#include "store/support/wait.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <random>
 
 namespace {
@@ -43,15 +45,15 @@ SongRecord benchSong(int i, std::mt19937 &rng)
     return songRecordFromSong(s);
 }
 
-// One store for the whole run, filled once.
+// One store for the whole run, filled at its first use; main owns it, so its database closes
+// before the application object goes.
 struct BenchStore
 {
     TempDir dir;
-    std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
     BenchStore()
     {
-        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
+        library.emplace(wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db")))));
         std::mt19937 rng(11);
         QList<SongRecord> batch;
         for (int i = 0; i < kSongs; ++i) {
@@ -64,10 +66,13 @@ struct BenchStore
     }
 };
 
+std::optional<BenchStore> *g_store = nullptr;
+
 BenchStore &store()
 {
-    static BenchStore s;
-    return s;
+    if (!g_store->has_value())
+        g_store->emplace();
+    return **g_store;
 }
 
 void BM_SaveSongBatch(benchmark::State &state)
@@ -129,6 +134,8 @@ BENCHMARK(BM_KeywordSearch)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::optional<BenchStore> benchStore;
+    g_store = &benchStore;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

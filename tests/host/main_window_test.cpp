@@ -1,4 +1,4 @@
-#include "core/startup/app_main.h"
+#include "app/app_main.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>

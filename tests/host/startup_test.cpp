@@ -36,6 +36,13 @@ public:
         m_process.waitForFinished(5000);
     }
     void start() { m_process.start(QStringLiteral(TONVALE_BINARY), {}); }
+    // Asks the program to end as a session logout does; true when it ended normally with 0.
+    bool terminate()
+    {
+        m_process.terminate();
+        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
     bool running() const { return m_process.state() == QProcess::Running; }
 
     QString logText() const
@@ -102,6 +109,16 @@ TEST(Startup, EmptyFoldersStartInOrderAndCreateTheDatabase)
     EXPECT_FALSE(log.contains("初始化应用中...")) << "debug lines are off by default";
     EXPECT_EQ(userVersion(root.path() + "/data/Tonvale/tonvale.db"), 28);
     EXPECT_TRUE(app.running());
+}
+
+TEST(Startup, ATerminationSignalEndsTheAppCleanly)
+{
+    TempDir root;
+    StartedApp app(root);
+    app.start();
+    ASSERT_TRUE(app.waitForLog("应用初始化完毕")) << app.logText().toStdString();
+    EXPECT_TRUE(app.terminate());
+    EXPECT_FALSE(app.running());
 }
 
 TEST(Startup, DebugFlagAndUnreadableOtherGroup)

@@ -2,13 +2,12 @@
 #include "playback/volume_bloc.h"
 #include "service/settings/app_settings.h"
 
+#include "support/app_parts.h"
 #include "support/log_capture.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -34,10 +33,10 @@ class VolumeBlocTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppSettings::instance().reset();
         AppSettings::instance().player.localVolume = 1.0;
         AppSettings::instance().player.dlnaVolume = 0.5;
     }
+    SettingsParts parts;
     FakeOutput output;
 };
 
@@ -109,14 +108,18 @@ TEST_F(VolumeBlocTest, NothingHappensWithoutVolumeOrPlayer)
     EXPECT_TRUE(log.contains("[VolumeBloc] ChangePlayerVolumeEvent {volume: 0.2, increase: null}"));
 }
 
-TEST_F(VolumeBlocTest, GlobalBlocsExistOnce)
+TEST_F(VolumeBlocTest, GlobalBlocsAreFoundWhileTheirOwnerHasThem)
 {
-    resetGlobalBlocsForTest();
-    createGlobalBlocs(&output);
-    EXPECT_NE(volumeBloc(), nullptr);
-    EXPECT_NE(userTipsBloc(), nullptr);
-    EXPECT_THROW(createGlobalBlocs(&output), std::logic_error);
-    resetGlobalBlocsForTest();
+    EXPECT_EQ(volumeBloc(), nullptr);
+    EXPECT_EQ(userTipsBloc(), nullptr);
+    {
+        const std::unique_ptr<GlobalBlocs> blocs = createGlobalBlocs(&output);
+        const CurrentInstance<GlobalBlocs> registered(*blocs);
+        EXPECT_EQ(volumeBloc(), &blocs->volume());
+        EXPECT_EQ(userTipsBloc(), &blocs->userTips());
+    }
+    EXPECT_EQ(volumeBloc(), nullptr);
+    EXPECT_EQ(userTipsBloc(), nullptr);
 }
 
 } // namespace

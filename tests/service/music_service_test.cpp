@@ -178,6 +178,21 @@ TEST(MusicService, SectionIdAndDescriptionWithoutCredential)
     EXPECT_FALSE(service->toJsonWithoutRefresh().contains("tokenRefresh"));
 }
 
+TEST(MusicService, TheRefreshOperationOfAServiceThatIsGoneRenewsNothing)
+{
+    ServerConfig config = configOf(MusicServerType::jellyfin, {"http://a/"});
+    TokenRefreshOperation refresh;
+    {
+        // Not shared: nothing but the service's own lifetime bounds the operation.
+        UnsupportedMusicService service(MusicServerType::jellyfin, config, plainClients());
+        refresh = service.toJson()
+                      .value(QString::fromLatin1(RequestDescription::tokenRefresh))
+                      .value<TokenRefreshOperation>();
+        ASSERT_TRUE(refresh);
+    }
+    EXPECT_FALSE(QCoro::waitFor(refresh()).has_value());
+}
+
 struct HeaderCase
 {
     const char *name;

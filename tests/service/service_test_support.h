@@ -3,7 +3,9 @@
 #include "service/config/music_server_settings.h"
 #include "service/music_service.h"
 #include "service/service_timers.h"
+#include "support/coro.h"
 #include "support/manual_clock.h"
+#include "support/manual_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@
 class ManualServiceTimers : public ServiceTimers
 {
 public:
-    class Timer : public SingleShotTimer
+    class Timer : public ManualTimer
     {
     public:
         explicit Timer(ManualServiceTimers *owner)
@@ -30,34 +32,9 @@ public:
             if (m_owner)
                 std::erase(m_owner->m_timers, this);
         }
-        void start(int delayMs, std::function<void()> action) override
-        {
-            m_delay = delayMs;
-            m_action = std::move(action);
-            m_active = true;
-        }
-        void cancel() override
-        {
-            m_active = false;
-            m_action = nullptr;
-        }
-        bool isActive() const override { return m_active; }
-        int delay() const { return m_delay; }
-        void fire()
-        {
-            if (!m_active)
-                return;
-            m_active = false;
-            auto action = std::move(m_action);
-            if (action)
-                action();
-        }
 
     private:
         ManualServiceTimers *m_owner;
-        int m_delay = 0;
-        bool m_active = false;
-        std::function<void()> m_action;
     };
 
     const Clock &clock() const override { return m_clock; }
@@ -82,50 +59,11 @@ public:
     std::vector<Timer *> m_timers; // owned by their users; each leaves the list when it goes
 };
 
-// Turns the event loop until `done` or the real-time limit passes.
-template <typename Predicate> bool spinUntil(Predicate done, int limitMs = 5000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Starts a coroutine and collects its result when it ends (never throws into the loop).
-template <typename T> struct Outcome
-{
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
-{
-    try {
-        outcome->value = co_await std::move(task);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
-{
-    auto outcome = std::make_shared<Outcome<T>>();
-    collect(std::move(task), outcome);
-    return outcome;
-}
-
 // Runs a coroutine to its end on the event loop.
-template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task)
+template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task, int limitMs = 8000)
 {
     auto outcome = start(std::move(task));
-    spinUntil([&] { return outcome->done; });
+    spinUntil([&] { return outcome->done; }, limitMs);
     return outcome;
 }
 
@@ -136,9 +74,9 @@ inline QCoro::Task<bool> asBool(QCoro::Task<void> task)
 }
 
 // The value of a coroutine that must succeed; a failure fails the test with its text.
-template <typename T> T valueOf(QCoro::Task<T> task)
+template <typename T> T valueOf(QCoro::Task<T> task, int limitMs = 8000)
 {
-    auto outcome = finish(std::move(task));
+    auto outcome = finish(std::move(task), limitMs);
     EXPECT_TRUE(outcome->done);
     if (outcome->error) {
         try {

@@ -2,6 +2,7 @@
 
 #include "core/settings/settings_groups.h"
 #include "service/settings/app_settings.h"
+#include "support/app_parts.h"
 
 #include <QSignalSpy>
 
@@ -9,6 +10,7 @@
 
 TEST(ListEndTipsNotifier, QuoteOnlyWhenSentenceTypesAreChosen)
 {
+    SettingsParts parts;
     QStringList asked;
     ListEndTipsNotifier notifier([&](QStringList types) -> QCoro::Task<std::optional<QString>> {
         asked = types;

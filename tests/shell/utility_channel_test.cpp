@@ -18,7 +18,7 @@ QCoro::Task<QString> call(QString method, QVariantMap args)
 
 TEST(UtilityChannel, ChecksArgumentsAndAnswersNoValue)
 {
-    UtilityChannel::instance();
+    UtilityChannel channel;
     struct Case
     {
         const char *method;

@@ -1,9 +1,11 @@
 #include "store/database.h"
 
+#include "support/coro.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,29 @@ TEST_F(DatabaseTest, StatementsRunInTheOrderIssued)
     EXPECT_EQ(wait(std::move(last)).first().value(0).toInt(), 49);
     for (auto &task : pending)
         wait(std::move(task));
+}
+
+TEST_F(DatabaseTest, AnAwaiterOfADatabaseDestroyedMeanwhileStillResumes)
+{
+    auto pending = db->query(QStringLiteral("SELECT 7"));
+    const std::weak_ptr<Database> watched = db;
+    db.reset(); // the owner lets go while the statement is on its way
+    ASSERT_TRUE(watched.expired());
+    QElapsedTimer clock;
+    clock.start();
+    while (!pending.isReady() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(pending.isReady()) << "the awaiter was never resumed";
+    EXPECT_EQ(wait(std::move(pending)).first().value(0).toInt(), 7);
+}
+
+TEST_F(DatabaseTest, CallsOnAClosedDatabaseFail)
+{
+    wait(db->execute(QStringLiteral("INSERT INTO t VALUES ('a', 1)")));
+    db->close(); // the owner's moment: the thread is joined here
+    EXPECT_TRUE(db->isClosed());
+    EXPECT_THROW(wait(db->query(QStringLiteral("SELECT * FROM t"))), DatabaseError);
+    db->close(); // a second close is nothing
 }
 
 TEST_F(DatabaseTest, FailingBatchLeavesNothingBehind)

@@ -2,9 +2,10 @@
 #include "store/library_schema.h"
 
 #include "core/log/app_logger.h"
+#include "support/coro.h"
+#include "support/file_mode.h"
 #include "support/old_library_fixture.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
 
 #include <QFile>
 
@@ -601,3 +602,17 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
 }
 
 } // namespace
+
+TEST_F(LibraryDatabaseTest, ANewFileItsWalAndItsFoldersAreTheOwnersOnly)
+{
+    const QString file = path(QStringLiteral("own/deep/tonvale.db"));
+    const std::shared_ptr<Database> db = wait(openLibraryDatabase(file));
+    wait(db->execute(
+        QStringLiteral("INSERT INTO local_playlist (_id, order_index) VALUES ('x', 1)")));
+    for (const QString &name : QStringList{file, file + "-wal", file + "-shm"}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(fileMode(name), 0600);
+    }
+    EXPECT_EQ(fileMode(path(QStringLiteral("own"))), 0700);
+    EXPECT_EQ(fileMode(path(QStringLiteral("own/deep"))), 0700);
+}

@@ -1,10 +1,13 @@
 #include "store/library_store.h"
 
 #include "store/library_database.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -44,14 +47,9 @@ protected:
     void SetUp() override
     {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
-        resetAlbumDao();
+        library.emplace(db);
     }
-    void TearDown() override
-    {
-        resetAlbumDao();
-        setLibraryDatabase(nullptr);
-    }
+    void TearDown() override { library.reset(); }
     SqlRow rawSong(const QString &id)
     {
         const QString sql = QStringLiteral("SELECT * FROM song WHERE _id = ?");
@@ -93,6 +91,7 @@ protected:
 
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
 };
 
 TEST_F(LibraryStoreTest, SongRoundTripsThroughItsRow)
@@ -234,7 +233,7 @@ TEST_F(LibraryStoreTest, SongWritesAndDeletes)
 
 TEST_F(LibraryStoreTest, NoOpenDatabase)
 {
-    setLibraryDatabase(nullptr);
+    library.reset();
     wait(updateSongRow(makeSong(QStringLiteral("s1"), QStringLiteral("1"))));
     EXPECT_EQ(wait(savePlaylistRecord(PlaylistRecord())), 0);
     EXPECT_FALSE(

@@ -3,10 +3,13 @@
 #include "store/list_clauses.h"
 #include "store/song_filters.h"
 #include "store/song_queries.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -68,18 +71,13 @@ protected:
     void SetUp() override
     {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
-        resetAlbumDao();
+        library.emplace(db);
         QList<SongRecord> songs;
         for (const Fixture &f : kSongs)
             songs << fixtureSong(f);
         wait(saveSongRecords(songs));
     }
-    void TearDown() override
-    {
-        resetAlbumDao();
-        setLibraryDatabase(nullptr);
-    }
+    void TearDown() override { library.reset(); }
     static QStringList ids(const QList<SongRecord> &songs)
     {
         QStringList out;
@@ -89,6 +87,7 @@ protected:
     }
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
 };
 
 ListFilter f(FilterType type, ListFilterValue value = {})

@@ -6,14 +6,17 @@
 #include "store/local_music.h"
 #include "store/song_queries.h"
 #include "store/store_folders.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -154,8 +157,7 @@ protected:
     void SetUp() override
     {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
-        resetAlbumDao();
+        library.emplace(db);
         QDir().mkpath(dir.filePath(QStringLiteral("songs")));
         QDir().mkpath(dir.filePath(QStringLiteral("cache")));
         const QString root = dir.path();
@@ -167,8 +169,7 @@ protected:
     void TearDown() override
     {
         setStoreFoldersProvider({});
-        resetAlbumDao();
-        setLibraryDatabase(nullptr);
+        library.reset();
     }
     std::shared_ptr<FakeMusicService> service(
         bool direct, bool failing = false, MusicServerType type = MusicServerType::jellyfin)
@@ -195,6 +196,7 @@ protected:
     }
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
 };
 
 TEST_F(MusicServiceExtTest, SongsInTheirThreeModes)

@@ -12,6 +12,19 @@ QByteArray TestHttpServer::Request::header(const QByteArray &name) const
 
 TestHttpServer::TestHttpServer()
 {
+    start();
+}
+
+TestHttpServer::TestHttpServer(const QSslConfiguration &tls)
+    : m_tls(true)
+{
+    // Before listening: the server takes its TLS set-up when it starts.
+    m_server.sslSetup(tls);
+    start();
+}
+
+void TestHttpServer::start()
+{
     m_server.setMissingHandler(
         [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
             Request r;
@@ -41,7 +54,8 @@ QUrl TestHttpServer::url(const QString &pathAndQuery) const
 
 QString TestHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+        .arg(m_port);
 }
 
 void TestHttpServer::on(const QString &path, Response response)

@@ -6,6 +6,7 @@
 #include <QHttpServerResponder>
 #include <QList>
 #include <QMap>
+#include <QSslConfiguration>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -13,7 +14,8 @@
 #include <memory>
 
 // A real HTTP server on 127.0.0.1 with an ephemeral port. Tests register answers by path and
-// read back every request it received.
+// read back every request it received. Given a TLS configuration it speaks HTTPS (see
+// support/test_tls.h for a certificate the test clients trust).
 class TestHttpServer
 {
 public:
@@ -39,6 +41,7 @@ public:
     using Handler = std::function<void(const Request &, QHttpServerResponder &&)>;
 
     TestHttpServer();
+    explicit TestHttpServer(const QSslConfiguration &tls);
     ~TestHttpServer();
 
     quint16 port() const { return m_port; }
@@ -58,9 +61,12 @@ public:
     static void respond(QHttpServerResponder &responder, const Response &response);
 
 private:
+    void start();
+
     QHttpServer m_server;
     quint16 m_port = 0;
     QMap<QString, Handler> m_handlers;
     Handler m_fallback;
     QList<Request> m_requests;
+    bool m_tls = false;
 };

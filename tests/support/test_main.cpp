@@ -1,5 +1,7 @@
 // Test entry shared by every test program: a private set of XDG folders per process, the
-// Qt application object the code under test needs, then GoogleTest.
+// Qt application object the code under test needs, the parts of the app every test uses, then
+// GoogleTest.
+#include "support/app_parts.h"
 #include "support/test_env.h"
 
 #include <QGuiApplication>
@@ -16,7 +18,12 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tonvale"));
     std::setlocale(LC_NUMERIC, "C");
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        ProcessParts parts; // gone before the application object, as in the app
+        status = RUN_ALL_TESTS();
+    }
+    return status;
 }
 
 // Sanitizer defaults for test programs however they are started (ctest, by hand, a debugger).

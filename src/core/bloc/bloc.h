@@ -98,7 +98,8 @@ private:
         else
             text = std::visit([](const auto &e) { return e.toString(); }, event);
         const QString line = QLatin1Char('[') + name() + QStringLiteral("] ") + text;
-        appLogger().log(m_eventLogLevel, line);
+        if (AppLogger *logger = AppLogger::find())
+            logger->log(m_eventLogLevel, line);
     }
 
     State m_state;

@@ -6,13 +6,23 @@
 
 #include <memory>
 
+MethodChannel &MethodChannelRegistry::channel(const QString &name)
+{
+    std::unique_ptr<MethodChannel> &slot = m_channels[name];
+    if (!slot)
+        slot.reset(new MethodChannel(name));
+    return *slot;
+}
+
+MethodChannelRegistry *&MethodChannelRegistry::currentSlot()
+{
+    static MethodChannelRegistry *current = nullptr;
+    return current;
+}
+
 MethodChannel &MethodChannel::named(const QString &name)
 {
-    static QHash<QString, MethodChannel *> channels; // live for the whole process
-    auto it = channels.find(name);
-    if (it == channels.end())
-        it = channels.insert(name, new MethodChannel(name));
-    return **it;
+    return CurrentInstance<MethodChannelRegistry>::get().channel(name);
 }
 
 void MethodChannel::setHandler(Side side, Handler handler)
@@ -28,7 +38,8 @@ bool MethodChannel::hasHandler(Side side) const
 QCoro::Task<QVariant> MethodChannel::invoke(Side from, QString method, QVariantMap arguments)
 {
     // The answer never arrives inside the call: the other side handles it in a later turn.
-    co_await nextTurn();
+    // A channel that is gone by then fails the call.
+    co_await nextTurn(this);
     const Handler handler = from == Side::app ? m_hostHandler : m_appHandler;
     if (!handler)
         throw MethodChannelError(QStringLiteral("missingPlugin"),

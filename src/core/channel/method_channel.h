@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/current_instance.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -8,6 +10,8 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 // A failure of a channel call: no handler on the other side, or the handler's own error.
@@ -28,7 +32,7 @@ private:
 // A named, two-ended message channel between the app library and the host program (or other
 // front ends), in one process. Each end installs a handler for the calls that reach it; a call
 // from one end runs the other end's handler in a later turn of the event loop and completes
-// with its answer. Channels exist by name for the whole process.
+// with its answer. Channels exist by name while the registry that holds them lives.
 class MethodChannel : public QObject
 {
     Q_OBJECT
@@ -36,6 +40,7 @@ public:
     enum class Side { app, host };
     using Handler = std::function<QCoro::Task<QVariant>(QString method, QVariantMap arguments)>;
 
+    // The channel of that name in the registered registry (made at the first use).
     static MethodChannel &named(const QString &name);
     const QString &name() const { return m_name; }
 
@@ -49,6 +54,7 @@ public:
     QCoro::Task<QVariant> invoke(Side from, QString method, QVariantMap arguments = {});
 
 private:
+    friend class MethodChannelRegistry;
     explicit MethodChannel(QString name)
         : m_name(std::move(name))
     {
@@ -56,4 +62,19 @@ private:
     QString m_name;
     Handler m_appHandler;
     Handler m_hostHandler;
+};
+
+// The app's channels, owned by the app's owner.
+class MethodChannelRegistry
+{
+public:
+    MethodChannelRegistry() = default;
+    MethodChannelRegistry(const MethodChannelRegistry &) = delete;
+    MethodChannelRegistry &operator=(const MethodChannelRegistry &) = delete;
+
+    MethodChannel &channel(const QString &name);
+    static MethodChannelRegistry *&currentSlot();
+
+private:
+    std::map<QString, std::unique_ptr<MethodChannel>> m_channels;
 };

@@ -3,8 +3,15 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+EventSubscription::EventSubscription(AppEventBus *bus, quint64 id)
+    : m_bus(bus)
+    , m_id(id)
+{
+}
+
 EventSubscription::EventSubscription(EventSubscription &&other) noexcept
-    : m_id(std::exchange(other.m_id, 0))
+    : m_bus(std::move(other.m_bus))
+    , m_id(std::exchange(other.m_id, 0))
 {
 }
 
@@ -12,6 +19,7 @@ EventSubscription &EventSubscription::operator=(EventSubscription &&other) noexc
 {
     if (this != &other) {
         cancel();
+        m_bus = std::move(other.m_bus);
         m_id = std::exchange(other.m_id, 0);
     }
     return *this;
@@ -19,15 +27,15 @@ EventSubscription &EventSubscription::operator=(EventSubscription &&other) noexc
 
 void EventSubscription::cancel()
 {
-    if (m_id != 0)
-        AppEventBus::instance().cancel(std::exchange(m_id, 0));
+    const quint64 id = std::exchange(m_id, 0);
+    if (id != 0 && m_bus)
+        m_bus->cancel(id);
 }
 
-AppEventBus &AppEventBus::instance()
+AppEventBus *&AppEventBus::currentSlot()
 {
-    // Created at first use and never closed; it lives in the main thread.
-    static AppEventBus *bus = new AppEventBus;
-    return *bus;
+    static AppEventBus *current = nullptr;
+    return current;
 }
 
 EventSubscription AppEventBus::onAll(
@@ -43,7 +51,7 @@ EventSubscription AppEventBus::subscribe(std::optional<std::type_index> kind, QO
     const quint64 id = m_nextId++;
     m_listeners.push_back(std::make_shared<Listener>(
         Listener{id, kind, QPointer<QObject>(context), context != nullptr, std::move(deliver)}));
-    return EventSubscription(id);
+    return EventSubscription(this, id);
 }
 
 void AppEventBus::cancel(quint64 id)

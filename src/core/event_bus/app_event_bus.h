@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/current_instance.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -26,15 +28,13 @@ public:
 
     void cancel();
     bool isActive() const { return m_id != 0; }
-    // Keeps the listener for the life of the bus (process-wide listeners never cancel).
+    // Keeps the listener for the life of the bus (app-wide listeners never cancel).
     void detach() { m_id = 0; }
 
 private:
     friend class AppEventBus;
-    explicit EventSubscription(quint64 id)
-        : m_id(id)
-    {
-    }
+    EventSubscription(AppEventBus *bus, quint64 id);
+    QPointer<AppEventBus> m_bus; // a handle may outlive the bus
     quint64 m_id = 0;
 };
 
@@ -46,7 +46,11 @@ class AppEventBus : public QObject
 {
     Q_OBJECT
 public:
-    static AppEventBus &instance();
+    AppEventBus() = default;
+
+    // The bus that the app's owner registered.
+    static AppEventBus &instance() { return CurrentInstance<AppEventBus>::get(); }
+    static AppEventBus *&currentSlot();
 
     template <typename T> void fire(T notice)
     {
@@ -69,8 +73,6 @@ public:
     void cancel(quint64 id);
 
 private:
-    AppEventBus() = default;
-
     struct Listener
     {
         quint64 id;

@@ -1,5 +1,6 @@
 #include "core/http/http_client_holder.h"
 
+#include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 
 #include <QTimer>
@@ -39,10 +40,10 @@ HttpClientHolder::HttpClientHolder()
 
 HttpClientHolder::~HttpClientHolder() = default;
 
-HttpClientHolder &HttpClientHolder::instance()
+HttpClientHolder *&HttpClientHolder::currentSlot()
 {
-    static HttpClientHolder holder;
-    return holder;
+    static HttpClientHolder *current = nullptr;
+    return current;
 }
 
 QCoro::Task<> HttpClientHolder::init(
@@ -76,12 +77,8 @@ QCoro::Task<> HttpClientHolder::recreate()
     QString error;
     try {
         fresh = co_await m_factory(m_userAgent, m_interceptors);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    } catch (const HttpFailure &f) {
-        error = f.toString();
     } catch (...) {
-        error = QStringLiteral("unknown error");
+        error = errorText(std::current_exception());
     }
     if (fresh) {
         const auto old = std::exchange(m_client, fresh);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
 #include "core/http/shared_http_client.h"
+#include "core/util/current_instance.h"
 
 #include <chrono>
 
@@ -29,8 +30,9 @@ public:
     HttpClientHolder();
     ~HttpClientHolder();
 
-    // The process-wide holder.
-    static HttpClientHolder &instance();
+    // The holder that the app's owner registered.
+    static HttpClientHolder &instance() { return CurrentInstance<HttpClientHolder>::get(); }
+    static HttpClientHolder *&currentSlot();
 
     QCoro::Task<> init(QList<std::shared_ptr<HttpInterceptor>> interceptors, QString userAgent);
     // Recreates the client on every tick of `timer` (every 30 seconds by default).

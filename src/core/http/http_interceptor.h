@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
 #include "core/http/http_failure.h"
 
 #include <QCoroTask>

@@ -70,6 +70,11 @@ HttpFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
     return HttpFailureKind::unknown;
 }
 
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
+
 // One exchange with the server. Returns the answer whatever its status; throws for everything
 // that gives no answer.
 QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> network,
@@ -111,10 +116,13 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
 
     std::optional<HttpFailure> struck;
     bool badCertificate = false;
+    // The abort is queued: aborting emits `finished` at once, which would resume this
+    // coroutine inside the timer or cancel slot that struck, and its end would destroy that
+    // timer while its callback still runs. A reply that is gone by then takes the call along.
     auto strike = [&](HttpFailureKind kind, QString message) {
         if (!struck)
             struck = failureOf(kind, options, std::move(message));
-        raw->abort();
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
     };
 
     // Connections of this exchange end with this object.
@@ -184,6 +192,10 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw failureOf(kindOfNetworkError(raw->error()), options, raw->errorString());
+    // A success whose body broke off (the connection closed before the length or the last
+    // chunk) is no answer: Qt reports the cut as an error after the status.
+    if (isSuccess(status.toInt()) && raw->error() != QNetworkReply::NoError)
+        throw failureOf(kindOfNetworkError(raw->error()), options, raw->errorString());
 
     HttpResponse response;
     response.request = options;
@@ -192,11 +204,6 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
     response.headers = raw->rawHeaderPairs();
     response.body = raw->readAll();
     co_return response;
-}
-
-bool isSuccess(int status)
-{
-    return status >= 200 && status < 300;
 }
 
 HttpFailure statusFailure(HttpResponse response)
@@ -240,30 +247,31 @@ QCoro::Task<HttpResponse> runChain(std::shared_ptr<QNetworkAccessManager> networ
         response.reset();
     }
 
-    if (response) {
+    if (!response) {
         for (const auto &interceptor : chain) {
-            ResponseAction action = co_await interceptor->runResponse(std::move(*response));
-            if (auto *next = std::get_if<HttpResponse>(&action.outcome))
-                response = std::move(*next);
-            else
-                throw std::get<HttpFailure>(std::move(action.outcome));
+            ErrorAction action = co_await interceptor->runError(std::move(*failure));
+            if (action.kind == ErrorAction::Kind::reject)
+                throw std::move(*action.failure);
+            if (action.kind == ErrorAction::Kind::resolve) {
+                // A follow-up's answer (a redirect, a repeat after a token refresh) is an
+                // answer like any other: it passes the same checks below.
+                response = std::move(action.response);
+                break;
+            }
+            failure = std::move(action.failure);
         }
-        co_return std::move(*response);
+        if (!response)
+            throw std::move(*failure);
     }
 
     for (const auto &interceptor : chain) {
-        ErrorAction action = co_await interceptor->runError(std::move(*failure));
-        switch (action.kind) {
-        case ErrorAction::Kind::next:
-            failure = std::move(action.failure);
-            break;
-        case ErrorAction::Kind::resolve:
-            co_return std::move(*action.response);
-        case ErrorAction::Kind::reject:
-            throw std::move(*action.failure);
-        }
+        ResponseAction action = co_await interceptor->runResponse(std::move(*response));
+        if (auto *next = std::get_if<HttpResponse>(&action.outcome))
+            response = std::move(*next);
+        else
+            throw std::get<HttpFailure>(std::move(action.outcome));
     }
-    throw std::move(*failure);
+    co_return std::move(*response);
 }
 
 } // namespace

@@ -14,14 +14,15 @@ struct ReplyActivity
     bool await_ready() const { return reply->bytesAvailable() > 0 || reply->isFinished(); }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        auto *context = new QObject;
+        // Owned by the reply, so it goes with a reply that dies without a signal.
+        auto *context = new QObject(reply);
         auto done = std::make_shared<bool>(false);
         auto fire = [context, done, handle] {
             if (*done)
                 return;
             *done = true;
             context->deleteLater();
-            async_detail::resumeLater(handle);
+            resumeInLaterTurn(handle);
         };
         QObject::connect(reply, &QNetworkReply::readyRead, context, fire);
         QObject::connect(reply, &QNetworkReply::finished, context, fire);
@@ -71,7 +72,8 @@ QCoro::Task<std::optional<QByteArray>> HttpByteStream::nextChunk()
                 throw streamFailure(m_request, m_reply.get(), m_cancelled);
             co_return std::nullopt;
         }
-        co_await ReplyActivity{m_reply.get()};
+        ReplyActivity activity{m_reply.get()};
+        co_await activity;
     }
 }
 
@@ -80,6 +82,8 @@ SharedHttpClient::SharedHttpClient(
     : m_streamNetwork(new QNetworkAccessManager, [](QNetworkAccessManager *n) { n->deleteLater(); })
 {
     m_client.options().userAgent = userAgent;
+    m_client.options().connectTimeout = connectTimeout;
+    m_client.options().receiveTimeout = receiveTimeout;
     for (const auto &interceptor : interceptors)
         m_client.addInterceptor(interceptor);
     m_streamNetwork->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -137,8 +141,10 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
     }
 
     while (!reply->isFinished()
-        && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        co_await ReplyActivity{reply};
+        && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        ReplyActivity activity{reply};
+        co_await activity;
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -146,8 +152,10 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
     stream->m_statusCode = status.toInt();
     stream->m_headers = reply->rawHeaderPairs();
     if (stream->m_statusCode < 200 || stream->m_statusCode >= 300) {
-        while (!reply->isFinished())
-            co_await ReplyActivity{reply};
+        while (!reply->isFinished()) {
+            ReplyActivity activity{reply};
+            co_await activity;
+        }
         HttpFailure failure;
         failure.kind = HttpFailureKind::badResponse;
         failure.request = options;

@@ -55,7 +55,8 @@ QCoro::Task<ErrorAction> TokenRefreshInterceptor::onError(HttpFailure failure)
         }
         if (!renewed)
             co_return ErrorAction::next(std::move(failure));
-        appLogger().debug(QStringLiteral("成功获取到新的 token"));
+        if (AppLogger *logger = AppLogger::find())
+            logger->debug(QStringLiteral("成功获取到新的 token"));
         m_lastRenewal = Renewal{stale, renewed->headers};
         repeat.headers = renewed->headers;
     }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QTranslator>
 
 #include <memory>
@@ -142,7 +143,8 @@ QList<AppLocale> systemPreferredLocales()
 
 QString installAppTranslation(const QString &languageSetting)
 {
-    static std::unique_ptr<QTranslator> installed;
+    // A child of the application object: it goes with it, never after it.
+    static QPointer<QTranslator> installed;
     QString variant = QStringLiteral("en");
     if (const auto locale = resolveAppLocale(languageSetting, systemPreferredLocales())) {
         try {
@@ -152,8 +154,8 @@ QString installAppTranslation(const QString &languageSetting)
         }
     }
     if (installed) {
-        QCoreApplication::removeTranslator(installed.get());
-        installed.reset();
+        QCoreApplication::removeTranslator(installed);
+        delete installed.data();
     }
     if (variant == QLatin1String("en"))
         return variant;
@@ -162,7 +164,8 @@ QString installAppTranslation(const QString &languageSetting)
         logWarning(QStringLiteral("app"), QStringLiteral("no translation for ") + variant);
         return variant;
     }
-    QCoreApplication::installTranslator(translator.get());
-    installed = std::move(translator);
+    translator->setParent(QCoreApplication::instance());
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
     return variant;
 }

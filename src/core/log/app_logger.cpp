@@ -1,6 +1,7 @@
 #include "core/log/app_logger.h"
 
 #include "core/clock.h"
+#include "core/util/own_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,16 +52,17 @@ AppLogger::AppLogger()
 {
 }
 
-AppLogger::~AppLogger() = default;
-
-AppLogger &AppLogger::instance()
+AppLogger::~AppLogger()
 {
-    // Never destroyed: entries may still be logged while statics are torn down.
-    static AppLogger *logger = [] {
-        auto *l = new AppLogger;
-        return l;
-    }();
-    return *logger;
+    flush();
+    if (g_musicServiceLogger == this)
+        g_musicServiceLogger = nullptr;
+}
+
+AppLogger *&AppLogger::currentSlot()
+{
+    static AppLogger *current = nullptr;
+    return current;
 }
 
 void AppLogger::setClock(const Clock *clock)
@@ -72,7 +74,7 @@ void AppLogger::init(bool debugMode, const QString &cacheFolderName)
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     m_logDirectory = QDir(base).filePath(cacheFolderName + QStringLiteral("/logs"));
-    QDir().mkpath(m_logDirectory);
+    makeOwnFolder(m_logDirectory);
     m_threshold = debugMode ? LogLevel::debug : LogLevel::info;
     m_initialized = true;
 
@@ -158,7 +160,9 @@ void AppLogger::writeToFile(const QStringList &lines)
 {
     if (m_logDirectory.isEmpty())
         return;
-    QFile file(QDir(m_logDirectory).filePath(fileNameFor(m_clock->now().date())));
+    const QString path = QDir(m_logDirectory).filePath(fileNameFor(m_clock->now().date()));
+    createOwnerOnlyFile(path);
+    QFile file(path);
     // A failed append loses this entry only; later entries are tried again.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;
@@ -172,23 +176,28 @@ static QString tagged(const QString &tag, const QString &message)
 
 void logTrace(const QString &tag, const QString &message)
 {
-    appLogger().trace(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->trace(tagged(tag, message));
 }
 void logDebug(const QString &tag, const QString &message)
 {
-    appLogger().debug(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->debug(tagged(tag, message));
 }
 void logInfo(const QString &tag, const QString &message)
 {
-    appLogger().info(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->info(tagged(tag, message));
 }
 void logWarning(const QString &tag, const QString &message)
 {
-    appLogger().warning(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->warning(tagged(tag, message));
 }
 void logError(const QString &tag, const QString &message)
 {
-    appLogger().error(tagged(tag, message));
+    if (AppLogger *logger = AppLogger::find())
+        logger->error(tagged(tag, message));
 }
 
 AppLogger *musicServiceLogger()
@@ -220,8 +229,8 @@ static void uncaughtErrorHook(QtMsgType type, const QMessageLogContext &context,
     default:
         break;
     }
-    if (type == QtFatalMsg)
-        appLogger().flush();
+    if (AppLogger *logger = AppLogger::find(); logger && type == QtFatalMsg)
+        logger->flush();
     g_inHook = false;
 }
 

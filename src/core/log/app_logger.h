@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/current_instance.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -10,14 +12,22 @@ class Clock;
 
 enum class LogLevel { trace, debug, info, warning, error, fatal };
 
-// The process-wide logger. Each entry that passes the threshold becomes a time line and one
-// line per message line; the lines go out on `output` and are appended to the day's file
-// "tonvale-yyyy-MM-dd.log" in the log directory in a later turn of the event loop, in call order.
+// The app's logger, owned by the app's owner (or a test's). Each entry that passes the threshold
+// becomes a time line and one line per message line; the lines go out on `output` and are appended
+// to the day's file "tonvale-yyyy-MM-dd.log" in the log directory in a later turn of the event
+// loop, in call order.
 class AppLogger : public QObject
 {
     Q_OBJECT
 public:
-    static AppLogger &instance();
+    AppLogger();
+    ~AppLogger() override;
+
+    // The logger that the owner registered; the log functions below drop their entry when
+    // there is none.
+    static AppLogger &instance() { return CurrentInstance<AppLogger>::get(); }
+    static AppLogger *find() { return CurrentInstance<AppLogger>::find(); }
+    static AppLogger *&currentSlot();
 
     // Opens (creates) the log directory under the application-support directory, starts the
     // deletion of entries older than 7 whole days and sets the threshold: debug when
@@ -55,9 +65,6 @@ Q_SIGNALS:
     void output(const QStringList &lines);
 
 private:
-    AppLogger();
-    ~AppLogger() override;
-
     bool m_initialized = false;
     LogLevel m_threshold = LogLevel::info;
     QString m_logDirectory;

@@ -2,6 +2,7 @@
 
 #include "core/log/app_logger.h"
 #include "core/settings/preferences_store.h"
+#include "core/util/own_files.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -14,11 +15,8 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -37,12 +35,62 @@ template <typename J> std::unique_ptr<J, JobDeleter> makeJob()
     return job;
 }
 
+class SystemKeychain final : public Keychain
+{
+public:
+    QCoro::Task<Answer> read(QString key) override
+    {
+        auto job = makeJob<QKeychain::ReadPasswordJob>();
+        job->setKey(key);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        co_return answerOf(*job, job->error() == QKeychain::NoError ? job->textData() : QString());
+    }
+
+    QCoro::Task<Answer> write(QString key, QString value) override
+    {
+        auto job = makeJob<QKeychain::WritePasswordJob>();
+        job->setKey(key);
+        job->setTextData(value);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        co_return answerOf(*job, QString());
+    }
+
+    QCoro::Task<Answer> remove(QString key) override
+    {
+        auto job = makeJob<QKeychain::DeletePasswordJob>();
+        job->setKey(key);
+        job->start();
+        co_await qCoro(job.get(), &QKeychain::Job::finished);
+        co_return answerOf(*job, QString());
+    }
+
+private:
+    static Answer answerOf(const QKeychain::Job &job, QString value)
+    {
+        switch (job.error()) {
+        case QKeychain::NoError:
+            return {Status::ok, std::move(value), {}};
+        case QKeychain::EntryNotFound:
+            return {Status::notFound, {}, {}};
+        default:
+            return {Status::unavailable, {}, job.errorString()};
+        }
+    }
+};
+
 } // namespace
 
-SecretStore &SecretStore::instance()
+std::shared_ptr<Keychain> Keychain::system()
 {
-    static SecretStore store;
-    return store;
+    return std::make_shared<SystemKeychain>();
+}
+
+SecretStore *&SecretStore::currentSlot()
+{
+    static SecretStore *current = nullptr;
+    return current;
 }
 
 QString SecretStore::entryKey(
@@ -71,6 +119,18 @@ void SecretStore::useFallbackOnly(const QString &path)
     m_entries.clear();
 }
 
+void SecretStore::useKeychain(std::shared_ptr<Keychain> keychain, const QString &fallbackPath)
+{
+    m_keychain = std::move(keychain);
+    m_fallback = false;
+    m_fallbackChecked = false;
+    m_moved.reset();
+    m_warned = false;
+    m_fallbackPath = fallbackPath;
+    m_loaded = false;
+    m_entries.clear();
+}
+
 void SecretStore::switchToFallback(const QString &reason)
 {
     m_fallback = true;
@@ -84,16 +144,23 @@ void SecretStore::switchToFallback(const QString &reason)
 
 QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
 {
+    co_await afterMove();
     if (!m_fallback) {
-        auto job = makeJob<QKeychain::ReadPasswordJob>();
-        job->setKey(key);
-        job->start();
-        co_await qCoro(job.get(), &QKeychain::Job::finished);
-        if (job->error() == QKeychain::NoError)
-            co_return job->textData();
-        if (job->error() == QKeychain::EntryNotFound)
-            co_return std::nullopt;
-        switchToFallback(job->errorString());
+        const auto keychain = m_keychain;
+        Keychain::Answer answer = co_await keychain->read(key);
+        if (answer.status != Keychain::Status::unavailable && !m_fallbackChecked) {
+            // The file of a run without a keychain goes first; this read sees its secrets.
+            co_await moveFallbackIntoKeychain();
+            if (!m_fallback)
+                answer = co_await keychain->read(key);
+        }
+        if (!m_fallback) {
+            if (answer.status == Keychain::Status::ok)
+                co_return answer.value;
+            if (answer.status == Keychain::Status::notFound)
+                co_return std::nullopt;
+            switchToFallback(answer.error);
+        }
     }
     loadFallback();
     const auto it = m_entries.constFind(key);
@@ -104,25 +171,20 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString key)
 
 QCoro::Task<void> SecretStore::write(QString key, QString value)
 {
+    co_await afterMove();
     if (!m_fallback) {
-        if (value.isEmpty()) {
-            auto job = makeJob<QKeychain::DeletePasswordJob>();
-            job->setKey(key);
-            job->start();
-            co_await qCoro(job.get(), &QKeychain::Job::finished);
-            if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
-                co_return;
-            switchToFallback(job->errorString());
-        } else {
-            auto job = makeJob<QKeychain::WritePasswordJob>();
-            job->setKey(key);
-            job->setTextData(value);
-            job->start();
-            co_await qCoro(job.get(), &QKeychain::Job::finished);
-            if (job->error() == QKeychain::NoError)
-                co_return;
-            switchToFallback(job->errorString());
+        const auto keychain = m_keychain;
+        Keychain::Answer answer;
+        if (value.isEmpty())
+            answer = co_await keychain->remove(key);
+        else
+            answer = co_await keychain->write(key, value);
+        if (answer.status != Keychain::Status::unavailable) {
+            if (!m_fallbackChecked)
+                co_await moveFallbackIntoKeychain(key);
+            co_return;
         }
+        switchToFallback(answer.error);
     }
     loadFallback();
     const bool changed = value.isEmpty()
@@ -132,6 +194,45 @@ QCoro::Task<void> SecretStore::write(QString key, QString value)
         m_entries.insert(key, value);
     if (changed)
         saveFallback();
+}
+
+QCoro::Task<void> SecretStore::afterMove()
+{
+    if (const auto moved = m_moved; moved && !moved->isDone())
+        co_await wait(moved);
+}
+
+QCoro::Task<void> SecretStore::moveFallbackIntoKeychain(QString written)
+{
+    m_fallbackChecked = true;
+    const QString path = fallbackPath();
+    if (!QFileInfo::exists(path))
+        co_return;
+    const auto moved = AsyncCompletion<bool>::create();
+    m_moved = moved;
+    struct Done
+    {
+        std::shared_ptr<AsyncCompletion<bool>> moved;
+        ~Done() { moved->complete(true); }
+    } done{moved};
+    m_loaded = false;
+    loadFallback();
+    const QHash<QString, QString> entries = std::exchange(m_entries, {});
+    m_loaded = false;
+    const auto keychain = m_keychain;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        if (it.key() == written)
+            continue;
+        const Keychain::Answer answer = co_await keychain->write(it.key(), it.value());
+        if (answer.status == Keychain::Status::unavailable) {
+            // The keychain went away meanwhile: the file stays the store.
+            switchToFallback(answer.error);
+            co_return;
+        }
+    }
+    QFile::remove(path);
+    logInfo(QStringLiteral("SecretStore"),
+        QStringLiteral("secrets moved from ") + path + QStringLiteral(" into the keychain"));
 }
 
 void SecretStore::loadFallback()
@@ -158,12 +259,9 @@ void SecretStore::loadFallback()
 void SecretStore::saveFallback()
 {
     const QString path = fallbackPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    makeOwnFolder(QFileInfo(path).absolutePath());
     // The file exists owner-only before the first write, and the saved copy keeps that mode.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0)
-        ::close(fd);
+    createOwnerOnlyFile(path);
     QFile::setPermissions(path, ownerOnly);
 
     QJsonObject object;

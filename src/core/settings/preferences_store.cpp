@@ -1,6 +1,7 @@
 #include "core/settings/preferences_store.h"
 
 #include "core/log/app_logger.h"
+#include "core/util/own_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,30 +9,16 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
-constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-// Creates the file owner-only before QSettings first writes it; QSettings' save keeps the
-// permissions of an existing file, so the file is never world-readable, not even briefly.
-void createOwnerOnly(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0)
-        ::close(fd);
-}
+constexpr QFileDevice::Permissions ownerOnly = ownerOnlyFile;
 
 } // namespace
 
-PreferencesStore &PreferencesStore::instance()
+PreferencesStore *&PreferencesStore::currentSlot()
 {
-    static PreferencesStore store;
-    return store;
+    static PreferencesStore *current = nullptr;
+    return current;
 }
 
 PreferencesStore::PreferencesStore() = default;
@@ -53,9 +40,11 @@ bool PreferencesStore::open(const QString &path)
     close();
     if (path.isEmpty())
         return false;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!makeOwnFolder(QFileInfo(path).absolutePath()))
         return false;
-    createOwnerOnly(path);
+    // Owner-only before QSettings first writes it; QSettings' save keeps the permissions of an
+    // existing file, so the file is never world-readable, not even briefly.
+    createOwnerOnlyFile(path);
     QFile::setPermissions(path, ownerOnly);
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (settings->status() != QSettings::NoError) {

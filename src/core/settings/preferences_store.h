@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/current_instance.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,7 +16,14 @@ class QSettings;
 class PreferencesStore
 {
 public:
-    static PreferencesStore &instance();
+    PreferencesStore();
+    ~PreferencesStore();
+    PreferencesStore(const PreferencesStore &) = delete;
+    PreferencesStore &operator=(const PreferencesStore &) = delete;
+
+    // The store that the app's owner registered.
+    static PreferencesStore &instance() { return CurrentInstance<PreferencesStore>::get(); }
+    static PreferencesStore *&currentSlot();
 
     // Opens the store at its default place; true when it is usable.
     bool openDefault();
@@ -36,8 +45,6 @@ public:
     void reload();
 
 private:
-    PreferencesStore();
-    ~PreferencesStore();
     void commit();
 
     std::unique_ptr<QSettings> m_settings;

@@ -3,6 +3,7 @@
 #include <unicode/translit.h>
 #include <unicode/uscript.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -97,6 +98,10 @@ bool isAscii(const QString &text)
 
 namespace {
 
+// ICU's cost grows with the square of the text it is given: a long run of Han characters goes
+// to it in pieces of this many, which keeps the whole conversion linear.
+constexpr size_t kRunPiece = 32;
+
 // Rewrites each run of Han characters with `convert` (given the run and whether it starts the
 // text); every other character is kept.
 template <typename Convert> QString mapHanRuns(const QString &text, Convert convert)
@@ -111,11 +116,14 @@ template <typename Convert> QString mapHanRuns(const QString &text, Convert conv
             return;
         out += convert(run, atStart);
         run.clear();
+        atStart = false;
     };
     for (uint cp : codePoints) {
         const char32_t c = char32_t(cp);
         if (isHan(c)) {
             run.push_back(c);
+            if (run.size() == kRunPiece)
+                flush();
             continue;
         }
         flush();
@@ -128,10 +136,15 @@ template <typename Convert> QString mapHanRuns(const QString &text, Convert conv
 
 } // namespace
 
-QString shortPinyin(const QString &text, PinyinStyle style)
+QString shortPinyin(const QString &whole, PinyinStyle style)
 {
-    if (text.isEmpty())
+    if (whole.isEmpty())
         return QStringLiteral("");
+    // A sort key needs no more than the beginning of a text, however long the text is.
+    qsizetype length = std::min(whole.size(), shortPinyinLimit);
+    if (length < whole.size() && whole[length - 1].isHighSurrogate())
+        --length;
+    const QString text = length < whole.size() ? whole.left(length) : whole;
     if (isAscii(text))
         return text;
     return mapHanRuns(text, [style](const std::u32string &run, bool atStart) {

@@ -10,7 +10,9 @@ enum class PinyinStyle { plain, name };
 // pinyin reading, lower case; every other character stays as it is. Readings come from ICU's
 // Han-Latin transliterator, a run of Han characters at a time, so that a character with several
 // readings gets the one its neighbours call for (重庆 gives "cq").
+// Sort keys are made of it, so it reads at most the first `shortPinyinLimit` characters.
 QString shortPinyin(const QString &text, PinyinStyle style = PinyinStyle::plain);
+inline constexpr qsizetype shortPinyinLimit = 1000;
 
 // The full pinyin of every Han character, without tones and without separators; every other
 // character stays as it is ("李明的Mac" gives "limingdeMac").

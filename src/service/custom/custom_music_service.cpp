@@ -1,10 +1,10 @@
 #include "service/custom/custom_music_service.h"
 
+#include "core/async/error_text.h"
 #include "core/http/http_client_holder.h"
 #include "core/http/http_failure.h"
 #include "core/http/shared_http_client.h"
 #include "core/log/app_logger.h"
-#include "core/util/error_text.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,8 +7,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <array>
 
 namespace {
 
@@ -30,6 +31,51 @@ void logKindError(const char *kind, const HttpFailure &failure)
             % QString::fromLatin1(failure.request.method) % QStringLiteral("] ")
             % redactUrl(failure.request.uri()) % QStringLiteral(" [") % statusText(failure)
             % QStringLiteral("]"));
+}
+
+// The text of the first "<hN>...</hN>" or "<p>...</p>" that opens and closes on one line, the
+// leftmost opening winning. One pass with a remembered next closing tag per tag name, so a page
+// full of unclosed tags costs linear time (a backtracking pattern took quadratic time).
+std::optional<QString> firstHeading(const QString &page)
+{
+    // Tag names: "h0".."h9", then "p".
+    constexpr int kinds = 11;
+    std::array<qsizetype, kinds> nextClose;
+    nextClose.fill(-1);
+    qsizetype lineEnd = -1;
+    for (qsizetype at = page.indexOf(QLatin1Char('<')); at >= 0;
+         at = page.indexOf(QLatin1Char('<'), at + 1)) {
+        const QStringView rest = QStringView(page).mid(at);
+        int kind = -1;
+        qsizetype openLength = 0;
+        if (rest.size() >= 4 && rest[1] == u'h' && rest[2].isDigit() && rest[2].unicode() < 0x80
+            && rest[3] == u'>') {
+            kind = rest[2].unicode() - u'0';
+            openLength = 4;
+        } else if (rest.startsWith(u"<p>")) {
+            kind = 10;
+            openLength = 3;
+        }
+        if (kind < 0)
+            continue;
+        const qsizetype contentStart = at + openLength;
+        if (lineEnd < contentStart) {
+            lineEnd = page.indexOf(QLatin1Char('\n'), contentStart);
+            if (lineEnd < 0)
+                lineEnd = page.size();
+        }
+        const QString close
+            = kind == 10 ? QStringLiteral("</p>") : QStringLiteral("</h%1>").arg(kind);
+        qsizetype &found = nextClose[size_t(kind)];
+        if (found != page.size() && found < contentStart) {
+            found = page.indexOf(close, contentStart);
+            if (found < 0)
+                found = page.size();
+        }
+        if (found < lineEnd)
+            return page.mid(contentStart, found - contentStart);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -67,12 +113,9 @@ QCoro::Task<ErrorAction> SubsonicInterceptor::onError(HttpFailure failure)
     if (failure.response) {
         const QString body = failure.response->text();
         if (body.startsWith(QLatin1Char('<')) && body.endsWith(QLatin1Char('>'))) {
-            // "." stops at line ends: a heading split over lines does not count.
-            static const QRegularExpression heading(QStringLiteral("<(h\\d|p)>(.*?)</\\1>"));
-            const QRegularExpressionMatch match = heading.match(body);
-            if (match.hasMatch())
-                co_return ErrorAction::reject(msFailure(failure.request,
-                    MSErrorInfo::init(MSExceptionType::unknown), match.captured(2)));
+            if (const auto text = firstHeading(body))
+                co_return ErrorAction::reject(
+                    msFailure(failure.request, MSErrorInfo::init(MSExceptionType::unknown), *text));
         }
     }
     co_return ErrorAction::next(std::move(failure));

@@ -22,9 +22,16 @@ public:
     QCoro::Task<ErrorAction> onError(HttpFailure failure) override;
 };
 
-// Its answer stage belongs to the Audio Station protocol; failures pass it unchanged.
+// Logs the DiskStation web API requests and reads their answers
+// (service/audio_station/audio_station_interceptor.cpp); failures pass it unchanged.
 class AudioStationInterceptor : public HttpInterceptor
 {
+public:
+    QCoro::Task<RequestAction> onRequest(HttpRequestOptions options) override;
+    // Decodes the JSON answer into the response's data (a QJsonValue). "success" false becomes
+    // twoFactorRequired (code 403 asking for a one-time code, the server's token as data) or
+    // serverError "SU_<code>".
+    QCoro::Task<ResponseAction> onResponse(HttpResponse response) override;
 };
 
 class PlexInterceptor : public HttpInterceptor

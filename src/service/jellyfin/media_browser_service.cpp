@@ -1,6 +1,6 @@
 #include "service/jellyfin/media_browser_service.h"
 
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/jellyfin/media_browser_auth.h"

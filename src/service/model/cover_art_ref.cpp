@@ -1,7 +1,9 @@
 #include "service/model/cover_art_ref.h"
 
+#include "service/config/music_server_settings.h"
 #include "service/model/song_record.h"
 #include "service/model/text_form.h"
+#include "service/music_service_hub.h"
 
 using TextForm::of;
 
@@ -39,4 +41,18 @@ QString CoverArtRef::toString() const
     return u"CoverArtRef{itemId: " % itemId % u", coverArtId: " % of(coverArtId) % u", title: "
         % of(title) % u", album: " % of(album) % u", artist: " % of(artist) % u", coverType: "
         % of(coverType) % u"}";
+}
+
+std::shared_ptr<MusicService> CoverArtRef::service() const
+{
+    MusicServiceHub &hub = MusicServiceHub::instance();
+    if (serverId.isEmpty())
+        return hub.currentService();
+    MusicServerSettings *servers = hub.settings();
+    ServerConfig *config = servers ? servers->server(serverId) : nullptr;
+    if (!config)
+        return nullptr;
+    if (!config->service)
+        return hub.createService(*config);
+    return config->service;
 }

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class MusicService;
 struct SongRecord;
 
 // What a cover is fetched for. The service that fetches it is found by the cover cache from the
@@ -23,6 +25,10 @@ struct CoverArtRef
 
     bool operator==(const CoverArtRef &) const = default;
     QString toString() const;
+
+    // The service of the item's server; the current one when the server id is empty; none
+    // when that server is not configured (or nothing is current).
+    std::shared_ptr<MusicService> service() const;
 
     // A Subsonic song has no cover of its own worth asking for: its album's cover is used.
     static CoverArtRef forSongRecord(const SongRecord &song);

@@ -2,6 +2,22 @@
 
 #include <QXmlStreamReader>
 
+XmlElement::~XmlElement()
+{
+    if (children.isEmpty())
+        return;
+    // Children are taken out before their element goes, so every destructor below sees no
+    // grandchildren.
+    QList<XmlElement> pending = std::move(children);
+    while (!pending.isEmpty()) {
+        XmlElement last = std::move(pending.last());
+        pending.removeLast();
+        for (XmlElement &child : last.children)
+            pending.append(std::move(child));
+        last.children.clear();
+    }
+}
+
 std::optional<QString> XmlElement::attribute(QStringView key) const
 {
     for (const auto &[k, v] : attributes) {
@@ -39,6 +55,12 @@ std::optional<XmlElement> XmlElement::parse(const QByteArray &document, QString 
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            if (stack.size() >= maximumDepth) {
+                if (error)
+                    *error = QStringLiteral("The document nests deeper than %1 levels")
+                                 .arg(maximumDepth);
+                return std::nullopt;
+            }
             XmlElement element;
             element.name = reader.name().toString();
             const QXmlStreamAttributes attrs = reader.attributes();

@@ -17,6 +17,17 @@ struct XmlElement
     QString text; // the element's own character data, concatenated
     QList<XmlElement> children;
 
+    XmlElement() = default;
+    XmlElement(const XmlElement &) = default;
+    XmlElement(XmlElement &&) noexcept = default;
+    XmlElement &operator=(const XmlElement &) = default;
+    XmlElement &operator=(XmlElement &&) noexcept = default;
+    // Frees the descendants one level at a time: a deep tree never recurses.
+    ~XmlElement();
+
+    // The deepest nesting `parse` accepts; server answers use a handful of levels.
+    static constexpr int maximumDepth = 256;
+
     std::optional<QString> attribute(QStringView key) const;
     // The first child with this local name, none when there is none.
     const XmlElement *child(QStringView childName) const;
@@ -24,7 +35,7 @@ struct XmlElement
 
     bool operator==(const XmlElement &) const = default;
 
-    // The document element of a whole document; none when the text is not well-formed XML
-    // (the parser's message goes to `error` when given).
+    // The document element of a whole document; none when the text is not well-formed XML or
+    // nests deeper than `maximumDepth` (the message goes to `error` when given).
     static std::optional<XmlElement> parse(const QByteArray &document, QString *error = nullptr);
 };

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,12 +95,19 @@ std::optional<double> optionalDecimal(
     fail(what, key);
 }
 
-// Whole seconds, truncated toward zero; a value outside the 64-bit range cannot be a duration.
+// Whole seconds, truncated toward zero; a value outside the 64-bit range cannot be a duration,
+// and a negative one means none (0).
 qint64 wholeSeconds(double seconds, const QString &what, const QString &key)
 {
     if (std::fabs(seconds) > 9.0e15)
         fail(what, key);
-    return qint64(std::trunc(seconds));
+    return std::max<qint64>(qint64(std::trunc(seconds)), 0);
+}
+
+// A count or a size: a negative one means none and reads as 0.
+qint64 amount(const QJsonObject &json, const QString &key, const QString &what)
+{
+    return std::max<qint64>(requiredInteger(json, key, what), 0);
 }
 
 // Replay-gain values: not numbers, or absent, read as 0 (never a failure).
@@ -205,7 +213,7 @@ Album albumBase(const QJsonObject &json, const QString &serverId, const QString 
     album.duration
         = wholeSeconds(optionalDecimal(json, QStringLiteral("duration"), what).value_or(0.0), what,
             QStringLiteral("duration"));
-    album.songCount = requiredInteger(json, QStringLiteral("songCount"), what);
+    album.songCount = amount(json, QStringLiteral("songCount"), what);
     album.createdTime = parseUtcDateTime(jsonTextOf(json.value(QStringLiteral("createdAt"))))
                             .value_or(QDateTime::currentDateTimeUtc());
     album.rating = optionalDecimal(json, QStringLiteral("rating"), what).value_or(0.0);
@@ -238,14 +246,15 @@ Song songBase(const QJsonObject &json, const QString &serverId, const QString &w
     song.discSubtitle = optionalText(json, QStringLiteral("discSubtitle"), what);
     song.track = optionalInteger(json, QStringLiteral("trackNumber"), what);
     song.year = optionalInteger(json, QStringLiteral("year"), what);
-    song.size = requiredInteger(json, QStringLiteral("size"), what);
+    song.size = amount(json, QStringLiteral("size"), what);
     song.suffix = optionalText(json, QStringLiteral("suffix"), what);
     const auto duration = optionalDecimal(json, QStringLiteral("duration"), what);
     if (!duration)
         fail(what, QStringLiteral("duration"));
     song.duration = wholeSeconds(*duration, what, QStringLiteral("duration"));
-    song.bitRate = requiredInteger(json, QStringLiteral("bitRate"), what);
-    song.playCount = optionalInteger(json, QStringLiteral("playCount"), what).value_or(0);
+    song.bitRate = amount(json, QStringLiteral("bitRate"), what);
+    song.playCount
+        = std::max<qint64>(optionalInteger(json, QStringLiteral("playCount"), what).value_or(0), 0);
     song.lastPlayTime = localDate(json, QStringLiteral("playDate"));
     song.createTime = localDate(json, QStringLiteral("createdAt"));
     song.rating = optionalInteger(json, QStringLiteral("rating"), what).value_or(0);
@@ -259,15 +268,6 @@ Song songBase(const QJsonObject &json, const QString &serverId, const QString &w
 }
 
 } // namespace
-
-QString lrcTimeTag(qint64 ms)
-{
-    if (ms < 0)
-        ms = 0;
-    return u'[' % QStringLiteral("%1").arg(ms / 60000, 2, 10, QLatin1Char('0')) % u':'
-        % QStringLiteral("%1").arg(ms / 1000 % 60, 2, 10, QLatin1Char('0')) % u'.'
-        % QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0')) % u']';
-}
 
 std::optional<QString> navidromeLyricsToLrc(const std::optional<QString> &lyrics)
 {
@@ -284,7 +284,7 @@ std::optional<QString> navidromeLyricsToLrc(const std::optional<QString> &lyrics
     const QJsonValue lines = entries.first().toObject().value(QStringLiteral("line"));
     if (!lines.isArray())
         return lyrics;
-    QString lrc;
+    QList<LyricsLine> structured;
     for (const QJsonValue &entry : lines.toArray()) {
         if (!entry.isObject())
             return lyrics;
@@ -294,15 +294,15 @@ std::optional<QString> navidromeLyricsToLrc(const std::optional<QString> &lyrics
             return lyrics;
         const QJsonValue start = line.value(QStringLiteral("start"));
         if (absent(start)) {
-            lrc += value.toString() % u'\n';
+            structured << LyricsLine{std::nullopt, value.toString()};
             continue;
         }
         const double ms = start.toDouble(-1);
         if (!start.isDouble() || ms < 0 || std::trunc(ms) != ms || ms > 9.0e15)
             return lyrics;
-        lrc += lrcTimeTag(qint64(ms)) % u' ' % value.toString() % u'\n';
+        structured << LyricsLine{qint64(ms), value.toString()};
     }
-    return lrc;
+    return structuredLyricsToLrc(structured);
 }
 
 std::optional<QDateTime> parseUtcDateTime(const std::optional<QString> &text)
@@ -431,7 +431,7 @@ Playlist Playlist::fromNavidrome(const QJsonObject &json, const QString &serverI
     playlist.setOrigin(MusicServerType::navidrome, serverId);
     playlist.itemId = requiredText(json, QStringLiteral("id"), what);
     playlist.name = requiredText(json, QStringLiteral("name"), what);
-    playlist.songCount = requiredInteger(json, QStringLiteral("songCount"), what);
+    playlist.songCount = amount(json, QStringLiteral("songCount"), what);
     const auto duration = optionalDecimal(json, QStringLiteral("duration"), what);
     if (!duration)
         fail(what, QStringLiteral("duration"));
@@ -480,16 +480,14 @@ LyricsInfo LyricsInfo::fromNavidrome(
         return info;
     if (!lines.isArray())
         fail(what, QStringLiteral("line"));
+    QList<LyricsLine> structured;
     for (const QJsonValue &entry : lines.toArray()) {
         if (!entry.isObject())
             fail(what, QStringLiteral("line"));
         const QJsonObject line = entry.toObject();
         const QString value = optionalText(line, QStringLiteral("value"), what).value_or(QString());
-        const auto start = optionalInteger(line, QStringLiteral("start"), what);
-        if (start)
-            info.lyric += lrcTimeTag(*start) % u' ' % value % u'\n';
-        else
-            info.lyric += value % u'\n';
+        structured << LyricsLine{optionalInteger(line, QStringLiteral("start"), what), value};
     }
+    info.lyric = structuredLyricsToLrc(structured);
     return info;
 }

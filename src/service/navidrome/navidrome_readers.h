@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/config/server_config.h"
+#include "service/model/structured_lyrics.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -13,10 +14,6 @@
 // or empty-list member gives none; a text that is not such a list (old servers stored plain
 // lyrics) comes back unchanged.
 std::optional<QString> navidromeLyricsToLrc(const std::optional<QString> &lyrics);
-
-// One LRC time tag "[mm:ss.SSS]". Minutes count on past the hour ([62:03.000]) so that a long
-// recording keeps its times.
-QString lrcTimeTag(qint64 milliseconds);
 
 // An ISO-8601 date-time in UTC: a value with a UTC mark or an offset keeps its instant, a local
 // time is converted. None when the text does not parse.

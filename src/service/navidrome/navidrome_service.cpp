@@ -1,10 +1,11 @@
 #include "service/navidrome/navidrome_service.h"
 
 #include "core/log/app_logger.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"
+#include "service/model/server_info_json.h"
 #include "service/navidrome/navidrome_readers.h"
 #include "service/subsonic/subsonic_auth.h"
 

@@ -1,13 +1,11 @@
 #include "service/settings/app_settings.h"
 
-
 #include "core/event_bus/app_event_bus.h"
-#include "core/util/device_identity.h"
 #include "core/log/app_logger.h"
 #include "core/secrets/secret_store.h"
+#include "core/util/device_identity.h"
 #include "core/util/utils.h"
 #include "service/settings/app_settings_versions.h"
-
 
 namespace {
 
@@ -56,10 +54,10 @@ QString customApiKey(const char *field)
 
 } // namespace
 
-AppSettings &AppSettings::instance()
+AppSettings *&AppSettings::currentSlot()
 {
-    static AppSettings settings;
-    return settings;
+    static AppSettings *current = nullptr;
+    return current;
 }
 
 AppSettings::AppSettings()
@@ -70,40 +68,13 @@ AppSettings::AppSettings()
 {
 }
 
-void AppSettings::reset()
-{
-    musicServer = MusicServerSettings();
-    musicServer.onChanged = nullptr;
-    transform = {};
-    playMode = {};
-    sort = {};
-    library = LibrarySettings{};
-    lastPlaylist.reset();
-    player = {};
-    gesture = {};
-    customApi = {};
-    customContent = {};
-    theme = {};
-    dataFetch = {};
-    replayGain = {};
-    windowFrame = {};
-    desktop = {};
-    personalization = {};
-    lyrics = {};
-    other = {};
-    network = {};
-    version = 0;
-    m_lastPlaylistSaveMs.reset();
-    m_queueSource = nullptr;
-    m_lastPlaylistDebouncer->cancel();
-    m_windowTimer->cancel();
-}
+AppSettings::~AppSettings() = default;
 
-std::optional<PlayQueue> AppSettings::readLastPlaylist()
+std::optional<SavedPlayQueue> AppSettings::readLastPlaylist()
 {
     const QString key = QStringLiteral("last_playlist");
     try {
-        return read<PlayQueue>(key, mapping<PlayQueue>());
+        return read<SavedPlayQueue>(key, mapping<SavedPlayQueue>());
     } catch (const std::exception &e) {
         logSettingsReadFailure(key, QString::fromUtf8(e.what()));
     }
@@ -258,7 +229,7 @@ void AppSettings::saveCustomApiSettings()
     save(QString::fromLatin1(CustomApiSettings::key), stored.toJson());
 }
 
-void AppSettings::setCurrentQueueSource(std::function<std::optional<PlayQueue>()> source)
+void AppSettings::setCurrentQueueSource(std::function<std::optional<SavedPlayQueue>()> source)
 {
     m_queueSource = std::move(source);
 }
@@ -296,7 +267,7 @@ void AppSettings::writeLastPlaylist()
 {
     if (!m_queueSource)
         return;
-    const std::optional<PlayQueue> queue = m_queueSource();
+    const std::optional<SavedPlayQueue> queue = m_queueSource();
     if (!queue)
         return;
     m_lastPlaylistSaveMs = m_clock->nowMs();

@@ -3,11 +3,12 @@
 #include "core/clock.h"
 #include "core/settings/settings_groups.h"
 #include "core/settings/settings_io.h"
+#include "core/util/current_instance.h"
 #include "core/util/debouncer.h"
 #include "core/util/single_shot_timer.h"
 #include "core/value_notifier.h"
 #include "service/config/music_server_settings.h"
-#include "service/settings/play_queue.h"
+#include "service/settings/saved_play_queue.h"
 #include "service/settings/service_settings_groups.h"
 
 #include <QCoroTask>
@@ -29,7 +30,15 @@ class AppSettings
 {
 public:
     static constexpr int currentVersion = 3;
-    static AppSettings &instance();
+
+    AppSettings();
+    ~AppSettings();
+    AppSettings(const AppSettings &) = delete;
+    AppSettings &operator=(const AppSettings &) = delete;
+
+    // The settings that the app's owner registered.
+    static AppSettings &instance() { return CurrentInstance<AppSettings>::get(); }
+    static AppSettings *&currentSlot();
 
     // The holders.
     MusicServerSettings musicServer;
@@ -37,7 +46,7 @@ public:
     PlayModeSettings playMode;
     SortSettings sort;
     ValueNotifier<LibrarySettings> library;
-    std::optional<PlayQueue> lastPlaylist;
+    std::optional<SavedPlayQueue> lastPlaylist;
     PlayerSettings player;
     GestureSettings gesture;
     CustomApiSettings customApi;
@@ -63,7 +72,7 @@ public:
     {
         return readSettingsGroup<T>(key, fromJson, std::move(fallback));
     }
-    static std::optional<PlayQueue> readLastPlaylist();
+    static std::optional<SavedPlayQueue> readLastPlaylist();
     static void save(const QString &key, const Json &object) { saveSettings(key, object); }
 
     // Reads every group in its order, moves clear secrets of older stores to the keychain and
@@ -94,7 +103,7 @@ public:
 
     // The last play queue. The playback side hands in where the current queue comes from (the
     // queue with its position in milliseconds, or none without a queue).
-    void setCurrentQueueSource(std::function<std::optional<PlayQueue>()> source);
+    void setCurrentQueueSource(std::function<std::optional<SavedPlayQueue>()> source);
     // A save 1 second after the last of a burst of calls.
     void scheduleLastPlaylistSave();
     // Saves at most once every 10 seconds; a save asked for inside the window is postponed
@@ -105,11 +114,8 @@ public:
     // Tests: the clock and timers that the last-queue saves run on.
     void setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> debounceTimer,
         std::unique_ptr<SingleShotTimer> windowTimer);
-    // Tests: back to a fresh, unloaded state.
-    void reset();
 
 private:
-    AppSettings();
     void writeLastPlaylist();
     QCoro::Task<bool> syncServerSecrets();
     QCoro::Task<bool> syncCustomApiSecrets();
@@ -120,5 +126,5 @@ private:
     std::unique_ptr<Debouncer> m_lastPlaylistDebouncer;
     std::unique_ptr<SingleShotTimer> m_windowTimer;
     std::optional<qint64> m_lastPlaylistSaveMs;
-    std::function<std::optional<PlayQueue>()> m_queueSource;
+    std::function<std::optional<SavedPlayQueue>()> m_queueSource;
 };

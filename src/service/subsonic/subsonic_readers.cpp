@@ -5,11 +5,13 @@
 #include "service/model/entities.h"
 #include "service/model/model_read_error.h"
 #include "service/model/results.h"
+#include "service/model/structured_lyrics.h"
 #include "service/model/xml_element.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,6 +56,21 @@ double decimal(const XmlElement &e, const char16_t *key, double fallback, const 
     return number;
 }
 
+// A count, a size or a duration: a negative one means nothing and reads as 0.
+qint64 amount(const XmlElement &e, const char16_t *key, const QString &what)
+{
+    return std::max<qint64>(integer(e, key, 0, what), 0);
+}
+
+// Whole seconds of a decimal duration; one beyond any clock fails like a non-number.
+qint64 seconds(const XmlElement &e, const char16_t *key, const QString &what)
+{
+    const double value = decimal(e, key, 0, what);
+    if (std::fabs(value) > 9.0e15)
+        failNumber(what, QString::fromUtf16(key), e.attribute(key).value_or(QString()));
+    return std::max<qint64>(qint64(std::trunc(value)), 0);
+}
+
 std::optional<QDateTime> dateTime(const XmlElement &e, const char16_t *key)
 {
     const auto value = e.attribute(key);
@@ -68,12 +85,18 @@ QDateTime creationTime(const std::optional<QString> &value)
     return parseLocalDateTime(*value).value_or(QDateTime());
 }
 
-// All character data of an element and its descendants.
+// All character data of an element and its descendants, in document order; a walk with a
+// list of its own, so that deep nesting costs no stack.
 QString innerText(const XmlElement &e)
 {
-    QString all = e.text;
-    for (const XmlElement &child : e.children)
-        all += innerText(child);
+    QString all;
+    QList<const XmlElement *> pending{&e};
+    while (!pending.isEmpty()) {
+        const XmlElement *next = pending.takeLast();
+        all += next->text;
+        for (auto child = next->children.crbegin(); child != next->children.crend(); ++child)
+            pending.append(&*child);
+    }
     return all;
 }
 
@@ -100,9 +123,9 @@ std::optional<qint64> jsonInteger(const QJsonObject &json, const QString &key, c
     return qint64(number);
 }
 
-QString twoDigits(qint64 n)
+qint64 jsonAmount(const QJsonObject &json, const QString &key, const QString &what)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return std::max<qint64>(jsonInteger(json, key, what).value_or(0), 0);
 }
 
 } // namespace
@@ -133,15 +156,15 @@ Song Song::fromSubsonic(const XmlElement &e, const QString &serverId)
     song.coverArtId = e.attribute(u"coverArt");
     if (!song.coverArtId)
         song.coverArtId = e.attribute(u"coverArtId");
-    song.size = integer(e, u"size", 0, what);
+    song.size = amount(e, u"size", what);
     song.rating = integer(e, u"userRating", 0, what);
     song.contentType = optionalText(e, u"contentType");
     song.suffix = optionalText(e, u"suffix");
     song.starred = dateTime(e, u"starred");
-    song.duration = integer(e, u"duration", 0, what);
-    song.bitRate = integer(e, u"bitRate", 0, what);
+    song.duration = amount(e, u"duration", what);
+    song.bitRate = amount(e, u"bitRate", what);
     song.path = optionalText(e, u"path");
-    song.playCount = integer(e, u"playCount", 0, what);
+    song.playCount = amount(e, u"playCount", what);
     song.type = text(e, u"type");
     song.createTime = creationTime(e.attribute(u"created"));
     song.computeSortKeys();
@@ -170,15 +193,15 @@ Song Song::fromSubsonicJson(const QJsonObject &json, const QString &serverId)
     song.coverArtId = jsonText(json, QStringLiteral("coverArt"), what);
     if (!song.coverArtId)
         song.coverArtId = jsonText(json, QStringLiteral("coverArtId"), what);
-    song.size = jsonInteger(json, QStringLiteral("size"), what).value_or(0);
+    song.size = jsonAmount(json, QStringLiteral("size"), what);
     song.contentType = jsonText(json, QStringLiteral("contentType"), what);
     song.suffix = jsonText(json, QStringLiteral("suffix"), what);
     song.path = jsonText(json, QStringLiteral("path"), what);
     if (auto starred = jsonText(json, QStringLiteral("starred"), what))
         song.starred = parseLocalDateTime(*starred);
-    song.duration = jsonInteger(json, QStringLiteral("duration"), what).value_or(0);
-    song.bitRate = jsonInteger(json, QStringLiteral("bitRate"), what).value_or(0);
-    song.playCount = jsonInteger(json, QStringLiteral("playCount"), what).value_or(0);
+    song.duration = jsonAmount(json, QStringLiteral("duration"), what);
+    song.bitRate = jsonAmount(json, QStringLiteral("bitRate"), what);
+    song.playCount = jsonAmount(json, QStringLiteral("playCount"), what);
     if (auto played = jsonText(json, QStringLiteral("played"), what))
         song.lastPlayTime = parseLocalDateTime(*played);
     song.type = textOr("type");
@@ -216,8 +239,8 @@ Album Album::fromSubsonic(const XmlElement &e, const QString &serverId)
     else if (artistId)
         album.albumArtistIds = {*artistId};
     album.year = tryParseIntOrNull(e.attribute(u"year"));
-    album.duration = qint64(std::trunc(decimal(e, u"duration", 0, what)));
-    album.songCount = integer(e, u"songCount", 0, what);
+    album.duration = seconds(e, u"duration", what);
+    album.songCount = amount(e, u"songCount", what);
     album.starred = dateTime(e, u"starred");
     album.rating = decimal(e, u"userRating", 0, what);
     album.createdTime = creationTime(e.attribute(u"created"));
@@ -233,10 +256,10 @@ Artist Artist::fromSubsonic(const XmlElement &e, const QString &serverId)
     artist.itemId = text(e, u"id");
     const auto name = e.attribute(u"name");
     artist.name = name.value_or(QString());
-    artist.albumCount = integer(e, u"albumCount", 0, what);
+    artist.albumCount = amount(e, u"albumCount", what);
     qint64 songs = 0;
     for (const XmlElement *album : e.childrenNamed(u"album"))
-        songs += integer(*album, u"songCount", 0, what);
+        songs += amount(*album, u"songCount", what);
     artist.songCount = songs;
     artist.rating = integer(e, u"userRating", 0, what);
     artist.artistImageUrl = e.attribute(u"artistImageUrl");
@@ -268,8 +291,8 @@ Playlist Playlist::fromSubsonic(const XmlElement &e, const QString &serverId)
     playlist.setOrigin(MusicServerType::subsonic, serverId);
     playlist.itemId = text(e, u"id");
     playlist.name = text(e, u"name");
-    playlist.songCount = integer(e, u"songCount", 0, what);
-    playlist.duration = integer(e, u"duration", 0, what);
+    playlist.songCount = amount(e, u"songCount", what);
+    playlist.duration = amount(e, u"duration", what);
     playlist.isPublic = e.attribute(u"public") == QStringLiteral("true");
     playlist.comment = e.attribute(u"comment");
     playlist.owner = text(e, u"owner");
@@ -298,8 +321,7 @@ MSUser MSUser::fromSubsonic(const XmlElement &e)
     return MSUser{text(e, u"username"), e.attribute(u"adminRole") == QStringLiteral("true")};
 }
 
-// One LRC line per "line" element. Minutes count on past 60 ([62:03.000]) so that a long
-// recording keeps its times; the milliseconds always take three digits.
+// One LRC line per "line" element (see lrcTimeTag).
 LyricsInfo LyricsInfo::fromOpenSubsonic(const XmlElement &e, const QString &songId)
 {
     LyricsInfo info;
@@ -307,17 +329,13 @@ LyricsInfo LyricsInfo::fromOpenSubsonic(const XmlElement &e, const QString &song
     info.artist = text(e, u"displayArtist");
     info.id = songId;
     info.plugin = QStringLiteral("OpenSubsonic API");
+    QList<LyricsLine> structured;
     for (const XmlElement *line : e.childrenNamed(u"line")) {
-        const auto start = tryParseIntOrNull(line->attribute(u"start"));
-        const QString value = innerText(*line);
-        if (start && *start >= 0) {
-            const qint64 ms = *start;
-            info.lyric += u'[' % twoDigits(ms / 60000) % u':' % twoDigits(ms / 1000 % 60) % u'.'
-                % QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0')) % u"] " % value
-                % u'\n';
-        } else {
-            info.lyric += value % u'\n';
-        }
+        std::optional<qint64> start = tryParseIntOrNull(line->attribute(u"start"));
+        if (start && *start < 0)
+            start.reset();
+        structured << LyricsLine{start, innerText(*line)};
     }
+    info.lyric = structuredLyricsToLrc(structured);
     return info;
 }

@@ -1,10 +1,13 @@
 #include "service/subsonic/subsonic_service.h"
 
+#include "core/async/detached.h"
+
 #include "core/log/app_logger.h"
 #include "core/redact.h"
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/subsonic/subsonic_auth.h"
+#include "service/model/server_info_json.h"
 
 #include <QLoggingCategory>
 
@@ -167,16 +170,15 @@ void SubsonicService::ensureExtensions()
         return;
     std::weak_ptr<MusicService> weak = weak_from_this();
     m_extensionThrottle.run([this, weak]() {
-        // Nobody waits for the fetch; its failure leaves the list absent for the next try.
-        [](SubsonicService *self, std::weak_ptr<MusicService> guard) -> QCoro::Task<void> {
-            try {
-                co_await self->fetchOpenSubsonicExtensions();
-            } catch (...) {
-                if (!guard.expired() || !self)
-                    logDebug(QStringLiteral("SubsonicService"),
-                        QStringLiteral("getOpenSubsonicExtensions failed"));
-            }
-        }(this, weak);
+        // Nobody waits for the fetch; its failure leaves the list absent for the next try. The
+        // fetch keeps the service alive: a server removed meanwhile is freed once it ends.
+        std::shared_ptr<MusicService> self = weak.lock();
+        if (!self)
+            return;
+        runDetached(std::move(self), fetchOpenSubsonicExtensions(), [](const QString &) {
+            logDebug(QStringLiteral("SubsonicService"),
+                QStringLiteral("getOpenSubsonicExtensions failed"));
+        });
     });
 }
 

@@ -1,5 +1,5 @@
 #include "store/background/background_task_bloc.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
@@ -12,7 +12,6 @@ QString flag(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
-
 
 QString networkWord(NetworkType type)
 {

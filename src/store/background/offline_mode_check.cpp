@@ -1,5 +1,5 @@
 #include "store/background/offline_mode_check.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 
 #include "core/log/app_logger.h"
 #include "service/config/music_server_settings.h"
@@ -37,20 +37,22 @@ void OfflineModeCheck::reset(OfflineCheckState &state)
 QCoro::Task<void> OfflineModeCheck::run(
     std::shared_ptr<OfflineCheckState> state, ReportFunction report, bool autoSwitch, bool force)
 {
+    // The check reads its own copy: its owner may go while it waits.
+    const OfflineCheckEnvironment env = m_env;
     // Host selection prefers the cellular lines while on mobile data, so the flag follows the
     // network on every call, also when the check itself is skipped.
-    if (MusicServerSettings *settings = m_env.serverSettings())
-        settings->onCellular = m_env.networkType() == NetworkType::mobile;
+    if (MusicServerSettings *settings = env.serverSettings())
+        settings->onCellular = env.networkType() == NetworkType::mobile;
 
     if (state->checking) {
         logDebug(kTag, QStringLiteral("正在连接服务器，跳过检测"));
         co_return;
     }
-    const QDateTime now = m_env.timers->clock().now();
+    const QDateTime now = env.timers->clock().now();
     if (!force && state->lastCheckTime
         && state->lastCheckTime->secsTo(now) < qint64(minimumSpacing.count()))
         co_return;
-    std::shared_ptr<MusicService> service = m_env.currentService();
+    std::shared_ptr<MusicService> service = env.currentService();
     if (!service) {
         logWarning(kTag, QStringLiteral("未检测到已配置的媒体服务器"));
         co_return;
@@ -63,11 +65,11 @@ QCoro::Task<void> OfflineModeCheck::run(
     try {
         int attempt = 1;
         while (true) {
-            if (m_env.networkType() == NetworkType::none) {
+            if (env.networkType() == NetworkType::none) {
                 logWarning(kTag, QStringLiteral("当前无网络连接"));
                 if (!state->checking || attempt > maxNetworkWaits)
                     break;
-                co_await m_env.timers->sleep(networkWait);
+                co_await env.timers->sleep(networkWait);
                 ++attempt;
                 continue;
             }
@@ -84,7 +86,7 @@ QCoro::Task<void> OfflineModeCheck::run(
                     + (ok ? QStringLiteral("true") : QStringLiteral("false")));
             if (!ok || !state->checking)
                 break;
-            const std::shared_ptr<MusicService> current = m_env.currentService();
+            const std::shared_ptr<MusicService> current = env.currentService();
             state->useBakHost = current && current->hostIndex() > 0;
             break;
         }

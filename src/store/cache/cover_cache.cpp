@@ -3,6 +3,7 @@
 #include "core/http/http_client_holder.h"
 #include "core/log/app_logger.h"
 #include "core/settings/settings_json.h"
+#include "core/util/own_files.h"
 #include "core/util/utils.h"
 #include "store/cache/file_walk.h"
 
@@ -92,7 +93,7 @@ void CoverCache::load()
 
 void CoverCache::save()
 {
-    QDir().mkpath(m_options.directory);
+    makeOwnFolder(m_options.directory);
     QList<Entry> entries = m_entries.values();
     std::sort(entries.begin(), entries.end(),
         [](const Entry &a, const Entry &b) { return a.key < b.key; });
@@ -109,7 +110,7 @@ void CoverCache::save()
     Json json;
     json["entries"] = std::move(list);
     QSaveFile file(QDir(m_options.directory).filePath(indexFileName));
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile)) {
         logWarning(QStringLiteral("CustomCacheManager"),
             u"封面缓存索引无法写入: "_qs + file.errorString());
         return;
@@ -257,7 +258,7 @@ QCoro::Task<QString> CoverCache::download(QString key, QString url, HttpHeaders 
     }
     releaseSlot();
 
-    QDir().mkpath(m_options.directory);
+    makeOwnFolder(m_options.directory);
     Entry entry;
     entry.key = key;
     entry.fileName = fileNameFor(key, url, response);
@@ -270,8 +271,8 @@ QCoro::Task<QString> CoverCache::download(QString key, QString url, HttpHeaders 
         deleteEntryFile(*old);
 
     QSaveFile file(filePathOf(entry));
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size()
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile)
+        || file.write(response.body) != response.body.size() || !file.commit())
         throw std::runtime_error(
             QString("cannot write cover file: " + file.errorString()).toStdString());
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/async/async_primitives.h"
 #include "core/clock.h"
-#include "core/http/async_primitives.h"
 #include "core/http/http_request_options.h"
 #include "core/http/http_response.h"
 

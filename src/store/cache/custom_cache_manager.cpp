@@ -1,6 +1,7 @@
 #include "store/cache/custom_cache_manager.h"
 
 #include "core/log/app_logger.h"
+#include "core/util/own_files.h"
 #include "core/util/utils.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/cover_cache_key.h"
@@ -27,7 +28,7 @@ QString sizeText(qint64 bytes)
 
 void makePath(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    if (!makeOwnFolder(path))
         throw std::runtime_error(QString("cannot create the folder " + path).toStdString());
 }
 
@@ -67,10 +68,10 @@ CustomCacheManager::Locations CustomCacheManager::platformLocations()
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
 }
 
-CustomCacheManager &CustomCacheManager::instance()
+CustomCacheManager *&CustomCacheManager::currentSlot()
 {
-    static CustomCacheManager manager;
-    return manager;
+    static CustomCacheManager *current = nullptr;
+    return current;
 }
 
 CustomCacheManager::CustomCacheManager(

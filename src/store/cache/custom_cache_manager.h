@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/http/http_request_options.h"
+#include "core/util/current_instance.h"
 #include "core/util/single_shot_timer.h"
 #include "store/cache/cover_cache.h"
 
@@ -51,7 +52,9 @@ public:
     using BlurredCopyMaker = std::function<QCoro::Task<void>(QString path, double blur)>;
 
     static Locations platformLocations();
-    static CustomCacheManager &instance();
+    // The manager that the app's owner registered.
+    static CustomCacheManager &instance() { return CurrentInstance<CustomCacheManager>::get(); }
+    static CustomCacheManager *&currentSlot();
 
     explicit CustomCacheManager(Locations locations = platformLocations(),
         const Clock *clock = &Clock::system(),

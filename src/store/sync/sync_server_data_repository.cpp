@@ -1,5 +1,5 @@
 #include "store/sync/sync_server_data_repository.h"
-#include "core/util/error_text.h"
+#include "core/async/error_text.h"
 
 #include "core/log/app_logger.h"
 #include "core/util/utils.h"
@@ -10,6 +10,10 @@
 #include "store/library_database.h"
 #include "store/library_store.h"
 #include "store/sync/sync_store.h"
+
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
 const QString kTag = QStringLiteral("SyncServerDataRepository");
@@ -23,16 +27,101 @@ std::optional<qint64> storedScanCount(const ServerConfig &config)
     if (status == config.info->end() || !status->is_object())
         return std::nullopt;
     const auto count = status->find("count");
-    if (count == status->end() || !count->is_number_integer())
+    // A negative count (-1 from a server that does not count) is no count.
+    if (count == status->end() || !count->is_number_integer() || count->get<qint64>() < 0)
         return std::nullopt;
     return count->get<qint64>();
 }
+
+// What a request of a run ends with once the run is cancelled.
+class SyncCancelled : public std::runtime_error
+{
+public:
+    SyncCancelled()
+        : std::runtime_error("The sync was cancelled")
+    {
+    }
+};
+
+template <typename T>
+QCoro::Task<void> feed(QCoro::Task<T> task, std::shared_ptr<AsyncCompletion<T>> done)
+{
+    try {
+        done->complete(co_await std::move(task));
+    } catch (...) {
+        done->fail(std::current_exception());
+    }
+}
+
+// How long a cancelled run still waits for the answers in flight, so that a batch that is
+// about to arrive is written whole.
+constexpr std::chrono::milliseconds kCancelGrace{500};
+
+// The answer of a run's request, or SyncCancelled once the run has been cancelled for
+// kCancelGrace: a stalled server never keeps a cancelled run waiting. The request itself ends
+// on its own (its answer or the receive timeout), and its answer is dropped.
+template <typename T>
+QCoro::Task<T> untilCancelled(std::shared_ptr<SyncRunHandle> handle, QCoro::Task<T> task)
+{
+    if (!handle)
+        co_return co_await std::move(task);
+    auto done = AsyncCompletion<T>::create();
+    feed(std::move(task), done);
+    auto abandon = [weak = std::weak_ptr(done)] {
+        QTimer::singleShot(kCancelGrace, [weak] {
+            if (const auto completion = weak.lock())
+                completion->fail(std::make_exception_ptr(SyncCancelled()));
+        });
+    };
+    if (handle->isCancelled())
+        abandon();
+    else
+        handle->onCancel(std::move(abandon));
+    co_return co_await wait(done);
+}
+
+// More than any library holds: the bound of a run whose server gave no count.
+constexpr qint64 kUnboundedItems = 10'000'000;
 
 QString withId(const char *text, const QString &syncId)
 {
     return QString::fromUtf8(text) + syncId + QLatin1Char(')');
 }
 } // namespace
+
+// Ends a paging run that does not move on: a page holding the same items as the page before
+// (a server that ignores the offset), or more items than the server can hold.
+class SyncServerDataRepository::PagingGuard
+{
+public:
+    explicit PagingGuard(qint64 limit)
+        : m_limit(limit)
+    {
+    }
+
+    template <typename T, typename Id> void check(const PagedResult<T> &page, Id idOf)
+    {
+        QStringList ids;
+        ids.reserve(page.items.size());
+        for (const T &item : page.items)
+            ids << idOf(item);
+        if (!ids.isEmpty() && ids == m_previous)
+            throw std::runtime_error(
+                QStringLiteral("Page %1 repeats the page before: the server ignores the offset")
+                    .arg(page.page)
+                    .toStdString());
+        m_seen += ids.size();
+        if (m_seen > m_limit)
+            throw std::runtime_error(
+                QStringLiteral("The server sent more than %1 items").arg(m_limit).toStdString());
+        m_previous = std::move(ids);
+    }
+
+private:
+    qint64 m_limit;
+    qint64 m_seen = 0;
+    QStringList m_previous;
+};
 
 struct SyncServerDataRepository::Run
 {
@@ -41,10 +130,18 @@ struct SyncServerDataRepository::Run
     QString syncId;
     ServerConfig config;
     std::shared_ptr<MusicService> service;
+    std::shared_ptr<SyncRunHandle> handle;
     std::shared_ptr<Database> db;
     ReportFunction report;
     qint64 pageSize = 2000;
     bool incremental = true;
+    // The song count the server gave, 0 when it gave none.
+    qint64 serverCount = 0;
+    // The sets this run read whole; only their unseen rows go, once the run has finished.
+    SyncedSets complete;
+    // The server sent items of a set that could not be read: such a set is never whole, so
+    // the stored rows of those items stay.
+    SyncedSets leftOut;
 };
 
 SyncEnvironment SyncEnvironment::app()
@@ -165,20 +262,24 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
     run->syncId = randomString(10);
     run->config = *config;
     run->service = service;
+    run->handle = m_runs.value(config->id);
     run->db = m_env.database();
     run->report = std::move(report);
     run->pageSize = pageSize();
     run->incremental = m_env.incrementalSync();
     m_syncId = run->syncId;
 
+    bool cancelledInFlight = false;
     try {
         std::optional<qint64> serverCount = storedScanCount(*config);
         if (!serverCount) {
-            const MusicServerInfo info = co_await service->serverInfo();
+            const MusicServerInfo info
+                = co_await untilCancelled(run->handle, service->serverInfo());
             if (info.scanStatus)
                 serverCount = info.scanStatus->count;
         }
-        const qint64 count = serverCount.value_or(0);
+        const qint64 count = std::max<qint64>(serverCount.value_or(0), 0);
+        run->serverCount = count;
         const qint64 localCount = co_await countLocalSongs(run->db, run->serverId, run->sectionId);
         logInfo(kTag,
             QStringLiteral("服务器歌曲数量：") + QString::number(count)
@@ -209,13 +310,25 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
                 finishCancelled(*run);
                 co_return SyncOutcome::cancelled;
             }
+            co_await deleteRowsTheRunDidNotSee(
+                run->db, run->syncId, run->serverId, run->sectionId, run->complete);
         } else {
             logWarning(kTag, QStringLiteral("增量同步未开启，无需同步数据"));
         }
+    } catch (const SyncCancelled &) {
+        cancelledInFlight = true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         finishRun(*run);
         std::rethrow_exception(error);
+    }
+    if (cancelledInFlight) {
+        // The step that waited drops its entry as a step ended by a cancel does.
+        for (const auto type : {BackgroundTaskType::loadingSong, BackgroundTaskType::loadingAlbum,
+                 BackgroundTaskType::loadingArtist})
+            run->report(RemoveBackgroundTaskEvent{type});
+        finishCancelled(*run);
+        co_return SyncOutcome::cancelled;
     }
     finishRun(*run);
     logInfo(kTag, QStringLiteral("服务器数据同步完成"));
@@ -232,38 +345,41 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
     logInfo(kTag, withId("同步歌曲数据中(id: ", run->syncId));
     run->report(AddBackgroundTaskEvent{BackgroundTask::loadingSong(0)});
 
-    qint64 page = 1;
-    if (force) {
-        const std::optional<QString> section = run->sectionId;
-        co_await deleteSongsOfServer(run->serverId, section);
-        co_await deleteFoldersOfServer(run->serverId, section);
-        if (!isActive(*run)) {
-            run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingSong});
-            co_return;
-        }
-    } else {
-        page = localCount / run->pageSize + 1;
-    }
-
+    // A forced run reads every song; the ones it did not see are removed when the whole run
+    // has finished. Otherwise the run goes on after the pages stored already.
+    qint64 page = force ? 1 : localCount / run->pageSize + 1;
+    bool exhausted = false;
+    // Twice the count the server gave, and a few pages for songs added meanwhile.
+    PagingGuard guard(
+        run->serverCount > 0 ? 2 * run->serverCount + 20 * run->pageSize : kUnboundedItems);
     while (true) {
-        const auto [songs, more] = co_await fetchSongPages(run, page);
-        if (songs.isEmpty())
+        const auto [songs, more] = co_await fetchSongPages(run, page, guard);
+        if (songs.isEmpty()) {
+            exhausted = true;
             break;
-        const std::optional<QString> noSyncId;
-        co_await saveSyncedSongs(run->db, songs, noSyncId);
+        }
+        // A forced run marks its songs, so that the ones it did not see can go at its end.
+        const std::optional<QString> syncId
+            = force ? std::optional<QString>(run->syncId) : std::nullopt;
+        co_await saveSyncedSongs(run->db, songs, syncId);
         run->report(
             AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
-        if (!more || !isActive(*run))
+        if (!isActive(*run))
             break;
+        if (!more) {
+            exhausted = true;
+            break;
+        }
         page += 2;
     }
+    run->complete.songs = force && exhausted && !run->leftOut.songs;
 
     logInfo(kTag, withId("歌曲数据同步完成(id: ", run->syncId));
     run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingSong});
 }
 
 QCoro::Task<std::pair<QList<Song>, bool>> SyncServerDataRepository::fetchSongPages(
-    std::shared_ptr<Run> run, qint64 page)
+    std::shared_ptr<Run> run, qint64 page, PagingGuard &guard)
 {
     SongListQuery first;
     first.page = page;
@@ -280,8 +396,13 @@ QCoro::Task<std::pair<QList<Song>, bool>> SyncServerDataRepository::fetchSongPag
     // Both requests are in flight together.
     QCoro::Task<PagedResult<Song>> a = run->service->songList(std::move(first));
     QCoro::Task<PagedResult<Song>> b = run->service->songList(std::move(second));
-    const PagedResult<Song> pageA = co_await a;
-    const PagedResult<Song> pageB = co_await b;
+    const PagedResult<Song> pageA = co_await untilCancelled(run->handle, std::move(a));
+    const PagedResult<Song> pageB = co_await untilCancelled(run->handle, std::move(b));
+    const auto songId = [](const Song &song) { return song.id; };
+    guard.check(pageA, songId);
+    guard.check(pageB, songId);
+    if (pageA.leftOut > 0 || pageB.leftOut > 0)
+        run->leftOut.songs = true;
     QList<Song> songs = pageA.items;
     songs.append(pageB.items);
     const bool more = promisesMore(pageA) && promisesMore(pageB);
@@ -290,22 +411,18 @@ QCoro::Task<std::pair<QList<Song>, bool>> SyncServerDataRepository::fetchSongPag
 
 QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
 {
+    // Without the song list the songs come album by album: the whole set once every album
+    // has been read.
     const bool perAlbum = !canFetchAllSongs(*run);
-    if (perAlbum) {
-        const std::optional<QString> section = run->sectionId;
-        co_await deleteSongsOfServer(run->serverId, section);
-        if (!isActive(*run))
-            co_return;
-    }
     logInfo(kTag, withId("同步专辑数据中(id: ", run->syncId));
     run->report(AddBackgroundTaskEvent{BackgroundTask::loadingAlbum(0)});
 
     qint64 page = 1;
     bool exhausted = false;
-    bool leftOut = false;
+    PagingGuard guard(kUnboundedItems);
     while (true) {
-        AlbumBatch batch = co_await fetchAlbumPages(run, page);
-        leftOut = leftOut || batch.leftOut;
+        AlbumBatch batch = co_await fetchAlbumPages(run, page, guard);
+        run->leftOut.albums = run->leftOut.albums || batch.leftOut;
         if (batch.albums.isEmpty()) {
             exhausted = !batch.failed;
             break;
@@ -317,7 +434,8 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
                 AlbumSongsQuery query;
                 query.albumId = album.id;
                 query.size = 0;
-                const PagedResult<Song> songs = co_await run->service->albumSongs(std::move(query));
+                const PagedResult<Song> songs = co_await untilCancelled(
+                    run->handle, run->service->albumSongs(std::move(query)));
                 co_await saveSyncedSongs(run->db, songs.items, syncId);
             }
         }
@@ -332,15 +450,15 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
         page += 2;
     }
 
-    // An album the server sent but that could not be read is still there: its row stays.
-    if (exhausted && !leftOut)
-        co_await deleteStaleAlbums(run->db, run->syncId, run->serverId, run->sectionId);
+    run->complete.albums = exhausted && !run->leftOut.albums;
+    if (perAlbum)
+        run->complete.songs = exhausted && !run->leftOut.albums;
     logInfo(kTag, withId("专辑数据同步完成(id: ", run->syncId));
     run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingAlbum});
 }
 
 QCoro::Task<SyncServerDataRepository::AlbumBatch> SyncServerDataRepository::fetchAlbumPages(
-    std::shared_ptr<Run> run, qint64 page)
+    std::shared_ptr<Run> run, qint64 page, PagingGuard &guard)
 {
     AlbumListQuery first;
     first.page = page;
@@ -349,19 +467,26 @@ QCoro::Task<SyncServerDataRepository::AlbumBatch> SyncServerDataRepository::fetc
     AlbumListQuery second = first;
     second.page = page + 1;
     AlbumBatch batch;
+    PagedResult<Album> pageA;
+    PagedResult<Album> pageB;
     try {
         QCoro::Task<PagedResult<Album>> a = run->service->albums(std::move(first));
         QCoro::Task<PagedResult<Album>> b = run->service->albums(std::move(second));
-        const PagedResult<Album> pageA = co_await a;
-        const PagedResult<Album> pageB = co_await b;
-        batch.albums = pageA.items;
-        batch.albums.append(pageB.items);
-        batch.more = promisesMore(pageA) && promisesMore(pageB);
-        batch.leftOut = pageA.leftOut > 0 || pageB.leftOut > 0;
+        pageA = co_await untilCancelled(run->handle, std::move(a));
+        pageB = co_await untilCancelled(run->handle, std::move(b));
+    } catch (const SyncCancelled &) {
+        throw;
     } catch (...) {
         logError(kTag, QStringLiteral("获取专辑数据失败：") + errorText(std::current_exception()));
         co_return AlbumBatch{{}, false, true};
     }
+    const auto albumId = [](const Album &album) { return album.id; };
+    guard.check(pageA, albumId);
+    guard.check(pageB, albumId);
+    batch.leftOut = pageA.leftOut > 0 || pageB.leftOut > 0;
+    batch.albums = pageA.items;
+    batch.albums.append(pageB.items);
+    batch.more = promisesMore(pageA) && promisesMore(pageB);
     if (run->service->serverType() == MusicServerType::audioStation) {
         // Audio Station has no time added: the server's order becomes one, a second apart.
         const QDateTime base(QDate(1997, 11, 12), QTime(0, 0), Qt::LocalTime);
@@ -378,13 +503,15 @@ QCoro::Task<void> SyncServerDataRepository::syncArtists(std::shared_ptr<Run> run
 
     qint64 page = 1;
     bool cancelled = false;
-    bool leftOut = false;
+    PagingGuard guard(kUnboundedItems);
     while (true) {
         ArtistListQuery query;
         query.page = page;
         query.size = run->pageSize;
-        const PagedResult<Artist> answer = co_await run->service->artists(std::move(query));
-        leftOut = leftOut || answer.leftOut > 0;
+        const PagedResult<Artist> answer
+            = co_await untilCancelled(run->handle, run->service->artists(std::move(query)));
+        guard.check(answer, [](const Artist &artist) { return artist.itemId; });
+        run->leftOut.artists = run->leftOut.artists || answer.leftOut > 0;
         if (answer.answered() == 0)
             break;
         const std::optional<QString> syncId = run->syncId;
@@ -398,8 +525,7 @@ QCoro::Task<void> SyncServerDataRepository::syncArtists(std::shared_ptr<Run> run
         ++page;
     }
 
-    if (!cancelled && !leftOut)
-        co_await deleteStaleArtists(run->db, run->syncId, run->serverId, run->sectionId);
+    run->complete.artists = !cancelled && !run->leftOut.artists;
     logInfo(kTag, withId("歌手数据同步完成(id: ", run->syncId));
     run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingArtist});
 }

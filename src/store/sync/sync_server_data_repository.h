@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/http/async_primitives.h"
+#include "core/async/async_primitives.h"
 #include "service/config/server_config.h"
 #include "service/model/results.h"
 #include "store/background/background_task.h"
@@ -13,21 +13,32 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class MusicServerSettings;
 class MusicService;
 
 // The cancelable handle of one sync run: cancelling marks it, the run looks at the mark between
-// its steps and page batches; `finished` completes when the run has ended in any way.
+// its steps and page batches and stops waiting for the requests in flight; `finished` completes
+// when the run has ended in any way.
 class SyncRunHandle
 {
 public:
-    void cancel() { m_cancelled = true; }
+    void cancel()
+    {
+        m_cancelled = true;
+        for (const auto &action : std::exchange(m_onCancel, {}))
+            action();
+    }
     bool isCancelled() const { return m_cancelled; }
+    // Runs `action` once, when the handle is cancelled.
+    void onCancel(std::function<void()> action) { m_onCancel.push_back(std::move(action)); }
     const std::shared_ptr<AsyncCompletion<bool>> &finished() const { return m_finished; }
 
 private:
     bool m_cancelled = false;
+    std::vector<std::function<void()>> m_onCancel;
     std::shared_ptr<AsyncCompletion<bool>> m_finished = AsyncCompletion<bool>::create();
 };
 
@@ -79,6 +90,7 @@ public:
 
 private:
     struct Run;
+    class PagingGuard;
     struct AlbumBatch
     {
         QList<Album> albums;
@@ -93,9 +105,11 @@ private:
     void finishRun(const Run &run);
     bool canFetchAllSongs(const Run &run) const;
     QCoro::Task<void> syncSongs(std::shared_ptr<Run> run, qint64 localCount, bool force);
-    QCoro::Task<std::pair<QList<Song>, bool>> fetchSongPages(std::shared_ptr<Run> run, qint64 page);
+    QCoro::Task<std::pair<QList<Song>, bool>> fetchSongPages(
+        std::shared_ptr<Run> run, qint64 page, PagingGuard &guard);
     QCoro::Task<void> syncAlbums(std::shared_ptr<Run> run);
-    QCoro::Task<AlbumBatch> fetchAlbumPages(std::shared_ptr<Run> run, qint64 page);
+    QCoro::Task<AlbumBatch> fetchAlbumPages(
+        std::shared_ptr<Run> run, qint64 page, PagingGuard &guard);
     QCoro::Task<void> syncArtists(std::shared_ptr<Run> run);
 
     SyncEnvironment m_env;

@@ -79,22 +79,33 @@ QCoro::Task<qint64> countLocalSongs(
     co_return row ? row->value(QStringLiteral("a")).toLongLong() : 0;
 }
 
-QCoro::Task<qint64> deleteStaleAlbums(
-    std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId)
+QCoro::Task<qint64> deleteRowsTheRunDidNotSee(std::shared_ptr<Database> db, QString syncId,
+    QString serverId, QString sectionId, SyncedSets sets)
 {
-    const QString sql = QStringLiteral("DELETE FROM album WHERE (sync_id is null or sync_id != ?) "
-                                       "AND server_id = ? AND section_id = ?");
     const QVariantList params{syncId, serverId, sectionId};
-    const ExecResult result = co_await db->execute(sql, params);
-    co_return result.changes;
-}
-
-QCoro::Task<qint64> deleteStaleArtists(
-    std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId)
-{
-    const QString sql = QStringLiteral("DELETE FROM artist WHERE (sync_id is null or sync_id != ?) "
-                                       "and server_id = ? and section_id = ?");
-    const QVariantList params{syncId, serverId, sectionId};
-    const ExecResult result = co_await db->execute(sql, params);
-    co_return result.changes;
+    const QString stale = QStringLiteral(
+        " WHERE (sync_id IS NULL OR sync_id != ?) AND server_id = ? AND section_id = ?");
+    Batch batch;
+    if (sets.songs) {
+        batch.execute(QStringLiteral("DELETE FROM song") + stale, params);
+        // A folder stays while a song lies in it or in one of its sub-folders.
+        batch.execute(
+            QStringLiteral("WITH RECURSIVE used(id) AS (SELECT folder_id FROM song WHERE "
+                           "server_id = ?1 AND section_id = ?2 AND folder_id IS NOT NULL "
+                           "UNION SELECT f.parent_id FROM folder f JOIN used ON f._id = used.id "
+                           "WHERE f.parent_id IS NOT NULL) "
+                           "DELETE FROM folder WHERE server_id = ?1 AND section_id = ?2 "
+                           "AND _id NOT IN (SELECT id FROM used)"),
+            QVariantList{serverId, sectionId});
+    }
+    if (sets.albums)
+        batch.execute(QStringLiteral("DELETE FROM album") + stale, params);
+    if (sets.artists)
+        batch.execute(QStringLiteral("DELETE FROM artist") + stale, params);
+    if (batch.isEmpty())
+        co_return 0;
+    qint64 removed = 0;
+    for (const ExecResult &result : co_await db->commit(std::move(batch)))
+        removed += result.changes;
+    co_return removed;
 }

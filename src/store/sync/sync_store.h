@@ -24,8 +24,16 @@ QCoro::Task<void> saveSyncedArtists(
 // "select count(*) a from song where server_id = ? and section_id = ?"
 QCoro::Task<qint64> countLocalSongs(
     std::shared_ptr<Database> db, QString serverId, QString sectionId);
-// Rows of the server's section that the run with `syncId` did not write.
-QCoro::Task<qint64> deleteStaleAlbums(
-    std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId);
-QCoro::Task<qint64> deleteStaleArtists(
-    std::shared_ptr<Database> db, QString syncId, QString serverId, QString sectionId);
+// Which of a run's sets are complete: every page read, none failed, the run not cancelled.
+struct SyncedSets
+{
+    bool songs = false;
+    bool albums = false;
+    bool artists = false;
+};
+
+// At the end of a finished run, in one transaction: for each complete set, removes the rows of
+// the server's section that the run with `syncId` did not write; with the songs go the folders
+// that no song of the section lies in any more. Returns the rows removed.
+QCoro::Task<qint64> deleteRowsTheRunDidNotSee(std::shared_ptr<Database> db, QString syncId,
+    QString serverId, QString sectionId, SyncedSets sets);

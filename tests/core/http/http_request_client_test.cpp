@@ -198,6 +198,34 @@ TEST_F(HttpRequestClientTest, CancelledRequestIsNotANetworkError)
     EXPECT_FALSE(isNetworkError(failure));
 }
 
+TEST_F(HttpRequestClientTest, AStrikeEndsTheRequestInALaterTurnNotInsideTheStriker)
+{
+    struct Case
+    {
+        HttpFailureKind kind;
+    };
+    const Case cases[] = {{HttpFailureKind::receiveTimeout}, {HttpFailureKind::cancel}};
+    for (const Case &c : cases) {
+        HeldAnswers held;
+        server.on("/slow", held.handler());
+        HttpRequestOptions options;
+        options.path = "slow";
+        options.receiveTimeout = std::chrono::milliseconds(800);
+        options.cancelToken = std::make_shared<HttpCancelToken>();
+        auto task = client.request(options);
+        ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 1; }));
+        ASSERT_TRUE(spinUntil([&] { return timers->running(HttpFailureKind::receiveTimeout); }));
+        if (c.kind == HttpFailureKind::cancel)
+            options.cancelToken->cancel();
+        else
+            timers->strike(c.kind);
+        // Resuming inside the striker would end the request, and destroy its timers, before
+        // the striker returns.
+        EXPECT_FALSE(task.isReady()) << int(c.kind);
+        EXPECT_EQ(failureOf(std::move(task)).kind, c.kind);
+    }
+}
+
 TEST_F(HttpRequestClientTest, HeaderWithLineBreakIsRefused)
 {
     const HttpFailure failure = failureOf(client.get("echo", {}, {{"X-Name", "a\r\nX-Evil: 1"}}));
@@ -249,8 +277,8 @@ TEST_F(HttpRequestClientTest, StagesCanResolveAndReject)
         return ErrorAction::resolve(r);
     };
     EXPECT_EQ(QCoro::waitFor(client.get("bad")).statusCode, 299);
-    EXPECT_EQ(log, QStringList({"a:request", "b:request", "a:error"}))
-        << "resolving ends the chain";
+    EXPECT_EQ(log, QStringList({"a:request", "b:request", "a:error", "a:response", "b:response"}))
+        << "resolving ends the error stage; the answer passes every answer check";
 
     log.clear();
     first->onErrorDo = [](const HttpFailure &f) -> std::optional<ErrorAction> {
@@ -295,6 +323,38 @@ public:
         co_return ErrorAction::next(std::move(failure));
     }
 };
+
+// A success whose body breaks off is a failure, never a short answer.
+TEST_F(HttpRequestClientTest, ABodyCutAfterTheStatusFailsTheRequest)
+{
+    const QByteArray part(1000, 'x');
+    struct Case
+    {
+        const char *name;
+        QByteArray answer;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + part, false},
+        {"chunks without the last",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" + part + "\r\n", false},
+        {"whole", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + part, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTcpServer scripted(c.answer);
+        HttpRequestOptions options;
+        options.path = scripted.url("/cover.jpg");
+        options.responseType = HttpResponseType::bytes;
+        if (c.complete) {
+            EXPECT_EQ(QCoro::waitFor(client.request(options)).body, part);
+            continue;
+        }
+        const HttpFailure failure = failureOf(client.request(options));
+        EXPECT_EQ(failure.kind, HttpFailureKind::connectionError);
+        EXPECT_FALSE(failure.response);
+    }
+}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/http/http_request_client.h"
 #include "core/http/http_timers.h"
+#include "support/coro.h"
 #include "support/test_http_server.h"
 
 #include <QCoreApplication>
@@ -14,34 +15,16 @@
 
 #include <map>
 
-// QCoro 0.8's waitFor never returns when the task throws: catch inside a coroutine.
-inline QCoro::Task<std::optional<HttpFailure>> caught(QCoro::Task<HttpResponse> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const HttpFailure &failure) {
-        co_return failure;
-    }
-    co_return std::nullopt;
-}
-
 // Runs the request to its end; a failure comes back as the thrown HttpFailure.
 inline HttpFailure failureOf(QCoro::Task<HttpResponse> task)
 {
-    if (auto failure = QCoro::waitFor(caught(std::move(task))))
-        return *failure;
+    try {
+        wait(std::move(task));
+    } catch (const HttpFailure &failure) {
+        return failure;
+    }
     ADD_FAILURE() << "the request succeeded";
     return {};
-}
-
-// Turns the loop until `done` holds (loopback latencies only).
-template <typename Pred> bool spinUntil(Pred done, int maxMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < maxMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 // Time-out timers that strike only when the test says so.
@@ -117,6 +100,38 @@ public:
 private:
     QTcpServer m_server;
     QList<QTcpSocket *> m_sockets;
+};
+
+// A TCP server that answers every request with the same bytes, written as they stand, and then
+// closes the connection: answers no HTTP server library would send (a body cut short).
+class ScriptedTcpServer
+{
+public:
+    explicit ScriptedTcpServer(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, request] {
+                    request->append(s->readAll());
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    s->write(m_answer);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+private:
+    QByteArray m_answer;
+    QTcpServer m_server;
 };
 
 // Holds answers back until the test releases them.

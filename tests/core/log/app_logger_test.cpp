@@ -1,5 +1,6 @@
 #include "core/log/app_logger.h"
 
+#include "support/file_mode.h"
 #include "support/manual_clock.h"
 
 #include <QCoreApplication>
@@ -134,3 +135,10 @@ TEST_F(AppLoggerTest, DeletesEntriesOlderThanSevenWholeDays)
 }
 
 } // namespace
+
+TEST_F(AppLoggerTest, LogFilesAreTheOwnersOnly)
+{
+    logInfo("Global", QStringLiteral("line"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fileMode(todayFile()), 0600);
+}

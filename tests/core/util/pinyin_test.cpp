@@ -49,4 +49,19 @@ TEST(PinyinTest, NullTextGivesEmptyText)
     EXPECT_TRUE(shortPinyin(QString()).isEmpty());
 }
 
+TEST(PinyinTest, LongTextsAreReadInLinearTimeUpToTheLimit)
+{
+    // A 1 MB title: only its beginning makes the key.
+    const QString huge = QString::fromUtf16(u"重庆").repeated(170000);
+    const QString key = shortPinyin(huge);
+    EXPECT_EQ(key, QStringLiteral("cq").repeated(shortPinyinLimit / 2));
+    EXPECT_EQ(shortPinyin(QStringLiteral("x").repeated(5000)).size(), shortPinyinLimit);
+    // A character outside the BMP at the limit is not cut in half.
+    const QString astral = QString(shortPinyinLimit - 1, QLatin1Char('a')) + QStringLiteral("😀z");
+    EXPECT_EQ(shortPinyin(astral), QString(shortPinyinLimit - 1, QLatin1Char('a')));
+    // Long runs are read in pieces: the readings stay those of the characters.
+    const QString run = QString::fromUtf16(u"周杰伦").repeated(40);
+    EXPECT_EQ(fullPinyin(run), QStringLiteral("zhoujielun").repeated(40));
+}
+
 } // namespace

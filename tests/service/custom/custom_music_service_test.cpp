@@ -1,6 +1,7 @@
 #include "service/custom/custom_music_service.h"
 
 #include "core/http/http_client_holder.h"
+#include "support/app_parts.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
@@ -18,9 +19,11 @@ class CustomServicesTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        QCoro::waitFor(
-            HttpClientHolder::instance().init({}, QStringLiteral("tonvale/test (Macintosh)")));
+        http = std::make_unique<HttpParts>();
+        QCoro::waitFor(http->get().init({}, QStringLiteral("tonvale/test (Macintosh)")));
     }
+    static void TearDownTestSuite() { http.reset(); }
+    static inline std::unique_ptr<HttpParts> http;
     CustomMusicServiceImpl::LyricsQuery query(const QString &path) const
     {
         CustomMusicServiceImpl::LyricsQuery q;

@@ -155,13 +155,12 @@ TEST(EntityReadersTest, XmlParseRejectsBrokenDocuments)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(XmlElement::parse(""), std::nullopt);
     EXPECT_EQ(XmlElement::parse("<html><body>502 Bad Gateway"), std::nullopt);
-    // Deep nesting is built without recursion.
-    QByteArray deep;
-    for (int i = 0; i < 20000; ++i)
-        deep += "<e>";
-    for (int i = 0; i < 20000; ++i)
-        deep += "</e>";
+    // Nesting up to the bound is built; deeper documents are refused (see xml_element_test).
+    const int depth = XmlElement::maximumDepth;
+    const QByteArray deep = QByteArray("<e>").repeated(depth) + QByteArray("</e>").repeated(depth);
     EXPECT_TRUE(XmlElement::parse(deep).has_value());
+    const QByteArray deeper = "<e>" + deep + "</e>";
+    EXPECT_EQ(XmlElement::parse(deeper), std::nullopt);
 }
 
 TEST(EntityReadersTest, GenresSortByTitleAlpha)

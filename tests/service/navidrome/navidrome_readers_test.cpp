@@ -143,6 +143,14 @@ TEST(NavidromeReaders, AlbumShapes)
     EXPECT_EQ(participants.artistIds, QStringList{"b1"});
     EXPECT_FALSE(participants.starred);
 
+    QJsonObject negative = flat;
+    negative["songCount"] = -12;
+    negative["duration"] = -300.5;
+    EXPECT_EQ(Album::fromNavidrome(negative, "srv").songCount, 0);
+    EXPECT_EQ(Album::fromNavidrome(negative, "srv").duration, 0);
+    negative["duration"] = 1e300;
+    EXPECT_THROW(Album::fromNavidrome(negative, "srv"), ModelReadError);
+
     QJsonObject noCount = flat;
     noCount.remove("songCount");
     EXPECT_THROW(Album::fromNavidrome(noCount, "srv"), ModelReadError);

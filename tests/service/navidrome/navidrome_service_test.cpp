@@ -1,4 +1,4 @@
-#include "../service_test_support.h"
+#include "service/service_test_support.h"
 #include "navidrome_fake_server.h"
 
 #include "core/http/token_refresh_interceptor.h"

@@ -3,6 +3,7 @@
 #include "core/log/app_logger.h"
 #include "core/secrets/secret_store.h"
 #include "core/settings/preferences_store.h"
+#include "support/app_parts.h"
 #include "support/temp_dir.h"
 
 #include <QCoroTask>
@@ -10,6 +11,8 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -22,16 +25,14 @@ protected:
     {
         appLogger().init(true);
         path = dir.filePath(QStringLiteral("preferences.ini"));
-        PreferencesStore::instance().open(path);
-        SecretStore::instance().useFallbackOnly(dir.filePath(QStringLiteral("secrets.json")));
-        AppSettings::instance().reset();
+        parts.emplace(path, dir.filePath(QStringLiteral("secrets.json")));
         connection = QObject::connect(&appLogger(), &AppLogger::output,
             [this](const QStringList &lines) { logged << lines.join('\n'); });
     }
     void TearDown() override
     {
         QObject::disconnect(connection);
-        PreferencesStore::instance().close();
+        parts.reset();
     }
     // Fixtures go through QSettings itself, so INI quoting is QSettings' own.
     void store(const QString &key, const QVariant &value)
@@ -57,6 +58,7 @@ protected:
 
     TempDir dir;
     QString path;
+    std::optional<SettingsParts> parts;
     QStringList logged;
     QMetaObject::Connection connection;
 };
@@ -100,7 +102,7 @@ TEST_F(AppSettingsTest, VersionZeroStoreBecomesOneServerAtVersionThree)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // The next start reads the secrets back from the secret store.
-    AppSettings::instance().reset();
+    parts->renewSettings();
     loadAll();
     const ServerCredential *again
         = AppSettings::instance().musicServer.servers().front().currentCredential();
@@ -128,7 +130,7 @@ TEST_F(AppSettingsTest, EachVersionRunsOnlyItsOwnSteps)
     for (const Case &c : cases) {
         QFile::remove(path);
         PreferencesStore::instance().open(path);
-        AppSettings::instance().reset();
+        parts->renewSettings();
         store(QStringLiteral("library_settings"), QString::fromUtf8(versionZeroLibrary));
         store(QStringLiteral("sort_type_settings"), QStringLiteral(R"({"albumSongSortType":7})"));
         store(QStringLiteral("theme_settings"),
@@ -163,7 +165,7 @@ TEST_F(AppSettingsTest, BrokenGroupFallsBackWithOneLogLineAndNullOrEmptyWithout)
         {"transform_settings", "", 0},
     };
     for (const Case &c : cases) {
-        AppSettings::instance().reset();
+        parts->renewSettings();
         store(QString::fromLatin1(c.key), QString::fromUtf8(c.text));
         store(QStringLiteral("version"), 3);
         logged.clear();
@@ -232,7 +234,7 @@ TEST_F(AppSettingsTest, GroupEdgeCasesReadAsTheirFallbacks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        AppSettings::instance().reset();
+        parts->renewSettings();
         store(QString::fromLatin1(c.key), c.text ? QString::fromUtf8(c.text) : QString());
         store(QStringLiteral("version"), 3);
         logged.clear();
@@ -310,11 +312,11 @@ TEST_F(AppSettingsTest, EveryGroupSavesAndReloadsEqual)
     const auto before = std::make_tuple(s.transform, s.playMode, s.sort, s.player, s.gesture,
         s.customApi, s.customContent, s.theme, s.dataFetch, s.replayGain, s.windowFrame, s.desktop,
         s.personalization, s.lyrics, s.other, s.network);
-    s.reset();
+    AppSettings &r = parts->renewSettings();
     loadAll();
-    const auto after = std::make_tuple(s.transform, s.playMode, s.sort, s.player, s.gesture,
-        s.customApi, s.customContent, s.theme, s.dataFetch, s.replayGain, s.windowFrame, s.desktop,
-        s.personalization, s.lyrics, s.other, s.network);
+    const auto after = std::make_tuple(r.transform, r.playMode, r.sort, r.player, r.gesture,
+        r.customApi, r.customContent, r.theme, r.dataFetch, r.replayGain, r.windowFrame, r.desktop,
+        r.personalization, r.lyrics, r.other, r.network);
     EXPECT_TRUE(before == after);
     // Key names, by-name enums and reals with a fraction part in the stored text.
     EXPECT_TRUE(storedText(QStringLiteral("player_settings"))
@@ -372,7 +374,7 @@ TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
     s.setTiming(&clock, std::move(debounce), std::move(window));
     qint64 position = 1000;
     s.setCurrentQueueSource([&] {
-        return std::optional(PlayQueue::create(
+        return std::optional(SavedPlayQueue::create(
             3, 1, QStringLiteral("q"), PlayMode::one, {}, std::nullopt, position));
     });
 
@@ -418,7 +420,7 @@ TEST(PlayQueueJson, ReadingRules)
     };
     for (const Case &c : cases) {
         try {
-            const PlayQueue q = PlayQueue::fromJson(Json::parse(c.text));
+            const SavedPlayQueue q = SavedPlayQueue::fromJson(Json::parse(c.text));
             EXPECT_TRUE(c.readable) << c.text;
             EXPECT_EQ(q.playMode, c.mode) << c.text;
             EXPECT_EQ(q.pageInfo, Json::object()) << c.text;

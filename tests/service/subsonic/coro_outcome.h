@@ -1,57 +1,46 @@
 #pragma once
 
 #include "core/http/http_failure.h"
-
-#include <QCoroTask>
+#include "support/coro.h"
 
 #include <optional>
 
 // Internal linkage: other test files of the same program have helpers of the same names.
 namespace {
 
-// A failure of a coroutine as a value: QCoro::waitFor never returns when its task throws.
-template <typename T> struct Outcome
+// How a service call ended: its value, the HTTP failure it threw, or another error.
+template <typename T> struct Settled
 {
     std::optional<T> value;
     std::optional<HttpFailure> failure;
     bool otherError = false;
 };
 
-template <typename T> QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
+template <typename T> inline Settled<T> run(QCoro::Task<T> task)
 {
-    Outcome<T> outcome;
+    Settled<T> settled;
     try {
-        outcome.value = co_await std::move(task);
+        settled.value = wait(std::move(task));
     } catch (const HttpFailure &failure) {
-        outcome.failure = failure;
+        settled.failure = failure;
     } catch (...) {
-        outcome.otherError = true;
+        settled.otherError = true;
     }
-    co_return outcome;
+    return settled;
 }
 
-inline QCoro::Task<Outcome<bool>> captureVoid(QCoro::Task<void> task)
+inline Settled<bool> runVoid(QCoro::Task<void> task)
 {
-    Outcome<bool> outcome;
+    Settled<bool> settled;
     try {
-        co_await std::move(task);
-        outcome.value = true;
+        wait(std::move(task));
+        settled.value = true;
     } catch (const HttpFailure &failure) {
-        outcome.failure = failure;
+        settled.failure = failure;
     } catch (...) {
-        outcome.otherError = true;
+        settled.otherError = true;
     }
-    co_return outcome;
-}
-
-template <typename T> inline Outcome<T> run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(capture(std::move(task)));
-}
-
-inline Outcome<bool> runVoid(QCoro::Task<void> task)
-{
-    return QCoro::waitFor(captureVoid(std::move(task)));
+    return settled;
 }
 
 } // namespace

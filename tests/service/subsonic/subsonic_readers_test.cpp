@@ -175,3 +175,43 @@ TEST(OpenSubsonicLyrics, WritesLrcLinesWithMinutesPastTheHour)
     EXPECT_EQ(bare.title, QString());
     EXPECT_EQ(bare.lyric, QString());
 }
+
+TEST(OpenSubsonicLyrics, DeeplyNestedLineTextIsReadWithoutRecursion)
+{
+    XmlElement lyrics
+        = xml(R"(<structuredLyrics><line start="1000">Top</line></structuredLyrics>)");
+    XmlElement *inner = &lyrics.children.first();
+    for (int i = 0; i < 140000; ++i) {
+        inner->children.append(XmlElement{});
+        inner = &inner->children.last();
+    }
+    inner->text = QStringLiteral(" deep");
+    EXPECT_EQ(LyricsInfo::fromOpenSubsonic(lyrics, "s1").lyric, "[00:01.000] Top deep\n");
+}
+
+// Numbers out of range: one beyond any clock fails the read like a non-number; a negative
+// count, size or duration means none.
+TEST(SubsonicReaders, NumbersOutOfRange)
+{
+    EXPECT_THROW(
+        Album::fromSubsonic(xml(R"(<album id="8" duration="1e300"/>)"), "srv"), ModelReadError);
+    EXPECT_THROW(
+        Album::fromSubsonic(xml(R"(<album id="8" duration="-1e300"/>)"), "srv"), ModelReadError);
+    const Album album
+        = Album::fromSubsonic(xml(R"(<album id="8" duration="-20.5" songCount="-3"/>)"), "srv");
+    EXPECT_EQ(album.duration, 0);
+    EXPECT_EQ(album.songCount, 0);
+    const Song song = Song::fromSubsonic(
+        xml(R"(<song id="s" duration="-5" size="-1" bitRate="-320" playCount="-2"/>)"), "srv");
+    EXPECT_EQ(song.duration, 0);
+    EXPECT_EQ(song.size, 0);
+    EXPECT_EQ(song.bitRate, 0);
+    EXPECT_EQ(song.playCount, 0);
+    const Song fromJson
+        = Song::fromSubsonicJson(json(R"({"id":"s","duration":-5,"size":-1})"), "srv");
+    EXPECT_EQ(fromJson.duration, 0);
+    EXPECT_EQ(fromJson.size, 0);
+    const Artist artist
+        = Artist::fromSubsonic(xml(R"(<artist id="a" name="A" albumCount="-4"/>)"), "srv");
+    EXPECT_EQ(artist.albumCount, 0);
+}

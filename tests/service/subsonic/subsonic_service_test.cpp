@@ -117,6 +117,26 @@ TEST_F(SubsonicServiceTest, TokenLoginOnAnOpenSubsonicServerFetchesTheExtensions
     EXPECT_TRUE(fetches[0].query.isEmpty());
 }
 
+TEST_F(SubsonicServiceTest, AServiceDroppedDuringTheExtensionsFetchLivesUntilItEnds)
+{
+    std::optional<QHttpServerResponder> pending;
+    server.on("/rest/getOpenSubsonicExtensions",
+        [&](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+            pending.emplace(std::move(responder));
+        });
+    ASSERT_EQ(run(service->connect()).value, true);
+    ASSERT_TRUE(waitUntil([&] { return pending.has_value(); }));
+
+    // The server is removed while its fetch waits for the answer.
+    const std::weak_ptr<SubsonicService> watched = service;
+    service.reset();
+    EXPECT_FALSE(watched.expired()) << "the running fetch holds the service";
+
+    TestHttpServer::respond(
+        *pending, xml(envelope(R"(<openSubsonicExtensions name="songLyrics"/>)")));
+    EXPECT_TRUE(waitUntil([&] { return watched.expired(); }));
+}
+
 TEST_F(SubsonicServiceTest, PlainSubsonicServerIsNeverAskedForExtensions)
 {
     server.on("/rest/ping", xml(plainEnvelope()));

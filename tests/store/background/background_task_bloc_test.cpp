@@ -4,12 +4,15 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
-#include "store/support/wait.h"
 #include "store/sync/fake_library_service.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -27,7 +30,7 @@ protected:
     void SetUp() override
     {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
+        library.emplace(db);
         ServerConfig config
             = configOf(MusicServerType::jellyfin, {QStringLiteral("http://127.0.0.1:9")});
         config.id = QStringLiteral("srv1");
@@ -55,7 +58,7 @@ protected:
     void TearDown() override
     {
         bloc.reset();
-        setLibraryDatabase(nullptr);
+        library.reset();
     }
     std::shared_ptr<MusicService> current()
     {
@@ -72,6 +75,7 @@ protected:
 
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
     MusicServerSettings settings;
     std::shared_ptr<FakeLibraryService> service;
     std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();

@@ -206,4 +206,18 @@ TEST_F(OfflineCheckTest, ResetDuringACheckLeavesItsEntryInPlace)
     EXPECT_TRUE(std::holds_alternative<AddBackgroundTaskEvent>(reports.first()));
 }
 
+TEST_F(OfflineCheckTest, ACheckWhoseOwnerIsGoneRunsToItsEndOnWhatItRead)
+{
+    network = NetworkType::none;
+    auto outcome = start(runAndFlag(false, false));
+    ASSERT_EQ(timers->active().size(), 1u);
+    // The check's owner goes while the check waits for the network.
+    check.reset();
+    network = NetworkType::wifi;
+    timers->active().front()->fire();
+    ASSERT_TRUE(spinUntil([&] { return outcome->done; }));
+    EXPECT_EQ(service->connectCalls, 1);
+    EXPECT_FALSE(state->checking);
+}
+
 } // namespace

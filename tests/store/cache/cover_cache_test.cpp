@@ -4,7 +4,9 @@
 
 #include "core/http/http_client_holder.h"
 #include "core/util/utils.h"
-#include "store/support/wait.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/file_mode.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
@@ -269,9 +271,12 @@ class FetchCoverFileTest : public CoverCacheTest
 protected:
     void SetUp() override
     {
-        wait(HttpClientHolder::instance().init({}, QStringLiteral("tonvale-test")));
+        wait(http->init({}, QStringLiteral("tonvale-test")));
         CustomCacheManager::instance().coverCache().clear();
     }
+    HttpParts http;
+    SettingsParts settings;
+    Registered<CustomCacheManager> caches;
 };
 
 TEST_F(FetchCoverFileTest, FetchedOnceThenServedFromDisk)
@@ -301,3 +306,17 @@ TEST_F(FetchCoverFileTest, RefusedExtensionsAndFailuresGiveNoFile)
 }
 
 } // namespace
+
+TEST_F(CoverCacheTest, CachedFilesTheirIndexAndFolderAreTheOwnersOnly)
+{
+    CoverCache cache(options());
+    const QString file = fetch(cache, QStringLiteral("a"));
+    EXPECT_EQ(fileMode(file), 0600);
+    const QDir folder(options().directory);
+    EXPECT_EQ(fileMode(folder.path()), 0700);
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(fileMode(folder.filePath(name)), 0600);
+    }
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 2) << "the picture and the index";
+}

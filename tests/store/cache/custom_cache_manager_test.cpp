@@ -1,7 +1,8 @@
 #include "store/cache/custom_cache_manager.h"
 
 #include "service/settings/app_settings.h"
-#include "store/support/wait.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
@@ -44,7 +45,6 @@ class CustomCacheManagerTest : public ::testing::Test
 protected:
     CustomCacheManagerTest()
     {
-        AppSettings::instance().reset();
         auto owned = std::make_unique<ManualTimer>();
         timer = owned.get();
         manager = std::make_unique<CustomCacheManager>(
@@ -54,7 +54,6 @@ protected:
         // Status-change times cannot be set by a test; the modification time stands in.
         manager->setChangeTimeOf([](const QFileInfo &info) { return info.lastModified(); });
     }
-    ~CustomCacheManagerTest() override { AppSettings::instance().reset(); }
 
     // A sparse file of `size` bytes whose time is `age` minutes before the clock.
     QString file(const QString &path, qint64 size, int ageMinutes = 0)
@@ -71,6 +70,7 @@ protected:
         return QDir(manager->songCacheDirectory()).filePath(name);
     }
 
+    SettingsParts settings;
     TempDir dir;
     ManualClock clock;
     ManualTimer *timer = nullptr;

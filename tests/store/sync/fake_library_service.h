@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/next_turn.h"
+#include "core/async/async_primitives.h"
 #include "service/music_service.h"
 
 #include <QList>
@@ -42,9 +43,14 @@ public:
         if (onSongPage)
             onSongPage(query.page);
         co_await nextTurn();
+        if (stallSongPage == query.page)
+            co_await wait(stallGate);
         --inFlight;
         if (failSongPage == query.page)
             throw std::runtime_error("song page failed");
+        const qint64 asked = query.page;
+        if (ignoreOffset)
+            query.page = 1;
         const bool newestFirst = !query.sorts.isEmpty()
             && query.sorts.first().sort == Sort::recentAdd && query.sorts.first().descending;
         if (lazySongs > 0) {
@@ -53,9 +59,13 @@ public:
             for (qint64 i = (query.page - 1) * query.size;
                  i < std::min<qint64>(lazySongs, query.page * query.size); ++i)
                 result.items << makeSong(int(newestFirst ? lazySongs - 1 - i : i));
+            result.page = asked;
             co_return result;
         }
-        co_return slice(ordered(songs, query.sorts), query.page, query.size, totals);
+        PagedResult<Song> result
+            = slice(ordered(songs, query.sorts), query.page, query.size, totals);
+        result.page = asked;
+        co_return result;
     }
 
     QCoro::Task<PagedResult<Album>> albums(AlbumListQuery query) override
@@ -72,12 +82,16 @@ public:
     QCoro::Task<PagedResult<Artist>> artists(ArtistListQuery query) override
     {
         co_await nextTurn();
+        if (failArtists)
+            throw std::runtime_error("artist page failed");
         co_return slice(artistList, query.page, query.size, totals);
     }
 
     QCoro::Task<PagedResult<Song>> albumSongs(AlbumSongsQuery query) override
     {
         co_await nextTurn();
+        if (failAlbumSongs == query.albumId)
+            throw std::runtime_error("album songs failed");
         QList<Song> result;
         for (const Song &song : std::as_const(songs))
             if (song.albumId == query.albumId)
@@ -147,6 +161,11 @@ public:
     bool totals = true; // answers carry the total
     std::optional<qint64> failSongPage;
     bool failAlbums = false;
+    bool failArtists = false;
+    QString failAlbumSongs; // the album whose songs fail
+    bool ignoreOffset = false; // every song page answered with the first
+    std::optional<qint64> stallSongPage; // answered once `stallGate` completes
+    std::shared_ptr<AsyncCompletion<bool>> stallGate = AsyncCompletion<bool>::create();
     std::function<void(qint64)> onSongPage;
     std::function<void(qint64)> onAlbumPage;
     QList<SongListQuery> songRequests;

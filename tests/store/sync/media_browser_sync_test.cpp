@@ -154,7 +154,7 @@ TEST_P(MediaBrowserSync, AnUnreadableSongNeverFailsTheSync)
     EXPECT_EQ(stored(QStringLiteral("album")).size(), 499);
 }
 
-TEST_P(MediaBrowserSync, UnreadableAlbumsAndArtistsNeitherEndTheStepNorLoseStoredRows)
+TEST_P(MediaBrowserSync, UnreadableItemsNeitherEndAStepNorLoseTheirStoredRows)
 {
     // One album per song: the albums span three pages of 2000.
     library.generate(5000, 1, 2500);
@@ -162,9 +162,11 @@ TEST_P(MediaBrowserSync, UnreadableAlbumsAndArtistsNeitherEndTheStepNorLoseStore
     ASSERT_EQ(stored(QStringLiteral("album")).size(), 5000);
     ASSERT_EQ(stored(QStringLiteral("artist")).size(), 2500);
 
+    library.songs[9].remove("UserData");
     library.albums[7].remove("UserData");
     library.artists[3].remove("Name");
     ASSERT_EQ(runSync(true), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("song")), idsOf(library.songs));
     EXPECT_EQ(stored(QStringLiteral("album")), idsOf(library.albums));
     EXPECT_EQ(stored(QStringLiteral("artist")), idsOf(library.artists));
 }

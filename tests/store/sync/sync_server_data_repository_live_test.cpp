@@ -7,14 +7,17 @@
 #include "service/subsonic/subsonic_service.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
-#include "store/support/wait.h"
 #include "store/sync/sync_server_data_repository.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/supysonic_peer.h"
 #include "support/temp_dir.h"
 
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -35,8 +38,7 @@ protected:
         peer = SupysonicPeer::running();
         ASSERT_TRUE(peer) << "the supysonic fixture is not running";
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
-        resetAlbumDao();
+        library.emplace(db);
 
         settings.clientName = QStringLiteral("tonvale-live");
         ServerCredential credential;
@@ -60,11 +62,7 @@ protected:
         env.database = [this] { return db; };
         repository = std::make_shared<SyncServerDataRepository>(env);
     }
-    void TearDown() override
-    {
-        resetAlbumDao();
-        setLibraryDatabase(nullptr);
-    }
+    void TearDown() override { library.reset(); }
 
     SyncOutcome runSync(bool force)
     {
@@ -88,6 +86,7 @@ protected:
     std::optional<SupysonicPeer> peer;
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
     MusicServerSettings settings;
     std::shared_ptr<SubsonicService> service;
     std::shared_ptr<SyncServerDataRepository> repository;

@@ -3,9 +3,10 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
-#include "store/support/wait.h"
 #include "store/sync/fake_library_service.h"
 #include "store/sync/sync_store.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class SyncFixture : public ::testing::Test
@@ -24,14 +27,9 @@ protected:
     void SetUp() override
     {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
-        resetAlbumDao();
+        library.emplace(db);
     }
-    void TearDown() override
-    {
-        resetAlbumDao();
-        setLibraryDatabase(nullptr);
-    }
+    void TearDown() override { library.reset(); }
 
     // A configured current server of `type` served by a fake with `songs` songs.
     FakeLibraryService &serve(MusicServerType type, int songs)
@@ -114,6 +112,7 @@ protected:
 
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
     MusicServerSettings settings;
     std::shared_ptr<FakeLibraryService> service;
     MusicServerType serverType = MusicServerType::subsonic;
@@ -414,6 +413,136 @@ TEST_F(SyncFixture, TheEventLoopKeepsTurningDuringALargeSync)
     // Ten pages of 2000 are written on the database thread: the loop turns while they are.
     EXPECT_GT(ticks, 20);
     EXPECT_LT(longestGapMs, 3000); // generous: other builds share this machine
+}
+
+// The rows of every table a sync writes, to compare a store before and after a run.
+struct StoreRows
+{
+    QSet<QString> songs, albums, artists, folders;
+    bool operator==(const StoreRows &) const = default;
+};
+
+// A run that fails at any step, after a good run and with the server meanwhile short of one
+// song, album and artist: nothing stored goes, not even what the server no longer has.
+TEST_F(SyncFixture, AFailedRunLeavesSongsAlbumsAndArtistsAsTheyWere)
+{
+    struct Case
+    {
+        const char *name;
+        bool passwordLogin; // songs fetched album by album
+        std::function<void(FakeLibraryService &)> fault;
+        bool throws; // else the run goes on past the failure (its log line) and completes
+    };
+    const Case cases[] = {
+        {"a song page fails", false, [](FakeLibraryService &s) { s.failSongPage = 3; }, true},
+        {"the last step fails", false, [](FakeLibraryService &s) { s.failArtists = true; }, true},
+        {"an album's songs fail", true,
+            [](FakeLibraryService &s) { s.failAlbumSongs = QStringLiteral("al5"); }, true},
+        {"the album list fails", true, [](FakeLibraryService &s) { s.failAlbums = true; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : {"song", "album", "artist", "folder"})
+            wait(db->execute(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+        serve(MusicServerType::subsonic, 1200);
+        settings.currentServer()->currentCredential()->useLegacyPassword = c.passwordLogin;
+        ASSERT_EQ(run(true), SyncOutcome::completed);
+        auto rows = [this] {
+            return StoreRows{ids(QStringLiteral("song")), ids(QStringLiteral("album")),
+                ids(QStringLiteral("artist")),
+                ids(QStringLiteral("folder"), QStringLiteral("_id"))};
+        };
+        const StoreRows before = rows();
+        ASSERT_EQ(before.songs.size(), 1200);
+
+        service->songs.removeLast();
+        service->albumList.removeLast();
+        service->artistList.removeLast();
+        c.fault(*service);
+        if (c.throws) {
+            EXPECT_THROW(run(true), std::runtime_error);
+            EXPECT_EQ(rows(), before);
+        } else {
+            EXPECT_EQ(run(true), SyncOutcome::completed);
+            const StoreRows after = rows();
+            EXPECT_EQ(after.songs, before.songs);
+            EXPECT_EQ(after.albums, before.albums);
+            EXPECT_EQ(after.folders, before.folders);
+        }
+        EXPECT_FALSE(repository->isRunning(QStringLiteral("srv1")));
+    }
+}
+
+TEST_F(SyncFixture, PagingThatDoesNotMoveOnEndsTheRunWithAnError)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakeLibraryService &)> setUp;
+        const char *error;
+    };
+    const Case cases[] = {
+        // Search pages carry no total: only the repeated items tell.
+        {"the server ignores the offset", [](FakeLibraryService &s) { s.ignoreOffset = true; },
+            "Page 2 repeats the page before: the server ignores the offset"},
+        // Far more songs than the 600 the server counted: 2 × 600 and 20 pages of 500.
+        {"more songs than the count",
+            [](FakeLibraryService &s) {
+                s.generate(200000, 0, true);
+                s.reportedCount = 600;
+            },
+            "The server sent more than 11200 items"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        wait(db->execute(QStringLiteral("DELETE FROM song")));
+        serve(MusicServerType::subsonic, 0);
+        service->generate(600);
+        service->totals = false;
+        c.setUp(*service);
+        try {
+            run(true);
+            ADD_FAILURE() << "the run ended without an error";
+        } catch (const std::runtime_error &error) {
+            EXPECT_EQ(QString::fromStdString(error.what()), QString::fromUtf8(c.error));
+        }
+        EXPECT_LE(service->songRequests.size(), 30);
+        EXPECT_FALSE(repository->isRunning(QStringLiteral("srv1")));
+    }
+}
+
+TEST_F(SyncFixture, AStoredScanCountOfMinusOneIsNoCount)
+{
+    serve(MusicServerType::subsonic, 1200);
+    const std::optional<QString> noSync;
+    wait(saveSyncedSongs(db, service->songs.mid(0, 500), noSync));
+    settings.currentServer()->info = Json{{"scanStatus", {{"count", -1}}}};
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_EQ(service->serverInfoCalls, 1);
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+}
+
+TEST_F(SyncFixture, ACancelEndsTheRunWhileItsRequestIsStalled)
+{
+    LogCapture log;
+    serve(MusicServerType::subsonic, 1500);
+    service->stallSongPage = 3;
+    service->onSongPage = [this](qint64 page) {
+        if (page == 3)
+            QTimer::singleShot(50, [this] { repository->cancel(QStringLiteral("srv1")); });
+    };
+    auto outcome = startRun(false);
+    ASSERT_TRUE(spinUntil([&] { return outcome->done; }, 5000));
+    ASSERT_FALSE(outcome->error);
+    EXPECT_EQ(*outcome->value, SyncOutcome::cancelled);
+    EXPECT_TRUE(log.contains(QStringLiteral("同步任务已取消")));
+    EXPECT_EQ(reportTrail().last(), QStringLiteral("-loadingData"));
+    EXPECT_FALSE(repository->syncId().has_value());
+
+    // The stalled answer arriving later changes nothing.
+    service->stallGate->complete(true);
+    spinUntil([&] { return service->inFlight == 0; });
+    EXPECT_EQ(count(QStringLiteral("song")), 1000);
 }
 
 } // namespace

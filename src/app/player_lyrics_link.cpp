@@ -1,0 +1,118 @@
+#include "app/player_lyrics_link.h"
+
+#include "core/async/detached.h"
+#include "core/log/app_logger.h"
+#include "playback/player_manager.h"
+#include "store/library_store.h"
+
+namespace {
+
+const QString lyricsTag = QStringLiteral("Lyrics");
+
+} // namespace
+
+PlayerLyricsLink::PlayerLyricsLink(PlayerManager &player, QObject *parent)
+    : QObject(parent)
+    , m_player(player)
+{
+    connect(&m_player, &PlayerManager::currentItemChanged, this,
+        [this](const std::optional<AudioInfo> &item) { onItem(item); });
+    connect(&m_player, &PlayerManager::positionChanged, this,
+        [this](
+            const DurationStateEvent &position) { m_bloc.onPosition(position.progress.count()); });
+    m_updates = appEventBus().on<LyricsUpdateEvent>(this, [this](const LyricsUpdateEvent &event) {
+        runDetached(
+            m_alive, onUpdate(event), [](const QString &error) { logError(lyricsTag, error); });
+    });
+    onItem(m_player.currentItem());
+}
+
+PlayerLyricsLink::~PlayerLyricsLink()
+{
+    *m_alive = false;
+    if (m_current)
+        m_current->active = false;
+}
+
+std::optional<QString> PlayerLyricsLink::Current::currentSongId() const
+{
+    return active ? std::optional<QString>(item.songId) : std::nullopt;
+}
+
+void PlayerLyricsLink::Current::setCurrentSplitLyrics(const std::optional<SplitLyrics> &split)
+{
+    item.splitLyrics = split;
+}
+
+std::optional<CurrentLyricsItem> PlayerLyricsLink::currentItem() const
+{
+    if (!m_current)
+        return std::nullopt;
+    return m_current->item;
+}
+
+std::optional<NextLyricsItem> PlayerLyricsLink::nextItem() const
+{
+    const auto &queue = m_player.queueManager()->queue();
+    const std::optional<AudioInfo> next = queue ? queue->nextItem() : std::nullopt;
+    if (!next)
+        return std::nullopt;
+    NextLyricsItem item;
+    item.title = next->title;
+    item.artists = next->artists.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    item.album = next->album;
+    return item;
+}
+
+void PlayerLyricsLink::onItem(const std::optional<AudioInfo> &item)
+{
+    if (item && m_current && m_current->item.songId == item->id)
+        return; // the same song refreshed: its lines stay
+    if (m_current)
+        m_current->active = false;
+    m_current.reset();
+    if (item) {
+        m_current = std::make_shared<Current>();
+        m_current->item.songId = item->id;
+    }
+    m_bloc.itemPublished();
+    if (m_current)
+        load(m_current, true);
+}
+
+void PlayerLyricsLink::load(std::shared_ptr<Current> current, bool searchWhenNone)
+{
+    runDetached(current, loadTask(current, searchWhenNone),
+        [](const QString &error) { logError(lyricsTag, error); });
+}
+
+QCoro::Task<void> PlayerLyricsLink::loadTask(std::shared_ptr<Current> current, bool searchWhenNone)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const QString id = current->item.songId;
+    const std::optional<SongRecord> song = co_await songRecordById(id);
+    if (alive.expired() || !*alive.lock() || !current->active || !song)
+        co_return;
+    current->lyric = lyricTextOf(*song);
+    current->item.lyricOffset = song->localInfo ? song->localInfo->lyricOffset.value_or(0) : 0;
+    if (searchWhenNone) {
+        co_await loadLyricsForCurrent(current.get(), *song, id);
+    } else {
+        current->setCurrentSplitLyrics(current->lyric.isEmpty()
+                ? std::nullopt
+                : std::optional<SplitLyrics>(splitLyricsTranslation(current->lyric)));
+    }
+    if (alive.expired() || !*alive.lock() || !current->active)
+        co_return;
+    m_bloc.itemPublished();
+}
+
+QCoro::Task<void> PlayerLyricsLink::onUpdate(LyricsUpdateEvent event)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const bool applies = co_await storeLyricsUpdate(event);
+    if (alive.expired() || !*alive.lock())
+        co_return;
+    if (applies && m_current && m_current->item.songId == event.songId)
+        load(m_current, false);
+}

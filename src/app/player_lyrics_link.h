@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/event_bus/app_event_bus.h"
+#include "lyrics/current_lyrics_bloc.h"
+#include "lyrics/lyric_sources.h"
+
+#include <QObject>
+
+#include <memory>
+
+class PlayerManager;
+struct AudioInfo;
+
+// Joins the player to the lyric lines: the current item's lyric is read from the store (and
+// looked for when it has none), the lines follow the player's position, and lyrics that a
+// LyricsUpdateEvent brings are stored and shown when they belong to the current song.
+class PlayerLyricsLink final : public QObject, public CurrentLyricsSource
+{
+public:
+    explicit PlayerLyricsLink(PlayerManager &player, QObject *parent = nullptr);
+    ~PlayerLyricsLink() override;
+
+    CurrentLyricsBloc &bloc() { return m_bloc; }
+
+    std::optional<CurrentLyricsItem> currentItem() const override;
+    std::optional<NextLyricsItem> nextItem() const override;
+
+private:
+    // The current item's lyric state; the lookups that run for it hold it until they end.
+    struct Current final : CurrentItemLyrics
+    {
+        CurrentLyricsItem item;
+        QString lyric;
+        bool active = true;
+        std::optional<QString> currentSongId() const override;
+        QString currentLyricText() const override { return lyric; }
+        void setCurrentLyricText(const QString &text) override { lyric = text; }
+        void setCurrentSplitLyrics(const std::optional<SplitLyrics> &split) override;
+    };
+
+    void onItem(const std::optional<AudioInfo> &item);
+    void load(std::shared_ptr<Current> current, bool searchWhenNone);
+    QCoro::Task<void> loadTask(std::shared_ptr<Current> current, bool searchWhenNone);
+    QCoro::Task<void> onUpdate(LyricsUpdateEvent event);
+
+    PlayerManager &m_player;
+    std::shared_ptr<Current> m_current;
+    CurrentLyricsBloc m_bloc{this};
+    EventSubscription m_updates;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/bloc/bloc.h"
+#include "lyrics/lrc_text.h"
+#include "lyrics/lyric_reader_model.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+// The lines around the playing position.
+struct LyricsLines
+{
+    qint64 index = 0; // of the current line in the reader model
+    QString songId; // store _id of the current item's song
+    std::optional<QString> prevLine;
+    std::optional<QString> currentLine;
+    std::optional<QString> currentExtLine;
+    std::optional<QString> nextLine;
+    QList<LyricReaderLine> remainingLyrics;
+
+    bool operator==(const LyricsLines &) const = default;
+    QString toString() const;
+};
+
+// Event-bus record: a new lyric for a song (from a lyric page, a generated translation or the
+// audio file). Without `force` it only replaces a stored lyric that is empty or has no timed
+// lines.
+struct LyricsUpdateEvent
+{
+    QString songId; // store _id
+    bool force = false;
+    QString lyric;
+
+    bool operator==(const LyricsUpdateEvent &) const = default;
+};
+
+// What the lines need of the current play item.
+struct CurrentLyricsItem
+{
+    QString songId; // store _id
+    std::optional<SplitLyrics> splitLyrics; // set once the item's lyric was looked for
+    qint64 lyricOffset = 0; // milliseconds; positive shows lines earlier
+};
+
+// The item after the current one in the play queue (its play order and repeat mode).
+struct NextLyricsItem
+{
+    std::optional<QString> title;
+    QStringList artists;
+    std::optional<QString> album;
+};
+
+// The playback side as the lyric lines see it; read at every position.
+class CurrentLyricsSource
+{
+public:
+    virtual ~CurrentLyricsSource() = default;
+    virtual std::optional<CurrentLyricsItem> currentItem() const = 0;
+    virtual std::optional<NextLyricsItem> nextItem() const = 0;
+};
+
+struct ChangeCurrentLyricsEvent
+{
+    std::optional<LyricsLines> lines;
+    std::optional<LyricsLines> notificationLines;
+    QString toString() const;
+};
+
+struct CurrentLyricsInitial
+{
+    bool operator==(const CurrentLyricsInitial &) const = default;
+};
+struct CurrentLyricsChanged
+{
+    std::optional<LyricsLines> lines;
+    std::optional<LyricsLines> notificationLines;
+    bool operator==(const CurrentLyricsChanged &) const = default;
+};
+
+using CurrentLyricsState = std::variant<CurrentLyricsInitial, CurrentLyricsChanged>;
+
+// Follows the playing song line by line. Its state holds the lines at the position (music bar,
+// now-playing page); the lines `lyricsNotificationOffset` seconds ahead go out on the event bus
+// (system media controls, status-bar lyric). State and bus change only on a change of line.
+class CurrentLyricsBloc : public Bloc<ChangeCurrentLyricsEvent, CurrentLyricsState>
+{
+public:
+    // `source` must outlive the bloc.
+    explicit CurrentLyricsBloc(const CurrentLyricsSource *source, QObject *parent = nullptr);
+
+    // Every publication of the current item.
+    void itemPublished();
+    // Every playback position, in milliseconds.
+    void onPosition(qint64 positionMs);
+
+    // The lines at a position, or none when there are none or nothing changed.
+    std::optional<LyricsLines> linesAt(qint64 positionMs);
+
+    const std::optional<LyricsLines> &lines() const;
+
+protected:
+    void onEvent(const ChangeCurrentLyricsEvent &event) override;
+
+private:
+    void step(qint64 positionMs);
+    QString endingText() const;
+
+    const CurrentLyricsSource *m_source;
+    std::optional<LyricReaderModel> m_readerModel;
+    std::optional<LyricsLines> m_lastSent;
+    std::optional<LyricsLines> m_lastFired;
+};

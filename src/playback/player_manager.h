@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/async/async_primitives.h"
+#include "playback/audio_player.h"
+#include "playback/audio_queue_manager.h"
+#include "service/throttle.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The playback core, one per process: owns the output back ends and the queue manager,
+// starts play queues, switches the output and publishes everything that happens during
+// playback on `playerEvent` (and the typed signals derived from it). Views and controllers
+// hold no back end; they go through this object.
+class PlayerManager : public QObject
+{
+    Q_OBJECT
+public:
+    using PlayerFactory
+        = std::function<std::unique_ptr<AudioPlayer>(PlayerType type, AudioQueueManager *queue)>;
+
+    struct Options
+    {
+        // Creates the back end of a type; none leaves that output out.
+        PlayerFactory playerFactory;
+        // The guard timer of the 500 ms play throttle.
+        std::unique_ptr<SingleShotTimer> throttleTimer = std::make_unique<QtSingleShotTimer>();
+        std::unique_ptr<SingleShotTimer> cleanUpTimer = std::make_unique<QtSingleShotTimer>();
+        // Restores the last queue at init, before the back ends exist.
+        std::function<QCoro::Task<void>(AudioQueueManager *)> restoreQueue;
+        // The window's notice and loading overlay; unset, notices go to the log.
+        std::function<void(const QString &)> showNotice;
+        std::function<void()> dismissLoading;
+        std::function<void()> showNowPlayingPage;
+        std::function<void()> cleanSongCache;
+    };
+
+    static constexpr std::chrono::milliseconds kPlayThrottle{500};
+
+    explicit PlayerManager(Options options, QObject *parent = nullptr);
+    ~PlayerManager() override;
+
+    // False when it already ran (or is running); true after the first, complete run.
+    QCoro::Task<bool> init();
+    bool isReady() const { return m_ready; }
+
+    // None while not ready, or when that back end is missing.
+    AudioPlayer *currentPlayer(std::optional<PlayerType> type = std::nullopt) const;
+    PlayerType currentType() const { return m_currentType; }
+    AudioQueueManager *queueManager() { return &m_queueManager; }
+    std::optional<AudioInfo> currentItem() const;
+    std::optional<qsizetype> currentIndex() const;
+    QList<AudioInfo> queueItems() const;
+    // The active back end's position, none without one.
+    std::optional<std::chrono::milliseconds> position() const;
+
+    // Starts a queue through the throttle; completes when the start that runs (this one, or
+    // the accepted one a dropped request fell into) has finished, at once when none runs.
+    QCoro::Task<void> playQueue(PlayQueue queue);
+    QCoro::Task<void> playSong(QString id);
+    QCoro::Task<void> playInQueue(SongRecord song);
+    QCoro::Task<void> next(bool forced = true);
+    QCoro::Task<void> previous();
+    QCoro::Task<void> skipForward();
+    QCoro::Task<void> skipBackward(std::chrono::milliseconds step);
+    QCoro::Task<void> switchPlayer(OutputDevice device);
+    // Every back end's devices in player order: this computer first, then the renderers.
+    QCoro::Task<QList<OutputDevice>> outputDevices();
+
+Q_SIGNALS:
+    void playerEvent(const PlayerEvent &event);
+    void playingChanged(bool playing);
+    void trackCompleted(const PlaybackReport &report);
+    void speedChanged(double speed);
+    void durationChanged(std::chrono::milliseconds duration);
+    void positionChanged(const DurationStateEvent &position);
+    void currentItemChanged(const std::optional<AudioInfo> &item);
+    void playerSwitched(PlayerType type);
+
+private:
+    QCoro::Task<void> startQueueNow(PlayQueue queue);
+    void publish(const PlayerEvent &event);
+    void subscribe(PlayerType type, AudioPlayer *player);
+    void notice(const QString &text);
+    void dismissLoading();
+
+    Options m_options;
+    AudioQueueManager m_queueManager;
+    std::vector<std::pair<PlayerType, std::unique_ptr<AudioPlayer>>> m_players;
+    PlayerType m_currentType = PlayerType::local;
+    bool m_ready = false;
+    bool m_initStarted = false;
+    Throttle m_playThrottle;
+    std::shared_ptr<AsyncCompletion<bool>> m_playCompleter = AsyncCompletion<bool>::create();
+    bool m_startRunning = false;
+    std::optional<QCoro::Task<void>> m_start;
+};
+
+// The process-wide instance, set by the start-up; none before.
+PlayerManager *playerManager();
+void setPlayerManager(PlayerManager *manager);

@@ -1,0 +1,78 @@
+// The app's owner built in this process, as the program builds it: its start-up wires the
+// parts that the store, the settings and the services look up.
+#include "app/application.h"
+#include "store/library_store.h"
+#include "support/coro.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SongRecord storedSong()
+{
+    Song song;
+    song.serverType = QStringLiteral("subsonic");
+    song.serverId = QStringLiteral("s1");
+    song.id = QStringLiteral("7");
+    song.title = QStringLiteral("晨光");
+    song.albumId = QStringLiteral("al1");
+    song.type = QStringLiteral("music");
+    return songRecordFromSong(song);
+}
+
+TEST(Application, TheRunningAppReadsAndWritesItsStore)
+{
+    {
+        Application app;
+        wait(app.start());
+        ASSERT_NE(app.libraryDatabase(), nullptr);
+        EXPECT_EQ(libraryDatabase(), app.libraryDatabase()->database());
+
+        const SongRecord song = storedSong();
+        wait(saveSongRecords({song}));
+        const std::optional<SongRecord> read = wait(songRecordById(song._id));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->title, QStringLiteral("晨光"));
+
+        Album album;
+        album.serverType = QStringLiteral("subsonic");
+        album.serverId = QStringLiteral("s1");
+        album.id = QStringLiteral("al1");
+        album.title = QStringLiteral("早晨");
+        album.computeSortKeys();
+        wait(albumDao().save(AlbumRecord::fromAlbum(album)));
+        const std::optional<AlbumRecord> readAlbum
+            = wait(albumDao().findByItemId(QStringLiteral("al1"), QStringLiteral("s1")));
+        ASSERT_TRUE(readAlbum.has_value());
+        EXPECT_EQ(readAlbum->title, QStringLiteral("早晨"));
+
+        EXPECT_EQ(&AppSettings::instance(), &app.settings());
+        EXPECT_EQ(&MusicServiceHub::instance(), &app.hub());
+    }
+    // Gone with their owner: nothing finds them any more.
+    EXPECT_EQ(libraryDatabase(), nullptr);
+    EXPECT_EQ(CurrentInstance<AppSettings>::find(), nullptr);
+    EXPECT_EQ(CurrentInstance<MusicServiceHub>::find(), nullptr);
+    EXPECT_EQ(volumeBloc(), nullptr);
+    EXPECT_THROW(albumDao(), DatabaseError);
+}
+
+TEST(Application, NoObjectOutlivesTheApplicationObject)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QUICK_BACKEND", "software");
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(TONVALE_LIFETIME_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(90000)) << "the program did not end on its own";
+    const QString output = QString::fromUtf8(probe.readAll());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("survivors: 0"))) << output.toStdString();
+}
+
+} // namespace

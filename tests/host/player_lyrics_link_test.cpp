@@ -1,0 +1,98 @@
+#include "app/player_lyrics_link.h"
+
+#include "playback/playback_store_fixture.h"
+#include "playback/player_manager.h"
+#include "service/music_service_hub.h"
+#include "store/library_store.h"
+#include "support/fake_audio_player.h"
+#include "support/manual_timer.h"
+
+namespace {
+
+const QString lyric = QStringLiteral("[00:01.00]one\n[00:02.00]two\n[00:03.00]three\n"
+                                     "[00:04.00]four\n[00:05.00]five\n[00:06.00]six");
+
+class PlayerLyricsLinkTest : public PlaybackStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackStoreTest::SetUp();
+        AppSettings::instance().personalization.autoOpenPlayingPage = false;
+        SongRecord first = songRecord(0);
+        LocalSongInfo info{first._id};
+        info.savedLyrics = lyric;
+        first.localInfo = info;
+        wait(saveSongRecord(first));
+
+        PlayerManager::Options options;
+        options.throttleTimer = std::make_unique<ManualTimer>();
+        options.cleanUpTimer = std::make_unique<ManualTimer>();
+        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue) {
+            auto player = std::make_unique<FakeAudioPlayer>(type, queue);
+            if (type == PlayerType::local)
+                local = player.get();
+            return player;
+        };
+        manager = std::make_unique<PlayerManager>(std::move(options));
+        link = std::make_unique<PlayerLyricsLink>(*manager);
+        ASSERT_TRUE(wait(manager->init()));
+    }
+    void TearDown() override
+    {
+        link.reset();
+        if (QCoro::Task<void> *refresh = manager->queueManager()->pendingRefresh())
+            settle([refresh] { return refresh->isReady(); });
+        manager.reset();
+        PlaybackStoreTest::TearDown();
+    }
+    void play(qsizetype current)
+    {
+        wait(manager->playQueue(
+            PlayQueue::create(audioItems(3), current, QStringLiteral("album=1"), PlayMode::all)));
+    }
+    void at(qint64 ms)
+    {
+        DurationStateEvent position;
+        position.progress = std::chrono::milliseconds(ms);
+        position.total = std::chrono::seconds(200);
+        Q_EMIT local->positionChanged(position);
+    }
+
+    Registered<MusicServiceHub> hub;
+    std::unique_ptr<PlayerManager> manager;
+    std::unique_ptr<PlayerLyricsLink> link;
+    FakeAudioPlayer *local = nullptr;
+};
+
+TEST_F(PlayerLyricsLinkTest, ThePlayingSongsStoredLyricFollowsThePosition)
+{
+    play(0);
+    ASSERT_TRUE(settle([this] {
+        const auto item = link->currentItem();
+        return item && item->splitLyrics.has_value();
+    }));
+    EXPECT_EQ(link->currentItem()->songId, songRecord(0)._id);
+    at(2500);
+    ASSERT_TRUE(link->bloc().lines());
+    EXPECT_EQ(link->bloc().lines()->songId, songRecord(0)._id);
+    EXPECT_EQ(link->bloc().lines()->currentLine, QStringLiteral("two"));
+    EXPECT_EQ(link->nextItem()->title, QStringLiteral("Song 1"));
+}
+
+TEST_F(PlayerLyricsLinkTest, ASongWithoutLyricsShowsNoLinesAfterOneWithLyrics)
+{
+    play(0);
+    ASSERT_TRUE(settle([this] { return link->currentItem() && link->currentItem()->splitLyrics; }));
+    at(2500);
+    ASSERT_TRUE(link->bloc().lines());
+
+    play(1);
+    ASSERT_TRUE(settle([this] {
+        return link->currentItem() && link->currentItem()->songId == songRecord(1)._id;
+    }));
+    at(2500);
+    EXPECT_FALSE(link->bloc().lines() && link->bloc().lines()->currentLine);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+// The one way tests run coroutines. QCoro 0.8 has no test helpers, and its waitFor never
+// returns when the task throws (its nested loop is not quit), so every task is collected by a
+// coroutine that catches.
+
+// What became of a started task.
+template <typename T> struct Outcome
+{
+    bool done = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            outcome->value = true;
+        } else {
+            outcome->value = co_await std::move(task);
+        }
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+// Starts the task and returns at its first wait; the outcome fills in when it ends.
+template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<Outcome<T>>();
+    collect(std::move(task), outcome);
+    return outcome;
+}
+
+// Turns the event loop until `done` or the real-time limit passes (network and thread waits,
+// never timers: those are driven by hand).
+template <typename Predicate> bool spinUntil(Predicate done, int limitMs = 5000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done()) {
+        if (elapsed.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Runs the task to its end in a nested loop: its value, or its exception rethrown.
+template <typename T> T wait(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<Outcome<T>>();
+    QCoro::waitFor(collect(std::move(task), outcome));
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome->value);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/util/single_shot_timer.h"
+
+#include <functional>
+
+// A one-shot timer that fires only when the test says so.
+class ManualTimer : public SingleShotTimer
+{
+public:
+    void start(int delayMs, std::function<void()> action) override
+    {
+        m_delay = delayMs;
+        m_action = std::move(action);
+        m_active = true;
+    }
+    void cancel() override
+    {
+        m_active = false;
+        m_action = nullptr;
+    }
+    bool isActive() const override { return m_active; }
+    int delay() const { return m_delay; }
+    void fire()
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        auto action = std::move(m_action);
+        if (action)
+            action();
+    }
+
+private:
+    int m_delay = 0;
+    bool m_active = false;
+    std::function<void()> m_action;
+};
