@@ -8,8 +8,9 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
-#include "store/support/wait.h"
 #include "store/sync/sync_server_data_repository.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/temp_dir.h"
 
 #include <QSet>
@@ -18,7 +19,7 @@
 
 namespace {
 
-template <typename T> T await(QCoro::Task<T> task)
+template <typename T> T awaitSync(QCoro::Task<T> task)
 {
     auto outcome = start(std::move(task));
     EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 60000));
@@ -27,7 +28,7 @@ template <typename T> T await(QCoro::Task<T> task)
     return *outcome->value;
 }
 
-QSet<QString> idsOf(const QList<QJsonObject> &items)
+QSet<QString> itemIdsOf(const QList<QJsonObject> &items)
 {
     QSet<QString> ids;
     for (const QJsonObject &item : items)
@@ -41,8 +42,7 @@ protected:
     void SetUp() override
     {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
-        setLibraryDatabase(db);
-        resetAlbumDao();
+        parts.emplace(db);
 
         settings.clientName = QStringLiteral("Tonvale");
         settings.clientVersion = QStringLiteral("1.0.0");
@@ -60,7 +60,7 @@ protected:
         else
             service = std::make_shared<JellyfinService>(config, clients);
         config.service = service;
-        ASSERT_TRUE(await(service->connect()));
+        ASSERT_TRUE(awaitSync(service->connect()));
 
         SyncEnvironment env;
         env.serverSettings = [this] { return &settings; };
@@ -70,11 +70,7 @@ protected:
         env.database = [this] { return db; };
         repository = std::make_shared<SyncServerDataRepository>(env);
     }
-    void TearDown() override
-    {
-        resetAlbumDao();
-        setLibraryDatabase(nullptr);
-    }
+    void TearDown() override { parts.reset(); }
 
     SyncOutcome runSync(bool force)
     {
@@ -82,7 +78,7 @@ protected:
         auto handle = std::make_shared<SyncRunHandle>();
         repository->registerRun(id, handle);
         ReportFunction report = [](const BackgroundTaskReport &) {};
-        const SyncOutcome outcome = await(repository->sync(report, force, std::nullopt));
+        const SyncOutcome outcome = awaitSync(repository->sync(report, force, std::nullopt));
         repository->unregisterRun(id, handle);
         return outcome;
     }
@@ -100,6 +96,7 @@ protected:
     FakeMediaLibrary library{fake, 5000, 10, 120};
     TempDir dir;
     std::shared_ptr<Database> db;
+    std::optional<LibraryParts> parts;
     MusicServerSettings settings;
     std::shared_ptr<MediaBrowserService> service;
     std::shared_ptr<SyncServerDataRepository> repository;
@@ -108,9 +105,9 @@ protected:
 TEST_P(MediaBrowserSync, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
 {
     ASSERT_EQ(runSync(false), SyncOutcome::completed);
-    EXPECT_EQ(stored(QStringLiteral("song")), idsOf(library.songs));
-    EXPECT_EQ(stored(QStringLiteral("album")), idsOf(library.albums));
-    EXPECT_EQ(stored(QStringLiteral("artist")), idsOf(library.artists));
+    EXPECT_EQ(stored(QStringLiteral("song")), itemIdsOf(library.songs));
+    EXPECT_EQ(stored(QStringLiteral("album")), itemIdsOf(library.albums));
+    EXPECT_EQ(stored(QStringLiteral("artist")), itemIdsOf(library.artists));
     EXPECT_EQ(stored(QStringLiteral("song")).size(), 5000);
 
     // A stored song keeps what the mapping read.
@@ -139,9 +136,9 @@ TEST_P(MediaBrowserSync, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
     library.albums.removeLast();
     library.artists.removeLast();
     ASSERT_EQ(runSync(true), SyncOutcome::completed);
-    EXPECT_EQ(stored(QStringLiteral("song")), idsOf(library.songs));
-    EXPECT_EQ(stored(QStringLiteral("album")), idsOf(library.albums));
-    EXPECT_EQ(stored(QStringLiteral("artist")), idsOf(library.artists));
+    EXPECT_EQ(stored(QStringLiteral("song")), itemIdsOf(library.songs));
+    EXPECT_EQ(stored(QStringLiteral("album")), itemIdsOf(library.albums));
+    EXPECT_EQ(stored(QStringLiteral("artist")), itemIdsOf(library.artists));
 }
 
 TEST_P(MediaBrowserSync, AnUnreadableSongNeverFailsTheSync)
@@ -166,9 +163,9 @@ TEST_P(MediaBrowserSync, UnreadableItemsNeitherEndAStepNorLoseTheirStoredRows)
     library.albums[7].remove("UserData");
     library.artists[3].remove("Name");
     ASSERT_EQ(runSync(true), SyncOutcome::completed);
-    EXPECT_EQ(stored(QStringLiteral("song")), idsOf(library.songs));
-    EXPECT_EQ(stored(QStringLiteral("album")), idsOf(library.albums));
-    EXPECT_EQ(stored(QStringLiteral("artist")), idsOf(library.artists));
+    EXPECT_EQ(stored(QStringLiteral("song")), itemIdsOf(library.songs));
+    EXPECT_EQ(stored(QStringLiteral("album")), itemIdsOf(library.albums));
+    EXPECT_EQ(stored(QStringLiteral("artist")), itemIdsOf(library.artists));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MediaBrowserSync,
