@@ -41,6 +41,13 @@
     </message>
 </context>
 <context>
+    <name>MpvAudioPlayer</name>
+    <message>
+        <source>Playback stopped: the song could not be opened</source>
+        <translation>Reproducción detenida: no se pudo abrir la canción</translation>
+    </message>
+</context>
+<context>
     <name>OutputDevice</name>
     <message>
         <source>Current Device</source>

@@ -41,6 +41,13 @@
     </message>
 </context>
 <context>
+    <name>MpvAudioPlayer</name>
+    <message>
+        <source>Playback stopped: the song could not be opened</source>
+        <translation>播放已停止：無法開啟這首歌曲</translation>
+    </message>
+</context>
+<context>
     <name>OutputDevice</name>
     <message>
         <source>Current Device</source>

@@ -1,15 +1,23 @@
 #include "playback/playback_setup.h"
 
+#include "playback/mpv/mpv_audio_player.h"
 #include "playback/player_manager.h"
+#include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
 
 std::unique_ptr<PlayerManager> createAppPlayerManager()
 {
     PlayerManager::Options options;
-    // No output back end is built into this version yet: the manager keeps the queue and
-    // answers "no player" until one is.
+    // This computer plays through mpv; the network renderer has no back end in this version.
     options.playerFactory
-        = [](PlayerType, AudioQueueManager *) { return std::unique_ptr<AudioPlayer>(); };
+        = [](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+        if (type != PlayerType::local)
+            return nullptr;
+        const AppSettings &settings = AppSettings::instance();
+        return std::make_unique<MpvAudioPlayer>(queue,
+            settings.personalization.allowPlayWithOtherApps, settings.player.volumeFadeInOut,
+            MpvAudioPlayer::Options{});
+    };
     options.cleanSongCache = [] { CustomCacheManager::instance().cleanSongCacheDirectory(); };
     return std::make_unique<PlayerManager>(std::move(options));
 }

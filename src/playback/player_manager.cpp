@@ -4,6 +4,7 @@
 #include "core/async/error_text.h"
 #include "core/util/utils.h"
 #include "playback/global_blocs.h"
+#include "playback/mpv/mpv_audio_player.h"
 #include "service/settings/app_settings.h"
 #include "store/library_store.h"
 
@@ -186,6 +187,13 @@ QCoro::Task<bool> PlayerManager::init()
             const ReplayGainSettings &gain = settings.replayGain;
             co_await player->applyReplayGain(
                 gain.enable, gain.preferAlbumGain, gain.preAmplification);
+            const PlayerSettings &engine = settings.player;
+            co_await player->setProperty(
+                QStringLiteral("audio-format"), enumName(engine.mpvAudioFormat));
+            co_await player->setProperty(
+                QStringLiteral("gapless-audio"), enumName(engine.mpvGaplessMode));
+            co_await player->setProperty(
+                QStringLiteral("ao"), MpvAudioPlayer::outputDrivers(engine.mpvAudioOutDriver));
         }
         AudioPlayer *raw = player.get();
         m_players.emplace_back(type, std::move(player));

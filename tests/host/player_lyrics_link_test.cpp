@@ -74,7 +74,7 @@ TEST_F(PlayerLyricsLinkTest, ThePlayingSongsStoredLyricFollowsThePosition)
     }));
     EXPECT_EQ(link->currentItem()->songId, songRecord(0)._id);
     at(2500);
-    ASSERT_TRUE(link->bloc().lines());
+    ASSERT_TRUE(settle([this] { return link->bloc().lines().has_value(); }));
     EXPECT_EQ(link->bloc().lines()->songId, songRecord(0)._id);
     EXPECT_EQ(link->bloc().lines()->currentLine, QStringLiteral("two"));
     EXPECT_EQ(link->nextItem()->title, QStringLiteral("Song 1"));
@@ -85,14 +85,17 @@ TEST_F(PlayerLyricsLinkTest, ASongWithoutLyricsShowsNoLinesAfterOneWithLyrics)
     play(0);
     ASSERT_TRUE(settle([this] { return link->currentItem() && link->currentItem()->splitLyrics; }));
     at(2500);
-    ASSERT_TRUE(link->bloc().lines());
+    ASSERT_TRUE(settle([this] { return link->bloc().lines().has_value(); }));
 
-    play(1);
+    wait(manager->next());
     ASSERT_TRUE(settle([this] {
         return link->currentItem() && link->currentItem()->songId == songRecord(1)._id;
     }));
+    // The new song's publication clears the lines; its positions bring none.
+    ASSERT_TRUE(settle([this] { return !link->bloc().lines().has_value(); }));
     at(2500);
-    EXPECT_FALSE(link->bloc().lines() && link->bloc().lines()->currentLine);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(link->bloc().lines().has_value());
 }
 
 } // namespace

@@ -8,10 +8,17 @@ namespace {
 
 // Resumes once the reply has bytes to read or has finished, in a later turn of the loop.
 // (QCoro 0.8's signal awaiter breaks on signals that fire in bursts such as readyRead.)
+// Waits for the reply to move on: data to read or its end, or (`untilFinished`) its end only.
+// A waiter that does not read the data must not count unread data as progress, or it would
+// spin without ever letting the reply finish.
 struct ReplyActivity
 {
     QNetworkReply *reply;
-    bool await_ready() const { return reply->bytesAvailable() > 0 || reply->isFinished(); }
+    bool untilFinished = false;
+    bool await_ready() const
+    {
+        return reply->isFinished() || (!untilFinished && reply->bytesAvailable() > 0);
+    }
     void await_suspend(std::coroutine_handle<> handle)
     {
         // Owned by the reply, so it goes with a reply that dies without a signal.
@@ -142,7 +149,7 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
 
     while (!reply->isFinished()
         && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        ReplyActivity activity{reply};
+        ReplyActivity activity{reply, true};
         co_await activity;
     }
 
@@ -153,7 +160,7 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
     stream->m_headers = reply->rawHeaderPairs();
     if (stream->m_statusCode < 200 || stream->m_statusCode >= 300) {
         while (!reply->isFinished()) {
-            ReplyActivity activity{reply};
+            ReplyActivity activity{reply, true};
             co_await activity;
         }
         HttpFailure failure;

@@ -1,0 +1,658 @@
+#include "playback/mpv/mpv_audio_player.h"
+
+#include "core/http/http_client_holder.h"
+#include "core/log/app_logger.h"
+#include "core/redact.h"
+#include "playback/audio_queue_manager.h"
+#include "playback/global_blocs.h"
+#include "playback/stream_source.h"
+#include "playback/volume_bloc.h"
+#include "service/settings/app_settings.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kTag = QStringLiteral("MpvAudioPlayer");
+
+std::chrono::milliseconds fromSeconds(double seconds)
+{
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+QString seconds(std::chrono::milliseconds position)
+{
+    return QString::number(position.count() / 1000.0, 'f', 3);
+}
+
+MpvEngine::Options engineOptions(const MpvEngine::Options &extra)
+{
+    MpvEngine::Options options{
+        {"title", "Tonvale"},
+        {"audio-client-name", "Tonvale"},
+        {"vo", "null"},
+        {"video", "no"},
+        {"audio-display", "no"},
+        {"terminal", "no"},
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"input-default-bindings", "no"},
+        {"keep-open", "yes"},
+        {"network-timeout", "5"},
+        {"cache", "yes"},
+        {"cache-on-disk", "yes"},
+        {"demuxer-max-bytes", "33554432"},
+        {"demuxer-max-back-bytes", "33554432"},
+        {"demuxer-lavf-o",
+            "protocol_whitelist=[file,http,https,tcp,tls,crypto,hls,applehttp,udp,rtp,data,"
+            "httpproxy]"},
+        {"ao", MpvAudioPlayer::outputDrivers(MpvAudioOutDriver::auto_).toUtf8()},
+    };
+    options << extra; // later settings win
+    return options;
+}
+
+} // namespace
+
+MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWithOtherApps,
+    bool volumeFadeInOut, Options options, QObject *parent)
+    : AudioPlayer(queueManager, allowPlayWithOtherApps, volumeFadeInOut, parent)
+    , m_options(std::move(options))
+    , m_engine(engineOptions(m_options.engineOptions))
+{
+    if (!m_engine.isValid())
+        logError(kTag, QStringLiteral("mpv 初始化失败"));
+    const HttpClientHolder *http = CurrentInstance<HttpClientHolder>::find();
+    if (http && !http->userAgent().isEmpty())
+        m_engine.setProperty("user-agent", http->userAgent());
+
+    connect(&m_engine, &MpvEngine::pausedChanged, this,
+        [this](bool paused) { Q_EMIT playingChanged(!paused); });
+    connect(&m_engine, &MpvEngine::speedChanged, this, &AudioPlayer::speedChanged);
+    connect(&m_engine, &MpvEngine::durationChanged, this,
+        [this](double s) { Q_EMIT durationChanged(fromSeconds(s)); });
+    connect(&m_engine, &MpvEngine::positionChanged, this, &MpvAudioPlayer::onPosition);
+    connect(&m_engine, &MpvEngine::cacheTimeChanged, this, &MpvAudioPlayer::onCacheTime);
+    connect(&m_engine, &MpvEngine::endFile, this, &MpvAudioPlayer::onEndFile);
+    connect(&m_engine, &MpvEngine::eofReachedChanged, this, &MpvAudioPlayer::onEofReached);
+    connect(&m_engine, &MpvEngine::fileLoaded, this, [this] { m_failures = 0; });
+    connect(&m_engine, &MpvEngine::logMessage, this,
+        [](const QString &level, const QString &prefix, const QString &text) {
+            logDebug(kTag, QStringLiteral("[%1] %2: %3").arg(level, prefix, redactedText(text)));
+        });
+    connect(&m_engine, &MpvEngine::audioDevicesChanged, this,
+        [](const QString &devices) { logDebug(kTag, QStringLiteral("可用音频设备：") + devices); });
+    connect(&m_engine, &MpvEngine::audioDeviceChanged, this,
+        [](const QString &device) { logDebug(kTag, QStringLiteral("当前音频设备：") + device); });
+    connect(
+        queueManager, &AudioQueueManager::currentItemChanged, this, &MpvAudioPlayer::onCurrentItem);
+    connect(queueManager, &AudioQueueManager::queueChanged, this, &MpvAudioPlayer::onQueue);
+}
+
+MpvAudioPlayer::~MpvAudioPlayer() = default;
+
+void MpvAudioPlayer::start(QCoro::Task<void> task)
+{
+    // Runs on by itself; the coroutine frame goes when it ends.
+    Q_UNUSED(task);
+}
+
+QString MpvAudioPlayer::outputDrivers(MpvAudioOutDriver)
+{
+    // Every stored choice names another platform's driver: mpv picks among this one's, the
+    // trailing comma keeping its fallback to any other.
+    return QStringLiteral("pipewire,pulse,alsa,");
+}
+
+QString MpvAudioPlayer::redactedText(const QString &text)
+{
+    static const QRegularExpression url(QStringLiteral(R"([a-zA-Z][a-zA-Z0-9+.-]*://[^\s'"]+)"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = url.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result += text.mid(last, m.capturedStart() - last);
+        result += redactUrl(m.captured());
+        last = m.capturedEnd();
+    }
+    result += text.mid(last);
+    return result;
+}
+
+std::chrono::milliseconds MpvAudioPlayer::fadeTick(qint64 remainingMs, double target)
+{
+    if (target <= 0)
+        return 0ms;
+    const qint64 span = std::clamp<qint64>(remainingMs, 0, kFadeMax.count());
+    return std::chrono::milliseconds(static_cast<qint64>(span / (target * 100)));
+}
+
+double MpvAudioPlayer::localVolume() const
+{
+    if (m_options.localVolume)
+        return m_options.localVolume();
+    if (VolumeBloc *bloc = volumeBloc())
+        return volumeFields(bloc->state()).localVolume;
+    return 1.0;
+}
+
+qint64 MpvAudioPlayer::enginePos() const
+{
+    return m_engine.intProperty("playlist-pos").value_or(-1);
+}
+
+qint64 MpvAudioPlayer::remainingMs() const
+{
+    return std::max<qint64>(0, fromSeconds(m_engine.duration() - m_engine.position()).count());
+}
+
+bool MpvAudioPlayer::isPlaying() const
+{
+    return !m_engine.paused();
+}
+
+std::optional<std::chrono::milliseconds> MpvAudioPlayer::position() const
+{
+    return fromSeconds(m_engine.position());
+}
+
+std::optional<std::chrono::milliseconds> MpvAudioPlayer::duration() const
+{
+    return fromSeconds(m_engine.duration());
+}
+
+QStringList MpvAudioPlayer::engineItemIds() const
+{
+    QStringList ids;
+    for (const Entry &entry : m_entries)
+        ids << entry.item.id;
+    return ids;
+}
+
+QCoro::Task<void> MpvAudioPlayer::init()
+{
+    const std::optional<PlayQueue> &queue = queueManager()->queue();
+    if (!queue)
+        co_return;
+    QPointer<MpvAudioPlayer> self(this);
+    co_await buildPlaylist();
+    if (!self)
+        co_return;
+    const std::optional<PlayQueue> &after = queueManager()->queue();
+    if (after && after->position != 0 && !after->items.isEmpty()) {
+        logDebug(kTag, QStringLiteral("恢复播放进度: ") + QString::number(after->position));
+        co_await seek(std::chrono::milliseconds(after->position));
+    }
+}
+
+QCoro::Task<QString> MpvAudioPlayer::mediaFor(AudioInfo item)
+{
+    if (item.directUrl)
+        co_return *item.directUrl;
+    const QString file = audioCacheFilePath(item);
+    if (QFileInfo(file).isFile())
+        co_return QUrl::fromLocalFile(file).toString();
+    co_return (co_await audioStreamUrl(item)).value_or(QString());
+}
+
+QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
+{
+    const std::optional<PlayQueue> &queue = queueManager()->queue();
+    const std::optional<AudioInfo> current = queue ? queue->currentItem() : std::nullopt;
+    if (!current)
+        co_return;
+    QList<AudioInfo> wanted{*current};
+    if (const std::optional<AudioInfo> next = queue->nextItem(); next && next->id != current->id)
+        wanted << *next;
+    m_lastSyncedId = current->id;
+
+    const qint64 engineIndex = enginePos();
+    qint64 found = -1;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].item.id == current->id)
+            found = static_cast<qint64>(i);
+    std::optional<std::chrono::milliseconds> resumeAt;
+    if (found >= 0 && found == engineIndex)
+        resumeAt = fromSeconds(m_engine.position());
+
+    QPointer<MpvAudioPlayer> self(this);
+    if (found < 0 || m_rebuildRequested) {
+        logDebug(kTag, QStringLiteral("替换播放列表"));
+        const bool startPlaying = m_playRequested || m_rebuildRequested;
+        if (startPlaying)
+            co_await fade(false);
+        QStringList urls;
+        for (const AudioInfo &item : wanted) {
+            urls << co_await mediaFor(item);
+            if (!self)
+                co_return;
+        }
+        m_entries.clear();
+        m_engine.setFlag("pause", !startPlaying);
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            m_engine.command({QStringLiteral("loadfile"), urls[i],
+                i == 0 ? QStringLiteral("replace") : QStringLiteral("append")});
+            m_entries.push_back({wanted[i], urls[i],
+                m_engine.intProperty(QStringLiteral("playlist/%1/id").arg(i).toUtf8().constData())
+                    .value_or(-1)});
+            logDebug(kTag, QStringLiteral("添加媒体：") + redactUrl(urls[i]));
+        }
+    } else {
+        QStringList wantedIds;
+        for (const AudioInfo &item : wanted)
+            wantedIds << item.id;
+        if (wantedIds == engineItemIds()) {
+            logWarning(kTag, QStringLiteral("播放列表未变更"));
+            co_return;
+        }
+        logDebug(kTag, QStringLiteral("更新播放列表"));
+        if (found != engineIndex)
+            m_engine.command({QStringLiteral("playlist-play-index"), QString::number(found)});
+        const qint64 last = static_cast<qint64>(m_entries.size()) - 1;
+        if (found < last) {
+            // "playlist-move a b" puts entry a before b; past the end means last.
+            m_engine.command({QStringLiteral("playlist-move"), QString::number(found),
+                QString::number(last + 1)});
+            Entry moved = m_entries[found];
+            m_entries.erase(m_entries.begin() + found);
+            m_entries.push_back(moved);
+        }
+        while (m_entries.size() > 1) {
+            m_engine.command({QStringLiteral("playlist-remove"), QStringLiteral("0")});
+            m_entries.erase(m_entries.begin());
+        }
+        if (wanted.size() == 2) {
+            const QString url = co_await mediaFor(wanted[1]);
+            if (!self)
+                co_return;
+            m_engine.command({QStringLiteral("loadfile"), url, QStringLiteral("append")});
+            m_entries.push_back(
+                {wanted[1], url, m_engine.intProperty("playlist/1/id").value_or(-1)});
+            logDebug(kTag, QStringLiteral("添加媒体：") + redactUrl(url));
+        }
+    }
+
+    if (m_rebuildRequested) {
+        m_rebuildRequested = false;
+        if (resumeAt)
+            seekNow(*resumeAt);
+        if (volumeFadeInOut())
+            co_await fadeInAfterDelay(false);
+    }
+}
+
+QCoro::Task<void> MpvAudioPlayer::play(bool restart)
+{
+    m_pendingSeek.reset();
+    const std::optional<PlayQueue> &queue = queueManager()->queue();
+    const std::optional<AudioInfo> current = queue ? queue->currentItem() : std::nullopt;
+    if (!current) {
+        m_lastSyncedId.reset();
+        co_return;
+    }
+    QPointer<MpvAudioPlayer> self(this);
+    if (current->id != m_lastSyncedId) {
+        m_playRequested = true;
+        logInfo(kTag, QStringLiteral("同步播放列表"));
+        co_await buildPlaylist();
+        if (!self)
+            co_return;
+    } else if (restart) {
+        logInfo(kTag, QStringLiteral("重新开始播放"));
+        seekNow(0ms);
+    } else if (isPlaying()) {
+        co_return;
+    }
+    m_playRequested = true;
+    if (volumeFadeInOut()) {
+        co_await fadeInAfterDelay(true);
+        if (!self)
+            co_return;
+    } else if (!isPlaying()) {
+        logInfo(kTag, QStringLiteral("开始播放"));
+        m_engine.setFlag("pause", false);
+    }
+    if (const std::optional<AudioInfo> now = queueManager()->currentItem())
+        m_lastSyncedId = now->id;
+}
+
+QCoro::Task<void> MpvAudioPlayer::fadeInAfterDelay(bool startEngine)
+{
+    QPointer<MpvAudioPlayer> self(this);
+    cancelFade();
+    co_await QCoro::sleepFor(kFadeDelay);
+    if (!self)
+        co_return;
+    const double target = localVolume();
+    const std::chrono::milliseconds tick = fadeTick(remainingMs(), target);
+    if (startEngine) {
+        applyVolume(0);
+        if (!isPlaying()) {
+            logInfo(kTag, QStringLiteral("开始播放"));
+            m_engine.setFlag("pause", false);
+        }
+    }
+    co_await fadeIn(target, tick);
+}
+
+QCoro::Task<void> MpvAudioPlayer::pause()
+{
+    logInfo(kTag, QStringLiteral("暂停播放"));
+    m_pendingSeek.reset();
+    m_playRequested = false;
+    QPointer<MpvAudioPlayer> self(this);
+    co_await fadeOutGradually();
+    if (self)
+        m_engine.setFlag("pause", true);
+}
+
+QCoro::Task<void> MpvAudioPlayer::stop()
+{
+    logInfo(kTag, QStringLiteral("停止播放"));
+    m_playRequested = false;
+    m_engine.setFlag("pause", true);
+    co_return;
+}
+
+QCoro::Task<void> MpvAudioPlayer::toggle()
+{
+    const std::optional<PlayQueue> &queue = queueManager()->queue();
+    if (!queue || queue->items.isEmpty())
+        co_return;
+    if (isPlaying())
+        co_await pause();
+    else
+        co_await play(false);
+}
+
+QCoro::Task<void> MpvAudioPlayer::setSpeed(double rate)
+{
+    logInfo(kTag, QStringLiteral("设置播放速度：") + QString::number(rate));
+    m_engine.setDouble("speed", rate);
+    co_return;
+}
+
+QCoro::Task<void> MpvAudioPlayer::seek(std::chrono::milliseconds target)
+{
+    // A source with a seek index (a file, a ranged HTTP body) seeks at once; a plain stream
+    // waits until its buffer reaches the target, which never lies past the end.
+    if (m_engine.duration() > 0)
+        target = std::min(target, fromSeconds(m_engine.duration()));
+    target = std::max(target, 0ms);
+    const bool seekable = m_engine.seekable() || target <= fromSeconds(m_engine.cacheTime());
+    logInfo(kTag,
+        QStringLiteral("跳转播放位置：%1, seekable: %2")
+            .arg(seconds(target), seekable ? QStringLiteral("true") : QStringLiteral("false")));
+    if (seekable) {
+        m_pendingSeek.reset();
+        seekNow(target);
+    } else {
+        m_pendingSeek = target;
+    }
+    co_return;
+}
+
+void MpvAudioPlayer::seekNow(std::chrono::milliseconds position)
+{
+    m_engine.command({QStringLiteral("seek"), seconds(position), QStringLiteral("absolute+exact")});
+}
+
+void MpvAudioPlayer::onCacheTime(double cached)
+{
+    if (m_pendingSeek && fromSeconds(cached) >= *m_pendingSeek) {
+        const std::chrono::milliseconds target = *m_pendingSeek;
+        logDebug(kTag, QStringLiteral("恢复播放位置：") + seconds(target));
+        m_pendingSeek.reset();
+        seekNow(target);
+    }
+}
+
+void MpvAudioPlayer::applyVolume(double volume)
+{
+    volume = std::clamp(volume, 0.0, 1.0);
+    m_engine.setDouble("volume", volume * 100);
+    Q_EMIT volumeSet(volume);
+}
+
+QCoro::Task<void> MpvAudioPlayer::setVolume(double volume)
+{
+    applyVolume(volume);
+    co_return;
+}
+
+void MpvAudioPlayer::cancelFade()
+{
+    ++m_fadeGeneration;
+}
+
+QCoro::Task<void> MpvAudioPlayer::fade(bool gradual)
+{
+    if (!volumeFadeInOut())
+        co_return;
+    if (gradual && isPlaying())
+        co_await fadeOutGradually();
+    else
+        applyVolume(0);
+}
+
+QCoro::Task<void> MpvAudioPlayer::fadeOutGradually()
+{
+    if (!volumeFadeInOut() || !isPlaying())
+        co_return;
+    QPointer<MpvAudioPlayer> self(this);
+    cancelFade();
+    co_await QCoro::sleepFor(kFadeDelay);
+    if (!self)
+        co_return;
+    const double from = localVolume();
+    const std::chrono::milliseconds tick = fadeTick(remainingMs(), from);
+    const quint64 generation = ++m_fadeGeneration;
+    for (int step = static_cast<int>(std::lround(from * 100)); step >= 0; --step) {
+        if (!self || m_fadeGeneration != generation)
+            co_return;
+        applyVolume(step / 100.0);
+        co_await QCoro::sleepFor(tick);
+    }
+}
+
+QCoro::Task<void> MpvAudioPlayer::fadeIn(double target, std::chrono::milliseconds tick)
+{
+    QPointer<MpvAudioPlayer> self(this);
+    const quint64 generation = ++m_fadeGeneration;
+    const int last = static_cast<int>(std::lround(std::clamp(target, 0.0, 1.0) * 100));
+    for (int step = 1; step <= last; ++step) {
+        if (!self || m_fadeGeneration != generation)
+            co_return;
+        applyVolume(step / 100.0);
+        co_await QCoro::sleepFor(tick);
+    }
+}
+
+QCoro::Task<void> MpvAudioPlayer::applyReplayGain(
+    bool enable, bool preferAlbumGain, double preAmplification)
+{
+    const QString mode = !enable ? QStringLiteral("no")
+        : preferAlbumGain        ? QStringLiteral("album")
+                                 : QStringLiteral("track");
+    m_engine.setProperty("replaygain", mode);
+    m_engine.setProperty("replaygain-preamp", QString::number(preAmplification, 'f', 2));
+    co_return;
+}
+
+QCoro::Task<void> MpvAudioPlayer::setProperty(QString name, QString value)
+{
+    const int result = m_engine.setProperty(name.toUtf8().constData(), value);
+    if (result < 0)
+        logWarning(kTag,
+            QStringLiteral("设置属性失败：%1=%2, %3")
+                .arg(name, value, MpvEngine::errorText(result)));
+    co_return;
+}
+
+QCoro::Task<QList<OutputDevice>> MpvAudioPlayer::devices()
+{
+    co_return knownDevices();
+}
+
+QList<OutputDevice> MpvAudioPlayer::knownDevices() const
+{
+    return localOutputDevices();
+}
+
+QCoro::Task<bool> MpvAudioPlayer::selectDevice(OutputDevice)
+{
+    logInfo(kTag, QStringLiteral("连接到本机"));
+    co_return true;
+}
+
+QCoro::Task<void> MpvAudioPlayer::stopForSwitch()
+{
+    co_await pause();
+}
+
+void MpvAudioPlayer::onPosition(double value)
+{
+    const std::chrono::milliseconds now = fromSeconds(value);
+    const std::optional<std::chrono::milliseconds> marker = std::exchange(m_filteredPosition, {});
+    if (isPlaying() && now < m_lastPosition && m_lastPosition - now < 1000ms && !marker) {
+        m_filteredPosition = now;
+        logWarning(kTag, QStringLiteral("过滤噪音事件：") + seconds(now));
+    }
+    if (!m_filteredPosition) {
+        Q_EMIT positionChanged(DurationStateEvent{
+            now, fromSeconds(m_engine.cacheTime()), fromSeconds(m_engine.duration())});
+    }
+    m_lastPosition = now;
+}
+
+void MpvAudioPlayer::onEndFile(MpvEngine::EndReason reason, qint64 entryId, const QString &error)
+{
+    const auto entry = std::find_if(m_entries.begin(), m_entries.end(),
+        [entryId](const Entry &e) { return e.engineId == entryId; });
+    if (entry == m_entries.end())
+        return; // an entry already replaced or removed
+    if (reason == MpvEngine::EndReason::eof) {
+        onCompleted(true);
+    } else if (reason == MpvEngine::EndReason::error) {
+        const QString url = entry->url;
+        const std::optional<AudioInfo> item = queueManager()->currentItem();
+        const bool current = item && item->id == entry->item.id;
+        if (current)
+            onError(error, url);
+        else
+            logError(kTag,
+                QStringLiteral("预加载失败：") + error + QStringLiteral(", ") + redactUrl(url));
+    }
+}
+
+void MpvAudioPlayer::onEofReached(bool reached)
+{
+    // The last entry stays open at its end: that is its completion.
+    if (reached && !m_completedAtEof) {
+        m_completedAtEof = true;
+        onCompleted(true);
+    } else if (!reached) {
+        m_completedAtEof = false;
+    }
+}
+
+void MpvAudioPlayer::onCompleted(bool finished)
+{
+    const std::optional<AudioInfo> current = queueManager()->currentItem();
+    if (current && !current->directUrl) {
+        Q_EMIT trackCompleted(PlaybackReport{current->serverId, current->itemId,
+            fromSeconds(m_engine.position()), fromSeconds(m_engine.duration()), finished});
+    }
+    if (!finished || (current && current->directUrl))
+        return;
+    logDebug(kTag, QStringLiteral("播放完成，当前歌曲：") + (current ? current->title : QString()));
+    m_pendingSeek.reset();
+    start([](QPointer<MpvAudioPlayer> self, std::optional<QString> endedId) -> QCoro::Task<void> {
+        const bool more = co_await self->queueManager()->next(false, true);
+        if (!self)
+            co_return;
+        if (!more) {
+            logWarning(kTag, QStringLiteral("队列播放完毕，停止播放"));
+            self->m_playRequested = false;
+            self->m_engine.setFlag("pause", true);
+            co_return;
+        }
+        // The last engine entry stays open at its end, paused: the next song has to be
+        // started here (the same song again starts over).
+        const std::optional<AudioInfo> now = self->queueManager()->currentItem();
+        if (now && endedId && now->id == *endedId && self->m_entries.size() == 1) {
+            self->seekNow(0ms);
+            self->m_engine.setFlag("pause", false);
+        } else if (now && !self->isPlaying() && self->m_playRequested) {
+            co_await self->play(false);
+        }
+    }(QPointer<MpvAudioPlayer>(this), current ? std::optional(current->id) : std::nullopt));
+}
+
+void MpvAudioPlayer::onError(const QString &text, const QString &url)
+{
+    const bool playing = isPlaying() || m_playRequested;
+    logError(kTag,
+        QStringLiteral("播放异常：playing: %1, %2, %3")
+            .arg(playing ? QStringLiteral("true") : QStringLiteral("false"), redactedText(text),
+                redactUrl(url)));
+    // The engine would go on to the next entry: the queue decides what plays, not mpv.
+    m_engine.command({QStringLiteral("stop")});
+    m_entries.clear();
+    if (!playing)
+        return;
+    if (m_failures >= kMaxRetries) {
+        m_failures = 0;
+        m_playRequested = false;
+        m_lastSyncedId.reset();
+        m_engine.setFlag("pause", true);
+        const QString message = QCoreApplication::translate(
+            "MpvAudioPlayer", "Playback stopped: the song could not be opened");
+        logError(kTag, message);
+        if (m_options.showNotice)
+            m_options.showNotice(message);
+        return;
+    }
+    const std::chrono::milliseconds delay = m_options.retryDelay * (1 << m_failures);
+    ++m_failures;
+    logError(kTag, QStringLiteral("播放异常，即将重试..."));
+    start([](QPointer<MpvAudioPlayer> self, std::chrono::milliseconds wait) -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(wait);
+        if (!self || !self->m_playRequested)
+            co_return;
+        self->m_rebuildRequested = true;
+        self->m_pendingSeek.reset();
+        co_await self->buildPlaylist();
+    }(QPointer<MpvAudioPlayer>(this), delay));
+}
+
+void MpvAudioPlayer::onCurrentItem(const std::optional<AudioInfo> &item)
+{
+    if (isPlaying() && item && item->id != m_lastSyncedId) {
+        logDebug(kTag, QStringLiteral("切换歌曲，自动播放：") + item->title);
+        start(play(false));
+    }
+}
+
+void MpvAudioPlayer::onQueue()
+{
+    const std::optional<PlayQueue> &queue = queueManager()->queue();
+    if (queue && queue->playMode == PlayMode::one) {
+        logDebug(kTag, QStringLiteral("设置单曲循环模式"));
+        m_engine.setProperty("loop-file", QStringLiteral("inf"));
+    } else {
+        m_engine.setProperty("loop-file", QStringLiteral("no"));
+    }
+    if (!queue || queue->items.isEmpty())
+        start(pause());
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "playback/audio_player.h"
+#include "playback/mpv/mpv_engine.h"
+#include "service/model/enums.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The back end of this computer: plays the queue through libmpv, keeping the engine's
+// playlist at [current, next] so the advance between two songs is gapless.
+class MpvAudioPlayer : public AudioPlayer
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        // Engine options on top of the fixed ones (tests put ao=null here).
+        MpvEngine::Options engineOptions;
+        // The local volume 0..1 a fade-in returns to; unset, the volume state's.
+        std::function<double()> localVolume;
+        // A failure that stopped playback, for the user.
+        std::function<void(const QString &)> showNotice;
+        // The first wait before a retry; each further one doubles it.
+        std::chrono::milliseconds retryDelay{500};
+    };
+
+    static constexpr int kMaxRetries = 3;
+    static constexpr std::chrono::milliseconds kFadeMax{350};
+    static constexpr std::chrono::milliseconds kFadeDelay{100};
+
+    MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWithOtherApps,
+        bool volumeFadeInOut, Options options, QObject *parent = nullptr);
+    ~MpvAudioPlayer() override;
+
+    QCoro::Task<void> init() override;
+    QCoro::Task<void> play(bool restart = false) override;
+    QCoro::Task<void> pause() override;
+    QCoro::Task<void> toggle() override;
+    QCoro::Task<void> seek(std::chrono::milliseconds position) override;
+    QCoro::Task<void> stop() override;
+    QCoro::Task<void> setSpeed(double rate) override;
+    QCoro::Task<void> setVolume(double volume) override;
+    QCoro::Task<void> fade(bool gradual = false) override;
+    QCoro::Task<void> applyReplayGain(
+        bool enable, bool preferAlbumGain, double preAmplification) override;
+    QCoro::Task<void> setProperty(QString name, QString value) override;
+    QCoro::Task<QList<OutputDevice>> devices() override;
+    QList<OutputDevice> knownDevices() const override;
+    QCoro::Task<bool> selectDevice(OutputDevice device) override;
+    QCoro::Task<void> stopForSwitch() override;
+
+    bool isPlaying() const override;
+    std::optional<std::chrono::milliseconds> position() const override;
+    std::optional<std::chrono::milliseconds> duration() const override;
+
+    MpvEngine *engine() { return &m_engine; }
+    // The ids of the items in the engine playlist, in order.
+    QStringList engineItemIds() const;
+
+    // The wait between two fade steps: a fade takes at most 350 ms and never runs past the
+    // end of the track.
+    static std::chrono::milliseconds fadeTick(qint64 remainingMs, double target);
+    // mpv's "ao" list for a stored driver choice.
+    static QString outputDrivers(MpvAudioOutDriver driver);
+    // A log text with every URL in it masked.
+    static QString redactedText(const QString &text);
+
+Q_SIGNALS:
+    // Every engine volume the player sets (0..1), in order.
+    void volumeSet(double volume);
+
+private:
+    struct Entry
+    {
+        AudioInfo item;
+        QString url;
+        qint64 engineId = -1;
+    };
+
+    QCoro::Task<void> buildPlaylist();
+    QCoro::Task<QString> mediaFor(AudioInfo item);
+    QCoro::Task<void> fadeIn(double target, std::chrono::milliseconds tick);
+    QCoro::Task<void> fadeOutGradually();
+    // Waits a moment, then fades in to the local volume (starting the engine when asked).
+    QCoro::Task<void> fadeInAfterDelay(bool startEngine);
+    void cancelFade();
+    void seekNow(std::chrono::milliseconds position);
+    void applyVolume(double volume);
+    double localVolume() const;
+    qint64 remainingMs() const;
+    qint64 enginePos() const;
+
+    void onPosition(double seconds);
+    void onCacheTime(double seconds);
+    void onEndFile(MpvEngine::EndReason reason, qint64 entryId, const QString &error);
+    void onEofReached(bool reached);
+    void onCompleted(bool finished);
+    void onError(const QString &text, const QString &url);
+    void onCurrentItem(const std::optional<AudioInfo> &item);
+    void onQueue();
+    void start(QCoro::Task<void> task);
+
+    Options m_options;
+    MpvEngine m_engine;
+    std::vector<Entry> m_entries;
+    std::optional<std::chrono::milliseconds> m_pendingSeek;
+    std::chrono::milliseconds m_lastPosition{0};
+    std::optional<std::chrono::milliseconds> m_filteredPosition;
+    std::optional<QString> m_lastSyncedId;
+    quint64 m_fadeGeneration = 0;
+    bool m_fadeRunning = false;
+    bool m_playRequested = false;
+    bool m_rebuildRequested = false;
+    int m_failures = 0;
+    bool m_completedAtEof = false;
+};
