@@ -266,6 +266,16 @@ QCoro::Task<PagedResult<Artist>> MusicService::artists(ArtistListQuery)
     co_return {};
 }
 
+QCoro::Task<PagedResult<Artist>> MusicService::albumArtists(ArtistListQuery query)
+{
+    co_return co_await artists(std::move(query));
+}
+
+QCoro::Task<std::optional<Song>> MusicService::audiobookNextUp(QString)
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<PagedResult<Song>> MusicService::songList(SongListQuery)
 {
     throw UnsupportedOperationError();

@@ -290,6 +290,8 @@ public:
     virtual QCoro::Task<void> updateScanStatus(std::shared_ptr<ScanStatus> status);
     virtual QCoro::Task<PagedResult<Album>> albums(AlbumListQuery query);
     virtual QCoro::Task<PagedResult<Artist>> artists(ArtistListQuery query);
+    // The artists credited as album artists; the base answers the artist list.
+    virtual QCoro::Task<PagedResult<Artist>> albumArtists(ArtistListQuery query);
     virtual QCoro::Task<PagedResult<Song>> songList(SongListQuery query);
     virtual QCoro::Task<PagedResult<Song>> albumSongs(AlbumSongsQuery query);
     virtual QCoro::Task<PagedResult<Song>> playlistSongs(PlaylistSongsQuery query);
@@ -305,6 +307,8 @@ public:
     virtual QCoro::Task<std::optional<Album>> albumDetail(QString albumId);
     virtual QCoro::Task<std::optional<Artist>> artistDetail(QString artistId);
     virtual QCoro::Task<std::optional<Playlist>> playlistInfo(QString playlistId);
+    // The song at which an audiobook album resumes; the base answers none.
+    virtual QCoro::Task<std::optional<Song>> audiobookNextUp(QString albumId);
     virtual QCoro::Task<QList<LyricsInfo>> lyrics(LyricsQuery query);
     virtual QCoro::Task<std::optional<QString>> coverUrl(CoverUrlQuery query);
     virtual QCoro::Task<QString> streamUrl(StreamUrlQuery query);

@@ -63,7 +63,7 @@ QCoro::Task<QList<T>> readAllPages(std::function<QCoro::Task<PagedResult<T>>(qin
     QList<T> all;
     for (qint64 page = 1;; ++page) {
         const PagedResult<T> result = co_await fetch(page);
-        if (result.items.isEmpty())
+        if (result.answered() == 0)
             break;
         for (const T &item : result.items)
             if (!take || take(item))
@@ -74,7 +74,7 @@ QCoro::Task<QList<T>> readAllPages(std::function<QCoro::Task<PagedResult<T>>(qin
             break;
         if (result.total) {
             if (result.page * result.pageSize >= *result.total
-                || result.items.size() < result.pageSize)
+                || result.answered() < result.pageSize)
                 break;
         }
     }
@@ -389,7 +389,8 @@ QCoro::Task<PagedResult<AlbumRecord>> MusicServiceExt::albumsExt(Service service
             for (const Album &a : result.items)
                 records << AlbumRecord::fromAlbum(a);
             co_await albumDao().saveAll(records);
-            answer = PagedResult<AlbumRecord>{records, result.total, result.page, result.pageSize};
+            answer = PagedResult<AlbumRecord>{
+                records, result.total, result.page, result.pageSize, result.leftOut};
         } catch (...) {
             logFailure(QStringLiteral("albumsExt"), std::current_exception());
         }
@@ -429,19 +430,22 @@ QCoro::Task<QList<ArtistRecord>> MusicServiceExt::artistsExt(
                 else if (f.type == FilterType::genre)
                     base.genre = f.text();
             }
-            // The interface has one artist list; album artists are asked through it too.
-            std::function<QCoro::Task<PagedResult<ArtistRecord>>(qint64)> fetch
-                = [service, base](qint64 p) -> QCoro::Task<PagedResult<ArtistRecord>> {
+            std::function<QCoro::Task<PagedResult<ArtistRecord>>(qint64)> fetch =
+                [service, base, albumArtists](qint64 p) -> QCoro::Task<PagedResult<ArtistRecord>> {
                 ArtistListQuery q = base;
                 q.page = p;
                 q.size = kAllPagesSize;
-                const PagedResult<Artist> result = co_await service->artists(q);
+                PagedResult<Artist> result;
+                if (albumArtists)
+                    result = co_await service->albumArtists(q);
+                else
+                    result = co_await service->artists(q);
                 QList<ArtistRecord> records;
                 for (const Artist &a : result.items)
                     records << ArtistRecord::fromArtist(a);
                 co_await saveArtistRecords(records);
                 co_return PagedResult<ArtistRecord>{
-                    records, result.total, result.page, result.pageSize};
+                    records, result.total, result.page, result.pageSize, result.leftOut};
             };
             QList<ArtistRecord> all = co_await readAllPages<ArtistRecord>(fetch);
             std::stable_sort(

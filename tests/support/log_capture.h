@@ -49,3 +49,15 @@ private:
     QMetaObject::Connection m_connection;
     QStringList m_lines;
 };
+
+// A LogCapture that also collects the untagged service lines while it lives.
+struct ServiceLogCapture : LogCapture
+{
+    ServiceLogCapture()
+        : previous(musicServiceLogger())
+    {
+        setMusicServiceLogger(&appLogger());
+    }
+    ~ServiceLogCapture() { setMusicServiceLogger(previous); }
+    AppLogger *previous;
+};

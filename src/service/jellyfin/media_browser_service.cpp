@@ -9,6 +9,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace {
 
@@ -473,6 +476,10 @@ QCoro::Task<bool> MediaBrowserService::changePlaylistItems(PlaylistChange change
         co_return true;
     }
     if (!change.entryIdsToRemove.isEmpty()) {
+        // An entry without an id names nothing: the server would answer 204 and remove
+        // nothing, so the change is refused rather than reported done.
+        if (change.entryIdsToRemove.contains(QString()))
+            co_return false;
         for (qsizetype at = 0; at < change.entryIdsToRemove.size(); at += playlistChunkSize) {
             const QStringList chunk = change.entryIdsToRemove.mid(at, playlistChunkSize);
             const HttpQuery query{{entryIdsKey, chunk.join(QLatin1Char(','))}};
@@ -579,4 +586,628 @@ QCoro::Task<QList<LyricsInfo>> MediaBrowserService::jellyfinLyrics(LyricsQuery q
     }
     serviceLog(LogLevel::error, QStringLiteral("failed to fetch lyrics: ") % errorText(error));
     co_return QList<LyricsInfo>{};
+}
+
+// --- Lists ---
+
+namespace {
+
+const QString itemsKey = QStringLiteral("Items");
+const QString totalKey = QStringLiteral("TotalRecordCount");
+
+QString number(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+std::optional<qint64> totalOf(const QJsonObject &answer)
+{
+    const QJsonValue total = answer.value(totalKey);
+    return total.isDouble() ? std::optional<qint64>(qint64(total.toDouble())) : std::nullopt;
+}
+
+QJsonArray itemsOf(const QJsonObject &answer)
+{
+    return answer.value(itemsKey).toArray();
+}
+
+// The caller's order, or newest first.
+QList<SortOption> orDefault(const QList<SortOption> &sorts)
+{
+    return sorts.isEmpty() ? QList<SortOption>{SortOption{Sort::recentAdd, true}} : sorts;
+}
+
+QString sortFields(const QList<SortOption> &sorts, MusicServerType kind)
+{
+    QStringList fields;
+    for (const SortOption &option : sorts)
+        fields.append(sortFieldFor(option.sort, kind));
+    return fields.join(QLatin1Char(','));
+}
+
+QString yearsText(const DecadeRange &years)
+{
+    QStringList list;
+    for (int year = years.min; year <= years.max; ++year)
+        list << QString::number(year);
+    return list.join(QLatin1Char(','));
+}
+
+template <typename T> void append(HttpQuery &query, const QString &key, const std::optional<T> &v)
+{
+    if (!v)
+        return;
+    if constexpr (std::is_same_v<T, bool>)
+        query.append({key, flagText(*v)});
+    else
+        query.append({key, *v});
+}
+
+// Every page `fetch` answers, from page 1 while the pages promise more.
+template <typename T>
+QCoro::Task<QList<T>> gatherPages(std::function<QCoro::Task<PagedResult<T>>(qint64)> fetch)
+{
+    QList<T> all;
+    for (qint64 page = 1;; ++page) {
+        const PagedResult<T> answer = co_await fetch(page);
+        all.append(answer.items);
+        if (!answer.promisesMore())
+            break;
+    }
+    co_return all;
+}
+
+// A page of the answer's items as read; what could not be read counts as left out.
+template <typename T>
+PagedResult<T> pageOf(QList<T> items, const QJsonObject &answer, qint64 page, qint64 size)
+{
+    const qint64 leftOut = itemsOf(answer).size() - items.size();
+    return PagedResult<T>{std::move(items), totalOf(answer), page, size, leftOut};
+}
+
+} // namespace
+
+MediaBrowserContext MediaBrowserService::readContext()
+{
+    MediaBrowserContext context;
+    context.serverId = config().id;
+    context.sectionId = sectionId();
+    context.isEmby = isEmby();
+    context.now = timers()->clock().now().toLocalTime();
+    if (const ServerCredential *current = credential())
+        context.owner = current->username;
+    return context;
+}
+
+QString MediaBrowserService::userPath(const QString &rest)
+{
+    return QStringLiteral("Users/") % pathSegment(userId()) % QLatin1Char('/') % rest;
+}
+
+QCoro::Task<QJsonObject> MediaBrowserService::getObject(QString path, HttpQuery query, int *status)
+{
+    const HttpResponse response
+        = co_await send(request(getMethod, std::move(path), std::move(query)));
+    if (status)
+        *status = response.statusCode;
+    if (response.statusCode != 200 && response.body.trimmed().isEmpty())
+        co_return QJsonObject{};
+    co_return objectOf(response);
+}
+
+QCoro::Task<QList<MSSection>> MediaBrowserService::librarySections(bool forceRefresh)
+{
+    if (!forceRefresh && config().sections) {
+        const QList<MSSection> known = MSSection::listFromJson(*config().sections);
+        if (!known.isEmpty())
+            co_return known;
+    }
+    const QJsonObject answer = co_await getObject(userPath(QStringLiteral("Views")), {});
+    const QDateTime now = timers()->clock().now().toLocalTime();
+    QList<MSSection> kept;
+    for (const QJsonValue &view : itemsOf(answer)) {
+        const MSSection section = sectionFromJellyfinView(view.toObject(), now);
+        if (section.type == QLatin1String("music")
+            || (isEmby() && section.type == QLatin1String("audiobooks")))
+            kept.append(section);
+    }
+    if (!kept.isEmpty()) {
+        Json list = Json::array();
+        for (const MSSection &section : std::as_const(kept))
+            list.push_back(section.toJson());
+        config().sections = list;
+        settingsChanged();
+    }
+    co_return kept;
+}
+
+QCoro::Task<PagedResult<Album>> MediaBrowserService::albums(AlbumListQuery query)
+{
+    const QString path = userPath(QStringLiteral("Items"));
+    co_await librarySections();
+    const SortParameters sort = jellyfinSortParameters(orDefault(query.sorts), m_kind);
+    HttpQuery params{{QStringLiteral("SortBy"), sort.sort},
+        {QStringLiteral("SortOrder"), sort.order},
+        {QStringLiteral("IncludeItemTypes"), QStringLiteral("MusicAlbum")},
+        {QStringLiteral("Recursive"), QStringLiteral("true")},
+        {QStringLiteral("Fields"),
+            isEmby() ? QStringLiteral("BasicSyncInfo,DateCreated,ProductionYear")
+                     : QStringLiteral("SortName,BasicSyncInfo,ChildCount,DateCreated")},
+        {QStringLiteral("ImageTypeLimit"), QStringLiteral("1")},
+        {QStringLiteral("EnableImageTypes"),
+            isEmby() ? QStringLiteral("Primary,Backdrop,Thumb")
+                     : QStringLiteral("Primary,Backdrop,Banner,Thumb")},
+        {QStringLiteral("StartIndex"), number(query.size * (query.page - 1))}};
+    if (query.size > 0)
+        params.append({QStringLiteral("Limit"), number(query.size)});
+    append(params, QStringLiteral("ParentId"), config().selectedSectionKey);
+    append(params, QStringLiteral("artistIds"), query.artistId);
+    append(params, QStringLiteral("SearchTerm"), query.keyword);
+    if (query.years)
+        params.append({QStringLiteral("Years"), yearsText(*query.years)});
+    append(params, QStringLiteral("isFavorite"), query.starred);
+    append(params, QStringLiteral("GenreIds"), query.genre);
+    const QJsonObject answer = co_await getObject(path, params);
+    co_return pageOf(readItems(itemsOf(answer), albumFromMediaBrowser, readContext()), answer,
+        query.page, query.size);
+}
+
+QCoro::Task<PagedResult<Artist>> MediaBrowserService::artistList(
+    QString path, ArtistListQuery query, qint64 size, qint64 start)
+{
+    const QString user = userId();
+    co_await librarySections();
+    HttpQuery params{{QStringLiteral("SortBy"), QStringLiteral("SortName")},
+        {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
+        {QStringLiteral("Recursive"), QStringLiteral("true")},
+        {QStringLiteral("Fields"),
+            QStringLiteral("PrimaryImageAspectRatio,SortName,BasicSyncInfo")},
+        {QStringLiteral("ImageTypeLimit"), QStringLiteral("1")},
+        {QStringLiteral("StartIndex"), number(start)},
+        {QStringLiteral("EnableImageTypes"), QStringLiteral("Primary,Backdrop,Banner,Thumb")},
+        {QStringLiteral("userId"), user}};
+    if (size > 0)
+        params.append({QStringLiteral("Limit"), number(size)});
+    append(params, QStringLiteral("ParentId"), config().selectedSectionKey);
+    append(params, QStringLiteral("SearchTerm"), query.keyword);
+    append(params, QStringLiteral("isFavorite"), query.starred);
+    if (isEmby())
+        append(params, QStringLiteral("GenreIds"), query.genre);
+    const QJsonObject answer = co_await getObject(path, params);
+    co_return pageOf(
+        readItems(itemsOf(answer), artistFromJellyfin, readContext()), answer, query.page, size);
+}
+
+QCoro::Task<PagedResult<Artist>> MediaBrowserService::artists(ArtistListQuery query)
+{
+    const qint64 size = query.size;
+    const qint64 start = size * (query.page - 1);
+    co_return co_await artistList(QStringLiteral("Artists"), std::move(query), size, start);
+}
+
+QCoro::Task<PagedResult<Artist>> MediaBrowserService::albumArtists(ArtistListQuery query)
+{
+    const qint64 start = albumArtistPageSize * (query.page - 1);
+    co_return co_await artistList(
+        QStringLiteral("Artists/AlbumArtists"), std::move(query), albumArtistPageSize, start);
+}
+
+QCoro::Task<PagedResult<Song>> MediaBrowserService::songList(SongListQuery query)
+{
+    if (!isEmby() && query.genre)
+        co_return PagedResult<Song>::empty(query.size);
+    const QString path = userPath(QStringLiteral("Items"));
+    co_await librarySections();
+    const QList<SortOption> sorts = orDefault(query.sorts);
+    HttpQuery params{{QStringLiteral("IncludeItemTypes"), QStringLiteral("Audio")},
+        {QStringLiteral("Recursive"), QStringLiteral("true")},
+        {QStringLiteral("Fields"),
+            isEmby() ? QStringLiteral("AudioInfo,SortName,MediaSources,DateCreated,ProductionYear,"
+                                      "CanDelete")
+                     : QStringLiteral("AudioInfo,SortName,MediaSources,DateCreated,CanDelete")},
+        {QStringLiteral("StartIndex"), number(query.size * (query.page - 1))},
+        {QStringLiteral("Limit"), number(query.size)},
+        {QStringLiteral("ImageTypeLimit"), QStringLiteral("1")},
+        {QStringLiteral("EnableImageTypes"), QStringLiteral("Primary")}};
+    // Album order ascending is the server's own order: nothing is sent for it.
+    if (!sorts.contains(SortOption{Sort::album, false})) {
+        params.append({QStringLiteral("SortBy"), sortFields(sorts, m_kind)});
+        params.append({QStringLiteral("SortOrder"), sorts.first().orderText(m_kind)});
+    }
+    append(params, QStringLiteral("isFavorite"), query.starred);
+    append(params, QStringLiteral("SearchTerm"), query.keyword);
+    if (query.years)
+        params.append({QStringLiteral("Years"), yearsText(*query.years)});
+    append(params, QStringLiteral("ParentId"),
+        query.albumId ? query.albumId : config().selectedSectionKey);
+    append(params, QStringLiteral("ArtistIds"), query.artistId);
+    if (isEmby())
+        append(params, QStringLiteral("GenreIds"), query.genre);
+    int status = 0;
+    const QJsonObject answer = co_await getObject(path, params, &status);
+    // Emby's items count only in a 200 answer; the total stands in any case.
+    if (isEmby() && status != 200)
+        co_return PagedResult<Song>{{}, totalOf(answer), query.page, query.size};
+    co_return pageOf(readItems(itemsOf(answer), songFromJellyfin, readContext()), answer,
+        query.page, query.size);
+}
+
+QCoro::Task<SearchResult> MediaBrowserService::search(SearchQuery query)
+{
+    const QString keyword = query.query;
+    ArtistListQuery artistQuery;
+    artistQuery.keyword = keyword;
+    artistQuery.size = 0;
+    // The three lookups run together.
+    QCoro::Task<QList<Song>> songTask = gatherPages<Song>([this, keyword](qint64 page) {
+        SongListQuery q;
+        q.keyword = keyword;
+        q.size = searchPageSize;
+        q.page = page;
+        return songList(q);
+    });
+    QCoro::Task<QList<Album>> albumTask = gatherPages<Album>([this, keyword](qint64 page) {
+        AlbumListQuery q;
+        q.keyword = keyword;
+        q.size = searchPageSize;
+        q.page = page;
+        return albums(q);
+    });
+    QCoro::Task<PagedResult<Artist>> artistTask = artists(artistQuery);
+    SearchResult result;
+    result.songs = co_await std::move(songTask);
+    result.albums = co_await std::move(albumTask);
+    result.artists = (co_await std::move(artistTask)).items;
+    co_return result;
+}
+
+QCoro::Task<QList<Genre>> MediaBrowserService::genres()
+{
+    if (!loggedIn())
+        co_return QList<Genre>{};
+    const QString user = userId();
+    const QList<MSSection> sections = co_await librarySections();
+    if (sections.isEmpty())
+        co_return QList<Genre>{};
+    HttpQuery params{{QStringLiteral("SortBy"), QStringLiteral("SortName")},
+        {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
+        {QStringLiteral("Recursive"), QStringLiteral("true")},
+        {QStringLiteral("StartIndex"), QStringLiteral("0")}};
+    if (isEmby()) {
+        params.append({QStringLiteral("IncludeItemTypes"), QStringLiteral("MusicAlbum")});
+        params.append({QStringLiteral("userId"), user});
+        params.append(
+            {QStringLiteral("ParentId"), config().selectedSectionKey.value_or(QString())});
+    } else {
+        params.append(
+            {QStringLiteral("Fields"), QStringLiteral("PrimaryImageAspectRatio,ItemCounts")});
+        params.append({QStringLiteral("userId"), user});
+        // Without a music library as parent Jellyfin lists the film and book genres.
+        params.append({QStringLiteral("ParentId"),
+            config().selectedSectionKey.value_or(sections.first().key)});
+    }
+    const QJsonObject answer = co_await getObject(QStringLiteral("Genres"), params);
+    co_return readItems(itemsOf(answer), genreFromJellyfin, readContext());
+}
+
+QCoro::Task<PagedResult<Playlist>> MediaBrowserService::playlists(qint64 size)
+{
+    const QString path = userPath(QStringLiteral("Items"));
+    HttpQuery params;
+    if (isEmby()) {
+        co_await librarySections();
+        params = {{QStringLiteral("sortBy"), QStringLiteral("SortName")},
+            {QStringLiteral("sortOrder"), QStringLiteral("Ascending")},
+            {QStringLiteral("ParentId"), config().selectedSectionKey.value_or(QString())},
+            {QStringLiteral("IncludeItemTypes"), QStringLiteral("Playlist")},
+            {QStringLiteral("Recursive"), QStringLiteral("true")},
+            {QStringLiteral("fields"),
+                QStringLiteral("BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,"
+                               "ProductionYear,Status,EndDate,Prefix")},
+            {QStringLiteral("startIndex"), QStringLiteral("0")},
+            {QStringLiteral("ImageTypeLimit"), QStringLiteral("1")},
+            {QStringLiteral("EnableImageTypes"), QStringLiteral("Primary,Backdrop,Thumb")}};
+        if (size > 0)
+            params.append({QStringLiteral("Limit"), number(size)});
+    } else {
+        params = {{QStringLiteral("sortBy"), QStringLiteral("SortName")},
+            {QStringLiteral("sortOrder"), QStringLiteral("Ascending")},
+            {QStringLiteral("recursive"), QStringLiteral("true")},
+            {QStringLiteral("includeItemTypes"), QStringLiteral("Playlist")},
+            {QStringLiteral("fields"),
+                QStringLiteral("PrimaryImageAspectRatio,SortName,CanDelete")},
+            {QStringLiteral("startIndex"), QStringLiteral("0")},
+            {QStringLiteral("mediaTypes"), QStringLiteral("Audio")}};
+        if (size > 0)
+            params.append({QStringLiteral("limit"), number(size)});
+    }
+    const QJsonObject answer = co_await getObject(path, params);
+    co_return pageOf(
+        readItems(itemsOf(answer), playlistFromJellyfin, readContext()), answer, 1, size);
+}
+
+QCoro::Task<PagedResult<Song>> MediaBrowserService::playlistSongs(PlaylistSongsQuery query)
+{
+    const QString user = userId();
+    const bool random = std::any_of(query.sorts.cbegin(), query.sorts.cend(),
+        [](const SortOption &option) { return option.sort == Sort::random; });
+    // Only the playlist's own entry list carries the entry ids that removing songs needs, so
+    // every order is read from it: a shuffled list is shuffled here.
+    const qint64 size = random ? randomPlaylistSize : query.size;
+    const qint64 start = random ? 0 : query.size * (query.page - 1);
+    HttpQuery params{{QStringLiteral("fields"),
+                         isEmby() ? QStringLiteral("PrimaryImageAspectRatio,Overview,PremiereDate,"
+                                                   "ProductionYear,MediaSources,CanDelete")
+                                  : QStringLiteral("SortName,CanDelete,MediaSources,DateCreated")},
+        {QStringLiteral("userId"), user}, {QStringLiteral("startIndex"), number(start)},
+        {QStringLiteral("limit"), number(size)}};
+    const QJsonObject answer = co_await getObject(
+        QStringLiteral("Playlists/") % pathSegment(query.playlistId) % QStringLiteral("/Items"),
+        params);
+    PagedResult<Song> page = pageOf(readItems(itemsOf(answer), songFromJellyfin, readContext()),
+        answer, query.page, query.size);
+    if (random) {
+        std::shuffle(page.items.begin(), page.items.end(), *QRandomGenerator::global());
+        page.total.reset();
+    }
+    co_return page;
+}
+
+QCoro::Task<PagedResult<FolderEntry>> MediaBrowserService::folders(FolderQuery query)
+{
+    if (!isEmby())
+        co_return co_await MusicService::folders(std::move(query));
+    const QString path = userPath(QStringLiteral("Items"));
+    std::optional<QString> folderId = query.folderId;
+    if (!folderId) {
+        if ((co_await librarySections()).isEmpty())
+            co_return PagedResult<FolderEntry>{{}, 0, query.page, query.size};
+        folderId = config().selectedSectionKey;
+    }
+    HttpQuery params{{QStringLiteral("ParentId"), folderId.value_or(QString())},
+        {QStringLiteral("EnableImageTypes"), QStringLiteral("Primary,Backdrop,Thumb")},
+        {QStringLiteral("ImageTypeLimit"), QStringLiteral("1")},
+        {QStringLiteral("SortBy"), QStringLiteral("IsFolder,SortName")},
+        {QStringLiteral("StartIndex"), number(query.size * (query.page - 1))},
+        {QStringLiteral("Limit"), number(query.size)},
+        {QStringLiteral("Fields"),
+            QStringLiteral("BasicSyncInfo,ProductionYear,AudioInfo,SortName,MediaSources,"
+                           "DateCreated,ProductionYear,CanDelete")}};
+    const QJsonObject answer = co_await getObject(path, params);
+    const MediaBrowserContext context = readContext();
+    PagedResult<FolderEntry> page{{}, totalOf(answer), query.page, query.size};
+    for (const QJsonValue &value : itemsOf(answer)) {
+        const QJsonObject item = value.toObject();
+        try {
+            if (item.value(QStringLiteral("Type")).toString() == QLatin1String("Audio"))
+                page.items.append(songFromJellyfin(item, context));
+            else if (item.value(QStringLiteral("IsFolder")).toBool())
+                page.items.append(mediaFolderFromEmby(item, context));
+        } catch (const ModelReadError &error) {
+            logUnreadableItem(value, error);
+        }
+    }
+    page.leftOut = itemsOf(answer).size() - page.items.size();
+    co_return page;
+}
+
+// --- Lookups ---
+
+QCoro::Task<PagedResult<Song>> MediaBrowserService::albumSongs(AlbumSongsQuery query)
+{
+    const QString path = userPath(QStringLiteral("Items"));
+    const HttpQuery params{{QStringLiteral("ParentId"), query.albumId},
+        {QStringLiteral("IncludeItemTypes"), QStringLiteral("Audio")},
+        {QStringLiteral("Recursive"), QStringLiteral("true")},
+        {QStringLiteral("Fields"),
+            isEmby() ? QStringLiteral("ItemCounts,PrimaryImageAspectRatio,BasicSyncInfo,CanDelete,"
+                                      "MediaSourceCount,MediaSources,ProductionYear")
+                     : QStringLiteral("ItemCounts,PrimaryImageAspectRatio,BasicSyncInfo,CanDelete,"
+                                      "MediaSourceCount,MediaSources")},
+        {QStringLiteral("SortBy"), QStringLiteral("ParentIndexNumber,IndexNumber,SortName")}};
+    int status = 0;
+    const QJsonObject answer = co_await getObject(path, params, &status);
+    if (status != 200)
+        co_return PagedResult<Song>{{}, totalOf(answer), 1, 0};
+    co_return pageOf(readItems(itemsOf(answer), songFromJellyfin, readContext()), answer, 1, 0);
+}
+
+QCoro::Task<std::optional<Song>> MediaBrowserService::songInfo(QString songId)
+{
+    int status = 0;
+    const QJsonObject answer
+        = co_await getObject(userPath(QStringLiteral("Items/") % pathSegment(songId)), {}, &status);
+    if (status != 200)
+        co_return std::nullopt;
+    co_return songFromJellyfin(answer, readContext());
+}
+
+QCoro::Task<std::optional<Album>> MediaBrowserService::albumDetail(QString albumId)
+{
+    int status = 0;
+    const QJsonObject answer = co_await getObject(
+        userPath(QStringLiteral("Items/") % pathSegment(albumId)), {}, &status);
+    if (status != 200)
+        co_return std::nullopt;
+    co_return albumFromMediaBrowser(answer, readContext());
+}
+
+QCoro::Task<std::optional<Playlist>> MediaBrowserService::playlistInfo(QString playlistId)
+{
+    const QJsonObject answer
+        = co_await getObject(userPath(QStringLiteral("Items/") % pathSegment(playlistId)), {});
+    co_return playlistFromJellyfin(answer, readContext());
+}
+
+QCoro::Task<std::optional<Artist>> MediaBrowserService::artistDetail(QString artistId)
+{
+    const MediaBrowserContext context = readContext();
+    Artist artist;
+    artist.setOrigin(m_kind, context.serverId, context.sectionId);
+    artist.itemId = artistId;
+    int status = 0;
+    const QJsonObject answer = co_await getObject(
+        userPath(QStringLiteral("Items/") % pathSegment(artistId)), {}, &status);
+    if (status == 200)
+        artist = artistFromJellyfin(answer, context);
+
+    // Similar artists are extra: the artist stands without them.
+    try {
+        int similarStatus = 0;
+        const QString path
+            = QStringLiteral("Artists/") % pathSegment(artistId) % QStringLiteral("/Similar");
+        const HttpQuery params{{QStringLiteral("limit"), QStringLiteral("20")},
+            {QStringLiteral("Fields"),
+                QStringLiteral("BasicSyncInfo,SortName,Overview,PrimaryImageAspectRatio")}};
+        const QJsonObject similar = co_await getObject(path, params, &similarStatus);
+        if (similarStatus == 200)
+            artist.similarArtists = readItems(itemsOf(similar), artistFromJellyfin, context);
+    } catch (const HttpFailure &) {
+        serviceLog(LogLevel::warning,
+            QStringLiteral("failed to fetch similar artists: ")
+                % errorText(std::current_exception()));
+    }
+    co_return artist;
+}
+
+QCoro::Task<QList<Song>> MediaBrowserService::similarSongs(QString songId)
+{
+    if (!loggedIn())
+        co_return QList<Song>{};
+    const QString user = userId();
+    const QString path
+        = QStringLiteral("Items/") % pathSegment(songId) % QStringLiteral("/Similar");
+    const HttpQuery params{{QStringLiteral("Limit"), QStringLiteral("20")},
+        {QStringLiteral("Fields"),
+            isEmby() ? QStringLiteral("AudioInfo,SortName,MediaSources,DateCreated,"
+                                      "ProductionYear,CanDelete")
+                     : QStringLiteral("AudioInfo,SortName,MediaSources,DateCreated,CanDelete")},
+        {QStringLiteral("userId"), user}};
+    int status = 0;
+    const QJsonObject answer = co_await getObject(path, params, &status);
+    if (status != 200)
+        co_return QList<Song>{};
+    co_return readItems(itemsOf(answer), songFromJellyfin, readContext());
+}
+
+QCoro::Task<std::optional<Song>> MediaBrowserService::audiobookNextUp(QString albumId)
+{
+    if (!isEmby())
+        co_return std::nullopt;
+    const QString user = userId();
+    const HttpQuery params{{QStringLiteral("AlbumId"), albumId},
+        {QStringLiteral("Fields"),
+            QStringLiteral("BasicSyncInfo,AudioInfo,SortName,MediaSources,DateCreated,"
+                           "ProductionYear,CanDelete,PrimaryImageAspectRatio")},
+        {QStringLiteral("UserId"), user}, {QStringLiteral("Limit"), QStringLiteral("1")},
+        {QStringLiteral("EnableTotalRecordCount"), QStringLiteral("false")}};
+    int status = 0;
+    const QJsonObject answer
+        = co_await getObject(QStringLiteral("AudioBooks/NextUp"), params, &status);
+    const QList<Song> songs = status == 200
+        ? readItems(itemsOf(answer), songFromJellyfin, readContext())
+        : QList<Song>{};
+    if (songs.isEmpty())
+        co_return std::nullopt;
+    co_return songs.first();
+}
+
+QCoro::Task<bool> MediaBrowserService::deleteSongs(QList<QString> songIds)
+{
+    if (!loggedIn())
+        co_return false;
+    requireCredential();
+    const HttpQuery params{{QStringLiteral("Ids"), songIds.join(QLatin1Char(','))}};
+    co_await send(request(deleteMethod, QStringLiteral("Items"), params, playlistDescription()));
+    co_return true;
+}
+
+// --- Server information ---
+
+QCoro::Task<void> MediaBrowserService::readScanStatus(ScanStatus &status)
+{
+    try {
+        const HttpResponse response = co_await send(
+            request(getMethod, QStringLiteral("ScheduledTasks"), {}, Description::reduced));
+        if (response.statusCode != 200)
+            co_return;
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
+        for (const QJsonValue &value : document.array()) {
+            const QJsonObject task = value.toObject();
+            if (task.value(QStringLiteral("Key")).toString() != QLatin1String("RefreshLibrary"))
+                continue;
+            status.scanning
+                = task.value(QStringLiteral("State")).toString() != QLatin1String("Idle");
+            const QString start = task.value(QStringLiteral("LastExecutionResult"))
+                                      .toObject()
+                                      .value(QStringLiteral("StartTimeUtc"))
+                                      .toString();
+            const std::optional<QDateTime> parsed = parseLocalDateTime(start);
+            status.lastScan = parsed ? std::optional<QDateTime>(parsed->toUTC()) : std::nullopt;
+        }
+    } catch (...) {
+        serviceLog(LogLevel::error,
+            isEmby() ? QStringLiteral("failed to fetch scheduled tasks: ")
+                    % errorText(std::current_exception())
+                     : QStringLiteral("failed to fetch scan status"));
+    }
+}
+
+QCoro::Task<MusicServerInfo> MediaBrowserService::serverInfo()
+{
+    const QString user = userId();
+    co_await librarySections(true);
+    MusicServerInfo info;
+    info.type = isEmby() ? QStringLiteral("Emby") : QStringLiteral("Jellyfin");
+    ScanStatus scan;
+    if (!this->user()) {
+        const QJsonObject answer
+            = co_await getObject(QStringLiteral("Users/") % pathSegment(user), {});
+        setUser(userFromJellyfin(answer));
+    }
+    if (this->user()->admin)
+        co_await readScanStatus(scan);
+
+    HttpQuery countQuery{{QStringLiteral("SortBy"), QStringLiteral("Random")},
+        {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
+        {QStringLiteral("IncludeItemTypes"), QStringLiteral("Audio")},
+        {QStringLiteral("Recursive"), QStringLiteral("true")},
+        {QStringLiteral("Fields"),
+            isEmby() ? QStringLiteral("AudioInfo,SortName,MediaSources,DateCreated,ProductionYear")
+                     : QStringLiteral("AudioInfo,SortName,MediaSources,DateCreated")},
+        {QStringLiteral("StartIndex"), QStringLiteral("0")},
+        {QStringLiteral("Limit"), QStringLiteral("1")},
+        {QStringLiteral("ImageTypeLimit"), QStringLiteral("1")},
+        {QStringLiteral("EnableImageTypes"), QStringLiteral("Primary")}};
+    append(countQuery, QStringLiteral("ParentId"), config().selectedSectionKey);
+    // Both in flight together; a failure of either leaves its value empty.
+    auto fetch = [this](QString path, HttpQuery query) -> QCoro::Task<std::optional<QJsonObject>> {
+        try {
+            int status = 0;
+            QJsonObject answer = co_await getObject(std::move(path), std::move(query), &status);
+            if (status == 200)
+                co_return answer;
+        } catch (...) {
+        }
+        co_return std::nullopt;
+    };
+    const QString systemPath = QStringLiteral("System/Info");
+    QCoro::Task<std::optional<QJsonObject>> systemTask = fetch(systemPath, HttpQuery{});
+    QCoro::Task<std::optional<QJsonObject>> countTask
+        = fetch(userPath(QStringLiteral("Items")), countQuery);
+    const std::optional<QJsonObject> system = co_await std::move(systemTask);
+    const std::optional<QJsonObject> count = co_await std::move(countTask);
+    if (system)
+        info.serverVersion = textOf(system->value(QStringLiteral("Version")));
+    if (count)
+        scan.count = totalOf(*count);
+    info.scanStatus = scan;
+    config().info = info.toJson();
+    settingsChanged();
+    co_return info;
 }

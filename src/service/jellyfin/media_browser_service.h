@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/jellyfin/media_browser_readers.h"
 #include "service/music_service.h"
 
 #include <QDateTime>
@@ -56,6 +57,34 @@ public:
     QCoro::Task<bool> deletePlaylist(QString playlistId) override;
     QCoro::Task<QList<LyricsInfo>> lyrics(LyricsQuery query) override;
 
+    QCoro::Task<MusicServerInfo> serverInfo() override;
+    QCoro::Task<QList<MSSection>> librarySections(bool forceRefresh = false) override;
+    QCoro::Task<PagedResult<Album>> albums(AlbumListQuery query) override;
+    QCoro::Task<PagedResult<Artist>> artists(ArtistListQuery query) override;
+    QCoro::Task<PagedResult<Artist>> albumArtists(ArtistListQuery query) override;
+    QCoro::Task<PagedResult<Song>> songList(SongListQuery query) override;
+    QCoro::Task<SearchResult> search(SearchQuery query) override;
+    QCoro::Task<QList<Genre>> genres() override;
+    QCoro::Task<PagedResult<Playlist>> playlists(qint64 size = 20) override;
+    QCoro::Task<PagedResult<Song>> playlistSongs(PlaylistSongsQuery query) override;
+    QCoro::Task<PagedResult<FolderEntry>> folders(FolderQuery query) override;
+
+    QCoro::Task<PagedResult<Song>> albumSongs(AlbumSongsQuery query) override;
+    QCoro::Task<std::optional<Song>> songInfo(QString songId) override;
+    QCoro::Task<std::optional<Album>> albumDetail(QString albumId) override;
+    QCoro::Task<std::optional<Playlist>> playlistInfo(QString playlistId) override;
+    QCoro::Task<std::optional<Artist>> artistDetail(QString artistId) override;
+    QCoro::Task<QList<Song>> similarSongs(QString songId) override;
+    QCoro::Task<std::optional<Song>> audiobookNextUp(QString albumId) override;
+    QCoro::Task<bool> deleteSongs(QList<QString> songIds) override;
+
+    // Search gathers its songs and albums in pages of this size.
+    static constexpr qint64 searchPageSize = 500;
+    // Album artists come in pages of this size.
+    static constexpr qint64 albumArtistPageSize = 500;
+    // A shuffled playlist holds at most this many songs.
+    static constexpr qint64 randomPlaylistSize = 300;
+
     // The id of a play session: its start as seventeen digits of local time down to the
     // millisecond.
     static QString playSessionId(const PlaySessionEntry &entry);
@@ -89,6 +118,15 @@ private:
     QCoro::Task<QList<LyricsInfo>> embyLyrics(LyricsQuery query);
     QCoro::Task<QList<LyricsInfo>> jellyfinLyrics(LyricsQuery query);
     std::optional<QString> serverVersion() const;
+
+    // The context of the readers for an answer read now.
+    MediaBrowserContext readContext();
+    // "Users/{userId}/" followed by `rest`.
+    QString userPath(const QString &rest = QString());
+    QCoro::Task<QJsonObject> getObject(QString path, HttpQuery query, int *status = nullptr);
+    QCoro::Task<PagedResult<Artist>> artistList(
+        QString path, ArtistListQuery query, qint64 size, qint64 start);
+    QCoro::Task<void> readScanStatus(ScanStatus &status);
 
     MusicServerType m_kind;
     QHash<QString, PlaySessionEntry> m_playSessions;

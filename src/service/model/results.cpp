@@ -1,5 +1,7 @@
 #include "service/model/results.h"
 
+#include "core/settings/settings_json.h"
+
 #include "service/model/text_form.h"
 
 using TextForm::of;
@@ -68,4 +70,67 @@ int compareVersions(const QString &a, const QString &b)
             return -1;
     }
     return 0;
+}
+
+Json MusicServerInfo::toJson() const
+{
+    auto optionalText = [](const std::optional<QString> &text) -> Json {
+        return text ? Json(text->toStdString()) : Json(nullptr);
+    };
+    Json json = Json::object();
+    json["status"] = optionalText(status);
+    json["version"] = optionalText(version);
+    json["type"] = optionalText(type);
+    json["serverVersion"] = optionalText(serverVersion);
+    if (scanStatus) {
+        Json scan = Json::object();
+        scan["scanning"] = scanStatus->scanning;
+        scan["count"] = scanStatus->count ? Json(*scanStatus->count) : Json(nullptr);
+        scan["folderCount"] = scanStatus->folderCount;
+        scan["lastScan"] = scanStatus->lastScan ? Json(scanStatus->lastScan->toMSecsSinceEpoch())
+                                                : Json(nullptr);
+        json["scanStatus"] = scan;
+    } else {
+        json["scanStatus"] = nullptr;
+    }
+    return json;
+}
+
+Json MSSection::toJson() const
+{
+    Json json = Json::object();
+    json["key"] = key.toStdString();
+    json["type"] = type.toStdString();
+    json["title"] = title.toStdString();
+    json["refreshing"] = refreshing;
+    json["scannedAt"] = scannedAt ? Json(scannedAt->toMSecsSinceEpoch()) : Json(nullptr);
+    return json;
+}
+
+QList<MSSection> MSSection::listFromJson(const Json &json)
+{
+    QList<MSSection> sections;
+    if (!json.is_array())
+        return sections;
+    auto text = [](const Json &entry, const char *key) {
+        const auto it = entry.find(key);
+        return it != entry.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                    : QString();
+    };
+    for (const Json &entry : json) {
+        if (!entry.is_object())
+            continue;
+        MSSection section;
+        section.key = text(entry, "key");
+        section.type = text(entry, "type");
+        section.title = text(entry, "title");
+        const auto refreshing = entry.find("refreshing");
+        section.refreshing
+            = refreshing != entry.end() && refreshing->is_boolean() && refreshing->get<bool>();
+        const auto scanned = entry.find("scannedAt");
+        if (scanned != entry.end() && scanned->is_number_integer())
+            section.scannedAt = QDateTime::fromMSecsSinceEpoch(scanned->get<qint64>());
+        sections.append(section);
+    }
+    return sections;
 }

@@ -18,6 +18,23 @@ template <typename T> struct PagedResult
     std::optional<qint64> total; // none when the server does not say
     qint64 page = 1; // counted from 1
     qint64 pageSize = 0;
+    // Items of the server's answer that could not be read and are not in `items`. Whether
+    // more pages follow is judged by what the server sent, so a left-out item never ends a
+    // paged read (or a sync) early.
+    qint64 leftOut = 0;
+
+    // How many items the server's answer held.
+    qint64 answered() const { return items.size() + leftOut; }
+    // A page promises more when its size is above 0 and either the total is known, not yet
+    // reached and the page came back full, or the total is unknown and the page held anything.
+    bool promisesMore() const
+    {
+        if (pageSize <= 0)
+            return false;
+        if (total)
+            return page * pageSize < *total && answered() >= pageSize;
+        return answered() > 0;
+    }
 
     // The answer to a query the server kind cannot serve: nothing, page 1, no total.
     static PagedResult empty(qint64 pageSize) { return {{}, std::nullopt, 1, pageSize}; }
@@ -86,6 +103,9 @@ struct MusicServerInfo
 
     bool operator==(const MusicServerInfo &) const = default;
     QString toString() const;
+    // The stored form of the configuration's "info": status, version, type, serverVersion,
+    // scanStatus (scanning, count, folderCount, lastScan in ms since the epoch); none as null.
+    nlohmann::ordered_json toJson() const;
 };
 
 // One library section of a server.
@@ -99,6 +119,11 @@ struct MSSection
 
     bool operator==(const MSSection &) const = default;
     QString toString() const;
+    // The stored form in the configuration's "sections": key, type, title, refreshing and
+    // scannedAt (ms since the epoch, or null).
+    nlohmann::ordered_json toJson() const;
+    // Reads the stored list leniently: entries that are not objects are skipped.
+    static QList<MSSection> listFromJson(const nlohmann::ordered_json &json);
 };
 
 // The play state a service last reported to its server.

@@ -409,7 +409,7 @@ QCoro::Task<MusicServerInfo> NavidromeService::serverInfo()
     // library's size.
     info.scanStatus->count
         = count->totalHeaders == 1 ? tryParseIntOrNull(count->totalText).value_or(0) : 0;
-    config().info = serverInfoJson(info);
+    config().info = info.toJson();
     if (config().settings && config().settings->onChanged)
         config().settings->onChanged();
     co_return info;

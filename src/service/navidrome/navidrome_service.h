@@ -58,7 +58,7 @@ public:
     // The artist list with a role: "artist" for artists, "albumartist" for album artists (sent
     // only to servers from 0.55.0 on, which know roles).
     QCoro::Task<PagedResult<Artist>> artistsWithRole(ArtistListQuery query, QString role);
-    QCoro::Task<PagedResult<Artist>> albumArtists(ArtistListQuery query);
+    QCoro::Task<PagedResult<Artist>> albumArtists(ArtistListQuery query) override;
     QCoro::Task<PagedResult<Song>> songsByGenre(QString genre, qint64 page, qint64 size);
     // Deletes the entries of songs whose files the server reports missing.
     QCoro::Task<bool> removeMissingFiles(QList<QString> songIds);

@@ -667,7 +667,7 @@ QCoro::Task<MusicServerInfo> SubsonicService::serverInfo()
                     = parseLocalDateTime(scan->attribute(u"lastScan").value_or(QString()));
         }
     }
-    config().info = serverInfoJson(result);
+    config().info = result.toJson();
     if (config().settings && config().settings->onChanged)
         config().settings->onChanged();
 

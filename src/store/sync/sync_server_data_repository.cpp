@@ -139,6 +139,9 @@ struct SyncServerDataRepository::Run
     qint64 serverCount = 0;
     // The sets this run read whole; only their unseen rows go, once the run has finished.
     SyncedSets complete;
+    // The server sent items of a set that could not be read: such a set is never whole, so
+    // the stored rows of those items stay.
+    SyncedSets leftOut;
 };
 
 SyncEnvironment SyncEnvironment::app()
@@ -369,7 +372,7 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
         }
         page += 2;
     }
-    run->complete.songs = force && exhausted;
+    run->complete.songs = force && exhausted && !run->leftOut.songs;
 
     logInfo(kTag, withId("歌曲数据同步完成(id: ", run->syncId));
     run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingSong});
@@ -398,6 +401,8 @@ QCoro::Task<std::pair<QList<Song>, bool>> SyncServerDataRepository::fetchSongPag
     const auto songId = [](const Song &song) { return song.id; };
     guard.check(pageA, songId);
     guard.check(pageB, songId);
+    if (pageA.leftOut > 0 || pageB.leftOut > 0)
+        run->leftOut.songs = true;
     QList<Song> songs = pageA.items;
     songs.append(pageB.items);
     const bool more = promisesMore(pageA) && promisesMore(pageB);
@@ -417,6 +422,7 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
     PagingGuard guard(kUnboundedItems);
     while (true) {
         AlbumBatch batch = co_await fetchAlbumPages(run, page, guard);
+        run->leftOut.albums = run->leftOut.albums || batch.leftOut;
         if (batch.albums.isEmpty()) {
             exhausted = !batch.failed;
             break;
@@ -444,9 +450,9 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
         page += 2;
     }
 
-    run->complete.albums = exhausted;
+    run->complete.albums = exhausted && !run->leftOut.albums;
     if (perAlbum)
-        run->complete.songs = exhausted;
+        run->complete.songs = exhausted && !run->leftOut.albums;
     logInfo(kTag, withId("专辑数据同步完成(id: ", run->syncId));
     run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingAlbum});
 }
@@ -477,6 +483,7 @@ QCoro::Task<SyncServerDataRepository::AlbumBatch> SyncServerDataRepository::fetc
     const auto albumId = [](const Album &album) { return album.id; };
     guard.check(pageA, albumId);
     guard.check(pageB, albumId);
+    batch.leftOut = pageA.leftOut > 0 || pageB.leftOut > 0;
     batch.albums = pageA.items;
     batch.albums.append(pageB.items);
     batch.more = promisesMore(pageA) && promisesMore(pageB);
@@ -504,7 +511,8 @@ QCoro::Task<void> SyncServerDataRepository::syncArtists(std::shared_ptr<Run> run
         const PagedResult<Artist> answer
             = co_await untilCancelled(run->handle, run->service->artists(std::move(query)));
         guard.check(answer, [](const Artist &artist) { return artist.itemId; });
-        if (answer.items.isEmpty())
+        run->leftOut.artists = run->leftOut.artists || answer.leftOut > 0;
+        if (answer.answered() == 0)
             break;
         const std::optional<QString> syncId = run->syncId;
         co_await saveSyncedArtists(run->db, answer.items, syncId);
@@ -517,7 +525,7 @@ QCoro::Task<void> SyncServerDataRepository::syncArtists(std::shared_ptr<Run> run
         ++page;
     }
 
-    run->complete.artists = !cancelled;
+    run->complete.artists = !cancelled && !run->leftOut.artists;
     logInfo(kTag, withId("歌手数据同步完成(id: ", run->syncId));
     run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingArtist});
 }

@@ -57,15 +57,9 @@ struct SyncEnvironment
     static SyncEnvironment app();
 };
 
-// A page promises more when its size is above 0 and either the total is known, not yet reached
-// and the page is full, or the total is unknown and the page holds anything.
 template <typename T> bool promisesMore(const PagedResult<T> &page)
 {
-    if (page.pageSize <= 0)
-        return false;
-    if (page.total)
-        return page.page * page.pageSize < *page.total && page.items.size() >= page.pageSize;
-    return !page.items.isEmpty();
+    return page.promisesMore();
 }
 
 // Copies one server's library section into the store, page by page: songs (with their folder
@@ -102,6 +96,8 @@ private:
         QList<Album> albums;
         bool more = false;
         bool failed = false;
+        // The server sent albums that could not be read: their rows are kept.
+        bool leftOut = false;
     };
 
     bool isActive(const Run &run) const;

@@ -44,18 +44,6 @@ QUrlQuery queryOf(const QString &address)
     return QUrlQuery(QUrl(address));
 }
 
-// The untagged service log lines, collected while it lives.
-struct ServiceLogCapture : LogCapture
-{
-    ServiceLogCapture()
-        : previous(musicServiceLogger())
-    {
-        setMusicServiceLogger(&appLogger());
-    }
-    ~ServiceLogCapture() { setMusicServiceLogger(previous); }
-    AppLogger *previous;
-};
-
 // Local time in another zone while it lives, so a local time passed off as UTC shows.
 struct TimeZoneScope
 {
@@ -942,4 +930,616 @@ TEST_F(MediaBrowserServiceTest, TheFactoryCreatesTheClientOfEachKind)
         EXPECT_EQ(client->isEmby(), kind == MusicServerType::emby);
         EXPECT_EQ(created->serverType(), kind);
     }
+}
+
+// --- Lists and lookups ---
+
+namespace {
+
+const QString uid = FakeMediaBrowser::userId;
+
+QString usersPath(const QString &rest)
+{
+    return "/Users/" + uid + "/" + rest;
+}
+
+QString queryText(const TestHttpServer::Request &request)
+{
+    return request.query.toString(QUrl::FullyDecoded);
+}
+
+// A list fixture: a logged-in service in front of a small generated library.
+class MediaBrowserListTest : public MediaBrowserServiceTest
+{
+protected:
+    void use(MusicServerType kind, std::optional<QString> section = std::nullopt)
+    {
+        make(kind);
+        login();
+        service->config().selectedSectionKey = section;
+    }
+    // The requests to `path`, the library-view lookups left aside.
+    QList<TestHttpServer::Request> to(const QString &path) const { return server.requestsTo(path); }
+
+    FakeMediaLibrary library{fake, 6, 2, 2};
+};
+
+} // namespace
+
+TEST_F(MediaBrowserListTest, QueriesOfEveryListKindAsTheServersTakeThem)
+{
+    using Kind = MusicServerType;
+    struct Case
+    {
+        const char *name;
+        Kind kind;
+        std::optional<QString> section;
+        std::function<void(MediaBrowserService &)> run;
+        QString path;
+        QString query;
+    };
+    const QString jellyfinSongFields = "AudioInfo,SortName,MediaSources,DateCreated,CanDelete";
+    const QString embySongFields
+        = "AudioInfo,SortName,MediaSources,DateCreated,ProductionYear,CanDelete";
+    const QString songTail = "&ImageTypeLimit=1&EnableImageTypes=Primary";
+    const QString artistHead = "SortBy=SortName&SortOrder=Ascending&Recursive=true"
+                               "&Fields=PrimaryImageAspectRatio,SortName,BasicSyncInfo"
+                               "&ImageTypeLimit=1";
+    const Case cases[] = {
+        {"albums, page 3 of 100, default sort", Kind::jellyfin, std::nullopt,
+            [](MediaBrowserService &s) {
+                AlbumListQuery q;
+                q.size = 100;
+                q.page = 3;
+                valueOf(s.albums(q));
+            },
+            usersPath("Items"),
+            "SortBy=DateCreated,SortName&SortOrder=Descending&IncludeItemTypes=MusicAlbum"
+            "&Recursive=true&Fields=SortName,BasicSyncInfo,ChildCount,DateCreated"
+            "&ImageTypeLimit=1&EnableImageTypes=Primary,Backdrop,Banner,Thumb&StartIndex=200"
+            "&Limit=100"},
+        {"albums, every filter, size 0, two sorts", Kind::emby, QString("lib1"),
+            [](MediaBrowserService &s) {
+                AlbumListQuery q;
+                q.size = 0;
+                q.keyword = "night";
+                q.artistId = "r1";
+                q.starred = false;
+                q.genre = "g1";
+                q.rating = 4; // not used
+                q.years = DecadeRange{1990, 1992};
+                q.sorts = {{Sort::artist, false}, {Sort::title, true}};
+                valueOf(s.albums(q));
+            },
+            usersPath("Items"),
+            "SortBy=Artist,SortName,SortName&SortOrder=Ascending&IncludeItemTypes=MusicAlbum"
+            "&Recursive=true&Fields=BasicSyncInfo,DateCreated,ProductionYear&ImageTypeLimit=1"
+            "&EnableImageTypes=Primary,Backdrop,Thumb&StartIndex=0&ParentId=lib1&artistIds=r1"
+            "&SearchTerm=night&Years=1990,1991,1992&isFavorite=false&GenreIds=g1"},
+        {"songs, album ascending sends no order", Kind::jellyfin, std::nullopt,
+            [](MediaBrowserService &s) {
+                SongListQuery q;
+                q.sorts = {{Sort::album, false}};
+                valueOf(s.songList(q));
+            },
+            usersPath("Items"),
+            "IncludeItemTypes=Audio&Recursive=true&Fields=" + jellyfinSongFields
+                + "&StartIndex=0&Limit=20" + songTail},
+        {"songs, album descending, album id before the section", Kind::emby, QString("lib1"),
+            [](MediaBrowserService &s) {
+                SongListQuery q;
+                q.page = 2;
+                q.sorts = {{Sort::album, true}, {Sort::trackNumber, false}};
+                q.albumId = "a1";
+                q.artistId = "r1";
+                q.genre = "g1";
+                q.starred = true;
+                q.keyword = "blue";
+                q.years = DecadeRange{2019, 2019};
+                valueOf(s.songList(q));
+            },
+            usersPath("Items"),
+            "IncludeItemTypes=Audio&Recursive=true&Fields=" + embySongFields
+                + "&StartIndex=20&Limit=20" + songTail
+                + "&SortBy=Album,ParentIndexNumber,IndexNumber,SortName&SortOrder=Descending"
+                  "&isFavorite=true&SearchTerm=blue&Years=2019&ParentId=a1&ArtistIds=r1"
+                  "&GenreIds=g1"},
+        {"songs, the section narrows by default", Kind::jellyfin, QString("lib1"),
+            [](MediaBrowserService &s) { valueOf(s.songList(SongListQuery{})); },
+            usersPath("Items"),
+            "IncludeItemTypes=Audio&Recursive=true&Fields=" + jellyfinSongFields
+                + "&StartIndex=0&Limit=20" + songTail
+                + "&SortBy=DateCreated&SortOrder=Descending&ParentId=lib1"},
+        {"artists, Jellyfin ignores the genre", Kind::jellyfin, std::nullopt,
+            [](MediaBrowserService &s) {
+                ArtistListQuery q;
+                q.page = 2;
+                q.keyword = "lamps";
+                q.genre = "g1";
+                q.starred = true;
+                valueOf(s.artists(q));
+            },
+            "/Artists",
+            artistHead + "&StartIndex=20&EnableImageTypes=Primary,Backdrop,Banner,Thumb&userId="
+                + uid + "&Limit=20&SearchTerm=lamps&isFavorite=true"},
+        {"album artists, fixed pages of 500", Kind::emby, QString("lib1"),
+            [](MediaBrowserService &s) {
+                ArtistListQuery q;
+                q.page = 2;
+                q.size = 7;
+                q.genre = "g1";
+                valueOf(s.albumArtists(q));
+            },
+            "/Artists/AlbumArtists",
+            artistHead + "&StartIndex=500&EnableImageTypes=Primary,Backdrop,Banner,Thumb&userId="
+                + uid + "&Limit=500&ParentId=lib1&GenreIds=g1"},
+        {"genres, Jellyfin under the first music library", Kind::jellyfin, std::nullopt,
+            [](MediaBrowserService &s) { valueOf(s.genres()); }, "/Genres",
+            "SortBy=SortName&SortOrder=Ascending&Recursive=true&StartIndex=0"
+            "&Fields=PrimaryImageAspectRatio,ItemCounts&userId="
+                + uid + "&ParentId=lib1"},
+        {"genres, Jellyfin under the chosen library", Kind::jellyfin, QString("lib2"),
+            [](MediaBrowserService &s) { valueOf(s.genres()); }, "/Genres",
+            "SortBy=SortName&SortOrder=Ascending&Recursive=true&StartIndex=0"
+            "&Fields=PrimaryImageAspectRatio,ItemCounts&userId="
+                + uid + "&ParentId=lib2"},
+        {"genres, Emby", Kind::emby, std::nullopt,
+            [](MediaBrowserService &s) { valueOf(s.genres()); }, "/Genres",
+            "SortBy=SortName&SortOrder=Ascending&Recursive=true&StartIndex=0"
+            "&IncludeItemTypes=MusicAlbum&userId="
+                + uid + "&ParentId="},
+        {"playlists, Jellyfin, default size", Kind::jellyfin, QString("lib1"),
+            [](MediaBrowserService &s) { valueOf(s.playlists()); }, usersPath("Items"),
+            "sortBy=SortName&sortOrder=Ascending&recursive=true&includeItemTypes=Playlist"
+            "&fields=PrimaryImageAspectRatio,SortName,CanDelete&startIndex=0&mediaTypes=Audio"
+            "&limit=20"},
+        {"playlists, Emby, all", Kind::emby, std::nullopt,
+            [](MediaBrowserService &s) { valueOf(s.playlists(0)); }, usersPath("Items"),
+            "sortBy=SortName&sortOrder=Ascending&ParentId=&IncludeItemTypes=Playlist"
+            "&Recursive=true&fields=BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio,"
+            "ProductionYear,Status,EndDate,Prefix&startIndex=0&ImageTypeLimit=1"
+            "&EnableImageTypes=Primary,Backdrop,Thumb"},
+        {"playlist songs, from the entry list", Kind::jellyfin, std::nullopt,
+            [](MediaBrowserService &s) {
+                valueOf(s.playlistSongs(PlaylistSongsQuery{"p1", 2, 50, {{Sort::title, false}}}));
+            },
+            "/Playlists/p1/Items",
+            "fields=SortName,CanDelete,MediaSources,DateCreated&userId=" + uid
+                + "&startIndex=50&limit=50"},
+        {"playlist songs, shuffled: the first 300 entries", Kind::emby, std::nullopt,
+            [](MediaBrowserService &s) {
+                valueOf(s.playlistSongs(PlaylistSongsQuery{"p1", 3, 50, {{Sort::random, false}}}));
+            },
+            "/Playlists/p1/Items",
+            "fields=PrimaryImageAspectRatio,Overview,PremiereDate,ProductionYear,MediaSources,"
+            "CanDelete&userId="
+                + uid + "&startIndex=0&limit=300"},
+        {"album songs, all in disc and track order", Kind::emby, std::nullopt,
+            [](MediaBrowserService &s) { valueOf(s.albumSongs(AlbumSongsQuery{"a1"})); },
+            usersPath("Items"),
+            "ParentId=a1&IncludeItemTypes=Audio&Recursive=true&Fields=ItemCounts,"
+            "PrimaryImageAspectRatio,BasicSyncInfo,CanDelete,MediaSourceCount,MediaSources,"
+            "ProductionYear&SortBy=ParentIndexNumber,IndexNumber,SortName"},
+        {"similar songs", Kind::jellyfin, std::nullopt,
+            [](MediaBrowserService &s) { valueOf(s.similarSongs("s1")); }, "/Items/s1/Similar",
+            "Limit=20&Fields=AudioInfo,SortName,MediaSources,DateCreated,CanDelete&userId=" + uid},
+        {"audiobook next up", Kind::emby, std::nullopt,
+            [](MediaBrowserService &s) { valueOf(s.audiobookNextUp("a1")); }, "/AudioBooks/NextUp",
+            "AlbumId=a1&Fields=BasicSyncInfo,AudioInfo,SortName,MediaSources,DateCreated,"
+            "ProductionYear,CanDelete,PrimaryImageAspectRatio&UserId="
+                + uid + "&Limit=1&EnableTotalRecordCount=false"},
+        {"Emby folders at the top", Kind::emby, QString("lib1"),
+            [](MediaBrowserService &s) {
+                valueOf(s.folders(FolderQuery{2, std::nullopt, 30, {}}));
+            },
+            usersPath("Items"),
+            "ParentId=lib1&EnableImageTypes=Primary,Backdrop,Thumb&ImageTypeLimit=1"
+            "&SortBy=IsFolder,SortName&StartIndex=30&Limit=30&Fields=BasicSyncInfo,"
+            "ProductionYear,AudioInfo,SortName,MediaSources,DateCreated,ProductionYear,CanDelete"},
+        {"delete songs", Kind::jellyfin, std::nullopt,
+            [](MediaBrowserService &s) {
+                EXPECT_TRUE(valueOf(s.deleteSongs({"a", "b", "c"})));
+            },
+            "/Items", "Ids=a,b,c"},
+    };
+    fake.authed("/Genres", TestHttpServer::Response{200, R"({"Items":[]})"});
+    fake.authed("/Playlists/p1/Items", TestHttpServer::Response{200, R"({"Items":[]})"});
+    fake.authed("/Items/s1/Similar", TestHttpServer::Response{200, R"({"Items":[]})"});
+    fake.authed("/AudioBooks/NextUp", TestHttpServer::Response{200, R"({"Items":[]})"});
+    fake.authed("/Items", noContent);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.kind, c.section);
+        c.run(*service);
+        const auto requests = to(c.path);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(queryText(requests[0]), c.query);
+        EXPECT_EQ(FakeMediaBrowser::tokenOf(requests[0]), fake.token);
+    }
+}
+
+TEST_F(MediaBrowserListTest, EverySortKeyBecomesItsServerText)
+{
+    const struct
+    {
+        Sort sort;
+        const char *text;
+    } cases[] = {
+        {Sort::random, "Random"},
+        {Sort::recentAdd, "DateCreated"},
+        {Sort::productionYear, "PremiereDate,ProductionYear"},
+        {Sort::recentPlay, "DatePlayed"},
+        {Sort::oftenPlay, "PlayCount"},
+        {Sort::title, "SortName"},
+        {Sort::album, "Album"},
+        {Sort::artist, "Artist"},
+        {Sort::rating, "CommunityRating"},
+        {Sort::starTime, "SortName"},
+        {Sort::id, "SortName"},
+        {Sort::trackNumber, "ParentIndexNumber,IndexNumber,SortName"},
+    };
+    for (const MusicServerType kind : {MusicServerType::jellyfin, MusicServerType::emby}) {
+        use(kind);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(kindName(kind)) + " " + c.text);
+            server.clearRequests();
+            SongListQuery songs;
+            songs.sorts = {{c.sort, true}};
+            valueOf(service->songList(songs));
+            AlbumListQuery albums;
+            albums.sorts = {{c.sort, false}};
+            valueOf(service->albums(albums));
+            const auto requests = to(usersPath("Items"));
+            ASSERT_EQ(requests.size(), 2);
+            EXPECT_EQ(q(requests[0], "SortBy"), c.text);
+            EXPECT_EQ(q(requests[0], "SortOrder"), "Descending");
+            EXPECT_EQ(q(requests[1], "SortBy"), QString(c.text) + ",SortName");
+            EXPECT_EQ(q(requests[1], "SortOrder"), "Ascending");
+        }
+    }
+}
+
+TEST_F(MediaBrowserListTest, PagesMapTheItemsAndCarryTheTotal)
+{
+    use(MusicServerType::jellyfin, QString("lib1"));
+    SongListQuery songs;
+    songs.size = 4;
+    songs.page = 2;
+    const PagedResult<Song> page = valueOf(service->songList(songs));
+    ASSERT_EQ(page.items.size(), 2);
+    EXPECT_EQ(page.items[0].id, "s00004");
+    EXPECT_EQ(page.items[0].sectionId, "lib1");
+    EXPECT_EQ(page.items[0].serverId, configId);
+    EXPECT_EQ(page.total, 6);
+    EXPECT_EQ(page.page, 2);
+    EXPECT_EQ(page.pageSize, 4);
+
+    const PagedResult<Song> album = valueOf(service->albumSongs(AlbumSongsQuery{"a1"}));
+    EXPECT_EQ(album.items.size(), 2);
+    EXPECT_EQ(album.page, 1);
+    EXPECT_EQ(album.pageSize, 0);
+
+    const PagedResult<Artist> albumArtists = valueOf(service->albumArtists(ArtistListQuery{}));
+    EXPECT_EQ(albumArtists.items.size(), 2);
+    EXPECT_EQ(albumArtists.pageSize, 500);
+    EXPECT_EQ(albumArtists.items[0].starred, timers->clock().now().toLocalTime());
+
+    // A Jellyfin genre filter answers an empty first page without asking.
+    server.clearRequests();
+    songs.genre = "g1";
+    EXPECT_EQ(valueOf(service->songList(songs)), PagedResult<Song>::empty(4));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(MediaBrowserListTest, AnUnreadableItemIsLeftOutAndThePageStands)
+{
+    use(MusicServerType::emby);
+    library.songs[1].remove("UserData");
+    library.albums[0].insert("UserData", QJsonObject{});
+    ServiceLogCapture log;
+    const PagedResult<Song> songs = valueOf(service->songList(SongListQuery{}));
+    EXPECT_EQ(songs.items.size(), 5);
+    EXPECT_EQ(songs.total, 6);
+    const PagedResult<Album> albums = valueOf(service->albums(AlbumListQuery{}));
+    EXPECT_EQ(albums.items.size(), 2);
+    EXPECT_EQ(log.count("item left out"), 2);
+    EXPECT_TRUE(log.contains("s00001"));
+}
+
+TEST_F(MediaBrowserListTest, SearchGathersPagesUntilTheTotalOrAShortPage)
+{
+    const struct
+    {
+        int matches;
+        int pages;
+    } cases[] = {{1200, 3}, {500, 1}, {501, 2}, {0, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.matches);
+        TestHttpServer own;
+        FakeMediaBrowser ownFake{own};
+        FakeMediaLibrary big{ownFake, c.matches, 1, 3};
+        make(MusicServerType::jellyfin, {own.baseUrl() + "/"});
+        ASSERT_TRUE(valueOf(service->loginStep()));
+        own.clearRequests();
+        const SearchResult result = valueOf(service->search(SearchQuery{"Song"}));
+        EXPECT_EQ(result.songs.size(), c.matches);
+        EXPECT_EQ(result.albums.size(), 0); // album names do not hold "Song"
+        EXPECT_EQ(result.artists.size(), 0);
+        int songPages = 0;
+        for (const auto &r : own.requestsTo(usersPath("Items")))
+            songPages += q(r, "IncludeItemTypes") == "Audio";
+        EXPECT_EQ(songPages, c.pages);
+        const auto artists = own.requestsTo("/Artists");
+        ASSERT_EQ(artists.size(), 1);
+        EXPECT_FALSE(artists[0].query.hasQueryItem("Limit"));
+    }
+}
+
+TEST_F(MediaBrowserListTest, LibrarySectionsKeepTheMusicLibrariesOfTheKind)
+{
+    const struct
+    {
+        MusicServerType kind;
+        QStringList keys;
+    } cases[] = {{MusicServerType::emby, {"lib1", "lib2"}}, {MusicServerType::jellyfin, {"lib1"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(kindName(c.kind));
+        use(c.kind);
+        QStringList keys;
+        for (const MSSection &s : valueOf(service->librarySections()))
+            keys << s.key;
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(saves, 1);
+        ASSERT_TRUE(service->config().sections);
+        EXPECT_EQ(MSSection::listFromJson(*service->config().sections).size(), c.keys.size());
+        // Known now: the next lists do not ask again, a forced call does.
+        valueOf(service->albums(AlbumListQuery{}));
+        valueOf(service->librarySections());
+        EXPECT_EQ(to(usersPath("Views")).size(), 1);
+        valueOf(service->librarySections(true));
+        EXPECT_EQ(to(usersPath("Views")).size(), 2);
+    }
+
+    // No music library: nothing stored, genres and the top folder level are empty.
+    use(MusicServerType::emby);
+    library.views = {QJsonObject{{"Id", "v"}, {"Name", "Films"}, {"CollectionType", "movies"}}};
+    EXPECT_TRUE(valueOf(service->librarySections()).isEmpty());
+    EXPECT_FALSE(service->config().sections);
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(valueOf(service->genres()).isEmpty());
+    const PagedResult<FolderEntry> top = valueOf(service->folders(FolderQuery{}));
+    EXPECT_TRUE(top.items.isEmpty());
+    EXPECT_EQ(top.total, 0);
+    EXPECT_TRUE(to("/Genres").isEmpty());
+    EXPECT_TRUE(server.requestsTo(usersPath("Items")).isEmpty());
+}
+
+TEST_F(MediaBrowserListTest, EmbyFoldersMixSongsAndFolders)
+{
+    use(MusicServerType::emby);
+    fake.authed(usersPath("Items"),
+        TestHttpServer::Response{200,
+            json(QJsonObject{{"TotalRecordCount", 4},
+                {"Items",
+                    QJsonArray{QJsonObject{{"Id", "f1"}, {"Name", "Rock"}, {"IsFolder", true}},
+                        library.songs[0], QJsonObject{{"Id", "x"}, {"Type", "Photo"}},
+                        QJsonObject{{"Id", "f2"}, {"IsFolder", true}}}}})});
+    const PagedResult<FolderEntry> page = valueOf(service->folders(FolderQuery{1, "lib1", 20, {}}));
+    ASSERT_EQ(page.items.size(), 2);
+    EXPECT_EQ(std::get<MediaFolder>(page.items[0]).title, "Rock");
+    EXPECT_EQ(std::get<Song>(page.items[1]).id, "s00000");
+    EXPECT_EQ(page.total, 4);
+
+    // Jellyfin has no folder listing.
+    use(MusicServerType::jellyfin);
+    EXPECT_TRUE(finish(service->folders(FolderQuery{}))->error);
+}
+
+TEST_F(MediaBrowserListTest, PlaylistEntriesCarryTheirEntryIdsInEveryOrder)
+{
+    QJsonArray entries;
+    for (int i = 0; i < 5; ++i) {
+        QJsonObject song = library.songs[i];
+        song.insert("PlaylistItemId", QString("e%1").arg(i));
+        entries.append(song);
+    }
+    fake.authed("/Playlists/p1/Items",
+        TestHttpServer::Response{
+            200, json(QJsonObject{{"Items", entries}, {"TotalRecordCount", 5}})});
+    for (const MusicServerType kind : {MusicServerType::jellyfin, MusicServerType::emby}) {
+        SCOPED_TRACE(kindName(kind));
+        use(kind);
+        const PagedResult<Song> ordered
+            = valueOf(service->playlistSongs(PlaylistSongsQuery{"p1", 1, 20, {}}));
+        QStringList ids;
+        for (const Song &s : ordered.items)
+            ids << s.removeId.value_or("");
+        EXPECT_EQ(ids, (QStringList{"e0", "e1", "e2", "e3", "e4"}));
+        EXPECT_EQ(ordered.total, 5);
+
+        const PagedResult<Song> shuffled = valueOf(
+            service->playlistSongs(PlaylistSongsQuery{"p1", 2, 20, {{Sort::random, false}}}));
+        QStringList shuffledIds;
+        for (const Song &s : shuffled.items)
+            shuffledIds << s.removeId.value_or("");
+        shuffledIds.sort();
+        EXPECT_EQ(shuffledIds, ids);
+        EXPECT_FALSE(shuffled.total);
+    }
+
+    // Removing an entry without an id is refused before any request.
+    server.clearRequests();
+    PlaylistChange change;
+    change.playlistId = "p1";
+    change.entryIdsToRemove = {"e1", ""};
+    EXPECT_FALSE(valueOf(service->changePlaylistItems(change)));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(MediaBrowserListTest, LookupsByIdAndTheirStatusRules)
+{
+    use(MusicServerType::jellyfin);
+    fake.authed(usersPath("Items/s1"), TestHttpServer::Response{200, json(library.songs[1])});
+    fake.authed(usersPath("Items/a0"), TestHttpServer::Response{200, json(library.albums[0])});
+    fake.authed(
+        usersPath("Items/gone"), TestHttpServer::Response{404, "Not Found", "text/plain", {}});
+    fake.authed(usersPath("Items/odd"), noContent);
+    fake.authed(usersPath("Items/p1"),
+        TestHttpServer::Response{200, R"({"Id":"p1","Name":"Road","ChildCount":2})"});
+    EXPECT_EQ(valueOf(service->songInfo("s1"))->id, "s00001");
+    EXPECT_EQ(valueOf(service->albumDetail("a0"))->coverArtId, "a0");
+    EXPECT_FALSE(valueOf(service->albumDetail("odd")));
+    EXPECT_FALSE(valueOf(service->songInfo("odd")));
+    const auto missing = finish(service->songInfo("gone"));
+    ASSERT_TRUE(missing->error);
+    EXPECT_EQ(failureOf(missing->error)->statusCode(), 404);
+    const std::optional<Playlist> playlist = valueOf(service->playlistInfo("p1"));
+    EXPECT_EQ(playlist->owner, "alice");
+    EXPECT_EQ(playlist->songCount, 2);
+    // Jellyfin has no audiobook resume: nothing is asked.
+    server.clearRequests();
+    EXPECT_FALSE(valueOf(service->audiobookNextUp("a0")));
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Logged out: similar songs and deleting answer at once.
+    service->setLoggedIn(false);
+    EXPECT_TRUE(valueOf(service->similarSongs("s1")).isEmpty());
+    EXPECT_FALSE(valueOf(service->deleteSongs({"s1"})));
+    EXPECT_TRUE(valueOf(service->genres()).isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(MediaBrowserListTest, ArtistDetailKeepsTheArtistWhateverItsSimilarArtistsDo)
+{
+    const QByteArray similar = json(QJsonObject{{"Items", QJsonArray{library.artists[1]}}});
+    const struct
+    {
+        const char *name;
+        TestHttpServer::Response item;
+        TestHttpServer::Response similar;
+        QString artistName;
+        std::optional<int> similarCount;
+    } cases[] = {
+        {"both answer", {200, json(library.artists[0])}, {200, similar}, "Artist 0", 1},
+        {"similar fails", {200, json(library.artists[0])}, {500, "boom", "text/plain", {}},
+            "Artist 0", std::nullopt},
+        {"similar answers 204", {200, json(library.artists[0])}, noContent, "Artist 0",
+            std::nullopt},
+        {"item answers 204", noContent, {200, similar}, "", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(MusicServerType::emby);
+        fake.authed(usersPath("Items/r0"), c.item);
+        fake.authed("/Artists/r0/Similar", c.similar);
+        const std::optional<Artist> artist = valueOf(service->artistDetail("r0"));
+        ASSERT_TRUE(artist);
+        EXPECT_EQ(artist->itemId, "r0");
+        EXPECT_EQ(artist->name, c.artistName);
+        EXPECT_EQ(artist->serverType, "emby");
+        EXPECT_EQ(artist->similarArtists ? std::optional<int>(artist->similarArtists->size())
+                                         : std::nullopt,
+            c.similarCount);
+        const auto asked = server.requestsTo("/Artists/r0/Similar");
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(queryText(asked[0]),
+            "limit=20&Fields=BasicSyncInfo,SortName,Overview,PrimaryImageAspectRatio");
+    }
+
+    // An error of the item request fails the lookup.
+    fake.authed(usersPath("Items/r0"), TestHttpServer::Response{500, "boom", "text/plain", {}});
+    EXPECT_TRUE(finish(service->artistDetail("r0"))->error);
+}
+
+TEST_F(MediaBrowserListTest, EmbyAudiobookNextUpIsTheFirstItem)
+{
+    use(MusicServerType::emby);
+    fake.authed("/AudioBooks/NextUp", TestHttpServer::Response{200, R"({"Items":[]})"});
+    EXPECT_FALSE(valueOf(service->audiobookNextUp("a0")));
+    fake.authed("/AudioBooks/NextUp",
+        TestHttpServer::Response{
+            200, json(QJsonObject{{"Items", QJsonArray{library.songs[3], library.songs[4]}}})});
+    EXPECT_EQ(valueOf(service->audiobookNextUp("a0"))->id, "s00003");
+}
+
+TEST_F(MediaBrowserListTest, ServerInformationWithTheScanStateForAdministrators)
+{
+    const QJsonArray running = QJsonDocument::fromJson(R"([
+        {"Key":"RefreshGuide","State":"Running"},
+        {"Key":"RefreshLibrary","State":"Running","LastExecutionResult":
+            {"StartTimeUtc":"2025-05-01T03:00:00.0000000Z","Status":"Completed"}}])")
+                                   .array();
+    const QJsonArray idleNeverRan
+        = QJsonDocument::fromJson(R"([{"Key":"RefreshLibrary","State":"Idle"}])").array();
+    const QJsonArray otherTasks
+        = QJsonDocument::fromJson(R"([{"Key":"CleanCache","State":"Running"}])").array();
+    const QDateTime start(QDate(2025, 5, 1), QTime(3, 0), Qt::UTC);
+    const struct
+    {
+        const char *name;
+        MusicServerType kind;
+        bool admin;
+        QJsonArray tasks;
+        bool scanning;
+        std::optional<QDateTime> lastScan;
+        int taskRequests;
+    } cases[] = {
+        {"non-administrator", MusicServerType::jellyfin, false, running, false, std::nullopt, 0},
+        {"running scan", MusicServerType::emby, true, running, true, start, 1},
+        {"idle, never ran", MusicServerType::jellyfin, true, idleNeverRan, false, std::nullopt, 1},
+        {"no library task", MusicServerType::emby, true, otherTasks, false, std::nullopt, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.kind, QString("lib1"));
+        library.admin = c.admin;
+        library.tasks = c.tasks;
+        library.version = c.kind == MusicServerType::emby ? "4.8.11.0" : "10.11.11";
+        ServiceLogCapture log;
+        const MusicServerInfo info = valueOf(service->serverInfo());
+        EXPECT_EQ(info.type, c.kind == MusicServerType::emby ? "Emby" : "Jellyfin");
+        EXPECT_EQ(info.serverVersion, library.version);
+        ASSERT_TRUE(info.scanStatus);
+        EXPECT_EQ(info.scanStatus->count, 6);
+        EXPECT_EQ(info.scanStatus->scanning, c.scanning);
+        EXPECT_EQ(info.scanStatus->lastScan, c.lastScan);
+        EXPECT_EQ(info.scanStatus->folderCount, 0);
+        EXPECT_EQ(server.requestsTo("/ScheduledTasks").size(), c.taskRequests);
+        EXPECT_TRUE(log.lines().isEmpty());
+        EXPECT_EQ(service->user(), (MSUser{"alice", c.admin}));
+        // Stored in the configuration, sections fetched again.
+        EXPECT_EQ(service->config().info, info.toJson());
+        EXPECT_EQ(to(usersPath("Views")).size(), 1);
+        EXPECT_GE(saves, 1);
+        const auto counts = to(usersPath("Items"));
+        ASSERT_EQ(counts.size(), 1);
+        EXPECT_EQ(queryText(counts[0]),
+            QString("SortBy=Random&SortOrder=Ascending&IncludeItemTypes=Audio&Recursive=true"
+                    "&Fields=AudioInfo,SortName,MediaSources,DateCreated")
+                + (c.kind == MusicServerType::emby ? ",ProductionYear" : "")
+                + "&StartIndex=0&Limit=1&ImageTypeLimit=1&EnableImageTypes=Primary&ParentId=lib1");
+    }
+}
+
+TEST_F(MediaBrowserListTest, ServerInformationSurvivesFailingSideRequests)
+{
+    for (const MusicServerType kind : {MusicServerType::jellyfin, MusicServerType::emby}) {
+        SCOPED_TRACE(kindName(kind));
+        use(kind);
+        library.admin = true;
+        fake.authed("/ScheduledTasks", TestHttpServer::Response{500, "boom", "text/plain", {}});
+        fake.authed("/System/Info", TestHttpServer::Response{500, "boom", "text/plain", {}});
+        ServiceLogCapture log;
+        const MusicServerInfo info = valueOf(service->serverInfo());
+        EXPECT_FALSE(info.serverVersion);
+        EXPECT_EQ(info.scanStatus->count, 6);
+        EXPECT_FALSE(info.scanStatus->scanning);
+        EXPECT_EQ(log.count(kind == MusicServerType::emby ? "failed to fetch scheduled tasks: "
+                                                          : "failed to fetch scan status"),
+            1);
+    }
+    // The user lookup is needed: its failure fails the operation.
+    use(MusicServerType::jellyfin);
+    fake.authed("/Users/" + uid, TestHttpServer::Response{500, "boom", "text/plain", {}});
+    EXPECT_TRUE(finish(service->serverInfo())->error);
 }

@@ -1,0 +1,176 @@
+// A whole library sync of a Jellyfin and an Emby server into a real store file, against the
+// loopback server with a generated library.
+#include "core/http/http_request_client.h"
+#include "core/http/token_refresh_interceptor.h"
+#include "service/config/music_server_settings.h"
+#include "service/jellyfin/media_browser_fake_server.h"
+#include "service/jellyfin/media_browser_service.h"
+#include "service/service_test_support.h"
+#include "store/library_database.h"
+#include "store/library_store.h"
+#include "store/sync/sync_server_data_repository.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/temp_dir.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T> T awaitSync(QCoro::Task<T> task)
+{
+    auto outcome = start(std::move(task));
+    EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 60000));
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return *outcome->value;
+}
+
+QSet<QString> itemIdsOf(const QList<QJsonObject> &items)
+{
+    QSet<QString> ids;
+    for (const QJsonObject &item : items)
+        ids.insert(item.value("Id").toString());
+    return ids;
+}
+
+class MediaBrowserSync : public ::testing::TestWithParam<MusicServerType>
+{
+protected:
+    void SetUp() override
+    {
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        parts.emplace(db);
+
+        settings.clientName = QStringLiteral("Tonvale");
+        settings.clientVersion = QStringLiteral("1.0.0");
+        settings.deviceId = QStringLiteral("dev-1");
+        settings.deviceName = QStringLiteral("Desk");
+        ServerConfig &config = settings.putServer(ServerConfig::init(
+            {credentialOf("alice", "secret")}, {HostInfo{server.baseUrl() + "/"}}, GetParam()));
+        settings.currentServerId = config.id;
+        auto second = std::make_shared<HttpRequestClient>();
+        auto client = std::make_shared<HttpRequestClient>();
+        client->addInterceptor(std::make_shared<TokenRefreshInterceptor>(second));
+        const MusicServiceClients clients{client, second};
+        if (GetParam() == MusicServerType::emby)
+            service = std::make_shared<EmbyService>(config, clients);
+        else
+            service = std::make_shared<JellyfinService>(config, clients);
+        config.service = service;
+        ASSERT_TRUE(awaitSync(service->connect()));
+
+        SyncEnvironment env;
+        env.serverSettings = [this] { return &settings; };
+        env.currentService = [this] { return std::static_pointer_cast<MusicService>(service); };
+        env.currentServerType = [this] { return GetParam(); };
+        env.incrementalSync = [] { return true; };
+        env.database = [this] { return db; };
+        repository = std::make_shared<SyncServerDataRepository>(env);
+    }
+    void TearDown() override { parts.reset(); }
+
+    SyncOutcome runSync(bool force)
+    {
+        const QString id = *settings.currentServerId;
+        auto handle = std::make_shared<SyncRunHandle>();
+        repository->registerRun(id, handle);
+        ReportFunction report = [](const BackgroundTaskReport &) {};
+        const SyncOutcome outcome = awaitSync(repository->sync(report, force, std::nullopt));
+        repository->unregisterRun(id, handle);
+        return outcome;
+    }
+    QSet<QString> stored(const QString &table)
+    {
+        const QString sql = QStringLiteral("SELECT item_id FROM ") + table;
+        QSet<QString> ids;
+        for (const SqlRow &row : wait(db->query(sql)))
+            ids.insert(row.value(0).toString());
+        return ids;
+    }
+
+    TestHttpServer server;
+    FakeMediaBrowser fake{server};
+    FakeMediaLibrary library{fake, 5000, 10, 120};
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    std::optional<LibraryParts> parts;
+    MusicServerSettings settings;
+    std::shared_ptr<MediaBrowserService> service;
+    std::shared_ptr<SyncServerDataRepository> repository;
+};
+
+TEST_P(MediaBrowserSync, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
+{
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("song")), itemIdsOf(library.songs));
+    EXPECT_EQ(stored(QStringLiteral("album")), itemIdsOf(library.albums));
+    EXPECT_EQ(stored(QStringLiteral("artist")), itemIdsOf(library.artists));
+    EXPECT_EQ(stored(QStringLiteral("song")).size(), 5000);
+
+    // A stored song keeps what the mapping read.
+    const auto rows = wait(db->query(QStringLiteral(
+        "SELECT server_type, duration, bit_rate, album_id FROM song WHERE item_id = 's00042'")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(
+        rows[0].value(0).toString(), GetParam() == MusicServerType::emby ? "emby" : "jellyfin");
+    EXPECT_EQ(rows[0].value(1).toLongLong(), 241);
+    EXPECT_EQ(rows[0].value(2).toLongLong(), 941);
+    EXPECT_EQ(rows[0].value(3).toString(), "a4");
+
+    // Songs came in pages of 2000, two at a time, from the music library.
+    const auto pages = server.requestsTo(QString("/Users/") + FakeMediaBrowser::userId + "/Items");
+    int songPages = 0;
+    for (const auto &r : pages) {
+        if (queryValue(r, "IncludeItemTypes") != "Audio" || queryValue(r, "Limit") == "1")
+            continue;
+        ++songPages;
+        EXPECT_EQ(queryValue(r, "Limit"), "2000");
+    }
+    EXPECT_EQ(songPages, 4);
+
+    // The server dropped some items: a forced run leaves exactly what it has.
+    library.songs.removeLast();
+    library.albums.removeLast();
+    library.artists.removeLast();
+    ASSERT_EQ(runSync(true), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("song")), itemIdsOf(library.songs));
+    EXPECT_EQ(stored(QStringLiteral("album")), itemIdsOf(library.albums));
+    EXPECT_EQ(stored(QStringLiteral("artist")), itemIdsOf(library.artists));
+}
+
+TEST_P(MediaBrowserSync, AnUnreadableSongNeverFailsTheSync)
+{
+    library.songs[7].remove("UserData");
+    library.albums[3].remove("UserData");
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("song")).size(), 4999);
+    EXPECT_FALSE(stored(QStringLiteral("song")).contains("s00007"));
+    EXPECT_EQ(stored(QStringLiteral("album")).size(), 499);
+}
+
+TEST_P(MediaBrowserSync, UnreadableItemsNeitherEndAStepNorLoseTheirStoredRows)
+{
+    // One album per song: the albums span three pages of 2000.
+    library.generate(5000, 1, 2500);
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    ASSERT_EQ(stored(QStringLiteral("album")).size(), 5000);
+    ASSERT_EQ(stored(QStringLiteral("artist")).size(), 2500);
+
+    library.songs[9].remove("UserData");
+    library.albums[7].remove("UserData");
+    library.artists[3].remove("Name");
+    ASSERT_EQ(runSync(true), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("song")), itemIdsOf(library.songs));
+    EXPECT_EQ(stored(QStringLiteral("album")), itemIdsOf(library.albums));
+    EXPECT_EQ(stored(QStringLiteral("artist")), itemIdsOf(library.artists));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MediaBrowserSync,
+    ::testing::Values(MusicServerType::jellyfin, MusicServerType::emby), [](const auto &info) {
+        return std::string(info.param == MusicServerType::emby ? "emby" : "jellyfin");
+    });
+
+} // namespace
