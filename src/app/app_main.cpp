@@ -194,13 +194,6 @@ QCoro::Task<void> appMainAsync(Application &app)
     // The root view runs whether or not the block above failed.
     AppSettings &settings = app.settings();
     installAppTranslation(settings.other.language);
-    if (QQmlApplicationEngine *engine = app.engine()) {
-        const ThemeState theme = createThemeState(settings.theme);
-        QVariantMap themeState;
-        themeState.insert(QStringLiteral("seedColor"), QVariant::fromValue(theme.seedColor));
-        themeState.insert(QStringLiteral("themeMode"), int(theme.themeMode));
-        engine->rootContext()->setContextProperty(QStringLiteral("themeState"), themeState);
-    }
     if (QQuickWindow *window = app.mainWindow()) {
         if (!window->isVisible())
             restoreWindowFrame(window, settings.windowFrame);
