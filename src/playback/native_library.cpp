@@ -110,10 +110,10 @@ void NativeLibrary::init()
         throw std::logic_error("the native library was built for other calls (content hash "
             + std::to_string(hash()) + ", expected " + std::to_string(NativeAbi::kContentHash)
             + ")");
-    const auto call = reinterpret_cast<NativeAbi::CallFunction>(
-        library->resolve(NativeAbi::kCallSymbol));
-    const auto release = reinterpret_cast<NativeAbi::FreeFunction>(
-        library->resolve(NativeAbi::kFreeSymbol));
+    const auto call
+        = reinterpret_cast<NativeAbi::CallFunction>(library->resolve(NativeAbi::kCallSymbol));
+    const auto release
+        = reinterpret_cast<NativeAbi::FreeFunction>(library->resolve(NativeAbi::kFreeSymbol));
     if (!call || !release)
         throw std::logic_error("the native library has no call entry");
     g_call = call;

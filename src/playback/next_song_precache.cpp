@@ -3,8 +3,8 @@
 #include "core/async/detached.h"
 #include "core/http/http_request_options.h"
 #include "core/log/app_logger.h"
-#include "playback/embedded_lyrics_notice.h"
 #include "playback/audio_queue_manager.h"
+#include "playback/embedded_lyrics_notice.h"
 #include "playback/stream_source.h"
 #include "service/custom/custom_music_service.h"
 #include "store/cache/custom_cache_manager.h"
@@ -48,8 +48,8 @@ void NextSongPrecache::start()
         runDetached(m_alive, caches->deleteTempSongFiles(),
             [](const QString &error) { logError(kTag, error); });
     m_subscription = appEventBus().on<SongCachedEvent>(this, [this](const SongCachedEvent &event) {
-        runDetached(m_alive, precacheNextSong(event),
-            [](const QString &error) { logError(kTag, error); });
+        runDetached(
+            m_alive, precacheNextSong(event), [](const QString &error) { logError(kTag, error); });
     });
 }
 

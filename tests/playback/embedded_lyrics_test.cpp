@@ -84,10 +84,12 @@ TEST_F(EmbeddedLyricsTest, EachTagKindGivesItsLyric)
     const QString tag = QStringLiteral("LYRICS=") + lrc;
     const Case cases[] = {
         {"a.flac", {QStringLiteral("-metadata"), tag}, {}, false, lrc},
-        {"a.opus", {QStringLiteral("-c:a"), QStringLiteral("libopus"), QStringLiteral("-metadata"), tag},
+        {"a.opus",
+            {QStringLiteral("-c:a"), QStringLiteral("libopus"), QStringLiteral("-metadata"), tag},
             {}, false, lrc},
-        {"a.m4a", {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-metadata"),
-                      QStringLiteral("lyrics=") + lrc},
+        {"a.m4a",
+            {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-metadata"),
+                QStringLiteral("lyrics=") + lrc},
             {}, false, lrc},
         {"uslt.mp3", {}, lrc, true, lrc}, // the plain text wins over the timed frame
         {"sylt.mp3", {}, {}, true,

@@ -28,8 +28,8 @@ bool makeTone(const QString &path, const QString &lyric)
     QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
         QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
         QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=440:duration=1:sample_rate=44100"),
-        QStringLiteral("-ac"), QStringLiteral("2")};
+        QStringLiteral("sine=frequency=440:duration=1:sample_rate=44100"), QStringLiteral("-ac"),
+        QStringLiteral("2")};
     if (!lyric.isEmpty())
         args << QStringLiteral("-metadata") << QStringLiteral("LYRICS=") + lyric;
     args << path;
@@ -155,7 +155,8 @@ TEST_F(ProxiedPlaybackTest, ASongPlaysThroughTheProxyIntoTheCacheWithItsLyric)
     EXPECT_EQ(upstreamRequests(items[0]), 1);
     ASSERT_FALSE(lyrics.isEmpty());
     EXPECT_EQ(lyrics.first(),
-        (LyricsUpdateEvent{items[0].id, false, QStringLiteral("[00:00.100]lyric of ") + items[0].id}));
+        (LyricsUpdateEvent{
+            items[0].id, false, QStringLiteral("[00:00.100]lyric of ") + items[0].id}));
     // No line of the log shows the proxy's token.
     for (const QString &line : log.lines())
         EXPECT_FALSE(line.contains(QString::fromLatin1(player->proxy()->token())))
@@ -202,16 +203,16 @@ TEST_F(ProxiedPlaybackTest, TheNextSongIsCopiedAheadOnceTheCurrentOneIsCached)
 TEST_F(ProxiedPlaybackTest, ACopyWhoseSongBecameCurrentMeanwhileIsDropped)
 {
     install(0);
-    makePrecache([this](std::shared_ptr<HttpCancelToken>, QString file,
-                     QString) -> QCoro::Task<bool> {
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("whole");
-        out.close();
-        // The player moved on to that song while it was being copied.
-        queue->setQueue(PlayQueue::create(items, 1, QStringLiteral("q"), PlayMode::all));
-        co_return true;
-    });
+    makePrecache(
+        [this](std::shared_ptr<HttpCancelToken>, QString file, QString) -> QCoro::Task<bool> {
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("whole");
+            out.close();
+            // The player moved on to that song while it was being copied.
+            queue->setQueue(PlayQueue::create(items, 1, QStringLiteral("q"), PlayMode::all));
+            co_return true;
+        });
     wait(precache->precacheNextSong(SongCachedEvent{items[0].id}));
     EXPECT_FALSE(QFile::exists(cacheFileOf(items[1])));
     EXPECT_FALSE(QFile::exists(cacheFileOf(items[1]) + ".temp"));

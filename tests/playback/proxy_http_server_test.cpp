@@ -329,7 +329,8 @@ TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
         EXPECT_NE(f.body, song);
         // The next request starts a new download.
         const auto again = get(songUrl);
-        ASSERT_TRUE(spinUntil([&] { return upstream.requestsTo(QStringLiteral("/song")).size() == 2; }));
+        ASSERT_TRUE(
+            spinUntil([&] { return upstream.requestsTo(QStringLiteral("/song")).size() == 2; }));
         done(again);
     }
 }

@@ -1,12 +1,13 @@
 #include "playback/mpv/mpv_audio_player.h"
 
+#include "core/async/error_text.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
 #include "core/log/app_logger.h"
 #include "core/redact.h"
 #include "playback/audio_queue_manager.h"
-#include "playback/global_blocs.h"
 #include "playback/embedded_lyrics_notice.h"
+#include "playback/global_blocs.h"
 #include "playback/stream_source.h"
 #include "playback/volume_bloc.h"
 #include "service/settings/app_settings.h"
@@ -227,31 +228,47 @@ QCoro::Task<void> MpvAudioPlayer::init()
     }
 }
 
+StreamUrlFunction MpvAudioPlayer::streamUrlFunction() const
+{
+    return m_options.streamUrl ? m_options.streamUrl : StreamUrlFunction(audioStreamUrl);
+}
+
 QCoro::Task<QString> MpvAudioPlayer::mediaFor(AudioInfo item)
 {
     if (item.directUrl)
         co_return *item.directUrl;
     if (AppSettings::instance().transform.saveWhenStreaming) {
-        // Through the proxy, which keeps what it streams in the song cache.
+        // Through the proxy, which keeps what it streams in the song cache. A song already
+        // cached needs no address; one whose address cannot be built gets the empty one, and
+        // its failure to open goes the way of every playback error.
         QPointer<MpvAudioPlayer> self(this);
-        const StreamUrlFunction streamUrl = m_options.streamUrl ? m_options.streamUrl
-                                                                : StreamUrlFunction(audioStreamUrl);
-        const std::optional<QString> upstream = co_await streamUrl(item);
+        const QString cacheFile = audioCacheFilePath(item);
+        std::optional<QString> upstream;
+        if (!QFileInfo(cacheFile).isFile()) {
+            const StreamUrlFunction streamUrl = streamUrlFunction();
+            QString failure;
+            try {
+                upstream = co_await streamUrl(item);
+            } catch (...) {
+                failure = errorText(std::current_exception());
+            }
+            if (!failure.isEmpty())
+                logWarning(kTag, QStringLiteral("获取播放地址失败：") + maskedText(failure));
+        }
         if (!self)
             co_return QString();
         const QString id = item.id;
-        auto source = ProxyStreamSource::create(upstream.value_or(QString()), id,
-            audioCacheFilePath(item), [self](const QString &songId, const QString &cacheFile) {
+        auto source = ProxyStreamSource::create(upstream.value_or(QString()), id, cacheFile,
+            [self](const QString &songId, const QString &file) {
                 if (self)
-                    self->onSongCached(songId, cacheFile);
+                    self->onSongCached(songId, file);
             });
         co_return m_proxy.registerStarted(std::move(source)).toString();
     }
     const QString file = audioCacheFilePath(item);
     if (QFileInfo(file).isFile())
         co_return QUrl::fromLocalFile(file).toString();
-    const StreamUrlFunction streamUrl
-        = m_options.streamUrl ? m_options.streamUrl : StreamUrlFunction(audioStreamUrl);
+    const StreamUrlFunction streamUrl = streamUrlFunction();
     const std::optional<QString> url = co_await streamUrl(item);
     co_return url.value_or(QString());
 }
@@ -602,7 +619,8 @@ void MpvAudioPlayer::onEndFile(MpvEngine::EndReason reason, qint64 entryId, cons
             onError(error, url);
         else
             logError(kTag,
-                QStringLiteral("预加载失败：") + maskedText(error) + QStringLiteral(", ") + maskedText(url));
+                QStringLiteral("预加载失败：") + maskedText(error) + QStringLiteral(", ")
+                    + maskedText(url));
     }
 }
 

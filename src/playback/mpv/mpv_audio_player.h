@@ -100,6 +100,7 @@ private:
 
     QCoro::Task<void> buildPlaylist();
     QCoro::Task<QString> mediaFor(AudioInfo item);
+    StreamUrlFunction streamUrlFunction() const;
     QCoro::Task<void> fadeIn(double target, std::chrono::milliseconds tick);
     QCoro::Task<void> fadeOutGradually();
     // Waits a moment, then fades in to the local volume (starting the engine when asked).

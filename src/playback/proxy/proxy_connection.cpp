@@ -117,7 +117,8 @@ void ProxyConnection::onReadyRead()
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        request.headers.emplaceBack(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        request.headers.emplaceBack(
+            line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
     }
     Q_EMIT requestReady(request);
 }
@@ -125,8 +126,8 @@ void ProxyConnection::onReadyRead()
 void ProxyConnection::writeHead(
     int status, const QList<QPair<QByteArray, QByteArray>> &headers, bool chunked)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + proxyStatusText(status)
-        + "\r\n";
+    QByteArray head
+        = "HTTP/1.1 " + QByteArray::number(status) + ' ' + proxyStatusText(status) + "\r\n";
     for (const auto &[name, value] : headers)
         head += name + ": " + value + "\r\n";
     if (chunked)
@@ -151,7 +152,7 @@ QCoro::Task<bool> ProxyConnection::write(QByteArray bytes)
         SocketProgress progress{m_socket};
         co_await progress;
     }
-    co_return self && isOpen();
+    co_return self &&isOpen();
 }
 
 void ProxyConnection::finish()

@@ -40,8 +40,8 @@ public:
 
     bool isOpen() const;
     // The status line and the headers; `chunked` frames what `write` sends.
-    void writeHead(int status, const QList<QPair<QByteArray, QByteArray>> &headers,
-        bool chunked = false);
+    void writeHead(
+        int status, const QList<QPair<QByteArray, QByteArray>> &headers, bool chunked = false);
     // Sends bytes and waits while the client is slow to take them; false once it is gone.
     QCoro::Task<bool> write(QByteArray bytes);
     // The answer is complete: the rest goes out, then the connection closes.

@@ -43,12 +43,11 @@ void ProxyHttpServer::start()
     m_failed = false;
     m_server = std::make_unique<QTcpServer>();
     connect(m_server.get(), &QTcpServer::newConnection, this, &ProxyHttpServer::onNewConnection);
-    connect(m_server.get(), &QTcpServer::acceptError, this,
-        [this](QAbstractSocket::SocketError) {
-            logError(kTag, QStringLiteral("代理服务异常: ") + m_server->errorString());
-            m_started = false;
-            m_failed = true;
-        });
+    connect(m_server.get(), &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        logError(kTag, QStringLiteral("代理服务异常: ") + m_server->errorString());
+        m_started = false;
+        m_failed = true;
+    });
     if (!m_server->listen(QHostAddress::LocalHost, 0)) {
         logError(kTag, QStringLiteral("代理服务异常: ") + m_server->errorString());
         m_started = false;
@@ -131,9 +130,8 @@ void ProxyHttpServer::dispatch(const ProxyRequest &request, QPointer<ProxyConnec
 {
     if (!connection)
         return;
-    const QUrl url = QUrl::fromEncoded(request.target.startsWith('/')
-            ? "http://127.0.0.1" + request.target
-            : QByteArray());
+    const QUrl url = QUrl::fromEncoded(
+        request.target.startsWith('/') ? "http://127.0.0.1" + request.target : QByteArray());
     const QString path = url.path(QUrl::FullyEncoded);
     const QString prefix = QLatin1Char('/') + QString::fromLatin1(m_token) + QLatin1Char('/');
     if (!url.isValid() || !path.startsWith(prefix)) {

@@ -110,8 +110,8 @@ QByteArray contentRangeText(qint64 start, qint64 end, std::optional<qint64> tota
 std::shared_ptr<ProxyStreamSource> ProxyStreamSource::create(
     QString upstreamUrl, QString songId, QString cacheFile, FinishCallback onFinished)
 {
-    return std::shared_ptr<ProxyStreamSource>(new ProxyStreamSource(std::move(upstreamUrl),
-        std::move(songId), std::move(cacheFile), std::move(onFinished)));
+    return std::shared_ptr<ProxyStreamSource>(new ProxyStreamSource(
+        std::move(upstreamUrl), std::move(songId), std::move(cacheFile), std::move(onFinished)));
 }
 
 ProxyStreamSource::ProxyStreamSource(
@@ -152,7 +152,8 @@ void ProxyStreamSource::shutdown()
     failPending(QStringLiteral("the proxy stopped"));
 }
 
-QCoro::Task<void> ProxyStreamSource::serve(ProxyRequest request, QPointer<ProxyConnection> connection)
+QCoro::Task<void> ProxyStreamSource::serve(
+    ProxyRequest request, QPointer<ProxyConnection> connection)
 {
     const std::shared_ptr<ProxyStreamSource> keep = shared_from_this();
     const std::optional<ByteRange> range = parseRangeHeader(request.header("range"));
@@ -319,15 +320,16 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
             download->total = lengthOf(headerOf(*download->stream, "content-length"));
         const QByteArray ranges = headerOf(*download->stream, "accept-ranges").trimmed();
         download->acceptRanges = !ranges.isEmpty() && ranges.toLower() != "none";
-        const QString type = singleLine(QString::fromUtf8(headerOf(*download->stream, "content-type")));
+        const QString type
+            = singleLine(QString::fromUtf8(headerOf(*download->stream, "content-type")));
         download->contentType = type.isEmpty() ? QStringLiteral("audio/mpeg") : type;
 
         QDir().mkpath(QFileInfo(partFile()).absolutePath());
         download->part.setFileName(partFile());
         if (!download->part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(
-                QStringLiteral("cannot write %1: %2").arg(partFile(), download->part.errorString())
-                    .toStdString());
+            throw std::runtime_error(QStringLiteral("cannot write %1: %2")
+                                         .arg(partFile(), download->part.errorString())
+                                         .toStdString());
         if (!type.isEmpty()) {
             QSaveFile mime(mimeFile());
             if (mime.open(QIODevice::WriteOnly)) {
@@ -374,8 +376,9 @@ void ProxyStreamSource::onChunk(std::shared_ptr<Download> download, const QByteA
         setProgress(percent / 100.0);
     }
     if (d.part.write(chunk) != chunk.size())
-        throw std::runtime_error(
-            QStringLiteral("cannot write %1: %2").arg(partFile(), d.part.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2")
+                                     .arg(partFile(), d.part.errorString())
+                                     .toStdString());
 
     for (const std::shared_ptr<LiveForwarder> &forwarder : d.forwarders) {
         if (forwarder->isDone())
@@ -472,8 +475,8 @@ QCoro::Task<void> ProxyStreamSource::fetchSeparately(
         answer.acceptRanges = download->acceptRanges;
         answer.total = download->total ? download->total
                                        : totalOfContentRange(headerOf(*stream, "content-range"));
-        answer.contentLength
-            = to ? std::optional<qint64>(*to - from) : lengthOf(headerOf(*stream, "content-length"));
+        answer.contentLength = to ? std::optional<qint64>(*to - from)
+                                  : lengthOf(headerOf(*stream, "content-length"));
         answer.start = from;
         answer.contentType = download->contentType;
         answer.body = std::make_shared<UpstreamBody>(std::move(stream));

@@ -110,8 +110,8 @@ private:
         std::vector<std::shared_ptr<LiveForwarder>> forwarders;
     };
 
-    ProxyStreamSource(QString upstreamUrl, QString songId, QString cacheFile,
-        FinishCallback onFinished);
+    ProxyStreamSource(
+        QString upstreamUrl, QString songId, QString cacheFile, FinishCallback onFinished);
 
     RangeResponse answerFromFile(std::optional<qint64> start, std::optional<qint64> end);
     QCoro::Task<void> runDownload(std::shared_ptr<Download> download);
