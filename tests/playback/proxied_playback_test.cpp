@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A FLAC tone with its lyric in its Xiph comment.
-bool makeTone(const QString &path, const QString &lyric)
+bool makeLyricTone(const QString &path, const QString &lyric)
 {
     QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
         QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -38,13 +38,13 @@ bool makeTone(const QString &path, const QString &lyric)
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
 }
 
-QByteArray readAll(const QString &path)
+QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray sha256(const QByteArray &bytes)
+QByteArray digestOf(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
@@ -71,9 +71,9 @@ protected:
             item.suffix = QStringLiteral("flac");
             const QString file = cache.filePath(QStringLiteral("up/") + item.id + ".flac");
             QDir().mkpath(QFileInfo(file).absolutePath());
-            ASSERT_TRUE(makeTone(file, QStringLiteral("[00:00.100]lyric of ") + item.id));
+            ASSERT_TRUE(makeLyricTone(file, QStringLiteral("[00:00.100]lyric of ") + item.id));
             upstream.on(QStringLiteral("/stream/") + item.itemId,
-                TestHttpServer::Response{200, readAll(file), "audio/flac", {}});
+                TestHttpServer::Response{200, bytesOf(file), "audio/flac", {}});
         }
         streamUrl = [this](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
             co_return upstream.url(QStringLiteral("/stream/") + item.itemId).toString();
@@ -151,7 +151,7 @@ TEST_F(ProxiedPlaybackTest, ASongPlaysThroughTheProxyIntoTheCacheWithItsLyric)
     ASSERT_TRUE(QTest::qWaitFor([&] { return cached.contains(items[0].id); }, 15000));
     // The engine read the song from the proxy, which kept a whole copy.
     EXPECT_TRUE(player->proxy()->isStarted());
-    EXPECT_EQ(sha256(readAll(cacheFileOf(items[0]))), sha256(readAll(sourceFileOf(items[0]))));
+    EXPECT_EQ(digestOf(bytesOf(cacheFileOf(items[0]))), digestOf(bytesOf(sourceFileOf(items[0]))));
     EXPECT_EQ(upstreamRequests(items[0]), 1);
     ASSERT_FALSE(lyrics.isEmpty());
     EXPECT_EQ(lyrics.first(),
@@ -188,7 +188,7 @@ TEST_F(ProxiedPlaybackTest, TheNextSongIsCopiedAheadOnceTheCurrentOneIsCached)
     EXPECT_EQ(upstreamRequests(items[1]), 0);
 
     wait(precache->precacheNextSong(SongCachedEvent{items[0].id}));
-    EXPECT_EQ(sha256(readAll(cacheFileOf(items[1]))), sha256(readAll(sourceFileOf(items[1]))));
+    EXPECT_EQ(digestOf(bytesOf(cacheFileOf(items[1]))), digestOf(bytesOf(sourceFileOf(items[1]))));
     EXPECT_FALSE(QFile::exists(cacheFileOf(items[1]) + ".temp"));
     EXPECT_EQ(precache->copyOf(items[1].id), cacheFileOf(items[1]));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lyrics.isEmpty(); }, 5000));

@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 
+#include <QCoroNetwork>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
