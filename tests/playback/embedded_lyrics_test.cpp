@@ -106,10 +106,11 @@ TEST_F(EmbeddedLyricsTest, EachTagKindGivesItsLyric)
     }
 }
 
-TEST_F(EmbeddedLyricsTest, AFileThatIsNoAudioFailsWithAText)
+TEST_F(EmbeddedLyricsTest, ABrokenOrMissingFileGivesNoLyric)
 {
+    // Text under an audio name: nothing to read, and nothing breaks.
     const QString path = dir.write(QStringLiteral("broken.mp3"), "not audio at all");
-    EXPECT_THROW(readLyrics(path), std::runtime_error);
+    EXPECT_EQ(readLyrics(path), std::nullopt);
     EXPECT_THROW(readLyrics(dir.filePath(QStringLiteral("missing.flac"))), std::runtime_error);
 }
 

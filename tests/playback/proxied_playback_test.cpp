@@ -142,7 +142,8 @@ TEST_F(ProxiedPlaybackTest, ASongPlaysThroughTheProxyIntoTheCacheWithItsLyric)
     LogCapture log;
     MpvAudioPlayer::Options options;
     options.engineOptions = {{"ao", "null"}, {"ao-null-untimed", "yes"}};
-    options.songCachedDelay = 10ms;
+    // Longer than the proxy takes to put a finished download in place, as in the app.
+    options.songCachedDelay = 4 * std::chrono::milliseconds(ProxyStreamSource::kRenameDelayMs);
     options.streamUrl = streamUrl;
     player = std::make_unique<MpvAudioPlayer>(queue.get(), false, false, std::move(options));
     ASSERT_TRUE(player->engine()->isValid());
@@ -167,7 +168,7 @@ TEST_F(ProxiedPlaybackTest, ASecondPlayOfACachedSongAsksTheServerNothing)
 {
     MpvAudioPlayer::Options options;
     options.engineOptions = {{"ao", "null"}, {"ao-null-untimed", "yes"}};
-    options.songCachedDelay = 10ms;
+    options.songCachedDelay = 4 * std::chrono::milliseconds(ProxyStreamSource::kRenameDelayMs);
     options.streamUrl = streamUrl;
     QDir().mkpath(CustomCacheManager::instance().songCacheDirectory());
     ASSERT_TRUE(QFile::copy(sourceFileOf(items[0]), cacheFileOf(items[0])));
@@ -205,6 +206,7 @@ TEST_F(ProxiedPlaybackTest, ACopyWhoseSongBecameCurrentMeanwhileIsDropped)
     install(0);
     makePrecache(
         [this](std::shared_ptr<HttpCancelToken>, QString file, QString) -> QCoro::Task<bool> {
+            QDir().mkpath(QFileInfo(file).absolutePath());
             QFile out(file);
             EXPECT_TRUE(out.open(QIODevice::WriteOnly));
             out.write("whole");

@@ -257,6 +257,9 @@ TEST_F(ProxyHttpServerTest, ASeekPastTheDownloadedPartIsServedByARangedRequest)
     auto source = registerSong(upstream.url(QStringLiteral("/song")).toString());
     const auto whole = get(songUrl);
     ASSERT_TRUE(spinUntil([&] { return source->progress() > 0; }));
+    // Registered again meanwhile (the playlist was rebuilt): the running download stays.
+    registerSong(upstream.url(QStringLiteral("/song")).toString());
+    EXPECT_EQ(proxy->sourceFor(QStringLiteral("s0")), source);
     const qint64 from = song.size() - 4096;
     const Fetched tail = done(get(songUrl, "bytes=" + QByteArray::number(from) + "-"));
     EXPECT_EQ(tail.status, 206);

@@ -99,7 +99,12 @@ QString ProxyHttpServer::routeKey(const QUrl &url)
 QUrl ProxyHttpServer::registerSource(std::shared_ptr<ProxyStreamSource> source)
 {
     const QUrl url = urlFor(source->songId());
-    m_routes[routeKey(url)] = std::move(source);
+    std::shared_ptr<ProxyStreamSource> &route = m_routes[routeKey(url)];
+    // A song registered again while its download runs keeps that download: a second one
+    // would write the same ".part" file at the same time.
+    if (route && route->isDownloading() && route->cacheFile() == source->cacheFile())
+        return url;
+    route = std::move(source);
     return url;
 }
 

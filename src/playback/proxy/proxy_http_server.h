@@ -31,7 +31,8 @@ public:
     bool hasFailed() const { return m_failed; }
     quint16 port() const;
 
-    // Serves the source under its song id (replacing an earlier one) and answers its URL.
+    // Serves the source under its song id and answers its URL. It replaces an earlier source
+    // of that song, unless that one is downloading into the same file.
     QUrl registerSource(std::shared_ptr<ProxyStreamSource> source);
     QUrl registerStarted(std::shared_ptr<ProxyStreamSource> source);
     QUrl urlFor(const QString &songId) const;
