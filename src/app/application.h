@@ -23,6 +23,7 @@
 class LifecycleHandler;
 class PlayerLyricsLink;
 class MacStatusBarChannels;
+class NextSongPrecache;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class UtilityChannel;
@@ -70,6 +71,7 @@ public:
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
     PlayerManager *playerManager() const { return m_player.get(); }
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
+    NextSongPrecache *precache() const { return m_precache.get(); }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -96,6 +98,7 @@ private:
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
+    std::unique_ptr<NextSongPrecache> m_precache;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;
