@@ -5,15 +5,15 @@
     <name>AudioHandler</name>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished"></translation>
+        <translation>Tonvale</translation>
     </message>
     <message>
         <source>Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>正在播放</translation>
     </message>
     <message>
         <source>Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>已暫停</translation>
     </message>
 </context>
 <context>

@@ -65,8 +65,8 @@ void AudioHandler::start(PlayerManager &player)
     if (m_player)
         return;
     m_player = &player;
-    connect(&player, &PlayerManager::durationChanged, this,
-        [this](std::chrono::milliseconds duration) {
+    connect(
+        &player, &PlayerManager::durationChanged, this, [this](std::chrono::milliseconds duration) {
             updatePlaybackState();
             if (m_mediaItem) {
                 MediaItem item = *m_mediaItem;
@@ -277,8 +277,8 @@ void AudioHandler::updateTitleAndStatusBar()
     MacStatusBarChannels *statusBar = macStatusBarChannels();
     if (!statusBar || !AppSettings::instance().player.enableStatusBarLyric)
         return;
-    const std::optional<QString> songId = current ? std::optional<QString>(current->id)
-                                                  : std::nullopt;
+    const std::optional<QString> songId
+        = current ? std::optional<QString>(current->id) : std::nullopt;
     if (songId != m_lastStatusSongId) {
         m_lastStatusSongId = songId;
         if (current)
@@ -340,9 +340,8 @@ void AudioHandler::markSeek(std::chrono::milliseconds position)
 void AudioHandler::push(QCoro::Task<void> task)
 {
     // Nobody waits for a push; without a host item there is nothing to feed.
-    runDetached(m_alive, std::move(task), [](const QString &error) {
-        logDebug(QStringLiteral("MacStatusBarChannels"), error);
-    });
+    runDetached(m_alive, std::move(task),
+        [](const QString &error) { logDebug(QStringLiteral("MacStatusBarChannels"), error); });
 }
 
 void AudioHandler::runCommand(QCoro::Task<void> task)

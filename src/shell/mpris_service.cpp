@@ -55,10 +55,10 @@ bool MprisService::exportOn(QDBusConnection bus)
                 + bus.lastError().message());
         return false;
     }
-    if (!bus.registerObject(QString::fromLatin1(objectPath), this,
-            QDBusConnection::ExportAdaptors)) {
-        logWarning(kTag,
-            QStringLiteral("system media controls are off: ") + bus.lastError().message());
+    if (!bus.registerObject(
+            QString::fromLatin1(objectPath), this, QDBusConnection::ExportAdaptors)) {
+        logWarning(
+            kTag, QStringLiteral("system media controls are off: ") + bus.lastError().message());
         return false;
     }
     // A second running Tonvale (another user session on the same bus, a test copy) keeps its
@@ -153,8 +153,8 @@ QVariantMap MprisService::tonvaleProperties() const
 {
     const std::optional<MediaItem> &item = m_handler.mediaItem();
     QVariantMap map;
-    map.insert(QStringLiteral("Starred"),
-        item && item->extras.value(QStringLiteral("starred")).toBool());
+    map.insert(
+        QStringLiteral("Starred"), item && item->extras.value(QStringLiteral("starred")).toBool());
     map.insert(QStringLiteral("CurrentLyrics"),
         item ? item->extras.value(QStringLiteral("current_lyrics")).toString() : QString());
     return map;

@@ -101,7 +101,7 @@ public:
 public Q_SLOTS:
     void Raise();
     // The app's own exit flow ends it; CanQuit says so.
-    void Quit() {}
+    void Quit() { }
 
 private:
     MprisService *m_service;
@@ -162,7 +162,7 @@ public Q_SLOTS:
         m_service->setPosition(TrackId, Position);
     }
     // No address can be opened: SupportedUriSchemes is empty.
-    void OpenUri(const QString &) {}
+    void OpenUri(const QString &) { }
 
 Q_SIGNALS:
     void Seeked(qlonglong Position);

@@ -35,8 +35,8 @@ TEST(AudioHandlerControls, FollowTheQueueAndTheLengthOfTheTrack)
     const Case cases[] = {
         {"6-minute song, first of three (previous wraps)", 3, seconds(360), false,
             {C::skipToPrevious, C::play, C::skipToNext}, {0, 1, 2}},
-        {"playing shows pause", 3, seconds(360), true,
-            {C::skipToPrevious, C::pause, C::skipToNext}, {0, 1, 2}},
+        {"playing shows pause", 3, seconds(360), true, {C::skipToPrevious, C::pause, C::skipToNext},
+            {0, 1, 2}},
         {"8-minute chapter seeks instead", 3, seconds(480), false,
             {C::rewind, C::play, C::fastForward}, {0, 1}},
         {"exactly 7:00 counts as long audio", 1, seconds(420), true,
@@ -47,9 +47,9 @@ TEST(AudioHandlerControls, FollowTheQueueAndTheLengthOfTheTrack)
     };
     for (const Case &c : cases) {
         const QList<AudioInfo> items = itemsLasting(c.count, c.duration);
-        const PlayQueue queue = PlayQueue::create(items, c.count ? std::optional<qsizetype>(0)
-                                                                 : std::nullopt,
-            QStringLiteral("q"), PlayMode::all);
+        const PlayQueue queue
+            = PlayQueue::create(items, c.count ? std::optional<qsizetype>(0) : std::nullopt,
+                QStringLiteral("q"), PlayMode::all);
         const std::optional<AudioInfo> current = queue.currentItem();
         const QList<C> controls = AudioHandler::controlsFor(queue, current, c.playing, 7);
         EXPECT_EQ(controls, c.controls) << c.name;
@@ -95,16 +95,15 @@ protected:
     void recordStatusBar()
     {
         setMacStatusBarChannels(&channels);
-        statusBar().setHandler(
-            MethodChannel::Side::host, [this](QString method, QVariantMap args) {
-                QString entry = method;
-                if (method == QLatin1String("updateLyrics"))
-                    entry += QLatin1Char(' ') + args.value("lyric").toString();
-                else if (method == QLatin1String("showStatusItems"))
-                    entry += QLatin1Char(' ') + args.value("buttons").toStringList().join(',');
-                pushes << entry;
-                return []() -> QCoro::Task<QVariant> { co_return QVariant(); }();
-            });
+        statusBar().setHandler(MethodChannel::Side::host, [this](QString method, QVariantMap args) {
+            QString entry = method;
+            if (method == QLatin1String("updateLyrics"))
+                entry += QLatin1Char(' ') + args.value("lyric").toString();
+            else if (method == QLatin1String("showStatusItems"))
+                entry += QLatin1Char(' ') + args.value("buttons").toStringList().join(',');
+            pushes << entry;
+            return []() -> QCoro::Task<QVariant> { co_return QVariant(); }();
+        });
     }
     void fireLine(std::optional<QString> line)
     {
@@ -175,12 +174,11 @@ TEST_F(AudioHandlerTest, SystemCommandsReachTheActiveBackEnd)
     wait(handler->seek(milliseconds(12500)));
     wait(handler->setSpeed(1.5));
     wait(handler->stop());
-    EXPECT_EQ(local->calls(),
-        QStringList({"play", "pause", "seek(12500)", "setSpeed(1.5)", "stop"}));
+    EXPECT_EQ(
+        local->calls(), QStringList({"play", "pause", "seek(12500)", "setSpeed(1.5)", "stop"}));
     EXPECT_EQ(handler->playbackState().processingState, MediaProcessingState::idle);
     for (const char *line : {"[AudioHandler] 系统指令：播放", "[AudioHandler] 系统指令：暂停",
-             "[AudioHandler] 跳转到指定位置：0:00:12.500000",
-             "[AudioHandler] 设置播放速度：1.5"})
+             "[AudioHandler] 跳转到指定位置：0:00:12.500000", "[AudioHandler] 设置播放速度：1.5"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
 
     wait(handler->skipToNext());
@@ -224,7 +222,8 @@ TEST_F(AudioHandlerTest, APositionJumpIsASeekAndPlayingOnIsNot)
     setPlaying(true);
     QSignalSpy seeked(handler.get(), &AudioHandler::seeked);
     const auto position = [this](qint64 ms) {
-        Q_EMIT local->positionChanged(DurationStateEvent{milliseconds(ms), {}, milliseconds(200000)});
+        Q_EMIT local->positionChanged(
+            DurationStateEvent{milliseconds(ms), {}, milliseconds(200000)});
     };
     position(1000);
     clock.advanceMs(1000);
@@ -312,8 +311,8 @@ TEST_F(AudioHandlerTest, LyricLinesGoIntoTheMediaItemAsTheSettingsSay)
     fireLine(QStringLiteral("第一行"));
     EXPECT_EQ(handler->mediaItem()->title, QStringLiteral("第一行"));
     EXPECT_EQ(handler->mediaItem()->artist, QStringLiteral("Song 0 - A/B"));
-    EXPECT_EQ(handler->mediaItem()->extras.value("current_lyrics").toString(),
-        QStringLiteral("第一行"));
+    EXPECT_EQ(
+        handler->mediaItem()->extras.value("current_lyrics").toString(), QStringLiteral("第一行"));
 
     fireLine(std::nullopt);
     EXPECT_EQ(handler->mediaItem()->title, QStringLiteral("Song 0"));

@@ -61,11 +61,11 @@ protected:
     // Calls a method through gdbus (another process, as a desktop applet calls it).
     int gdbusCall(const QString &method)
     {
-        return bus.run(QStringLiteral("gdbus"),
-                      {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                          QString::fromLatin1(MprisService::serviceName),
-                          QStringLiteral("--object-path"), QStringLiteral("/org/mpris/MediaPlayer2"),
-                          QStringLiteral("--method"), method})
+        return bus
+            .run(QStringLiteral("gdbus"),
+                {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                    QString::fromLatin1(MprisService::serviceName), QStringLiteral("--object-path"),
+                    QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("--method"), method})
             .exitCode;
     }
     // Publishes the current item again with a cached cover, as the queue does once the cover
@@ -167,8 +167,8 @@ TEST_F(MprisServiceTest, LoopAndShuffleWritesMapToThePlayModes)
     for (const Case &c : cases) {
         wait(handler->setPlayMode(c.from));
         settleRefresh();
-        ASSERT_EQ(playerctl({QString::fromLatin1(c.command), QString::fromLatin1(c.value)}).exitCode,
-            0);
+        ASSERT_EQ(
+            playerctl({QString::fromLatin1(c.command), QString::fromLatin1(c.value)}).exitCode, 0);
         QTest::qWaitFor([this, &c] { return handler->playMode() == c.to; }, 1000);
         settleRefresh();
         EXPECT_EQ(handler->playMode(), c.to) << c.command << ' ' << c.value;
@@ -179,8 +179,8 @@ TEST_F(MprisServiceTest, LoopAndShuffleWritesMapToThePlayModes)
         const char *loop;
         const char *shuffle;
     };
-    for (const Read &r : {Read{PlayMode::all, "Playlist", "Off"}, Read{PlayMode::one, "Track", "Off"},
-             Read{PlayMode::shuffle, "None", "On"}}) {
+    for (const Read &r : {Read{PlayMode::all, "Playlist", "Off"},
+             Read{PlayMode::one, "Track", "Off"}, Read{PlayMode::shuffle, "None", "On"}}) {
         wait(handler->setPlayMode(r.mode));
         settleRefresh();
         EXPECT_EQ(playerctl({QStringLiteral("loop")}).output, QString::fromLatin1(r.loop));
@@ -223,9 +223,8 @@ TEST(MprisServiceExport, NoBusLeavesOneLogLineAndATakenNameAnInstanceName)
     AudioHandler handler;
     {
         MprisService mpris(handler, {});
-        const QDBusConnection none
-            = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                QStringLiteral("none"));
+        const QDBusConnection none = QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none"));
         EXPECT_FALSE(mpris.exportOn(none));
         EXPECT_EQ(log.count(QStringLiteral("[MPRIS] no D-Bus session bus")), 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("none"));

@@ -10,8 +10,7 @@ PrivateSessionBus::PrivateSessionBus()
     if (!m_daemon.waitForStarted(5000))
         return;
     // The daemon prints its address once it listens (another process: a blocking wait is fine).
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-    }
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) { }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
 }
 

@@ -4,6 +4,7 @@
 #include "core/log/app_logger.h"
 #include "core/redact.h"
 #include "playback/audio_queue_manager.h"
+#include "playback/audio_session.h"
 #include "playback/global_blocs.h"
 #include "playback/stream_source.h"
 #include "playback/volume_bloc.h"
@@ -181,6 +182,7 @@ QStringList MpvAudioPlayer::engineItemIds() const
 
 QCoro::Task<void> MpvAudioPlayer::init()
 {
+    configureAudioSession(*this, allowPlayWithOtherApps());
     const std::optional<PlayQueue> &queue = queueManager()->queue();
     if (!queue)
         co_return;
@@ -228,7 +230,8 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
     QPointer<MpvAudioPlayer> self(this);
     if (found < 0 || m_rebuildRequested) {
         logDebug(kTag, QStringLiteral("替换播放列表"));
-        const bool startPlaying = m_playRequested || m_rebuildRequested;
+        const bool startPlaying
+            = (m_playRequested || m_rebuildRequested) && requestAudioFocus(true);
         if (startPlaying)
             co_await fade(false);
         QStringList urls;
