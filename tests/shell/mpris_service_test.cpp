@@ -92,7 +92,10 @@ TEST_F(MprisServiceTest, PlayerctlShowsThePlayingSong)
     EXPECT_EQ(format("{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}|{{mpris:length}}"),
         QStringLiteral("Song 0|A, B|Album|200000000"));
     EXPECT_EQ(format("{{mpris:artUrl}}"), QUrl::fromLocalFile(cover).toString(QUrl::FullyEncoded));
-    EXPECT_TRUE(format("{{mpris:trackid}}").startsWith("/cn/plovik/tonvale/track/"));
+    const QString trackId = format("{{mpris:trackid}}");
+    EXPECT_TRUE(trackId.startsWith("/cn/plovik/tonvale/track/")) << trackId.toStdString();
+    EXPECT_EQ(playerctl({QStringLiteral("status")}).output, QStringLiteral("Playing"));
+    setPlaying(false);
     EXPECT_EQ(playerctl({QStringLiteral("status")}).output, QStringLiteral("Paused"));
 }
 
@@ -115,9 +118,17 @@ TEST_F(MprisServiceTest, PlayerctlCommandsActOnThePlayer)
     local->setDuration(milliseconds(200000));
     local->clearCalls();
 
+    // The new queue plays: the media key pauses it, and the next press plays again.
     ASSERT_EQ(playerctl({QStringLiteral("play-pause")}).exitCode, 0);
     settle([this] { return !local->calls().isEmpty(); });
-    EXPECT_EQ(local->calls(), QStringList{"play"}) << "published state paused: play";
+    EXPECT_EQ(local->calls(), QStringList{"pause"});
+    setPlaying(false);
+    EXPECT_TRUE(settle([this] {
+        return changedPlayerProperties().value("PlaybackStatus").toString() == "Paused";
+    }));
+    ASSERT_EQ(playerctl({QStringLiteral("play-pause")}).exitCode, 0);
+    settle([this] { return local->calls().size() == 2; });
+    EXPECT_EQ(local->calls(), QStringList({"pause", "play"}));
     setPlaying(true);
     EXPECT_TRUE(settle([this] {
         return changedPlayerProperties().value("PlaybackStatus").toString() == "Playing";
