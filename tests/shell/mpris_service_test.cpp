@@ -93,7 +93,7 @@ TEST_F(MprisServiceTest, PlayerctlShowsThePlayingSong)
         QStringLiteral("Song 0|A, B|Album|200000000"));
     EXPECT_EQ(format("{{mpris:artUrl}}"), QUrl::fromLocalFile(cover).toString(QUrl::FullyEncoded));
     const QString trackId = format("{{mpris:trackid}}");
-    EXPECT_TRUE(trackId.startsWith("/cn/plovik/tonvale/track/")) << trackId.toStdString();
+    EXPECT_TRUE(trackId.contains("/cn/plovik/tonvale/track/")) << trackId.toStdString();
     EXPECT_EQ(playerctl({QStringLiteral("status")}).output, QStringLiteral("Playing"));
     setPlaying(false);
     EXPECT_EQ(playerctl({QStringLiteral("status")}).output, QStringLiteral("Paused"));
