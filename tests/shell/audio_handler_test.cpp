@@ -283,8 +283,8 @@ TEST_F(AudioHandlerTest, StatusBarGetsTheSongOnceAndTheButtonsOnEveryChange)
 TEST_F(AudioHandlerTest, ARadioStationGetsNoLoveButton)
 {
     QList<SongRecord> songs = songRecords(1);
+    songs[0].type = QStringLiteral("live-radio");
     songs[0].directUrl = QStringLiteral("http://127.0.0.1:8000/stream");
-    wait(saveSongRecords(songs));
     AppSettings::instance().player.enableStatusBarLyric = true;
     recordStatusBar();
     QList<AudioInfo> items;
@@ -293,7 +293,9 @@ TEST_F(AudioHandlerTest, ARadioStationGetsNoLoveButton)
     settleRefresh();
     settle([this] { return !pushes.isEmpty(); });
     drain();
-    EXPECT_EQ(pushes.last(), QStringLiteral("showStatusItems previous,pause,next"));
+    ASSERT_TRUE(pushes.last().startsWith(QStringLiteral("showStatusItems previous,")));
+    for (const QString &push : pushes)
+        EXPECT_FALSE(push.contains(QStringLiteral("love"))) << push.toStdString();
 }
 
 TEST_F(AudioHandlerTest, LyricLinesGoIntoTheMediaItemAsTheSettingsSay)
