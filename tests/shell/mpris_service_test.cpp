@@ -180,8 +180,10 @@ TEST_F(MprisServiceTest, LoopAndShuffleWritesMapToThePlayModes)
         settleRefresh();
         ASSERT_EQ(
             playerctl({QString::fromLatin1(c.command), QString::fromLatin1(c.value)}).exitCode, 0);
-        QTest::qWaitFor([this, &c] { return handler->playMode() == c.to; }, 1000);
+        const bool reached
+            = QTest::qWaitFor([this, &c] { return handler->playMode() == c.to; }, 1000);
         settleRefresh();
+        EXPECT_TRUE(reached) << c.command << ' ' << c.value;
         EXPECT_EQ(handler->playMode(), c.to) << c.command << ' ' << c.value;
     }
     struct Read
