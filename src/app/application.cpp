@@ -5,11 +5,14 @@
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
 #include "playback/next_song_precache.h"
+#include "shell/audio_handler.h"
 #include "shell/mac_status_bar_channels.h"
+#include "shell/mpris_service.h"
 #include "shell/utility_channel.h"
 #include "store/store_folders.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
@@ -19,7 +22,10 @@ Application::DeferredDeletes::~DeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-Application::Application() = default;
+Application::Application()
+    : m_audioHandler(std::make_unique<AudioHandler>())
+{
+}
 
 Application::~Application()
 {
@@ -27,6 +33,7 @@ Application::~Application()
     setStoreFoldersProvider({});
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
+    m_mpris.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
     m_precache.reset();
     m_lyrics.reset();
@@ -56,6 +63,8 @@ QQuickWindow *Application::mainWindow() const
 void Application::createRootView()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->setInitialProperties({{QStringLiteral("audioHandler"),
+        QVariant::fromValue(static_cast<QObject *>(m_audioHandler.get()))}});
     m_engine->load(QUrl(QStringLiteral("qrc:/Tonvale/shell/qml/Main.qml")));
     if (!mainWindow())
         logError(QStringLiteral("app"), QStringLiteral("root view failed to load"));
@@ -81,7 +90,7 @@ void Application::installLifecycleHandler()
 
 MacStatusBarChannels &Application::createStatusBarChannels()
 {
-    m_statusBar = std::make_unique<MacStatusBarChannels>();
+    m_statusBar = std::make_unique<MacStatusBarChannels>(m_audioHandler.get());
     setMacStatusBarChannels(m_statusBar.get());
     return *m_statusBar;
 }
@@ -105,4 +114,19 @@ void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
     m_blocsSlot.reset();
     m_blocs = std::move(blocs);
     m_blocsSlot.emplace(*m_blocs);
+}
+
+void Application::startAudioHandler()
+{
+    if (!m_player || m_mpris)
+        return;
+    m_audioHandler->start(*m_player);
+    m_mpris = std::make_unique<MprisService>(*m_audioHandler, [this] {
+        if (QQuickWindow *window = mainWindow()) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    m_mpris->exportOn(QDBusConnection::sessionBus());
 }

@@ -20,7 +20,9 @@
 #include <memory>
 #include <optional>
 
+class AudioHandler;
 class LifecycleHandler;
+class MprisService;
 class PlayerLyricsLink;
 class MacStatusBarChannels;
 class NextSongPrecache;
@@ -72,6 +74,13 @@ public:
     PlayerManager *playerManager() const { return m_player.get(); }
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
     NextSongPrecache *precache() const { return m_precache.get(); }
+    // The system media side: it exists from the start (the window title binds to it) and
+    // follows the player once `startAudioHandler` has run, after the player's init.
+    AudioHandler &audioHandler() { return *m_audioHandler; }
+    // Starts the handler on the player and exports the media controls on the session bus
+    // (none there: the app runs on without them).
+    void startAudioHandler();
+    MprisService *mediaControls() const { return m_mpris.get(); }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -88,6 +97,7 @@ private:
     Registered<AppSettings> m_settings;
     Registered<HttpClientHolder> m_http;
     Registered<MusicServiceHub> m_hub;
+    std::unique_ptr<AudioHandler> m_audioHandler;
     std::unique_ptr<UtilityChannel> m_utilityChannel;
     std::optional<Registered<LibraryDatabaseHandle>> m_database;
     std::unique_ptr<LifecycleHandler> m_lifecycle;
@@ -99,6 +109,7 @@ private:
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
     std::unique_ptr<NextSongPrecache> m_precache;
+    std::unique_ptr<MprisService> m_mpris;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;

@@ -1,10 +1,13 @@
 // The app's owner built in this process, as the program builds it: its start-up wires the
 // parts that the store, the settings and the services look up.
 #include "app/application.h"
+#include "shell/audio_handler.h"
+#include "shell/mpris_service.h"
 #include "store/library_store.h"
 #include "support/coro.h"
 
 #include <QProcess>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,12 @@ TEST(Application, TheRunningAppReadsAndWritesItsStore)
 
         EXPECT_EQ(&AppSettings::instance(), &app.settings());
         EXPECT_EQ(&MusicServiceHub::instance(), &app.hub());
+
+        // The window title follows the media side once the player runs; here no bus is there.
+        ASSERT_NE(app.mainWindow(), nullptr);
+        EXPECT_EQ(app.mainWindow()->title(), QStringLiteral("Paused - Tonvale"));
+        EXPECT_TRUE(app.audioHandler().isStarted());
+        EXPECT_EQ(app.mediaControls()->busName(), QString());
     }
     // Gone with their owner: nothing finds them any more.
     EXPECT_EQ(libraryDatabase(), nullptr);

@@ -7,6 +7,7 @@
 #include "core/redact.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/embedded_lyrics_notice.h"
+#include "playback/audio_session.h"
 #include "playback/global_blocs.h"
 #include "playback/stream_source.h"
 #include "playback/volume_bloc.h"
@@ -214,6 +215,7 @@ QStringList MpvAudioPlayer::engineItemIds() const
 
 QCoro::Task<void> MpvAudioPlayer::init()
 {
+    configureAudioSession(*this, allowPlayWithOtherApps());
     const std::optional<PlayQueue> &queue = queueManager()->queue();
     if (!queue)
         co_return;
@@ -296,7 +298,8 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
     QPointer<MpvAudioPlayer> self(this);
     if (found < 0 || m_rebuildRequested) {
         logDebug(kTag, QStringLiteral("替换播放列表"));
-        const bool startPlaying = m_playRequested || m_rebuildRequested;
+        const bool startPlaying
+            = (m_playRequested || m_rebuildRequested) && requestAudioFocus(true);
         if (startPlaying)
             co_await fade(false);
         QStringList urls;

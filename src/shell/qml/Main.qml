@@ -10,7 +10,9 @@ ApplicationWindow {
     minimumHeight: 500
     // Shown by the start-up once the stored window frame is restored.
     visible: false
-    title: "Tonvale"
+    // The start-up hands in the system media side, whose title follows the playing song.
+    property QtObject audioHandler: null
+    title: audioHandler ? audioHandler.windowTitle : "Tonvale"
 
     Item {
         id: emptyPage
