@@ -124,7 +124,7 @@ QCoro::Task<void> globalInit(Application &app)
         QStringLiteral("TV 模式：")
             + (app.tvMode() ? QStringLiteral("true") : QStringLiteral("false")));
 
-    app.adoptGlobalBlocs(createGlobalBlocs(nullptr));
+    app.adoptGlobalBlocs(createGlobalBlocs(&app.volumeOutput()));
     app.adoptPlayerManager(createAppPlayerManager());
 
     co_await app.caches().init();

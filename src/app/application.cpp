@@ -68,15 +68,15 @@ QQuickWindow *Application::mainWindow() const
 // The root view is loaded hidden first, so the window frame can be restored before it shows.
 void Application::createRootView()
 {
-    m_theme = std::make_unique<Theme>();
+    m_theme = std::make_unique<Theme>(nullptr);
     m_themeSlot.emplace(*m_theme);
-    m_router = std::make_unique<Router>();
+    m_router = std::make_unique<Router>(nullptr);
     m_routerSlot.emplace(*m_router);
-    m_dialogHost = std::make_unique<DialogHost>();
+    m_dialogHost = std::make_unique<DialogHost>(nullptr);
     m_dialogHostSlot.emplace(*m_dialogHost);
-    m_toastHost = std::make_unique<ToastHost>();
+    m_toastHost = std::make_unique<ToastHost>(nullptr);
     m_toastHostSlot.emplace(*m_toastHost);
-    m_backgroundTasks = std::make_unique<BackgroundTasks>();
+    m_backgroundTasks = std::make_unique<BackgroundTasks>(nullptr);
     m_backgroundTasksSlot.emplace(*m_backgroundTasks);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     setUpQmlEngine(*m_engine);
@@ -115,8 +115,15 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
     m_lyrics.reset();
     m_player = std::move(player);
     setPlayerManager(m_player.get());
-    if (m_player)
+    if (m_player) {
         m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+        // The volume follows the output in use.
+        QObject::connect(
+            m_player.get(), &PlayerManager::playerSwitched, m_player.get(), [](PlayerType type) {
+                if (VolumeBloc *volume = volumeBloc())
+                    volume->add(SwitchPlayerVolumeEvent{type});
+            });
+    }
 }
 
 void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)

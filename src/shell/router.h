@@ -23,7 +23,11 @@ class Router : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
 
 public:
-    explicit Router(const RouteTable &table = RouteTable::app(), QObject *parent = nullptr);
+    explicit Router(QObject *parent)
+        : Router(RouteTable::app(), parent)
+    {
+    }
+    Router(const RouteTable &table, QObject *parent);
 
     const QList<RouteSettings> &stack() const { return m_stack; }
     bool canPop() const { return m_stack.size() > 1; }

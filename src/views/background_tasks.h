@@ -24,7 +24,7 @@ class BackgroundTasks : public QObject
     Q_PROPERTY(QVariantList panelRows READ panelRows NOTIFY tasksChanged)
 
 public:
-    explicit BackgroundTasks(QObject *parent = nullptr);
+    explicit BackgroundTasks(QObject *parent); // no default constructor: see Theme
 
     void setTasks(const QList<BackgroundTask> &tasks);
     const QList<BackgroundTask> &tasks() const { return m_tasks; }

@@ -63,7 +63,7 @@ public:
     using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
     static constexpr int kAnimationMs = 200;
 
-    explicit DialogHost(QObject *parent = nullptr);
+    explicit DialogHost(QObject *parent); // no default constructor: see Theme
     explicit DialogHost(TimerFactory timers, QObject *parent = nullptr);
     ~DialogHost() override;
 

@@ -40,7 +40,7 @@ public:
     static constexpr int kNoticeMs = 2000;
     static constexpr int kFadeMs = 200;
 
-    explicit ToastHost(QObject *parent = nullptr);
+    explicit ToastHost(QObject *parent); // no default constructor: see Theme
     explicit ToastHost(TimerFactory timers, QObject *parent = nullptr);
     ~ToastHost() override;
 
