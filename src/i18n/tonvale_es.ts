@@ -54,6 +54,40 @@
         <source>Syncing artist data (%1)</source>
         <translation>Sincronizando artistas (%1)</translation>
     </message>
+    <message>
+        <source>Downloading %1 songs</source>
+        <translation>Descargando %1 canciones</translation>
+    </message>
+    <message>
+        <source>Not started downloading</source>
+        <translation>Esperando para descargar</translation>
+    </message>
+    <message>
+        <source>Task %1</source>
+        <translation>Tarea %1</translation>
+    </message>
+    <message>
+        <source>Cancel Current Tasks</source>
+        <translation>Cancelar tareas actuales</translation>
+    </message>
+    <message>
+        <source>Could not connect to the server. Choose another server or check the settings.</source>
+        <translation>No se pudo conectar al servidor. Elija otro servidor o revise los ajustes.</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundTaskPanel</name>
+    <message>
+        <source>Background Task</source>
+        <translation>Tarea en segundo plano</translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
 </context>
 <context>
     <name>MpvAudioPlayer</name>
@@ -70,10 +104,28 @@
     </message>
 </context>
 <context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>This page is not available yet.</source>
+        <translation>Esta página aún no está disponible.</translation>
+    </message>
+</context>
+<context>
     <name>PlayerManager</name>
     <message>
         <source>Connecting to the server</source>
         <translation>Conectando al servidor</translation>
+    </message>
+</context>
+<context>
+    <name>Toasts</name>
+    <message>
+        <source>Unknown Error</source>
+        <translation>Error desconocido</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Cargando...</translation>
     </message>
 </context>
 </TS>

@@ -54,6 +54,40 @@
         <source>Syncing artist data (%1)</source>
         <translation>同步歌手数据中 (%1)</translation>
     </message>
+    <message>
+        <source>Downloading %1 songs</source>
+        <translation>正在下载 %1 首歌曲</translation>
+    </message>
+    <message>
+        <source>Not started downloading</source>
+        <translation>等待下载</translation>
+    </message>
+    <message>
+        <source>Task %1</source>
+        <translation>任务 %1</translation>
+    </message>
+    <message>
+        <source>Cancel Current Tasks</source>
+        <translation>取消当前任务</translation>
+    </message>
+    <message>
+        <source>Could not connect to the server. Choose another server or check the settings.</source>
+        <translation>无法连接服务器，请切换服务器或检查设置。</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundTaskPanel</name>
+    <message>
+        <source>Background Task</source>
+        <translation>后台任务</translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
 </context>
 <context>
     <name>MpvAudioPlayer</name>
@@ -70,10 +104,28 @@
     </message>
 </context>
 <context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>This page is not available yet.</source>
+        <translation>此页面暂未提供。</translation>
+    </message>
+</context>
+<context>
     <name>PlayerManager</name>
     <message>
         <source>Connecting to the server</source>
         <translation>正在连接服务器</translation>
+    </message>
+</context>
+<context>
+    <name>Toasts</name>
+    <message>
+        <source>Unknown Error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加载中...</translation>
     </message>
 </context>
 </TS>

@@ -54,6 +54,40 @@
         <source>Syncing artist data (%1)</source>
         <translation>同步歌手數據中 (%1)</translation>
     </message>
+    <message>
+        <source>Downloading %1 songs</source>
+        <translation>正在下載 %1 首歌曲</translation>
+    </message>
+    <message>
+        <source>Not started downloading</source>
+        <translation>等待下載</translation>
+    </message>
+    <message>
+        <source>Task %1</source>
+        <translation>任務 %1</translation>
+    </message>
+    <message>
+        <source>Cancel Current Tasks</source>
+        <translation>取消當前任務</translation>
+    </message>
+    <message>
+        <source>Could not connect to the server. Choose another server or check the settings.</source>
+        <translation>無法連接伺服器，請切換伺服器或檢查設定。</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundTaskPanel</name>
+    <message>
+        <source>Background Task</source>
+        <translation>後台任務</translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
 </context>
 <context>
     <name>MpvAudioPlayer</name>
@@ -70,10 +104,28 @@
     </message>
 </context>
 <context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>This page is not available yet.</source>
+        <translation>此頁面暫未提供。</translation>
+    </message>
+</context>
+<context>
     <name>PlayerManager</name>
     <message>
         <source>Connecting to the server</source>
         <translation>正在連接伺服器</translation>
+    </message>
+</context>
+<context>
+    <name>Toasts</name>
+    <message>
+        <source>Unknown Error</source>
+        <translation>未知錯誤</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加載中...</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tonvale.Shell
 
 ApplicationWindow {
     id: window
@@ -12,11 +13,12 @@ ApplicationWindow {
     visible: false
     // The start-up hands in the system media side, whose title follows the playing song.
     property QtObject audioHandler: null
-    title: audioHandler ? audioHandler.windowTitle : "Tonvale"
+    title: audioHandler ? audioHandler.windowTitle : qsTr("Tonvale")
+    color: Theme.background
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.fontSizeBody
 
-    Item {
-        id: emptyPage
-        objectName: "emptyPage"
+    ShellView {
         anchors.fill: parent
     }
 }
