@@ -2,16 +2,24 @@
 
 #include "app/app_main.h"
 #include "app/player_lyrics_link.h"
+#include "core/async/error_text.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
+#include "playback/mobile_data_prompt.h"
+#include "playback/play_service_bloc.h"
+#include "playback/queue_persistence.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/utility_channel.h"
 #include "store/store_folders.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
+
+#include <exception>
 
 Application::DeferredDeletes::~DeferredDeletes()
 {
@@ -28,6 +36,10 @@ Application::~Application()
     m_engine.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
     m_lyrics.reset();
+    m_playQueue.reset();
+    m_playService.reset();
+    m_mobileDataPrompt.reset();
+    m_queuePersistence.reset();
     if (playerManager() == ::playerManager())
         setPlayerManager(nullptr);
     m_player.reset();
@@ -87,10 +99,37 @@ MacStatusBarChannels &Application::createStatusBarChannels()
 void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
 {
     m_lyrics.reset();
+    m_playQueue.reset();
+    m_playService.reset();
+    m_queuePersistence.reset();
     m_player = std::move(player);
     setPlayerManager(m_player.get());
-    if (m_player)
-        m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+    if (!m_player)
+        return;
+    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+    m_queuePersistence = std::make_unique<QueuePersistence>(*m_player);
+    if (!m_mobileDataPrompt)
+        m_mobileDataPrompt = std::make_unique<MobileDataPrompt>();
+    m_playService = std::make_unique<PlayServiceBloc>(m_player.get(), m_mobileDataPrompt.get());
+    m_playQueue = std::make_unique<PlayQueueBloc>(m_player.get());
+}
+
+QCoro::Task<void> Application::quit()
+{
+    if (m_quitting)
+        co_return;
+    m_quitting = true;
+    // A store that no longer answers must not keep the app open.
+    QTimer::singleShot(3000, QCoreApplication::instance(), &QCoreApplication::quit);
+    if (m_queuePersistence) {
+        try {
+            co_await m_settings->saveLastPlaylistNow();
+        } catch (...) {
+            logError(QStringLiteral("app"),
+                QStringLiteral("保存播放队列失败：") + errorText(std::current_exception()));
+        }
+    }
+    QCoreApplication::quit();
 }
 
 void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)

@@ -21,6 +21,10 @@
 #include <optional>
 
 class LifecycleHandler;
+class MobileDataPrompt;
+class PlayQueueBloc;
+class PlayServiceBloc;
+class QueuePersistence;
 class PlayerLyricsLink;
 class MacStatusBarChannels;
 class QQmlApplicationEngine;
@@ -48,6 +52,9 @@ public:
     QCoro::Task<void> start();
     // True once `start` has finished (successfully or not).
     bool isStarted() const { return m_started; }
+    // Quits the event loop after the last play queue is saved (forced: no change is lost at
+    // quit); a save that hangs does not keep the app from quitting.
+    QCoro::Task<void> quit();
 
     AppSettings &settings() { return *m_settings; }
     MusicServiceHub &hub() { return *m_hub; }
@@ -70,6 +77,10 @@ public:
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
     PlayerManager *playerManager() const { return m_player.get(); }
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
+    // Made with the player manager.
+    PlayServiceBloc *playServiceBloc() const { return m_playService.get(); }
+    PlayQueueBloc *playQueueBloc() const { return m_playQueue.get(); }
+    MobileDataPrompt *mobileDataPrompt() const { return m_mobileDataPrompt.get(); }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -96,7 +107,12 @@ private:
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
+    std::unique_ptr<QueuePersistence> m_queuePersistence;
+    std::unique_ptr<MobileDataPrompt> m_mobileDataPrompt;
+    std::unique_ptr<PlayServiceBloc> m_playService;
+    std::unique_ptr<PlayQueueBloc> m_playQueue;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;
+    bool m_quitting = false;
 };
