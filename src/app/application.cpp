@@ -121,20 +121,18 @@ QCoro::Task<void> Application::quit()
     m_quitting = true;
     // A store that no longer answers must not keep the app open.
     QTimer::singleShot(3000, QCoreApplication::instance(), &QCoreApplication::quit);
-    if (m_queuePersistence) {
-        try {
-            co_await m_settings->saveLastPlaylistNow();
-        } catch (...) {
-            logError(QStringLiteral("app"),
-                QStringLiteral("保存播放队列失败：") + errorText(std::current_exception()));
-        }
-    }
+    co_await saveBeforeQuit();
     QCoreApplication::quit();
 }
 
-void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
+QCoro::Task<void> Application::saveBeforeQuit()
 {
-    m_blocsSlot.reset();
-    m_blocs = std::move(blocs);
-    m_blocsSlot.emplace(*m_blocs);
+    if (!m_queuePersistence)
+        co_return;
+    try {
+        co_await m_settings->saveLastPlaylistNow();
+    } catch (...) {
+        logError(QStringLiteral("app"),
+            QStringLiteral("保存播放队列失败：") + errorText(std::current_exception()));
+    }
 }

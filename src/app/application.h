@@ -52,9 +52,11 @@ public:
     QCoro::Task<void> start();
     // True once `start` has finished (successfully or not).
     bool isStarted() const { return m_started; }
-    // Quits the event loop after the last play queue is saved (forced: no change is lost at
-    // quit); a save that hangs does not keep the app from quitting.
+    // Quits the event loop after `saveBeforeQuit`; a save that hangs does not keep the app
+    // from quitting.
     QCoro::Task<void> quit();
+    // The forced save of the last play queue: no change is lost at quit.
+    QCoro::Task<void> saveBeforeQuit();
 
     AppSettings &settings() { return *m_settings; }
     MusicServiceHub &hub() { return *m_hub; }

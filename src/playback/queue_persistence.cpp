@@ -51,7 +51,10 @@ QCoro::Task<void> QueuePersistence::save()
             ids << item.id;
         QList<qsizetype> order = queue.order;
         co_await saveLastQueueRows(ids, order);
-        queue.position = position ? position->count() : 0;
+        // A back end that has not loaded the song yet knows no position: the restored one
+        // stays, so quitting right after a start does not lose where the song was left.
+        if (position)
+            queue.position = position->count();
         AppSettings::instance().storeLastPlaylist(queue.toSaved());
         if (position)
             co_await queueManager->saveLongAudioProgress(QStringLiteral("AppSettings"));

@@ -116,6 +116,11 @@ TEST_F(QueuePersistenceTest, AShuffledQueueComesBackWithItsSongAndPositionAfterA
     EXPECT_EQ(restored->id, QStringLiteral("album=al1"));
     ASSERT_TRUE(restored->pageInfo);
     EXPECT_EQ(restored->pageInfo->type, QStringLiteral("album"));
+
+    // Quitting again before the song has loaded keeps where it was left.
+    ASSERT_FALSE(local->position());
+    wait(AppSettings::instance().saveLastPlaylistNow());
+    EXPECT_EQ(AppSettings::readLastPlaylist()->position, 83000);
 }
 
 TEST_F(QueuePersistenceTest, TheOrderIsStoredOnTheRowsOfTheQueuedSongsOnly)
