@@ -136,3 +136,10 @@ QCoro::Task<void> Application::saveBeforeQuit()
             QStringLiteral("保存播放队列失败：") + errorText(std::current_exception()));
     }
 }
+
+void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
+{
+    m_blocsSlot.reset();
+    m_blocs = std::move(blocs);
+    m_blocsSlot.emplace(*m_blocs);
+}
