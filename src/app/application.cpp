@@ -2,11 +2,15 @@
 
 #include "app/app_main.h"
 #include "app/player_lyrics_link.h"
+#include "core/async/error_text.h"
 #include "core/bloc/app_bloc.h"
 #include "core/i18n/app_locale.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
+#include "playback/mobile_data_prompt.h"
 #include "playback/next_song_precache.h"
+#include "playback/play_service_bloc.h"
+#include "playback/queue_persistence.h"
 #include "shell/audio_handler.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/mpris_service.h"
@@ -23,9 +27,13 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
+
+#include <exception>
 
 Application::DeferredDeletes::~DeferredDeletes()
 {
@@ -52,6 +60,10 @@ Application::~Application()
     // The player's queue reads and writes the store: it goes while the database is open.
     m_precache.reset();
     m_lyrics.reset();
+    m_playQueue.reset();
+    m_playService.reset();
+    m_mobileDataPrompt.reset();
+    m_queuePersistence.reset();
     if (playerManager() == ::playerManager())
         setPlayerManager(nullptr);
     m_player.reset();
@@ -125,19 +137,50 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
 {
     m_precache.reset();
     m_lyrics.reset();
+    m_playQueue.reset();
+    m_playService.reset();
+    m_queuePersistence.reset();
     m_player = std::move(player);
     setPlayerManager(m_player.get());
-    if (m_player) {
-        m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
-        // The next song is copied ahead once the proxy has served the current one.
-        m_precache = std::make_unique<NextSongPrecache>(*m_player->queueManager());
-        m_precache->start();
-        // The volume follows the output in use.
-        QObject::connect(
-            m_player.get(), &PlayerManager::playerSwitched, m_player.get(), [](PlayerType type) {
-                if (VolumeBloc *volume = volumeBloc())
-                    volume->add(SwitchPlayerVolumeEvent{type});
-            });
+    if (!m_player)
+        return;
+    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+    // The next song is copied ahead once the proxy has served the current one.
+    m_precache = std::make_unique<NextSongPrecache>(*m_player->queueManager());
+    m_precache->start();
+    // The volume follows the output in use.
+    QObject::connect(
+        m_player.get(), &PlayerManager::playerSwitched, m_player.get(), [](PlayerType type) {
+            if (VolumeBloc *volume = volumeBloc())
+                volume->add(SwitchPlayerVolumeEvent{type});
+        });
+    m_queuePersistence = std::make_unique<QueuePersistence>(*m_player);
+    if (!m_mobileDataPrompt)
+        m_mobileDataPrompt = std::make_unique<MobileDataPrompt>();
+    m_playService = std::make_unique<PlayServiceBloc>(m_player.get(), m_mobileDataPrompt.get());
+    m_playQueue = std::make_unique<PlayQueueBloc>(m_player.get());
+}
+
+QCoro::Task<void> Application::quit()
+{
+    if (m_quitting)
+        co_return;
+    m_quitting = true;
+    // A store that no longer answers must not keep the app open.
+    QTimer::singleShot(3000, QCoreApplication::instance(), &QCoreApplication::quit);
+    co_await saveBeforeQuit();
+    QCoreApplication::quit();
+}
+
+QCoro::Task<void> Application::saveBeforeQuit()
+{
+    if (!m_queuePersistence)
+        co_return;
+    try {
+        co_await m_settings->saveLastPlaylistNow();
+    } catch (...) {
+        logError(QStringLiteral("app"),
+            QStringLiteral("保存播放队列失败：") + errorText(std::current_exception()));
     }
 }
 

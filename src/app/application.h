@@ -24,6 +24,10 @@
 class AudioHandler;
 class LifecycleHandler;
 class MprisService;
+class MobileDataPrompt;
+class PlayQueueBloc;
+class PlayServiceBloc;
+class QueuePersistence;
 class PlayerLyricsLink;
 class MacStatusBarChannels;
 class NextSongPrecache;
@@ -60,6 +64,11 @@ public:
     QCoro::Task<void> start();
     // True once `start` has finished (successfully or not).
     bool isStarted() const { return m_started; }
+    // Quits the event loop after `saveBeforeQuit`; a save that hangs does not keep the app
+    // from quitting.
+    QCoro::Task<void> quit();
+    // The forced save of the last play queue: no change is lost at quit.
+    QCoro::Task<void> saveBeforeQuit();
 
     AppSettings &settings() { return *m_settings; }
     MusicServiceHub &hub() { return *m_hub; }
@@ -102,6 +111,10 @@ public:
     // (none there: the app runs on without them).
     void startAudioHandler();
     MprisService *mediaControls() const { return m_mpris.get(); }
+    // Made with the player manager.
+    PlayServiceBloc *playServiceBloc() const { return m_playService.get(); }
+    PlayQueueBloc *playQueueBloc() const { return m_playQueue.get(); }
+    MobileDataPrompt *mobileDataPrompt() const { return m_mobileDataPrompt.get(); }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -149,7 +162,12 @@ private:
     EventSubscription m_languageSubscription;
     QObject m_shellContext; // bounds the listeners of the shell's state machines
     bool m_playbackServiceRan = false;
+    std::unique_ptr<QueuePersistence> m_queuePersistence;
+    std::unique_ptr<MobileDataPrompt> m_mobileDataPrompt;
+    std::unique_ptr<PlayServiceBloc> m_playService;
+    std::unique_ptr<PlayQueueBloc> m_playQueue;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;
+    bool m_quitting = false;
 };

@@ -90,6 +90,29 @@
     </message>
 </context>
 <context>
+    <name>MobileDataPromptDialog</name>
+    <message>
+        <source>Tips</source>
+        <translation>Consejos</translation>
+    </message>
+    <message>
+        <source>The current setting prohibits the transfer of songs under mobile networks. Do you want to lift the restriction and continue playing?</source>
+        <translation>¿Continuar reproducción con datos móviles?</translation>
+    </message>
+    <message>
+        <source>Lift</source>
+        <translation>Eliminar límite</translation>
+    </message>
+    <message>
+        <source>Lift this time only</source>
+        <translation>Solo esta vez</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>MpvAudioPlayer</name>
     <message>
         <source>Playback stopped: the song could not be opened</source>

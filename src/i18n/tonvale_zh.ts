@@ -90,6 +90,29 @@
     </message>
 </context>
 <context>
+    <name>MobileDataPromptDialog</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The current setting prohibits the transfer of songs under mobile networks. Do you want to lift the restriction and continue playing?</source>
+        <translation>当前已禁止移动网络下传输歌曲，是否解除限制继续播放？</translation>
+    </message>
+    <message>
+        <source>Lift</source>
+        <translation>解除</translation>
+    </message>
+    <message>
+        <source>Lift this time only</source>
+        <translation>仅本次解除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>MpvAudioPlayer</name>
     <message>
         <source>Playback stopped: the song could not be opened</source>

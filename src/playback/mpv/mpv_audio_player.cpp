@@ -1,4 +1,5 @@
 #include "playback/mpv/mpv_audio_player.h"
+#include "playback/stop_timer.h"
 
 #include "core/async/error_text.h"
 #include "core/event_bus/app_event_bus.h"
@@ -644,6 +645,11 @@ void MpvAudioPlayer::onCompleted(bool finished)
     if (current && !current->directUrl) {
         Q_EMIT trackCompleted(PlaybackReport{current->serverId, current->itemId,
             fromSeconds(m_engine.position()), fromSeconds(m_engine.duration()), finished});
+    }
+    // A sleep timer that ran out during the song stops here, whichever way the track ended.
+    if (StopTimer *timer = stopTimer(); timer && timer->pendingStopAfterSong()) {
+        timer->stopNow();
+        return;
     }
     if (!finished || (current && current->directUrl))
         return;
