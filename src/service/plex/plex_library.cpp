@@ -46,17 +46,6 @@ QCoro::Task<PlexService::Answer> PlexService::fetchXml(QString path, HttpQuery q
     co_return co_await fetch(request("GET", std::move(path), std::move(query)));
 }
 
-template <typename Read>
-QCoro::Task<std::optional<std::invoke_result_t<Read, const XmlElement &>>> PlexService::firstItem(
-    QString path, HttpQuery query, Read read)
-{
-    using T = std::invoke_result_t<Read, const XmlElement &>;
-    const Answer answer = co_await fetchXml(std::move(path), std::move(query));
-    if (answer.root.children.isEmpty())
-        co_return std::nullopt;
-    co_return answer.read([&] { return std::optional<T>(read(answer.root.children.first())); });
-}
-
 QCoro::Task<QList<MSSection>> PlexService::librarySections(bool forceRefresh)
 {
     if (!forceRefresh && config().sections) {
@@ -96,27 +85,24 @@ QCoro::Task<std::optional<QString>> PlexService::selectedSection()
     co_return config().selectedSectionKey;
 }
 
-template <typename Read>
-QCoro::Task<PagedResult<std::invoke_result_t<Read, const XmlElement &>>> PlexService::sectionPage(
-    QString key, PlexListRequest list, qint64 page, qint64 size, Read read)
+QCoro::Task<QList<PlexService::Answer>> PlexService::sectionAnswers(
+    QString key, PlexListRequest list, qint64 page, qint64 size)
 {
-    using T = std::invoke_result_t<Read, const XmlElement &>;
     const QString path = sectionPath(key, "all");
+    QList<Answer> answers;
     if (size > 0) {
-        const Answer answer = co_await fetchXml(path, list.query(size * (page - 1), size));
-        co_return PagedResult<T>{answer.items(read), answer.total(), page, size};
+        answers.append(co_await fetchXml(path, list.query(size * (page - 1), size)));
+        co_return answers;
     }
-    // The whole list: page after page until the server's total is reached, never capped.
-    PagedResult<T> whole{{}, 0, 1, 0};
+    // The whole list, never capped.
     for (qint64 start = 0;; start += wholeListPageSize) {
-        const Answer answer = co_await fetchXml(path, list.query(start, wholeListPageSize));
-        whole.items += answer.items(read);
-        whole.total = answer.total();
-        if (answer.root.children.size() < wholeListPageSize
-            || start + wholeListPageSize >= *whole.total)
+        answers.append(co_await fetchXml(path, list.query(start, wholeListPageSize)));
+        const Answer &last = answers.last();
+        if (last.root.children.size() < wholeListPageSize
+            || start + wholeListPageSize >= last.total())
             break;
     }
-    co_return whole;
+    co_return answers;
 }
 
 QCoro::Task<PagedResult<Album>> PlexService::albums(AlbumListQuery query)
@@ -130,7 +116,8 @@ QCoro::Task<PagedResult<Album>> PlexService::albums(AlbumListQuery query)
     list.filters = plexListFilters(query.rating, query.starred, query.keyword);
     appendIfGiven(list.filters, QStringLiteral("artist.id"), query.artistId);
     appendIfGiven(list.filters, QStringLiteral("genre"), query.genre);
-    co_return co_await sectionPage(*key, list, query.page, query.size, reader(albumFromPlex));
+    const QList<Answer> answers = co_await sectionAnswers(*key, list, query.page, query.size);
+    co_return pageOf(answers, reader(albumFromPlex), query.page, query.size);
 }
 
 QCoro::Task<PagedResult<Artist>> PlexService::artists(ArtistListQuery query)
@@ -145,7 +132,8 @@ QCoro::Task<PagedResult<Artist>> PlexService::artists(ArtistListQuery query)
     PlexListRequest list;
     list.type = PlexListRequest::artistType;
     list.filters = plexListFilters(query.rating, query.starred, query.keyword);
-    co_return co_await sectionPage(*key, list, query.page, query.size, reader(artistFromPlex));
+    const QList<Answer> answers = co_await sectionAnswers(*key, list, query.page, query.size);
+    co_return pageOf(answers, reader(artistFromPlex), query.page, query.size);
 }
 
 QCoro::Task<PagedResult<Song>> PlexService::songList(SongListQuery query)
@@ -161,7 +149,8 @@ QCoro::Task<PagedResult<Song>> PlexService::songList(SongListQuery query)
     list.filters = plexListFilters(query.rating, query.starred, query.keyword);
     appendIfGiven(list.filters, QStringLiteral("artist.id"), query.artistId);
     appendIfGiven(list.filters, QStringLiteral("album.id"), query.albumId);
-    co_return co_await sectionPage(*key, list, query.page, query.size, reader(songFromPlex));
+    const QList<Answer> answers = co_await sectionAnswers(*key, list, query.page, query.size);
+    co_return pageOf(answers, reader(songFromPlex), query.page, query.size);
 }
 
 QCoro::Task<PagedResult<Song>> PlexService::albumSongs(AlbumSongsQuery query)
@@ -173,25 +162,25 @@ QCoro::Task<PagedResult<Song>> PlexService::albumSongs(AlbumSongsQuery query)
 
 QCoro::Task<std::optional<Song>> PlexService::songInfo(QString songId)
 {
-    co_return co_await firstItem(
-        metadataPath(songId), plexIncludeFlags(false), reader(songFromPlex));
+    const Answer answer = co_await fetchXml(metadataPath(songId), plexIncludeFlags(false));
+    co_return firstItem(answer, reader(songFromPlex));
 }
 
 QCoro::Task<std::optional<Album>> PlexService::albumDetail(QString albumId)
 {
-    co_return co_await firstItem(
-        metadataPath(albumId), plexIncludeFlags(true), reader(albumFromPlex));
+    const Answer answer = co_await fetchXml(metadataPath(albumId), plexIncludeFlags(true));
+    co_return firstItem(answer, reader(albumFromPlex));
 }
 
 QCoro::Task<std::optional<Artist>> PlexService::artistDetail(QString artistId)
 {
-    co_return co_await firstItem(metadataPath(artistId), plexIncludeFlags(true),
-        [section = sectionId(), server = config().id](const XmlElement &e) {
-            Artist artist = artistFromPlex(e, section, server);
-            if (relatedArtistHub(e))
-                artist.similarArtists = relatedArtistsFromPlex(e, section, server);
-            return artist;
-        });
+    const Answer answer = co_await fetchXml(metadataPath(artistId), plexIncludeFlags(true));
+    co_return firstItem(answer, [section = sectionId(), server = config().id](const XmlElement &e) {
+        Artist artist = artistFromPlex(e, section, server);
+        if (relatedArtistHub(e))
+            artist.similarArtists = relatedArtistsFromPlex(e, section, server);
+        return artist;
+    });
 }
 
 QCoro::Task<PagedResult<FolderEntry>> PlexService::folders(FolderQuery query)
@@ -248,9 +237,11 @@ QCoro::Task<PagedResult<Playlist>> PlexService::playlists(qint64 size)
 QCoro::Task<std::optional<Playlist>> PlexService::playlistInfo(QString playlistId)
 {
     const QString owner = requireCredential().username;
-    co_return co_await firstItem(playlistPath(playlistId), HttpQuery(),
-        [section = sectionId(), server = config().id, owner](
-            const XmlElement &e) { return playlistFromPlex(e, section, server, owner); });
+    const Answer answer = co_await fetchXml(playlistPath(playlistId));
+    co_return firstItem(
+        answer, [section = sectionId(), server = config().id, owner](const XmlElement &e) {
+            return playlistFromPlex(e, section, server, owner);
+        });
 }
 
 QCoro::Task<PagedResult<Song>> PlexService::playlistSongs(PlaylistSongsQuery query)

@@ -176,10 +176,15 @@ private:
     QCoro::Task<Answer> fetch(HttpRequestOptions options);
     // GET of `path`.
     QCoro::Task<Answer> fetchXml(QString path, HttpQuery query = {});
-    // The first item of the answer of `path` by `read`, none without one.
+    // The first item of an answer by `read`, none without one.
     template <typename Read>
-    QCoro::Task<std::optional<std::invoke_result_t<Read, const XmlElement &>>> firstItem(
-        QString path, HttpQuery query, Read read);
+    static auto firstItem(const Answer &answer, Read read)
+        -> std::optional<std::invoke_result_t<Read, const XmlElement &>>
+    {
+        if (answer.root.children.isEmpty())
+            return std::nullopt;
+        return answer.read([&] { return std::make_optional(read(answer.root.children.first())); });
+    }
     // A reader of entities of this server and section.
     template <typename T>
     auto reader(T (*read)(const XmlElement &, const QString &, const QString &))
@@ -193,10 +198,24 @@ private:
     QCoro::Task<QString> playlistItemUri(QStringList songIds);
     // The selected section key after librarySections, or none.
     QCoro::Task<std::optional<QString>> selectedSection();
-    // A page of a section's items; page size 0 reads the whole list.
+    // The answers of a page of a section's items; page size 0 reads the whole list, page after
+    // page until the server's total.
+    QCoro::Task<QList<Answer>> sectionAnswers(
+        QString key, PlexListRequest list, qint64 page, qint64 size);
+    // The page those answers make, each item by `read`.
     template <typename Read>
-    QCoro::Task<PagedResult<std::invoke_result_t<Read, const XmlElement &>>> sectionPage(
-        QString key, PlexListRequest list, qint64 page, qint64 size, Read read);
+    static auto pageOf(const QList<Answer> &answers, Read read, qint64 page, qint64 size)
+    {
+        PagedResult<std::invoke_result_t<Read, const XmlElement &>> result;
+        result.page = size > 0 ? page : 1;
+        result.pageSize = size;
+        result.total = 0;
+        for (const Answer &answer : answers) {
+            result.items += answer.items(read);
+            result.total = answer.total();
+        }
+        return result;
+    }
 
     std::optional<PlexUser> m_account;
     std::optional<PlexServerInfo> m_serverInfo;

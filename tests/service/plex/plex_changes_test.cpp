@@ -372,8 +372,7 @@ TEST_F(PlexChangesTest, AFailedBatchStopsTheChange)
 
 TEST_F(PlexChangesTest, LyricsOfEveryLyricStream)
 {
-    setMusicServiceLogger(&appLogger());
-    LogCapture log;
+    ServiceLogCapture log;
     library.authed(u"/library/streams/7002"_qs,
         u"<MediaContainer size=\"1\"><Lyrics provider=\"file\"><Line startOffset=\"1500\">"
         "<Span text=\"Blue \"/><Span text=\"hour\"/></Line><Line startOffset=\"62003\">"

@@ -8,10 +8,10 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
-#include "sync_run.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/temp_dir.h"
+#include "sync_run.h"
 
 #include <QSet>
 
