@@ -82,7 +82,9 @@ QCoro::Task<QList<MSSection>> PlexService::librarySections(bool forceRefresh)
 QCoro::Task<std::optional<QString>> PlexService::selectedSection()
 {
     co_await librarySections();
-    co_return config().selectedSectionKey;
+    // A copy: QCoro moves from an lvalue that is co_returned.
+    const std::optional<QString> key = config().selectedSectionKey;
+    co_return key;
 }
 
 QCoro::Task<QList<PlexService::Answer>> PlexService::sectionAnswers(

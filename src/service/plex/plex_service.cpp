@@ -639,8 +639,11 @@ bool isExcludedAgent(const QString &identifier)
 
 QCoro::Task<QList<PlexAgent>> PlexService::agents()
 {
-    if (m_agents)
-        co_return *m_agents;
+    if (m_agents) {
+        // A copy: QCoro moves from an lvalue that is co_returned.
+        const QList<PlexAgent> cached = *m_agents;
+        co_return cached;
+    }
     if (!loggedIn())
         co_return QList<PlexAgent>{};
     HttpRequestOptions options

@@ -419,6 +419,7 @@ TEST_F(PlexChangesTest, AgentsMatchesAndApplyingAMatch)
     EXPECT_EQ(agents[0].identifier, u"com.plexapp.agents.lastfm");
     EXPECT_EQ(agents[0].name, u"Last.fm");
     EXPECT_EQ(valueOf(service->agents()), agents);
+    EXPECT_EQ(valueOf(service->agents()), agents);
     const auto asked = server.requestsTo(agentPath);
     ASSERT_EQ(asked.size(), 1);
     // The token as a query value, none of the X-Plex headers.

@@ -3,7 +3,6 @@
 #include "../service_test_support.h"
 #include "plex_library_fake.h"
 
-
 #include <gtest/gtest.h>
 
 // A logged-in Plex client of the loopback library, through the hub's request clients.
