@@ -75,7 +75,7 @@ QCoro::Task<QList<MSSection>> PlexService::librarySections(bool forceRefresh)
     stored.sections = list;
     if (!selectedKept)
         stored.selectedSectionKey = kept.first().key;
-    notifyChanged();
+    settingsChanged();
     co_return kept;
 }
 

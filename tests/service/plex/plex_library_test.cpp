@@ -246,7 +246,7 @@ TEST_F(PlexLibraryTest, PagesCarryTheServersTotalAndTheAskedPage)
     EXPECT_EQ(page.total, 45);
     EXPECT_EQ(page.page, 3);
     EXPECT_EQ(page.pageSize, 20);
-    EXPECT_FALSE(page.promisesMore());
+    EXPECT_FALSE(page.hasMore());
     EXPECT_EQ(page.items[0].serverId, config().id);
     EXPECT_EQ(page.items[0].sectionId, u"3");
     // The fourth song of an album.
@@ -257,7 +257,7 @@ TEST_F(PlexLibraryTest, PagesCarryTheServersTotalAndTheAskedPage)
     const PagedResult<Artist> artists = valueOf(service->artists(a));
     EXPECT_EQ(artists.items.size(), 2);
     EXPECT_EQ(artists.total, 3);
-    EXPECT_TRUE(artists.promisesMore());
+    EXPECT_TRUE(artists.hasMore());
 }
 
 TEST_F(PlexLibraryTest, QueriesThatCannotBeAnsweredSendNothing)
