@@ -201,6 +201,8 @@ QCoro::Task<void> appMainAsync(Application &app)
 
     // No connecting view runs yet to start the playback side after the first server
     // connection, so it starts once the window is up.
-    if (PlayerManager *player = app.playerManager())
-        co_await player->init();
+    if (PlayerManager *player = app.playerManager()) {
+        if (co_await player->init())
+            app.startPlayStateReports();
+    }
 }

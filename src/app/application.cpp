@@ -4,6 +4,7 @@
 #include "app/player_lyrics_link.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
+#include "playback/server_data_notify.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/utility_channel.h"
 #include "store/store_folders.h"
@@ -27,6 +28,7 @@ Application::~Application()
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
+    m_reports.reset();
     m_lyrics.reset();
     if (playerManager() == ::playerManager())
         setPlayerManager(nullptr);
@@ -86,11 +88,20 @@ MacStatusBarChannels &Application::createStatusBarChannels()
 
 void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
 {
+    m_reports.reset();
     m_lyrics.reset();
     m_player = std::move(player);
     setPlayerManager(m_player.get());
     if (m_player)
         m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+}
+
+void Application::startPlayStateReports()
+{
+    if (!m_player || m_reports)
+        return;
+    m_reports = ServerDataNotify::forPlayer(*m_player);
+    m_reports->init();
 }
 
 void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)

@@ -22,6 +22,7 @@
 
 class LifecycleHandler;
 class PlayerLyricsLink;
+class ServerDataNotify;
 class MacStatusBarChannels;
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -70,6 +71,9 @@ public:
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
     PlayerManager *playerManager() const { return m_player.get(); }
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
+    // Once the player has its back ends: the plays are reported to their servers from then on.
+    void startPlayStateReports();
+    ServerDataNotify *playStateReports() const { return m_reports.get(); }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -96,6 +100,7 @@ private:
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
+    std::unique_ptr<ServerDataNotify> m_reports;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;

@@ -57,6 +57,7 @@ public:
     bool isPlaying() const override;
     std::optional<std::chrono::milliseconds> position() const override;
     std::optional<std::chrono::milliseconds> duration() const override;
+    double speed() const override;
 
     MpvEngine *engine() { return &m_engine; }
     // The ids of the items in the engine playlist, in order.
