@@ -16,6 +16,7 @@
 #include "support/supysonic_peer.h"
 
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
