@@ -50,6 +50,10 @@ TEST(Application, TheRunningAppReadsAndWritesItsStore)
 
         EXPECT_EQ(&AppSettings::instance(), &app.settings());
         EXPECT_EQ(&MusicServiceHub::instance(), &app.hub());
+        // Plays are reported once the player has its back ends.
+        ASSERT_NE(app.playerManager(), nullptr);
+        EXPECT_TRUE(app.playerManager()->isReady());
+        EXPECT_NE(app.playStateReports(), nullptr);
     }
     // Gone with their owner: nothing finds them any more.
     EXPECT_EQ(libraryDatabase(), nullptr);

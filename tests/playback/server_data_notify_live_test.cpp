@@ -60,6 +60,7 @@ protected:
         PlaybackStoreTest::SetUp();
         peer = SupysonicPeer::running();
         ASSERT_TRUE(peer) << "the supysonic fixture is not running";
+        settings.clientName = QStringLiteral("tonvale-live");
         ServerCredential credential;
         credential.username = peer->user;
         credential.password = peer->password;

@@ -566,18 +566,23 @@ TEST_F(ServerDataNotifyTest, JellyfinProgressFollowsSeeksOfMoreThanFiveSecondsIn
     notify->onItemChanged(player->item);
     ASSERT_TRUE(settle([&] { return sent("/Sessions/Playing").size() == 1; }));
     EXPECT_EQ(bodyOf(sent("/Sessions/Playing")[0]).value("PositionTicks"), 0);
+    int before = 0;
     for (const auto &s : steps) {
         SCOPED_TRACE(s.step);
         player->at = s.position;
         tickFor(10);
-        QTest::qWait(50); // a report that is not due sends nothing: let one show if it came
+        // The service decides at once and remembers what it reported.
+        const bool due = s.progressReports > before;
+        ASSERT_TRUE(jellyfin->playingSession());
+        EXPECT_EQ(jellyfin->playingSession()->position == s.position, due);
         ASSERT_TRUE(settle(
             [&] { return int(sent("/Sessions/Playing/Progress").size()) == s.progressReports; }));
-        if (s.progressReports > 0) {
+        if (due) {
             const auto progress = sent("/Sessions/Playing/Progress");
             EXPECT_EQ(bodyOf(progress.back()).value("PositionTicks").toInteger(),
                 qint64(s.position.count()) * 10'000);
         }
+        before = s.progressReports;
     }
 
     // Counted: "Stopped" with the kept body.
