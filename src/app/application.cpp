@@ -12,6 +12,7 @@
 #include "playback/play_service_bloc.h"
 #include "playback/queue_persistence.h"
 #include "shell/audio_handler.h"
+#include "playback/server_data_notify.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/mpris_service.h"
 #include "shell/qml_engine.h"
@@ -59,6 +60,7 @@ Application::~Application()
     m_backgroundTaskBloc.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
     m_precache.reset();
+    m_reports.reset();
     m_lyrics.reset();
     m_playQueue.reset();
     m_playService.reset();
@@ -136,6 +138,7 @@ MacStatusBarChannels &Application::createStatusBarChannels()
 void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
 {
     m_precache.reset();
+    m_reports.reset();
     m_lyrics.reset();
     m_playQueue.reset();
     m_playService.reset();
@@ -182,6 +185,14 @@ QCoro::Task<void> Application::saveBeforeQuit()
         logError(QStringLiteral("app"),
             QStringLiteral("保存播放队列失败：") + errorText(std::current_exception()));
     }
+}
+
+void Application::startPlayStateReports()
+{
+    if (!m_player || m_reports)
+        return;
+    m_reports = ServerDataNotify::forPlayer(*m_player);
+    m_reports->init();
 }
 
 void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
@@ -276,6 +287,8 @@ QCoro::Task<void> Application::startPlaybackService()
     if (!first || !m_player)
         co_return;
     const bool ready = co_await m_player->init();
-    if (ready)
-        startAudioHandler();
+    if (!ready)
+        co_return;
+    startAudioHandler();
+    startPlayStateReports();
 }

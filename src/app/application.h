@@ -29,6 +29,7 @@ class PlayQueueBloc;
 class PlayServiceBloc;
 class QueuePersistence;
 class PlayerLyricsLink;
+class ServerDataNotify;
 class MacStatusBarChannels;
 class NextSongPrecache;
 class QQmlApplicationEngine;
@@ -115,6 +116,9 @@ public:
     PlayServiceBloc *playServiceBloc() const { return m_playService.get(); }
     PlayQueueBloc *playQueueBloc() const { return m_playQueue.get(); }
     MobileDataPrompt *mobileDataPrompt() const { return m_mobileDataPrompt.get(); }
+    // Once the player has its back ends: the plays are reported to their servers from then on.
+    void startPlayStateReports();
+    ServerDataNotify *playStateReports() const { return m_reports.get(); }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<MobileDataPrompt> m_mobileDataPrompt;
     std::unique_ptr<PlayServiceBloc> m_playService;
     std::unique_ptr<PlayQueueBloc> m_playQueue;
+    std::unique_ptr<ServerDataNotify> m_reports;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;

@@ -111,7 +111,7 @@ void PlaybackSpeedPlugin::onDuration(std::chrono::milliseconds duration)
         target = settings.player.longAudioSpeed;
     AudioPlayer *player = m_player.currentPlayer();
     const bool local = m_player.currentType() == PlayerType::local;
-    const double current = local && player ? player->rate() : 1.0;
+    const double current = local && player ? player->speed() : 1.0;
     if (qFuzzyCompare(target, current))
         return;
     logDebug(QStringLiteral("PlaybackSpeedPlugin"),

@@ -60,6 +60,10 @@ TEST(Application, TheRunningAppReadsAndWritesItsStore)
         EXPECT_EQ(app.mainWindow()->title(), QStringLiteral("Paused - Tonvale"));
         EXPECT_TRUE(app.audioHandler().isStarted());
         EXPECT_EQ(app.mediaControls()->busName(), QString());
+        // Plays are reported once the player has its back ends.
+        ASSERT_NE(app.playerManager(), nullptr);
+        EXPECT_TRUE(app.playerManager()->isReady());
+        EXPECT_NE(app.playStateReports(), nullptr);
     }
     // Gone with their owner: nothing finds them any more.
     EXPECT_EQ(libraryDatabase(), nullptr);

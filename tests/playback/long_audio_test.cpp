@@ -150,11 +150,11 @@ TEST_F(LongAudioTest, LongAudioGetsItsSpeedAndTheNextSongGoesBackToNormal)
     settings.personalization.rememberLongAudioSpeed = true;
     settings.player.longAudioSpeed = 1.5;
     Q_EMIT local->durationChanged(10min);
-    EXPECT_EQ(local->rate(), 1.5);
+    EXPECT_EQ(local->speed(), 1.5);
     Q_EMIT local->durationChanged(3min);
-    EXPECT_EQ(local->rate(), 1.0);
+    EXPECT_EQ(local->speed(), 1.0);
     Q_EMIT local->durationChanged(7min); // whole minutes at the threshold count
-    EXPECT_EQ(local->rate(), 1.5);
+    EXPECT_EQ(local->speed(), 1.5);
 
     local->clearCalls();
     Q_EMIT local->durationChanged(0ms); // no duration yet: ignored

@@ -196,6 +196,11 @@ bool MpvAudioPlayer::isPlaying() const
     return !m_engine.paused();
 }
 
+double MpvAudioPlayer::speed() const
+{
+    return m_engine.speed();
+}
+
 std::optional<std::chrono::milliseconds> MpvAudioPlayer::position() const
 {
     return fromSeconds(m_engine.position());

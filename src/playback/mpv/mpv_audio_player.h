@@ -63,7 +63,7 @@ public:
     bool isPlaying() const override;
     std::optional<std::chrono::milliseconds> position() const override;
     std::optional<std::chrono::milliseconds> duration() const override;
-    double rate() const override { return m_engine.speed(); }
+    double speed() const override;
 
     MpvEngine *engine() { return &m_engine; }
     // The ids of the items in the engine playlist, in order.
