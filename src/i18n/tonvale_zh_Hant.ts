@@ -41,6 +41,24 @@
     </message>
 </context>
 <context>
+    <name>ContextMenu</name>
+    <message>
+        <source>Unknown item</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CustomBackgroundController</name>
+    <message>
+        <source>Import Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MpvAudioPlayer</name>
     <message>
         <source>Playback stopped: the song could not be opened</source>
