@@ -196,8 +196,8 @@ ColorPalette ColorPalette::fromImage(const QImage &source)
             if (used[std::size_t(i)])
                 continue;
             const QColor colour = QColor::fromRgb(palette.m_swatches[i].argb);
-            const double s = std::max(0.0, colour.hslSaturationF());
-            const double l = colour.lightnessF();
+            const double s = std::max(0.0, double(colour.hslSaturationF()));
+            const double l = double(colour.lightnessF());
             if (s < target.minSaturation || s > target.maxSaturation || l < target.minLightness
                 || l > target.maxLightness)
                 continue;

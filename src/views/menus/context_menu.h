@@ -81,6 +81,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE void trigger(int row);
+    // The menu closed: the model goes (in a later turn, after the pick has run).
+    Q_INVOKABLE void release() { deleteLater(); }
     // A menu described in QML (the gallery, simple pages): a list of {type, label, checked,
     // enabled, entries, key}; picking an item emits `picked` with its key.
     Q_INVOKABLE static ContextMenuModel *fromList(const QVariantList &entries, QObject *parent);
