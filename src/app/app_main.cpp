@@ -204,8 +204,6 @@ QCoro::Task<void> appMainAsync(Application &app)
             restoreWindowFrame(window, settings.windowFrame);
     }
 
-    // No connecting view runs yet to start the playback side after the first server
-    // connection, so it starts once the window is up.
-    if (PlayerManager *player = app.playerManager())
-        co_await player->init();
+    // The connecting overlay starts the playback side after the first server connection.
+    app.createShellBlocs();
 }

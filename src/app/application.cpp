@@ -2,11 +2,21 @@
 
 #include "app/app_main.h"
 #include "app/player_lyrics_link.h"
+#include "core/bloc/app_bloc.h"
+#include "core/i18n/app_locale.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
 #include "shell/mac_status_bar_channels.h"
+#include "shell/qml_engine.h"
+#include "shell/router.h"
+#include "shell/theme.h"
 #include "shell/utility_channel.h"
+#include "store/background/background_task_bloc.h"
 #include "store/store_folders.h"
+#include "views/background_tasks.h"
+#include "views/connecting_overlay.h"
+#include "views/dialog_host.h"
+#include "views/toast_host.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -26,6 +36,11 @@ Application::~Application()
     setStoreFoldersProvider({});
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
+    m_connecting.reset();
+    m_appBloc.reset();
+    if (m_backgroundTaskBloc)
+        m_backgroundTaskBloc->close();
+    m_backgroundTaskBloc.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
     m_lyrics.reset();
     if (playerManager() == ::playerManager())
@@ -53,8 +68,19 @@ QQuickWindow *Application::mainWindow() const
 // The root view is loaded hidden first, so the window frame can be restored before it shows.
 void Application::createRootView()
 {
+    m_theme = std::make_unique<Theme>();
+    m_themeSlot.emplace(*m_theme);
+    m_router = std::make_unique<Router>();
+    m_routerSlot.emplace(*m_router);
+    m_dialogHost = std::make_unique<DialogHost>();
+    m_dialogHostSlot.emplace(*m_dialogHost);
+    m_toastHost = std::make_unique<ToastHost>();
+    m_toastHostSlot.emplace(*m_toastHost);
+    m_backgroundTasks = std::make_unique<BackgroundTasks>();
+    m_backgroundTasksSlot.emplace(*m_backgroundTasks);
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->load(QUrl(QStringLiteral("qrc:/Tonvale/shell/qml/Main.qml")));
+    setUpQmlEngine(*m_engine);
+    m_engine->load(rootViewUrl());
     if (!mainWindow())
         logError(QStringLiteral("app"), QStringLiteral("root view failed to load"));
 }
@@ -98,4 +124,74 @@ void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
     m_blocsSlot.reset();
     m_blocs = std::move(blocs);
     m_blocsSlot.emplace(*m_blocs);
+}
+
+void Application::createShellBlocs()
+{
+    // In the root view's order; the state machines that later parts of the app bring take
+    // their places between these.
+    m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
+        std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(), [] {
+            const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+            return hub ? hub->currentServerId() : std::nullopt;
+        });
+    m_appBloc = std::make_unique<AppBloc>();
+
+    ConnectingOverlay::Environment env;
+    env.sendBackgroundTask = [this](const BackgroundTaskEvent &event) {
+        if (m_backgroundTaskBloc)
+            m_backgroundTaskBloc->add(event);
+    };
+    env.hasCurrentService = [] {
+        const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+        return hub && hub->currentService() != nullptr;
+    };
+    env.startPlaybackService = [this] { startPlaybackService(); };
+    env.resetHostIndex = [] {
+        if (const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find()) {
+            if (std::shared_ptr<MusicService> service = hub->currentService())
+                service->setHostIndex(0);
+        }
+    };
+    env.goHome = [this] { m_router->go(QStringLiteral("/")); };
+    env.showLoading = [](const std::optional<QString> &message) { showLoading(message); };
+    env.dismissLoading = [] { dismissLoading(); };
+    env.showError = [](const QString &message) { showErrorToast(message); };
+    m_connecting = std::make_unique<ConnectingOverlay>(std::move(env));
+
+    m_backgroundTaskBloc->listen(&m_shellContext, [this](const BackgroundTaskState &state) {
+        m_backgroundTasks->setTasks(fieldsOf(state).tasks);
+        m_connecting->onBackgroundTaskState(state);
+    });
+    m_appBloc->listen(
+        &m_shellContext, [this](const AppState &state) { m_connecting->onAppState(state); });
+
+    m_languageSubscription = appEventBus().on<LanguageChangedEvent>(
+        &m_shellContext, [this](const LanguageChangedEvent &) {
+            installAppTranslation(m_settings->other.language);
+            if (m_engine)
+                m_engine->retranslate();
+        });
+
+    // The start events go after the first frame, so the window shows before any work.
+    QQuickWindow *window = mainWindow();
+    if (!window) {
+        m_connecting->onFirstFrame();
+        return;
+    }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &m_shellContext,
+        [this] { m_connecting->onFirstFrame(); }, Qt::SingleShotConnection);
+}
+
+QCoro::Task<void> Application::startPlaybackService()
+{
+    const bool first = !m_playbackServiceRan;
+    m_playbackServiceRan = true;
+    if (m_backgroundTaskBloc) {
+        m_backgroundTaskBloc->add(StartDownloadAudioEvent{true});
+        m_backgroundTaskBloc->add(StartServerDataSyncEvent{false, std::nullopt});
+    }
+    if (first && m_player)
+        co_await m_player->init();
 }

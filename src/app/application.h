@@ -24,6 +24,14 @@ class LifecycleHandler;
 class PlayerLyricsLink;
 class MacStatusBarChannels;
 class QQmlApplicationEngine;
+class AppBloc;
+class BackgroundTaskBloc;
+class BackgroundTasks;
+class ConnectingOverlay;
+class DialogHost;
+class Router;
+class Theme;
+class ToastHost;
 class QQuickWindow;
 class UtilityChannel;
 
@@ -69,6 +77,17 @@ public:
     void adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs);
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
     PlayerManager *playerManager() const { return m_player.get(); }
+    // The app-wide state machines of the root view and the connecting overlay; they start
+    // after the window's first frame.
+    void createShellBlocs();
+    BackgroundTaskBloc *backgroundTaskBloc() const { return m_backgroundTaskBloc.get(); }
+    AppBloc *appBloc() const { return m_appBloc.get(); }
+    ConnectingOverlay *connectingOverlay() const { return m_connecting.get(); }
+    DialogHost *dialogHost() const { return m_dialogHost.get(); }
+    ToastHost *toastHost() const { return m_toastHost.get(); }
+    Router *router() const { return m_router.get(); }
+    // Connects, syncs, downloads; on its first run also readies the player side.
+    QCoro::Task<void> startPlaybackService();
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
 
 private:
@@ -96,6 +115,23 @@ private:
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
+    // What the root view's QML reads; they outlive the engine.
+    std::unique_ptr<Theme> m_theme;
+    std::optional<CurrentInstance<Theme>> m_themeSlot;
+    std::unique_ptr<Router> m_router;
+    std::optional<CurrentInstance<Router>> m_routerSlot;
+    std::unique_ptr<DialogHost> m_dialogHost;
+    std::optional<CurrentInstance<DialogHost>> m_dialogHostSlot;
+    std::unique_ptr<ToastHost> m_toastHost;
+    std::optional<CurrentInstance<ToastHost>> m_toastHostSlot;
+    std::unique_ptr<BackgroundTasks> m_backgroundTasks;
+    std::optional<CurrentInstance<BackgroundTasks>> m_backgroundTasksSlot;
+    std::unique_ptr<BackgroundTaskBloc> m_backgroundTaskBloc;
+    std::unique_ptr<AppBloc> m_appBloc;
+    std::unique_ptr<ConnectingOverlay> m_connecting;
+    EventSubscription m_languageSubscription;
+    QObject m_shellContext; // bounds the listeners of the shell's state machines
+    bool m_playbackServiceRan = false;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;

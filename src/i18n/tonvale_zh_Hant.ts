@@ -39,6 +39,40 @@
         <source>Syncing artist data (%1)</source>
         <translation>同步歌手數據中 (%1)</translation>
     </message>
+    <message>
+        <source>Downloading %1 songs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not started downloading</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Task %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel Current Tasks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not connect to the server. Choose another server or check the settings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundTaskPanel</name>
+    <message>
+        <source>Background Task</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>Tonvale</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ContextMenu</name>
@@ -73,10 +107,28 @@
     </message>
 </context>
 <context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>This page is not available yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlayerManager</name>
     <message>
         <source>Connecting to the server</source>
         <translation>正在連接伺服器</translation>
+    </message>
+</context>
+<context>
+    <name>Toasts</name>
+    <message>
+        <source>Unknown Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>
