@@ -3,6 +3,7 @@
 #include "service/settings/app_settings.h"
 #include "shell/background/image_processor.h"
 #include "shell/theme/color_palette.h"
+#include "shell/theme/theme_colors.h"
 #include "core/async/detached.h"
 #include "core/async/off_thread.h"
 #include "store/cache/custom_cache_manager.h"
@@ -248,6 +249,7 @@ QCoro::Task<void> CustomBackgroundController::saveAsync()
         co_return;
     theme.primaryColor = seed ? std::optional<qint64>(qint64(*seed)) : std::nullopt;
     AppSettings::instance().saveThemeSettings();
+    applyAppTheme();
     Q_EMIT changed();
     Q_EMIT appearanceChanged();
     Q_EMIT toast(tr("Save Success"), u"success"_qs);

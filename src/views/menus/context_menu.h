@@ -95,6 +95,22 @@ private:
     std::vector<ContextMenuModel *> m_submenus; // children, by row (null for plain items)
 };
 
+// QML's way to menus described as lists (ContextMenus.fromList([...])).
+class ContextMenusSingleton : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ContextMenus)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    // The menu's model, owned by whoever shows it (none for an empty list).
+    Q_INVOKABLE ContextMenuModel *fromList(const QVariantList &entries) const
+    {
+        return ContextMenuModel::fromList(entries, nullptr);
+    }
+};
+
 // A choice among fixed values (the settings pages): the row of the option whose value equals the
 // current one, -1 when none does.
 struct ChoiceOption
