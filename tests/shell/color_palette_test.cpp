@@ -48,7 +48,8 @@ TEST(ColorPalette, SwatchesOfEachTargetFromTheirRegions)
         const std::optional<Swatch> swatch = palette.swatch(c.target);
         ASSERT_EQ(swatch.has_value(), c.expected.has_value()) << int(c.target);
         if (swatch)
-            EXPECT_TRUE(near(swatch->argb, *c.expected)) << int(c.target) << " " << std::hex << swatch->argb;
+            EXPECT_TRUE(near(swatch->argb, *c.expected))
+                << int(c.target) << " " << std::hex << swatch->argb;
     }
     // Dark muted comes first in the seed order.
     ASSERT_TRUE(palette.firstSwatchColour());

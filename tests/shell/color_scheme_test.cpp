@@ -52,8 +52,8 @@ TEST(Hct, EverySampledSrgbColourSurvivesTheRoundTrip)
                 const Hct hct = Hct::fromArgb(argb);
                 const quint32 back = hct.toArgb();
                 for (int shift : {16, 8, 0})
-                    worst = std::max(worst,
-                        std::abs(int((back >> shift) & 0xFF) - int((argb >> shift) & 0xFF)));
+                    worst = std::max(
+                        worst, std::abs(int((back >> shift) & 0xFF) - int((argb >> shift) & 0xFF)));
             }
     EXPECT_LE(worst, 1);
 }
@@ -176,12 +176,11 @@ TEST(Harmonize, RotatesHalfTheDifferenceAtMostFifteenDegrees)
         {100, 120, 110}, // 20 apart: half of it
         {120, 100, 110}, // towards the lower hue
         {350, 10, 0}, // across 0, the short way
-        {10, 350, 0},
-        {30, 30, 30},
-        {0, 180, 15}, // opposite: the increasing direction
+        {10, 350, 0}, {30, 30, 30}, {0, 180, 15}, // opposite: the increasing direction
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(harmonizedHue(c.from, c.towards), c.expected, 1e-9) << c.from << "->" << c.towards;
+        EXPECT_NEAR(harmonizedHue(c.from, c.towards), c.expected, 1e-9)
+            << c.from << "->" << c.towards;
 }
 
 TEST(Harmonize, ColoursKeepChromaAndToneAndTurnTheirHue)
@@ -226,8 +225,10 @@ TEST(TonalSpotScheme, NominalTonesMeetTheStandardContrast)
         {"error on surface", 40, 98, 80, 6, 4.5},
     };
     for (const Pair &p : pairs) {
-        EXPECT_GE(ColorMath::contrastRatioOfTones(p.lightTone, p.lightBackground), p.minimum) << p.what;
-        EXPECT_GE(ColorMath::contrastRatioOfTones(p.darkTone, p.darkBackground), p.minimum) << p.what;
+        EXPECT_GE(ColorMath::contrastRatioOfTones(p.lightTone, p.lightBackground), p.minimum)
+            << p.what;
+        EXPECT_GE(ColorMath::contrastRatioOfTones(p.darkTone, p.darkBackground), p.minimum)
+            << p.what;
     }
 }
 
@@ -237,12 +238,14 @@ TEST(AppThemeColour, FollowsTheSystemAccentUntilAColourIsChosen)
     const quint32 seed = 0xFF013C6B;
     // No colour chosen, a system accent: the scheme follows the accent's primary.
     const ColorScheme system = appThemeColour(Brightness::light, seed, seed, false, accent);
-    EXPECT_EQ(system, tonalSpotScheme(tonalSpotScheme(accent, Brightness::light).primary, Brightness::light));
+    EXPECT_EQ(system,
+        tonalSpotScheme(tonalSpotScheme(accent, Brightness::light).primary, Brightness::light));
     // A chosen colour wins, harmonised towards the state's seed.
     const ColorScheme chosen = appThemeColour(Brightness::dark, 0xFF00AA00, seed, true, accent);
     EXPECT_EQ(chosen, tonalSpotScheme(harmonizeColour(0xFF00AA00, seed), Brightness::dark));
     // Without a system accent the seed itself.
-    EXPECT_EQ(appThemeColour(Brightness::dark, seed, seed, false), tonalSpotScheme(seed, Brightness::dark));
+    EXPECT_EQ(appThemeColour(Brightness::dark, seed, seed, false),
+        tonalSpotScheme(seed, Brightness::dark));
 }
 
 TEST(ColourRolePage, LabelsAndRoles)

@@ -103,13 +103,15 @@ TEST_F(CustomBackgroundTest, ImportBlurAndSaveGiveTheFileNamesAndThePaletteColou
 
     // Deleting the files outside the app gives the default picture.
     QFile::remove(blurred);
-    EXPECT_EQ(backgroundImageSource(AppSettings::instance().theme), QString::fromLatin1(kDefaultBackgroundSource));
+    EXPECT_EQ(backgroundImageSource(AppSettings::instance().theme),
+        QString::fromLatin1(kDefaultBackgroundSource));
 }
 
 TEST_F(CustomBackgroundTest, SavingRightAfterMovingTheSliderStillWritesTheBlurredCopy)
 {
     auto page = makeController();
-    ASSERT_TRUE(page->importPicture(QUrl::fromLocalFile(writePicture(dir, QStringLiteral("p.png")))));
+    ASSERT_TRUE(
+        page->importPicture(QUrl::fromLocalFile(writePicture(dir, QStringLiteral("p.png")))));
     page->setBlur(3.2); // the debounced preview has not run yet
     wait(page->saveAsync());
     const QString stem = u"origin_bg_"_qs + stamp();
@@ -123,7 +125,8 @@ TEST_F(CustomBackgroundTest, NothingPickedOrUnreadableFailsTheImport)
     auto page = makeController();
     QSignalSpy toasts(page.get(), &CustomBackgroundController::toast);
     EXPECT_FALSE(page->importPicture(QUrl()));
-    EXPECT_FALSE(page->importPicture(QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.png")))));
+    EXPECT_FALSE(
+        page->importPicture(QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.png")))));
     ASSERT_EQ(toasts.size(), 2);
     EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("Import Failed"));
     EXPECT_EQ(toasts[0][1].toString(), QStringLiteral("error"));
@@ -133,7 +136,8 @@ TEST_F(CustomBackgroundTest, NothingPickedOrUnreadableFailsTheImport)
 TEST_F(CustomBackgroundTest, AFailingBlurKeepsThePictureShown)
 {
     auto page = makeController();
-    ASSERT_TRUE(page->importPicture(QUrl::fromLocalFile(dir.write(QStringLiteral("x.jpg"), "not a picture"))));
+    ASSERT_TRUE(page->importPicture(
+        QUrl::fromLocalFile(dir.write(QStringLiteral("x.jpg"), "not a picture"))));
     const QString shown = page->shownPath();
     page->setBlur(5);
     wait(page->applyBlurAsync());
@@ -157,18 +161,21 @@ TEST_F(CustomBackgroundTest, APictureWithoutSwatchesClearsThePrimaryColour)
 
 TEST_F(CustomBackgroundTest, ClosingThePageKeepsEveryFileOfTheCurrentBackground)
 {
-    const QStringList names = {QStringLiteral("origin_bg_1.jpg"), QStringLiteral("origin_bg_1_7.jpg"),
-        QStringLiteral("origin_bg_1_12.jpg"), QStringLiteral("origin_bg_12.jpg"),
-        QStringLiteral("temp_5.jpg"), QStringLiteral("temp_5_3.jpg")};
+    const QStringList names
+        = {QStringLiteral("origin_bg_1.jpg"), QStringLiteral("origin_bg_1_7.jpg"),
+            QStringLiteral("origin_bg_1_12.jpg"), QStringLiteral("origin_bg_12.jpg"),
+            QStringLiteral("temp_5.jpg"), QStringLiteral("temp_5_3.jpg")};
     for (const QString &name : names)
         dir.write(u"tn_caches/bg/"_qs + name, "x");
     const QString outside = dir.write(QStringLiteral("mine.jpg"), "the user's");
     QFile::link(outside, QDir(folder()).filePath(QStringLiteral("link.jpg")));
-    AppSettings::instance().theme.customBackground = QDir(folder()).filePath(QStringLiteral("origin_bg_1.jpg"));
+    AppSettings::instance().theme.customBackground
+        = QDir(folder()).filePath(QStringLiteral("origin_bg_1.jpg"));
 
     makeController().reset(); // open and close the page
-    EXPECT_EQ(filesIn(folder()), (QStringList{QStringLiteral("origin_bg_1.jpg"),
-                                     QStringLiteral("origin_bg_1_12.jpg"), QStringLiteral("origin_bg_1_7.jpg")}));
+    EXPECT_EQ(filesIn(folder()),
+        (QStringList{QStringLiteral("origin_bg_1.jpg"), QStringLiteral("origin_bg_1_12.jpg"),
+            QStringLiteral("origin_bg_1_7.jpg")}));
     EXPECT_EQ(contentOf(outside), "the user's");
 
     // No background: the folder empties.

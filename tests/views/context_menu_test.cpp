@@ -8,7 +8,8 @@
 TEST(ContextMenu, EntriesBecomeMenuItemsWithFreshIds)
 {
     int clicks = 0;
-    ContextMenuSubmenu nested{std::nullopt, {ContextMenuAction{QStringLiteral("Inner"), true, [&] { ++clicks; }}}};
+    ContextMenuSubmenu nested{
+        std::nullopt, {ContextMenuAction{QStringLiteral("Inner"), true, [&] { ++clicks; }}}};
     const std::vector<ContextMenuEntry> entries = {
         ContextMenuAction{QStringLiteral("Play"), true, [&] { ++clicks; }},
         ContextMenuAction{QStringLiteral("Delete"), false, [&] { ++clicks; }},
@@ -65,7 +66,8 @@ TEST(ContextMenu, ModelRunsEnabledItemsOnlyAndOpensSubmenus)
     };
     std::unique_ptr<ContextMenuModel> model(ContextMenuModel::build(root, nullptr));
     ASSERT_TRUE(model);
-    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(
+        model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
     ASSERT_EQ(model->rowCount(), 3);
     model->trigger(0);
     model->trigger(1); // greyed: cannot be picked
@@ -95,14 +97,18 @@ TEST(ContextMenu, MenusDescribedInQmlReportThePickedKey)
         QVariantMap{{"label", "Play next"}, {"key", "next"}},
         QVariantMap{{"type", "separator"}},
         QVariantMap{{"type", "submenu"}, {"label", "More"},
-            {"entries", QVariantList{QVariantMap{{"type", "checkbox"}, {"label", "Loop"}, {"checked", true}}}}},
+            {"entries",
+                QVariantList{
+                    QVariantMap{{"type", "checkbox"}, {"label", "Loop"}, {"checked", true}}}}},
     };
     std::unique_ptr<ContextMenuModel> model(ContextMenuModel::fromList(entries, nullptr));
     ASSERT_TRUE(model);
     QSignalSpy picked(model.get(), &ContextMenuModel::picked);
     model->trigger(0);
     model->trigger(1);
-    qobject_cast<ContextMenuModel *>(model->index(2).data(ContextMenuModel::SubmenuRole).value<QObject *>())->trigger(0);
+    qobject_cast<ContextMenuModel *>(
+        model->index(2).data(ContextMenuModel::SubmenuRole).value<QObject *>())
+        ->trigger(0);
     ASSERT_EQ(picked.size(), 2);
     EXPECT_EQ(picked[0][0].toString(), QStringLiteral("next"));
     EXPECT_EQ(picked[1][0].toString(), QStringLiteral("Loop"));
@@ -110,7 +116,8 @@ TEST(ContextMenu, MenusDescribedInQmlReportThePickedKey)
 
 TEST(ChoiceMenu, TheCurrentValuesRowOrNone)
 {
-    const QList<ChoiceOption> options = {{0, QStringLiteral("Low"), {}}, {1, QStringLiteral("High"), {}}};
+    const QList<ChoiceOption> options
+        = {{0, QStringLiteral("Low"), {}}, {1, QStringLiteral("High"), {}}};
     EXPECT_EQ(choiceIndex(1, options), 1);
     EXPECT_EQ(choiceIndex(0, options), 0);
     EXPECT_EQ(choiceIndex(5, options), -1);

@@ -47,10 +47,7 @@ TEST(CollapsingHeader, ProgressOfTheScrollOffset)
         double offset, min, max, progress;
     };
     const Case cases[] = {
-        {50, 110, 310, 0.25},
-        {0, 110, 310, 0.0},
-        {200, 110, 310, 1.0},
-        {900, 110, 310, 1.0},
+        {50, 110, 310, 0.25}, {0, 110, 310, 0.0}, {200, 110, 310, 1.0}, {900, 110, 310, 1.0},
         {0, 100, 100, 1.0}, // equal heights: always collapsed
         {40, 100, 80, 1.0}, // a maximum below the minimum counts as the minimum
     };

@@ -132,7 +132,8 @@ TEST(CoverImageView, AnotherItemReplacesThePictureTheSameItemDoesNotReload)
     view.controller->setCover(ref(QStringLiteral("a1"), QStringLiteral("other-art")));
     EXPECT_EQ(loads.asked, 1);
     view.controller->setCover(ref(QStringLiteral("a3")));
-    EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/a1.jpg")); // until the new one is there
+    EXPECT_EQ(
+        view.controller->file(), QStringLiteral("/covers/a1.jpg")); // until the new one is there
     loads.answer(QStringLiteral("/covers/a3.jpg"));
     EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/a3.jpg"));
     ASSERT_EQ(loaded.size(), 2);
@@ -196,7 +197,8 @@ public:
     QCoro::Task<bool> connect(std::optional<QString>) override { co_return true; }
     QCoro::Task<std::optional<QString>> coverUrl(CoverUrlQuery query) override
     {
-        const std::optional<QString> answer = address + u"?id="_qs + query.coverArtId.value_or(QString());
+        const std::optional<QString> answer
+            = address + u"?id="_qs + query.coverArtId.value_or(QString());
         co_return answer;
     }
     QString address;

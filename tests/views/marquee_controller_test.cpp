@@ -46,7 +46,8 @@ struct Marquee
     void finishPass()
     {
         QVariantAnimation &animation = controller.animation();
-        animation.setCurrentTime(animation.direction() == QAbstractAnimation::Forward ? animation.duration() : 0);
+        animation.setCurrentTime(
+            animation.direction() == QAbstractAnimation::Forward ? animation.duration() : 0);
     }
     ManualTimer *timer; // owned by the controller
     MarqueeController controller;

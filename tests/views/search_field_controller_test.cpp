@@ -11,7 +11,8 @@ struct Field
 {
     Field()
         : timer(new ManualTimer)
-        , controller(std::make_unique<SearchFieldController>(std::unique_ptr<SingleShotTimer>(timer)))
+        , controller(
+              std::make_unique<SearchFieldController>(std::unique_ptr<SingleShotTimer>(timer)))
         , spy(controller.get(), &SearchFieldController::searchChanged)
     {
     }

@@ -4,8 +4,9 @@
 #include "shell/theme/color_scheme.h"
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
-#include "views/covers/cover_image_controller.h"
 #include "views/controls/search_field_controller.h"
+#include "views/controls/transport_controller.h"
+#include "views/covers/cover_image_controller.h"
 #include "views/marquee/marquee_controller.h"
 #include "views/menus/context_menu.h"
 
@@ -25,7 +26,8 @@
 namespace {
 QString galleryUrl()
 {
-    return QUrl::fromLocalFile(QStringLiteral(TONVALE_TEST_SOURCE_DIR "/views/qml/Gallery.qml")).toString();
+    return QUrl::fromLocalFile(QStringLiteral(TONVALE_TEST_SOURCE_DIR "/views/qml/Gallery.qml"))
+        .toString();
 }
 
 QString screenshotPath(const QString &name)
@@ -92,6 +94,7 @@ struct Counts
     int searchFields = SearchFieldController::liveCount();
     int covers = CoverImageController::liveCount();
     int menus = ContextMenuModel::liveCount();
+    int transports = TransportController::liveCount(); // each holds a player subscription
     bool operator==(const Counts &) const = default;
 };
 
@@ -167,7 +170,9 @@ TEST_F(ViewsQml, TheUiTestPageShowsTheThirtyColourRoles)
         if (name == u"onBackground")
             expected = scheme.onSurface;
         // The right end of each bar holds no label.
-        EXPECT_EQ(QColor(shot.pixel(410, int(i) * 100 + 50)).rgb(), QColor::fromRgba(expected).rgb()) << roles[i].name;
+        EXPECT_EQ(
+            QColor(shot.pixel(410, int(i) * 100 + 50)).rgb(), QColor::fromRgba(expected).rgb())
+            << roles[i].name;
     }
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete page;

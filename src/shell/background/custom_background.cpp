@@ -1,11 +1,11 @@
 #include "shell/background/custom_background.h"
 
+#include "core/async/detached.h"
+#include "core/async/off_thread.h"
 #include "service/settings/app_settings.h"
 #include "shell/background/image_processor.h"
 #include "shell/theme/color_palette.h"
 #include "shell/theme/theme_colors.h"
-#include "core/async/detached.h"
-#include "core/async/off_thread.h"
 #include "store/cache/custom_cache_manager.h"
 
 #include <QDir>
@@ -44,8 +44,9 @@ QString defaultBackgroundFile()
 
 QCoro::Task<QString> blurredBackgroundVariant(QString path, double blur)
 {
-    const ProcessedImage image
-        = co_await ImageProcessor::processAsync(path, 500.0f, float(0.2 * blur));
+    const std::optional<float> maxSide = 500.0f;
+    const std::optional<float> sigma = float(0.2 * blur);
+    const ProcessedImage image = co_await ImageProcessor::processAsync(path, maxSide, sigma);
     const QString target = blurredBackgroundName(path, blur);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QSaveFile file(target);
@@ -73,8 +74,8 @@ void cleanUnusedBackgrounds(const QString &folder, const std::optional<QString> 
     const QString stem = currentBackground && !currentBackground->isEmpty()
         ? QFileInfo(*currentBackground).completeBaseName()
         : QString();
-    const QFileInfoList files
-        = QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &file : files) {
         if (!stem.isEmpty() && belongsTo(file.fileName(), stem))
             continue;
@@ -84,8 +85,8 @@ void cleanUnusedBackgrounds(const QString &folder, const std::optional<QString> 
 }
 
 CustomBackgroundController::CustomBackgroundController(QObject *parent)
-    : CustomBackgroundController(CustomCacheManager::instance().backgroundDirectory(),
-          &Clock::system(), parent)
+    : CustomBackgroundController(
+        CustomCacheManager::instance().backgroundDirectory(), &Clock::system(), parent)
 {
 }
 
@@ -205,8 +206,7 @@ QCoro::Task<void> CustomBackgroundController::saveAsync()
     QPointer<CustomBackgroundController> self(this);
     setBusy(true);
     // A blur chosen moments ago may not have its copy yet: the stored blur must have one.
-    if (m_blur > 0 && isFile(m_source)
-        && m_shown != blurredBackgroundName(*m_source, m_blur)) {
+    if (m_blur > 0 && isFile(m_source) && m_shown != blurredBackgroundName(*m_source, m_blur)) {
         try {
             const QString source = *m_source;
             const QString made = co_await blurredBackgroundVariant(source, m_blur);

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QUrl>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +13,8 @@
 struct ThemeSettings;
 
 // The picture pages draw when the user has none of their own (or it is gone).
-inline constexpr const char *kDefaultBackgroundSource = "qrc:/Tonvale/Shell/assets/images/background.png";
+inline constexpr const char *kDefaultBackgroundSource
+    = "qrc:/Tonvale/Shell/assets/images/background.png";
 
 // Writes the blurred copy of the picture at `path` next to it ("<name>_<blur>.jpg") and answers
 // its path. Throws when the picture cannot be read or the copy cannot be written.

@@ -23,8 +23,8 @@ std::array<int, 3> boxSizes(double sigma)
     if (lower % 2 == 0)
         --lower;
     const int upper = lower + 2;
-    const double m
-        = (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4.0);
+    const double m = (12.0 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n)
+        / (-4.0 * lower - 4.0);
     const int smaller = int(std::lround(m));
     std::array<int, 3> sizes{};
     for (int i = 0; i < n; ++i)
@@ -52,7 +52,8 @@ void boxPass(std::vector<float> &src, std::vector<float> &dst, int width, int he
                 dst[at(line, i) * 4 + std::size_t(c)] = sum * scale;
                 const int out = std::clamp(i - radius, 0, length - 1);
                 const int in = std::clamp(i + radius + 1, 0, length - 1);
-                sum += src[at(line, in) * 4 + std::size_t(c)] - src[at(line, out) * 4 + std::size_t(c)];
+                sum += src[at(line, in) * 4 + std::size_t(c)]
+                    - src[at(line, out) * 4 + std::size_t(c)];
             }
         }
     }
@@ -88,7 +89,8 @@ QImage ImageProcessor::blurred(const QImage &image, double sigma)
         auto *line = reinterpret_cast<quint32 *>(result.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const std::size_t i = (std::size_t(y) * width + std::size_t(x)) * 4;
-            const auto channel = [&](std::size_t k) { return std::clamp(int(std::lround(a[i + k])), 0, 255); };
+            const auto channel
+                = [&](std::size_t k) { return std::clamp(int(std::lround(a[i + k])), 0, 255); };
             const int alpha = channel(0);
             line[x] = qRgba(std::min(channel(1), alpha), std::min(channel(2), alpha),
                 std::min(channel(3), alpha), alpha);
@@ -104,11 +106,13 @@ ProcessedImage ImageProcessor::process(
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
-        throw std::runtime_error(
-            QStringLiteral("cannot read the picture %1: %2").arg(path, reader.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("cannot read the picture %1: %2")
+                                     .arg(path, reader.errorString())
+                                     .toStdString());
     QStringList steps;
     if (maxSide && *maxSide > 0 && std::max(image.width(), image.height()) > *maxSide) {
-        image = image.scaled(int(*maxSide), int(*maxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image = image.scaled(
+            int(*maxSide), int(*maxSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         steps << QStringLiteral("scaled to %1x%2").arg(image.width()).arg(image.height());
     }
     if (blurSigma && *blurSigma > 0) {
@@ -128,8 +132,7 @@ ProcessedImage ImageProcessor::process(
 QCoro::Task<ProcessedImage> ImageProcessor::processAsync(
     QString path, std::optional<float> maxSide, std::optional<float> blurSigma)
 {
-    std::function<ProcessedImage()> work = [path, maxSide, blurSigma] {
-        return process(path, maxSide, blurSigma);
-    };
+    std::function<ProcessedImage()> work
+        = [path, maxSide, blurSigma] { return process(path, maxSide, blurSigma); };
     co_return co_await offThread<ProcessedImage>(std::move(work));
 }

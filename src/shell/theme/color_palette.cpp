@@ -122,9 +122,9 @@ constexpr Target kTargets[] = {
 };
 constexpr double kSaturationWeight = 0.24, kLightnessWeight = 0.52, kPopulationWeight = 0.24;
 // The vibrant targets are chosen first: they are the rarer ones.
-constexpr PaletteTarget kChoiceOrder[] = {PaletteTarget::vibrant, PaletteTarget::lightVibrant,
-    PaletteTarget::darkVibrant, PaletteTarget::lightMuted, PaletteTarget::muted,
-    PaletteTarget::darkMuted};
+constexpr PaletteTarget kChoiceOrder[]
+    = {PaletteTarget::vibrant, PaletteTarget::lightVibrant, PaletteTarget::darkVibrant,
+        PaletteTarget::lightMuted, PaletteTarget::muted, PaletteTarget::darkMuted};
 } // namespace
 
 ColorPalette ColorPalette::fromImage(const QImage &source)
@@ -171,7 +171,8 @@ ColorPalette ColorPalette::fromImage(const QImage &source)
         // The largest box by volume that can still be split.
         auto largest = boxes.end();
         for (auto it = boxes.begin(); it != boxes.end(); ++it)
-            if (it->end - it->begin > 1 && (largest == boxes.end() || it->volume() > largest->volume()))
+            if (it->end - it->begin > 1
+                && (largest == boxes.end() || it->volume() > largest->volume()))
                 largest = it;
         if (largest == boxes.end())
             break;
@@ -226,8 +227,8 @@ std::optional<ColorPalette> ColorPalette::fromFile(const QString &path)
         // Decoding at a reduced size is much cheaper for the big photos backgrounds are.
         const double scale
             = std::sqrt(double(4 * sampleArea) / (double(size.width()) * size.height()));
-        reader.setScaledSize(QSize(std::max(1, int(size.width() * scale)),
-            std::max(1, int(size.height() * scale))));
+        reader.setScaledSize(
+            QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))));
     }
     const QImage image = reader.read();
     if (image.isNull())

@@ -87,22 +87,18 @@ ColorScheme tonalSpotScheme(quint32 seed, Brightness brightness)
 
     ColorScheme s;
     s.brightness = brightness;
-    s.primary = pick(primary, 40, 80);
-    s.onPrimary = pick(primary, 100, 20);
-    s.primaryContainer = pick(primary, 90, 30);
-    s.onPrimaryContainer = pick(primary, 10, 90);
-    s.secondary = pick(secondary, 40, 80);
-    s.onSecondary = pick(secondary, 100, 20);
-    s.secondaryContainer = pick(secondary, 90, 30);
-    s.onSecondaryContainer = pick(secondary, 10, 90);
-    s.tertiary = pick(tertiary, 40, 80);
-    s.onTertiary = pick(tertiary, 100, 20);
-    s.tertiaryContainer = pick(tertiary, 90, 30);
-    s.onTertiaryContainer = pick(tertiary, 10, 90);
-    s.error = pick(error, 40, 80);
-    s.onError = pick(error, 100, 20);
-    s.errorContainer = pick(error, 90, 30);
-    s.onErrorContainer = pick(error, 10, 90);
+    // An accent's four roles: the colour, text on it, its container and text on that.
+    const auto accent = [&](const TonalPalette &palette, quint32 &main, quint32 &on,
+                            quint32 &container, quint32 &onContainer) {
+        main = pick(palette, 40, 80);
+        on = pick(palette, 100, 20);
+        container = pick(palette, 90, 30);
+        onContainer = pick(palette, 10, 90);
+    };
+    accent(primary, s.primary, s.onPrimary, s.primaryContainer, s.onPrimaryContainer);
+    accent(secondary, s.secondary, s.onSecondary, s.secondaryContainer, s.onSecondaryContainer);
+    accent(tertiary, s.tertiary, s.onTertiary, s.tertiaryContainer, s.onTertiaryContainer);
+    accent(error, s.error, s.onError, s.errorContainer, s.onErrorContainer);
     s.outline = pick(neutralVariant, 50, 60);
     s.outlineVariant = pick(neutralVariant, 80, 30);
     s.surface = pick(neutral, 98, 6);

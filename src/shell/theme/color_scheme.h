@@ -30,9 +30,8 @@ struct ColorScheme
     quint32 background = 0, onBackground = 0, surface = 0, onSurface = 0;
     quint32 surfaceVariant = 0, onSurfaceVariant = 0, inverseSurface = 0, onInverseSurface = 0;
     quint32 inversePrimary = 0, shadow = 0, scrim = 0, surfaceTint = 0;
-    quint32 surfaceDim = 0, surfaceBright = 0, surfaceContainerLowest = 0,
-            surfaceContainerLow = 0, surfaceContainer = 0, surfaceContainerHigh = 0,
-            surfaceContainerHighest = 0;
+    quint32 surfaceDim = 0, surfaceBright = 0, surfaceContainerLowest = 0, surfaceContainerLow = 0,
+            surfaceContainer = 0, surfaceContainerHigh = 0, surfaceContainerHighest = 0;
 
     bool operator==(const ColorScheme &) const = default;
 };

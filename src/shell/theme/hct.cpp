@@ -60,7 +60,8 @@ double linearized(int component)
 
 int delinearized(double linear)
 {
-    const double v = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    const double v
+        = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
     return std::clamp(int(std::lround(v * 255.0)), 0, 255);
 }
 
@@ -171,8 +172,7 @@ Vec3 linearFromJch(double j, double chroma, double hue)
     const double p1 = eHue * (50000.0 / 13.0) * vc.nc * vc.ncb;
     const double p2 = ac / vc.nbb;
     const double hSin = std::sin(hRad), hCos = std::cos(hRad);
-    const double gamma
-        = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * hCos + 108.0 * t * hSin);
+    const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * hCos + 108.0 * t * hSin);
     const double a = gamma * hCos, b = gamma * hSin;
     const Vec3 rgbA = {(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
         (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,

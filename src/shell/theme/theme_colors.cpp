@@ -38,8 +38,8 @@ ColorScheme schemeForSettings(
         state.seedColor, settings.primaryColor.has_value(), systemAccent);
 }
 
-void applyThemeSettings(
-    Theme &theme, const ThemeSettings &settings, bool systemDark, std::optional<quint32> systemAccent)
+void applyThemeSettings(Theme &theme, const ThemeSettings &settings, bool systemDark,
+    std::optional<quint32> systemAccent)
 {
     const ColorScheme scheme = schemeForSettings(settings, systemDark, systemAccent);
     theme.applyScheme(themeRolesOf(scheme), scheme.brightness == Brightness::dark);

@@ -19,12 +19,14 @@ int ControlMath::volumeStep(double value, bool muted)
     return int(std::lround(std::clamp(value * 100.0, 0.0, 100.0)));
 }
 
-QColor ControlMath::pageDotColor(double position, int index, const QColor &inactive, const QColor &active)
+QColor ControlMath::pageDotColor(
+    double position, int index, const QColor &inactive, const QColor &active)
 {
     const double d = std::clamp(std::abs(position - index), 0.0, 1.0);
     const auto blend = [d](double a, double b) { return a + (b - a) * d; };
     return QColor::fromRgbF(float(blend(active.redF(), inactive.redF())),
-        float(blend(active.greenF(), inactive.greenF())), float(blend(active.blueF(), inactive.blueF())),
+        float(blend(active.greenF(), inactive.greenF())),
+        float(blend(active.blueF(), inactive.blueF())),
         float(blend(active.alphaF(), inactive.alphaF())));
 }
 
@@ -39,8 +41,8 @@ double ControlMath::collapseProgress(double offset, double minHeight, double max
 QColor ControlMath::lighterShade(const QColor &colour)
 {
     const QColor hsl = colour.toHsl();
-    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(),
-        std::min(1.0f, hsl.lightnessF() + 0.1f), hsl.alphaF());
+    return QColor::fromHslF(
+        hsl.hslHueF(), hsl.hslSaturationF(), std::min(1.0f, hsl.lightnessF() + 0.1f), hsl.alphaF());
 }
 
 QColor ControlMath::labelColorOn(const QColor &background)

@@ -5,9 +5,11 @@ SearchFieldController::SearchFieldController(QObject *parent)
 {
 }
 
-SearchFieldController::SearchFieldController(std::unique_ptr<SingleShotTimer> timer, QObject *parent)
+SearchFieldController::SearchFieldController(
+    std::unique_ptr<SingleShotTimer> timer, QObject *parent)
     : QObject(parent)
-    , m_debouncer(delayMs, [this] { Q_EMIT searchChanged(m_text); }, std::move(timer))
+    , m_debouncer(
+          delayMs, [this] { Q_EMIT searchChanged(m_text); }, std::move(timer))
 {
 }
 
@@ -33,4 +35,3 @@ void SearchFieldController::clear()
     }
     m_debouncer.call();
 }
-

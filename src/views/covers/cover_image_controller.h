@@ -41,8 +41,8 @@ public:
 
     explicit CoverImageController(QObject *parent = nullptr);
     // Tests: another loader and the delay's timer.
-    CoverImageController(CoverLoader loader, std::unique_ptr<SingleShotTimer> timer,
-        QObject *parent = nullptr);
+    CoverImageController(
+        CoverLoader loader, std::unique_ptr<SingleShotTimer> timer, QObject *parent = nullptr);
     ~CoverImageController() override;
 
     // None shows the placeholder only.

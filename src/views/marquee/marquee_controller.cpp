@@ -11,13 +11,15 @@ QVariant freshKey()
 }
 } // namespace
 
-double marqueeOverflow(std::optional<double> textWidth, std::optional<double> boxWidth, MarqueeMode mode)
+double marqueeOverflow(
+    std::optional<double> textWidth, std::optional<double> boxWidth, MarqueeMode mode)
 {
     if (!textWidth || !boxWidth)
         return 0;
     if (*textWidth <= *boxWidth)
         return 0;
-    return mode == MarqueeMode::infinity ? *textWidth + MarqueeController::gap : *textWidth - *boxWidth;
+    return mode == MarqueeMode::infinity ? *textWidth + MarqueeController::gap
+                                         : *textWidth - *boxWidth;
 }
 
 int marqueeScrollDuration(

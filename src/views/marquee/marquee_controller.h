@@ -16,7 +16,8 @@ enum class MarqueeMode { infinity, toEnd, reverse };
 // The distance one pass travels: the text width plus the 16-point gap when the text runs round
 // (infinity), else the part of the text that does not fit; 0 when it fits or either width is
 // unknown.
-double marqueeOverflow(std::optional<double> textWidth, std::optional<double> boxWidth, MarqueeMode mode);
+double marqueeOverflow(
+    std::optional<double> textWidth, std::optional<double> boxWidth, MarqueeMode mode);
 // The time of one pass in ms: the base time per 300 points of distance (cut to whole ms); the
 // base time when a width is unknown; 1 s when nothing is to travel.
 int marqueeScrollDuration(

@@ -8,7 +8,8 @@ QString unknownItem()
     return QCoreApplication::translate("ContextMenu", "Unknown item");
 }
 
-template <class... Ts> struct Overloaded : Ts... {
+template <class... Ts> struct Overloaded : Ts...
+{
     using Ts::operator()...;
 };
 
@@ -47,7 +48,8 @@ NativeMenuItem convert(const ContextMenuEntry &entry, int &nextId)
 ContextMenuEntry entryFromMap(const QVariantMap &map, std::shared_ptr<ContextMenuModel *> owner);
 } // namespace
 
-std::vector<NativeMenuItem> convertMenuEntries(const std::vector<ContextMenuEntry> &entries, int &nextId)
+std::vector<NativeMenuItem> convertMenuEntries(
+    const std::vector<ContextMenuEntry> &entries, int &nextId)
 {
     std::vector<NativeMenuItem> items;
     items.reserve(entries.size());
@@ -74,7 +76,8 @@ ContextMenuModel::ContextMenuModel(std::vector<NativeMenuItem> items, QObject *p
 
 ContextMenuModel::~ContextMenuModel() = default;
 
-ContextMenuModel *ContextMenuModel::build(const std::optional<ContextMenuSubmenu> &root, QObject *parent)
+ContextMenuModel *ContextMenuModel::build(
+    const std::optional<ContextMenuSubmenu> &root, QObject *parent)
 {
     if (!root || root->entries.empty())
         return nullptr;
@@ -142,7 +145,8 @@ ContextMenuEntry entryFromMap(const QVariantMap &map, std::shared_ptr<ContextMen
     if (type == u"separator")
         return ContextMenuSeparator{};
     if (type == u"checkbox")
-        return ContextMenuCheckItem{label, enabled, pick, map.value(QStringLiteral("checked")).toBool()};
+        return ContextMenuCheckItem{
+            label, enabled, pick, map.value(QStringLiteral("checked")).toBool()};
     if (type == u"submenu") {
         ContextMenuSubmenu submenu;
         if (map.contains(QStringLiteral("label")))

@@ -33,8 +33,8 @@ struct ContextMenuSeparator
 {
 };
 struct ContextMenuSubmenu;
-using ContextMenuEntry
-    = std::variant<ContextMenuAction, ContextMenuCheckItem, ContextMenuSeparator, ContextMenuSubmenu>;
+using ContextMenuEntry = std::variant<ContextMenuAction, ContextMenuCheckItem, ContextMenuSeparator,
+    ContextMenuSubmenu>;
 // Also the root of a menu (its label is not shown).
 struct ContextMenuSubmenu
 {
@@ -55,7 +55,8 @@ struct NativeMenuItem
 };
 
 // The shown items of entries; every item gets a fresh id from `nextId`.
-std::vector<NativeMenuItem> convertMenuEntries(const std::vector<ContextMenuEntry> &entries, int &nextId);
+std::vector<NativeMenuItem> convertMenuEntries(
+    const std::vector<ContextMenuEntry> &entries, int &nextId);
 
 // A built menu as QML's Menu shows it: one row per item; a submenu row carries the model of its
 // own items. Picking a row runs its action; the menu closes by itself.

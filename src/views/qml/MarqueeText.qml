@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Tonvale.Views
 
 // One line of text that scrolls sideways when it is wider than its box, at a speed that does
@@ -20,6 +21,21 @@ Item {
 
     implicitHeight: label.implicitHeight
     clip: true
+    // Both ends fade out over a fifth of the width, where the scene graph draws effects.
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0
+    layer.effect: OpacityMask {
+        maskSource: Rectangle {
+            width: root.width
+            height: root.height
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 0.2; color: "black" }
+                GradientStop { position: 0.8; color: "black" }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+        }
+    }
 
     MarqueeController {
         id: controller

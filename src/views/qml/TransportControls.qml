@@ -1,32 +1,31 @@
 import QtQuick
+import Tonvale.Views
 
-// Previous, play or pause, next. The page tells whether the player plays; the buttons ask for
-// the actions.
+// Previous, play or pause, next, on the current player; the middle icon follows its state.
 Row {
     id: root
 
-    property bool playing: false
     property color iconColor: "white"
-
-    signal previousRequested
-    signal toggleRequested
-    signal nextRequested
+    readonly property alias playing: transport.playing
 
     spacing: 4
 
+    TransportController {
+        id: transport
+    }
     IconAction {
         iconSource: "../assets/icons/previous.svg"
         iconColor: root.iconColor
-        onClicked: root.previousRequested()
+        onClicked: transport.previous()
     }
     IconAction {
-        iconSource: root.playing ? "../assets/icons/pause.svg" : "../assets/icons/play.svg"
+        iconSource: transport.playing ? "../assets/icons/pause.svg" : "../assets/icons/play.svg"
         iconColor: root.iconColor
-        onClicked: root.toggleRequested()
+        onClicked: transport.toggle()
     }
     IconAction {
         iconSource: "../assets/icons/next.svg"
         iconColor: root.iconColor
-        onClicked: root.nextRequested()
+        onClicked: transport.next()
     }
 }
