@@ -41,30 +41,30 @@
     </message>
     <message>
         <source>Downloading %1 songs</source>
-        <translation type="unfinished"></translation>
+        <translation>Descargando %1 canciones</translation>
     </message>
     <message>
         <source>Not started downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Esperando para descargar</translation>
     </message>
     <message>
         <source>Task %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarea %1</translation>
     </message>
     <message>
         <source>Cancel Current Tasks</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar tareas actuales</translation>
     </message>
     <message>
         <source>Could not connect to the server. Choose another server or check the settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo conectar al servidor. Elija otro servidor o revise los ajustes.</translation>
     </message>
 </context>
 <context>
     <name>BackgroundTaskPanel</name>
     <message>
         <source>Background Task</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarea en segundo plano</translation>
     </message>
 </context>
 <context>
@@ -96,7 +96,7 @@
     <name>Main</name>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished"></translation>
+        <translation>Tonvale</translation>
     </message>
 </context>
 <context>
@@ -117,7 +117,7 @@
     <name>PlaceholderPage</name>
     <message>
         <source>This page is not available yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Esta página aún no está disponible.</translation>
     </message>
 </context>
 <context>
@@ -138,11 +138,11 @@
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error desconocido</translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cargando...</translation>
     </message>
 </context>
 <context>

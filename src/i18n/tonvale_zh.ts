@@ -41,30 +41,30 @@
     </message>
     <message>
         <source>Downloading %1 songs</source>
-        <translation type="unfinished"></translation>
+        <translation>正在下载 %1 首歌曲</translation>
     </message>
     <message>
         <source>Not started downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>等待下载</translation>
     </message>
     <message>
         <source>Task %1</source>
-        <translation type="unfinished"></translation>
+        <translation>任务 %1</translation>
     </message>
     <message>
         <source>Cancel Current Tasks</source>
-        <translation type="unfinished"></translation>
+        <translation>取消当前任务</translation>
     </message>
     <message>
         <source>Could not connect to the server. Choose another server or check the settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法连接服务器，请切换服务器或检查设置。</translation>
     </message>
 </context>
 <context>
     <name>BackgroundTaskPanel</name>
     <message>
         <source>Background Task</source>
-        <translation type="unfinished"></translation>
+        <translation>后台任务</translation>
     </message>
 </context>
 <context>
@@ -96,7 +96,7 @@
     <name>Main</name>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished"></translation>
+        <translation>Tonvale</translation>
     </message>
 </context>
 <context>
@@ -117,7 +117,7 @@
     <name>PlaceholderPage</name>
     <message>
         <source>This page is not available yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>此页面暂未提供。</translation>
     </message>
 </context>
 <context>
@@ -138,11 +138,11 @@
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>
-        <translation type="unfinished"></translation>
+        <translation>未知错误</translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>加载中...</translation>
     </message>
 </context>
 <context>

@@ -41,30 +41,30 @@
     </message>
     <message>
         <source>Downloading %1 songs</source>
-        <translation type="unfinished"></translation>
+        <translation>正在下載 %1 首歌曲</translation>
     </message>
     <message>
         <source>Not started downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>等待下載</translation>
     </message>
     <message>
         <source>Task %1</source>
-        <translation type="unfinished"></translation>
+        <translation>任務 %1</translation>
     </message>
     <message>
         <source>Cancel Current Tasks</source>
-        <translation type="unfinished"></translation>
+        <translation>取消當前任務</translation>
     </message>
     <message>
         <source>Could not connect to the server. Choose another server or check the settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>無法連接伺服器，請切換伺服器或檢查設定。</translation>
     </message>
 </context>
 <context>
     <name>BackgroundTaskPanel</name>
     <message>
         <source>Background Task</source>
-        <translation type="unfinished"></translation>
+        <translation>後台任務</translation>
     </message>
 </context>
 <context>
@@ -96,7 +96,7 @@
     <name>Main</name>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished"></translation>
+        <translation>Tonvale</translation>
     </message>
 </context>
 <context>
@@ -117,7 +117,7 @@
     <name>PlaceholderPage</name>
     <message>
         <source>This page is not available yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>此頁面暫未提供。</translation>
     </message>
 </context>
 <context>
@@ -138,11 +138,11 @@
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>
-        <translation type="unfinished"></translation>
+        <translation>未知錯誤</translation>
     </message>
     <message>
         <source>Loading...</source>
-        <translation type="unfinished"></translation>
+        <translation>加載中...</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,11 @@ public:
                     if (!request->contains("\r\n\r\n"))
                         return;
                     s->write(m_answer);
-                    s->disconnectFromHost();
+                    s->flush();
+                    // The close comes a moment after the bytes, as from a server that dies
+                    // mid-answer; bytes and close in one read leave Qt no way to tell a cut
+                    // chunked body from a whole one.
+                    QTimer::singleShot(20, s, [s] { s->disconnectFromHost(); });
                 });
             }
         });
