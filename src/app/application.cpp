@@ -69,16 +69,16 @@ QQuickWindow *Application::mainWindow() const
 // The root view is loaded hidden first, so the window frame can be restored before it shows.
 void Application::createRootView()
 {
-    m_theme = std::make_unique<Theme>();
+    m_theme = std::make_unique<Theme>(nullptr);
     m_themeSlot.emplace(*m_theme);
     applyAppTheme();
-    m_router = std::make_unique<Router>();
+    m_router = std::make_unique<Router>(RouteTable::app());
     m_routerSlot.emplace(*m_router);
-    m_dialogHost = std::make_unique<DialogHost>();
+    m_dialogHost = std::make_unique<DialogHost>(nullptr);
     m_dialogHostSlot.emplace(*m_dialogHost);
-    m_toastHost = std::make_unique<ToastHost>();
+    m_toastHost = std::make_unique<ToastHost>(nullptr);
     m_toastHostSlot.emplace(*m_toastHost);
-    m_backgroundTasks = std::make_unique<BackgroundTasks>();
+    m_backgroundTasks = std::make_unique<BackgroundTasks>(nullptr);
     m_backgroundTasksSlot.emplace(*m_backgroundTasks);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     setUpQmlEngine(*m_engine);

@@ -23,7 +23,9 @@ class Router : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
 
 public:
-    explicit Router(const RouteTable &table = RouteTable::app(), QObject *parent = nullptr);
+    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
+    // instead of asking create() for the app's instance.
+    explicit Router(const RouteTable &table, QObject *parent = nullptr);
 
     const QList<RouteSettings> &stack() const { return m_stack; }
     bool canPop() const { return m_stack.size() > 1; }

@@ -70,7 +70,9 @@ class Theme : public QObject
     Q_PROPERTY(int dialogAnimationMs READ dialogAnimationMs CONSTANT)
 
 public:
-    explicit Theme(QObject *parent = nullptr);
+    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
+    // instead of asking create() for the app's instance.
+    explicit Theme(QObject *parent);
 
     // The colour roles by name; the names are those of the properties above.
     static const QStringList &roleNames();

@@ -24,7 +24,9 @@ class BackgroundTasks : public QObject
     Q_PROPERTY(QVariantList panelRows READ panelRows NOTIFY tasksChanged)
 
 public:
-    explicit BackgroundTasks(QObject *parent = nullptr);
+    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
+    // instead of asking create() for the app's instance.
+    explicit BackgroundTasks(QObject *parent);
 
     void setTasks(const QList<BackgroundTask> &tasks);
     const QList<BackgroundTask> &tasks() const { return m_tasks; }

@@ -63,7 +63,9 @@ public:
     using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
     static constexpr int kAnimationMs = 200;
 
-    explicit DialogHost(QObject *parent = nullptr);
+    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
+    // instead of asking create() for the app's instance.
+    explicit DialogHost(QObject *parent);
     explicit DialogHost(TimerFactory timers, QObject *parent = nullptr);
     ~DialogHost() override;
 

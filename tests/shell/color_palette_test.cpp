@@ -19,13 +19,14 @@ bool near(quint32 a, quint32 b, int tolerance = 8)
 
 TEST(ColorPalette, SwatchesOfEachTargetFromTheirRegions)
 {
-    // Half vivid red, a quarter dark slate, a quarter light beige, a thin white border.
-    QImage image(400, 400, QImage::Format_RGB32);
+    // Half vivid red, a quarter dark slate, a quarter light beige, a thin white border; small
+    // enough to be read unscaled, so no blended colours appear.
+    QImage image(100, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.fillRect(4, 4, 392, 196, QColor(0xD0, 0x20, 0x20));
-    painter.fillRect(4, 200, 196, 196, QColor(0x40, 0x48, 0x50));
-    painter.fillRect(200, 200, 196, 196, QColor(0xC8, 0xBE, 0xB0));
+    painter.fillRect(2, 2, 96, 48, QColor(0xD0, 0x20, 0x20));
+    painter.fillRect(2, 50, 48, 48, QColor(0x40, 0x48, 0x50));
+    painter.fillRect(50, 50, 48, 48, QColor(0xC8, 0xBE, 0xB0));
     painter.end();
 
     const ColorPalette palette = ColorPalette::fromImage(image);
@@ -47,9 +48,10 @@ TEST(ColorPalette, SwatchesOfEachTargetFromTheirRegions)
     for (const Case &c : cases) {
         const std::optional<Swatch> swatch = palette.swatch(c.target);
         ASSERT_EQ(swatch.has_value(), c.expected.has_value()) << int(c.target);
-        if (swatch)
+        if (swatch) {
             EXPECT_TRUE(near(swatch->argb, *c.expected))
                 << int(c.target) << " " << std::hex << swatch->argb;
+        }
     }
     // Dark muted comes first in the seed order.
     ASSERT_TRUE(palette.firstSwatchColour());

@@ -193,7 +193,7 @@ struct EventLog
 
 TEST(Router, SongListsWithDifferentQueriesAreTwoPagesAndTheSameQueryIsOne)
 {
-    Router router;
+    Router router{RouteTable::app()};
     ASSERT_TRUE(router.push(QStringLiteral("/songs?type=album&id=1")));
     ASSERT_TRUE(router.push(QStringLiteral("/songs?type=album&id=2")));
     EXPECT_EQ(router.depth(), 3);
@@ -209,7 +209,7 @@ TEST(Router, SongListsWithDifferentQueriesAreTwoPagesAndTheSameQueryIsOne)
 TEST(Router, StackChangesFireTheirRouteEvents)
 {
     EventLog log;
-    Router router;
+    Router router{RouteTable::app()};
     EXPECT_FALSE(router.canPop());
     EXPECT_FALSE(router.pop()) << "the home page stays";
 

@@ -5,39 +5,37 @@
 #include <cmath>
 #include <limits>
 
-using namespace ControlMath;
-
 TEST(VolumeSlider, IconAndBarPosition)
 {
     struct Case
     {
         double value;
         bool muted;
-        VolumeIcon icon;
+        ControlMath::VolumeIcon icon;
         int step;
     };
     const Case cases[] = {
-        {0.5, false, VolumeIcon::loud, 50},
-        {0.49, false, VolumeIcon::quiet, 49},
-        {1.7, false, VolumeIcon::loud, 100},
-        {-0.2, false, VolumeIcon::quiet, 0},
-        {0.8, true, VolumeIcon::muted, 0},
-        {std::numeric_limits<double>::quiet_NaN(), false, VolumeIcon::quiet, 0},
+        {0.5, false, ControlMath::VolumeIcon::loud, 50},
+        {0.49, false, ControlMath::VolumeIcon::quiet, 49},
+        {1.7, false, ControlMath::VolumeIcon::loud, 100},
+        {-0.2, false, ControlMath::VolumeIcon::quiet, 0},
+        {0.8, true, ControlMath::VolumeIcon::muted, 0},
+        {std::numeric_limits<double>::quiet_NaN(), false, ControlMath::VolumeIcon::quiet, 0},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(volumeIcon(c.value, c.muted), c.icon) << c.value;
-        EXPECT_EQ(volumeStep(c.value, c.muted), c.step) << c.value;
+        EXPECT_EQ(ControlMath::volumeIcon(c.value, c.muted), c.icon) << c.value;
+        EXPECT_EQ(ControlMath::volumeStep(c.value, c.muted), c.step) << c.value;
     }
 }
 
 TEST(PageDots, BlendByDistanceFromThePosition)
 {
     const QColor inactive(0, 0, 0), active(255, 255, 255);
-    EXPECT_EQ(pageDotColor(1.5, 1, inactive, active).red(), 128);
-    EXPECT_EQ(pageDotColor(1.5, 2, inactive, active).red(), 128);
-    EXPECT_EQ(pageDotColor(1.5, 0, inactive, active), inactive);
-    EXPECT_EQ(pageDotColor(1.5, 4, inactive, active), inactive);
-    EXPECT_EQ(pageDotColor(2.0, 2, inactive, active), active);
+    EXPECT_EQ(ControlMath::pageDotColor(1.5, 1, inactive, active).red(), 128);
+    EXPECT_EQ(ControlMath::pageDotColor(1.5, 2, inactive, active).red(), 128);
+    EXPECT_EQ(ControlMath::pageDotColor(1.5, 0, inactive, active), inactive);
+    EXPECT_EQ(ControlMath::pageDotColor(1.5, 4, inactive, active), inactive);
+    EXPECT_EQ(ControlMath::pageDotColor(2.0, 2, inactive, active), active);
 }
 
 TEST(CollapsingHeader, ProgressOfTheScrollOffset)
@@ -52,14 +50,14 @@ TEST(CollapsingHeader, ProgressOfTheScrollOffset)
         {40, 100, 80, 1.0}, // a maximum below the minimum counts as the minimum
     };
     for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(collapseProgress(c.offset, c.min, c.max), c.progress) << c.offset;
+        EXPECT_DOUBLE_EQ(ControlMath::collapseProgress(c.offset, c.min, c.max), c.progress) << c.offset;
 }
 
 TEST(SettingsTileIcon, LighterShadeAndLabelColours)
 {
     const QColor base = QColor::fromHslF(0.6f, 0.5f, 0.4f);
-    EXPECT_NEAR(lighterShade(base).lightnessF(), 0.5, 0.01);
-    EXPECT_NEAR(lighterShade(QColor::fromHslF(0.1f, 0.5f, 0.95f)).lightnessF(), 1.0, 0.01);
-    EXPECT_EQ(labelColorOn(QColor(0xFFFFFFFF)), QColor(Qt::black));
-    EXPECT_EQ(labelColorOn(QColor(0xFF000000)), QColor(Qt::white));
+    EXPECT_NEAR(ControlMath::lighterShade(base).lightnessF(), 0.5, 0.01);
+    EXPECT_NEAR(ControlMath::lighterShade(QColor::fromHslF(0.1f, 0.5f, 0.95f)).lightnessF(), 1.0, 0.01);
+    EXPECT_EQ(ControlMath::labelColorOn(QColor(0xFFFFFFFF)), QColor(Qt::black));
+    EXPECT_EQ(ControlMath::labelColorOn(QColor(0xFF000000)), QColor(Qt::white));
 }

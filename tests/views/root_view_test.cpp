@@ -1,6 +1,7 @@
 // The real root view loaded offscreen, with the dialog, toast and loading layers in their key
 // states; each state is saved as a screenshot beside the test program.
 #include "core/i18n/app_locale.h"
+#include "core/util/current_instance.h"
 #include "shell/qml_engine.h"
 #include "shell/router.h"
 #include "views/background_tasks.h"
@@ -91,13 +92,13 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
 
-    Router router;
+    Router router{RouteTable::app()};
     CurrentInstance<Router> routerSlot{router};
-    DialogHost dialogs;
+    DialogHost dialogs{nullptr};
     CurrentInstance<DialogHost> dialogSlot{dialogs};
-    ToastHost toasts;
+    ToastHost toasts{nullptr};
     CurrentInstance<ToastHost> toastSlot{toasts};
-    BackgroundTasks tasks;
+    BackgroundTasks tasks{nullptr};
     CurrentInstance<BackgroundTasks> tasksSlot{tasks};
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;

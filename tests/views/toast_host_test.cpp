@@ -53,7 +53,7 @@ TEST(ToastHost, EachToastKeepsItsOwnTime)
 
 TEST(ToastHost, AnErrorWithoutAMessageReadsUnknownError)
 {
-    ToastHost host;
+    ToastHost host{nullptr};
     host.showErrorToast();
     ASSERT_EQ(host.toasts().size(), 1);
     EXPECT_EQ(host.toasts()[0].toMap().value("message").toString(), "Unknown Error");
@@ -78,7 +78,7 @@ TEST(ToastHost, ASecondNoticeTakesOverTheFirstAndStartsItsTimeAgain)
 
 TEST(ToastHost, LoadingIsReplacedInPlaceAndOneDismissalEndsIt)
 {
-    ToastHost host;
+    ToastHost host{nullptr};
     host.dismissLoading(); // nothing shown: nothing happens
     EXPECT_FALSE(host.loadingShown());
     host.showLoading();

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,6 +36,16 @@ QString screenshotPath(const QString &name)
     const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_qs;
     QDir().mkpath(dir);
     return dir + u'/' + name + u".png"_qs;
+}
+
+// Press and release one key in the window (QTest's keyboard helpers assume a QApplication
+// whenever Qt Widgets is linked).
+void tapKey(QQuickWindow &window, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
 }
 
 bool offscreen()
@@ -104,7 +115,7 @@ protected:
     void SetUp() override { applyThemeSettings(*theme, ThemeSettings{}, true); }
 
     SettingsParts settings;
-    Registered<Theme> theme;
+    Registered<Theme> theme{nullptr};
 };
 } // namespace
 
@@ -116,9 +127,10 @@ TEST_F(ViewsQml, TheGalleryShowsEveryViewWithoutWarnings)
     // The menu opens with its six entries.
     auto *region = gallery->property("menuRegion").value<QQuickItem *>();
     ASSERT_NE(region, nullptr);
-    bool opened = false;
-    QMetaObject::invokeMethod(region, "open", Q_RETURN_ARG(bool, opened));
-    EXPECT_TRUE(opened);
+    QVariant opened;
+    ASSERT_TRUE(QMetaObject::invokeMethod(region, "open", Q_RETURN_ARG(QVariant, opened),
+        Q_ARG(QVariant, 0), Q_ARG(QVariant, region->height())));
+    EXPECT_TRUE(opened.toBool());
     const QImage shot = qml.grab();
     ASSERT_FALSE(shot.isNull());
     shot.save(screenshotPath(QStringLiteral("gallery")));
@@ -136,8 +148,9 @@ TEST_F(ViewsQml, OpeningAndClosingTheGalleryAHundredTimesReleasesEveryController
     for (int i = 0; i < 100; ++i) {
         QQuickItem *gallery = qml.show(galleryUrl());
         ASSERT_NE(gallery, nullptr) << qml.warnings.join(u'\n').toStdString();
-        if (i == 0)
+        if (i == 0) {
             EXPECT_GT(MarqueeController::liveCount(), before.marquees);
+        }
         auto *search = gallery->property("search").value<QQuickItem *>();
         search->setProperty("text", QStringLiteral("abc")); // a pending search dies with the page
         QMetaObject::invokeMethod(gallery->property("menuRegion").value<QQuickItem *>(), "open");
@@ -189,12 +202,12 @@ TEST_F(ViewsQml, ArrowKeysScrollTheUiTestPageByOneBar)
     auto *list = page->property("list").value<QQuickItem *>();
     ASSERT_NE(list, nullptr);
     list->forceActiveFocus();
-    QTest::keyClick(&qml.window, Qt::Key_Down);
-    QTest::keyClick(&qml.window, Qt::Key_Down);
+    tapKey(qml.window, Qt::Key_Down);
+    tapKey(qml.window, Qt::Key_Down);
     EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), 200);
-    QTest::keyClick(&qml.window, Qt::Key_Up);
+    tapKey(qml.window, Qt::Key_Up);
     EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), 100);
-    QTest::keyClick(&qml.window, Qt::Key_Left); // left to others
+    tapKey(qml.window, Qt::Key_Left); // left to others
     EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), 100);
     delete page;
 }
@@ -207,7 +220,8 @@ TEST_F(ViewsQml, EffectsUnderOpenGl)
     QmlHarness qml;
     QQuickItem *gallery = qml.show(galleryUrl());
     ASSERT_NE(gallery, nullptr) << qml.warnings.join(u'\n').toStdString();
-    QMetaObject::invokeMethod(gallery->property("menuRegion").value<QQuickItem *>(), "open");
+    QMetaObject::invokeMethod(gallery->property("menuRegion").value<QQuickItem *>(), "open",
+        Q_ARG(QVariant, 0), Q_ARG(QVariant, 40));
     const QImage shot = qml.grab();
     shot.save(screenshotPath(QStringLiteral("gallery_opengl")));
     EXPECT_EQ(QColor(shot.pixel(990, 590)), theme->surface());

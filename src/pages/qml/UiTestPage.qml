@@ -39,6 +39,7 @@ Page {
         clip: true
         model: page.roles
         boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: false // the arrows scroll by one bar instead
         delegate: Rectangle {
             required property var modelData
             readonly property color bar: Theme[modelData[1]]

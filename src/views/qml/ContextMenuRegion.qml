@@ -15,14 +15,18 @@ Item {
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
 
-    function open() {
+    // At the pointer, or at (x, y) of this view when given.
+    function open(x, y) {
         const model = menuBuilder();
         if (!model || model.count === 0)
             return false;
         if (shown)
             shown.destroy();
         shown = menuComponent.createObject(root, { menuModel: model });
-        shown.popup();
+        if (x === undefined)
+            shown.popup();
+        else
+            shown.popup(root, x, y);
         return true;
     }
 

@@ -57,11 +57,14 @@ Item {
             anchors.fill: parent
             visible: active && controller.source.length > 0
             source: picture
-            maskSource: Rectangle {
-                width: picture.width
-                height: picture.height
-                radius: root.radius
-            }
+            maskSource: roundMask
+        }
+        Rectangle {
+            id: roundMask
+            anchors.fill: parent
+            radius: root.radius
+            visible: false
+            layer.enabled: mask.active
         }
         Loader {
             anchors.centerIn: parent

@@ -24,16 +24,21 @@ Item {
     // Both ends fade out over a fifth of the width, where the scene graph draws effects.
     layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0
     layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: root.width
-            height: root.height
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 0.2; color: "black" }
-                GradientStop { position: 0.8; color: "black" }
-                GradientStop { position: 1.0; color: "transparent" }
-            }
+        maskSource: fadeMask
+    }
+
+    Rectangle {
+        id: fadeMask
+        width: root.width
+        height: root.height
+        visible: false
+        layer.enabled: root.layer.enabled
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.2; color: "black" }
+            GradientStop { position: 0.8; color: "black" }
+            GradientStop { position: 1.0; color: "transparent" }
         }
     }
 
@@ -44,7 +49,7 @@ Item {
     Row {
         id: row
         x: -controller.offset
-        spacing: MarqueeController.gap
+        spacing: 16 // the gap before the second copy
         Text {
             id: label
             text: root.text
