@@ -2,7 +2,6 @@
 
 #include "core/redact.h"
 #include "service/config/music_server_settings.h"
-#include "service/jellyfin/media_browser_auth.h"
 #include "service/service_log.h"
 
 #include <QCryptographicHash>
@@ -118,6 +117,18 @@ TokenRefreshOperation MusicService::tokenRefresh()
     };
 }
 
+void MusicService::settingsChanged()
+{
+    if (config().settings && config().settings->onChanged)
+        config().settings->onChanged();
+}
+
+void MusicService::storeServerInfo(const MusicServerInfo &info)
+{
+    config().info = info.toJson();
+    settingsChanged();
+}
+
 ServerCredential *MusicService::credential()
 {
     return config().currentCredential();
@@ -126,7 +137,7 @@ ServerCredential *MusicService::credential()
 HttpHeaders MusicService::authHeaders()
 {
     const ServerCredential *current = credential();
-    return current ? buildAuthHeaders(*current, serverType()) : HttpHeaders{};
+    return current ? credentialHeaders(*current) : HttpHeaders{};
 }
 
 namespace {
@@ -168,7 +179,7 @@ QVariantMap MusicService::toJsonWithoutRefresh()
     QVariantMap description = typeOnlyJson();
     const ServerCredential *current = credential();
     description.insert(QString::fromLatin1(RequestDescription::credentialData),
-        current ? dataFingerprint(buildCredentialData(*current, serverType())) : QVariant());
+        current ? dataFingerprint(credentialData(*current)) : QVariant());
     description.insert(QString::fromLatin1(RequestDescription::credentialHeader),
         current ? headersFingerprint(authHeaders()) : QVariant());
     return description;
@@ -245,8 +256,7 @@ QCoro::Task<MusicService::ReloginResult> MusicService::refreshToken()
 
 QCoro::Task<MusicServerInfo> MusicService::serverInfo()
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<MusicServerInfo>();
 }
 
 QCoro::Task<void> MusicService::updateScanStatus(std::shared_ptr<ScanStatus>)
@@ -256,14 +266,12 @@ QCoro::Task<void> MusicService::updateScanStatus(std::shared_ptr<ScanStatus>)
 
 QCoro::Task<PagedResult<Album>> MusicService::albums(AlbumListQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<PagedResult<Album>>();
 }
 
 QCoro::Task<PagedResult<Artist>> MusicService::artists(ArtistListQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<PagedResult<Artist>>();
 }
 
 QCoro::Task<PagedResult<Artist>> MusicService::albumArtists(ArtistListQuery query)
@@ -278,20 +286,17 @@ QCoro::Task<std::optional<Song>> MusicService::audiobookNextUp(QString)
 
 QCoro::Task<PagedResult<Song>> MusicService::songList(SongListQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<PagedResult<Song>>();
 }
 
 QCoro::Task<PagedResult<Song>> MusicService::albumSongs(AlbumSongsQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<PagedResult<Song>>();
 }
 
 QCoro::Task<PagedResult<Song>> MusicService::playlistSongs(PlaylistSongsQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<PagedResult<Song>>();
 }
 
 QCoro::Task<QList<Song>> MusicService::similarSongs(QString)
@@ -301,122 +306,102 @@ QCoro::Task<QList<Song>> MusicService::similarSongs(QString)
 
 QCoro::Task<SearchResult> MusicService::search(SearchQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<SearchResult>();
 }
 
 QCoro::Task<QList<Genre>> MusicService::genres()
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<QList<Genre>>();
 }
 
 QCoro::Task<PagedResult<Playlist>> MusicService::playlists(qint64)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<PagedResult<Playlist>>();
 }
 
 QCoro::Task<PagedResult<FolderEntry>> MusicService::folders(FolderQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<PagedResult<FolderEntry>>();
 }
 
 QCoro::Task<PagedResult<RadioStation>> MusicService::radioStations(RadioStationQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<PagedResult<RadioStation>>();
 }
 
 QCoro::Task<QList<MSSection>> MusicService::librarySections(bool)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<QList<MSSection>>();
 }
 
 QCoro::Task<std::optional<Song>> MusicService::songInfo(QString)
 {
-    throw UnsupportedOperationError();
-    co_return std::nullopt;
+    return unsupported<std::optional<Song>>();
 }
 
 QCoro::Task<std::optional<Album>> MusicService::albumDetail(QString)
 {
-    throw UnsupportedOperationError();
-    co_return std::nullopt;
+    return unsupported<std::optional<Album>>();
 }
 
 QCoro::Task<std::optional<Artist>> MusicService::artistDetail(QString)
 {
-    throw UnsupportedOperationError();
-    co_return std::nullopt;
+    return unsupported<std::optional<Artist>>();
 }
 
 QCoro::Task<std::optional<Playlist>> MusicService::playlistInfo(QString)
 {
-    throw UnsupportedOperationError();
-    co_return std::nullopt;
+    return unsupported<std::optional<Playlist>>();
 }
 
 QCoro::Task<QList<LyricsInfo>> MusicService::lyrics(LyricsQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<QList<LyricsInfo>>();
 }
 
 QCoro::Task<std::optional<QString>> MusicService::coverUrl(CoverUrlQuery)
 {
-    throw UnsupportedOperationError();
-    co_return std::nullopt;
+    return unsupported<std::optional<QString>>();
 }
 
 QCoro::Task<QString> MusicService::streamUrl(StreamUrlQuery)
 {
-    throw UnsupportedOperationError();
-    co_return {};
+    return unsupported<QString>();
 }
 
 QCoro::Task<bool> MusicService::star(ItemTarget)
 {
-    throw UnsupportedOperationError();
-    co_return false;
+    return unsupported<bool>();
 }
 
 QCoro::Task<bool> MusicService::unstar(ItemTarget)
 {
-    throw UnsupportedOperationError();
-    co_return false;
+    return unsupported<bool>();
 }
 
 QCoro::Task<bool> MusicService::setRating(int, ItemTarget)
 {
-    throw UnsupportedOperationError();
-    co_return false;
+    return unsupported<bool>();
 }
 
 QCoro::Task<std::optional<QString>> MusicService::createPlaylist(CreatePlaylistRequest)
 {
-    throw UnsupportedOperationError();
-    co_return std::nullopt;
+    return unsupported<std::optional<QString>>();
 }
 
 QCoro::Task<bool> MusicService::changePlaylistItems(PlaylistChange)
 {
-    throw UnsupportedOperationError();
-    co_return false;
+    return unsupported<bool>();
 }
 
 QCoro::Task<bool> MusicService::deletePlaylist(QString)
 {
-    throw UnsupportedOperationError();
-    co_return false;
+    return unsupported<bool>();
 }
 
 QCoro::Task<bool> MusicService::deleteSongs(QList<QString>)
 {
-    throw UnsupportedOperationError();
-    co_return false;
+    return unsupported<bool>();
 }
 
 QCoro::Task<void> MusicService::reportPlayState(PlayStateReport)
@@ -426,110 +411,26 @@ QCoro::Task<void> MusicService::reportPlayState(PlayStateReport)
 
 // --- Credential data and headers ---
 
-HttpQuery audioStationLoginFields(const ServerCredential &credential)
+QVariantMap MusicService::credentialData(const ServerCredential &) const
 {
-    const MusicServerSettings *settings = credential.config ? credential.config->settings : nullptr;
-    HttpQuery fields{
-        {QStringLiteral("account"), credential.username},
-        // The device token of an earlier two-factor login replaces the password, never both.
-        {QStringLiteral("passwd"), credential.token ? *credential.token : credential.password},
-        {QStringLiteral("api"), QStringLiteral("SYNO.API.Auth")},
-        {QStringLiteral("session"), QStringLiteral("audiostation")},
-        {QStringLiteral("version"), QStringLiteral("6")},
-        {QStringLiteral("method"), QStringLiteral("login")},
-        {QStringLiteral("device_name"), settings ? settings->deviceName : QString()},
-        {QStringLiteral("enable_device_token"), QStringLiteral("yes")},
-    };
-    if (credential.otpCode)
-        fields.append({QStringLiteral("otp_code"), *credential.otpCode});
-    if (credential.audioStationToken && credential.audioStationToken->did)
-        fields.append({QStringLiteral("device_id"), *credential.audioStationToken->did});
-    return fields;
-}
-
-QVariantMap buildCredentialData(const ServerCredential &credential, MusicServerType type)
-{
-    switch (type) {
-    case MusicServerType::subsonic:
-    case MusicServerType::navidrome:
-        return {{QStringLiteral("username"), credential.username},
-            {QStringLiteral("password"), credential.password}};
-    case MusicServerType::jellyfin:
-    case MusicServerType::emby:
-        return {{QStringLiteral("Username"), credential.username},
-            {QStringLiteral("Pw"), credential.password}};
-    case MusicServerType::audioStation: {
-        QVariantMap data;
-        for (const auto &[key, value] : audioStationLoginFields(credential))
-            data.insert(key, value);
-        return data;
-    }
-    case MusicServerType::plex: {
-        QVariantMap data{{QStringLiteral("login"), credential.username},
-            {QStringLiteral("password"), credential.password},
-            {QStringLiteral("rememberMe"), true}};
-        if (credential.otpCode)
-            data.insert(QStringLiteral("verificationCode"), *credential.otpCode);
-        return data;
-    }
-    }
     return {};
 }
 
-namespace {
-// A header value never carries a line break (it would start a header of its own).
-QByteArray headerValue(const QString &value)
+HttpHeaders MusicService::credentialHeaders(const ServerCredential &) const
+{
+    return {};
+}
+
+const MusicServerSettings &settingsOf(const ServerCredential &credential)
+{
+    static const MusicServerSettings noSettings;
+    return credential.config && credential.config->settings ? *credential.config->settings
+                                                            : noSettings;
+}
+
+QByteArray credentialHeaderValue(const QString &value)
 {
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return clean.toUtf8();
-}
-
-} // namespace
-
-HttpHeaders buildAuthHeaders(const ServerCredential &credential, MusicServerType type)
-{
-    static const MusicServerSettings noSettings;
-    const MusicServerSettings &settings = credential.config && credential.config->settings
-        ? *credential.config->settings
-        : noSettings;
-    HttpHeaders headers;
-    switch (type) {
-    case MusicServerType::subsonic:
-        break;
-    case MusicServerType::navidrome:
-        if (const auto &token = credential.navidromeToken) {
-            headers.set(
-                "x-nd-authorization", headerValue(QStringLiteral("Bearer ") % token->token));
-            headers.set("x-nd-client-unique-id", headerValue(token->id));
-        }
-        break;
-    case MusicServerType::jellyfin:
-    case MusicServerType::emby:
-        headers.set(
-            "authorization", mediaBrowserAuthorization(settings, credential.token).toUtf8());
-        break;
-    case MusicServerType::audioStation: {
-        QString cookie = credential.cookies.value_or(QString());
-        if (credential.audioStationToken && credential.audioStationToken->did
-            && !cookie.contains(QStringLiteral("did=")))
-            cookie = QStringLiteral("did=") % *credential.audioStationToken->did
-                % QStringLiteral("; ") % cookie;
-        headers.set("cookie", headerValue(cookie));
-        headers.set("content-type", "application/x-www-form-urlencoded");
-        break;
-    }
-    case MusicServerType::plex:
-        headers.set("X-Plex-Client-Identifier", headerValue(settings.deviceId));
-        headers.set("X-Plex-Platform", "MacOSX");
-        headers.set("X-Plex-Provides", "player");
-        headers.set("X-Plex-Product", headerValue(settings.clientName));
-        headers.set("X-Plex-Version", headerValue(settings.clientVersion));
-        headers.set("X-Plex-Device", headerValue(settings.device));
-        headers.set("X-Plex-Device-Name", headerValue(settings.deviceName));
-        if (credential.token)
-            headers.set("X-Plex-Token", headerValue(*credential.token));
-        break;
-    }
-    return headers;
 }

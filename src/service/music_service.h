@@ -280,6 +280,12 @@ public:
     // The credential headers of this service's requests to its server (empty without a
     // credential): the current credential's for this kind, unless the kind sends another.
     virtual HttpHeaders authHeaders();
+    // The credential headers of `credential` for this kind; the base sends none.
+    virtual HttpHeaders credentialHeaders(const ServerCredential &credential) const;
+    // The login body of `credential` for this kind ("username"/"password", "Username"/"Pw",
+    // the Audio Station login fields, the Plex sign-in); the base has none. Holds the plain
+    // password: never log it.
+    virtual QVariantMap credentialData(const ServerCredential &credential) const;
 
     // --- Operations ---
     virtual QCoro::Task<bool> loginStep();
@@ -333,6 +339,18 @@ public:
     static constexpr std::chrono::milliseconds raceMinimum{5000};
 
 protected:
+    // The answer of an operation this kind does not offer: the task fails with
+    // UnsupportedOperationError when awaited.
+    template <typename T> static QCoro::Task<T> unsupported()
+    {
+        throw UnsupportedOperationError();
+        co_return T{};
+    }
+    // Tells the settings that this service's configuration changed (they save it).
+    void settingsChanged();
+    // Keeps the server information in the configuration ("info") and saves it.
+    void storeServerInfo(const MusicServerInfo &info);
+
     // Runs `login` once for all concurrent callers: while one runs, later callers get the
     // same pending result. Cleared when the login ends, successfully or not.
     QCoro::Task<ReloginResult> sharedRelogin(std::function<QCoro::Task<ReloginResult>()> login);
@@ -350,14 +368,11 @@ private:
     std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };
 
-// The login body of a credential for a kind ("username"/"password", "Username"/"Pw", the Audio
-// Station login fields, the Plex sign-in). Holds the plain password: never log it.
-QVariantMap buildCredentialData(const ServerCredential &credential, MusicServerType type);
-// The Audio Station login form in the order the server documents it (the same values as
-// buildCredentialData for audioStation).
-HttpQuery audioStationLoginFields(const ServerCredential &credential);
-// The credential headers of a credential for a kind.
-HttpHeaders buildAuthHeaders(const ServerCredential &credential, MusicServerType type);
+// The settings group a credential's configuration belongs to (defaults without one).
+const MusicServerSettings &settingsOf(const ServerCredential &credential);
+// A credential header value: a line break would start a header of its own, so it becomes a
+// blank.
+QByteArray credentialHeaderValue(const QString &value);
 
 // The extra keys of the request description.
 namespace RequestDescription {

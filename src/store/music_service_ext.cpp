@@ -70,13 +70,8 @@ QCoro::Task<QList<T>> readAllPages(std::function<QCoro::Task<PagedResult<T>>(qin
                 all << item;
         if (enough && enough(all))
             break;
-        if (result.pageSize == 0)
+        if (!result.hasMore())
             break;
-        if (result.total) {
-            if (result.page * result.pageSize >= *result.total
-                || result.answered() < result.pageSize)
-                break;
-        }
     }
     co_return all;
 }

@@ -1,3 +1,4 @@
+#include "service/audio_station/audio_station_service.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
 #include "service/service_test_support.h"
@@ -256,7 +257,8 @@ TEST(CredentialHeaders, PerKind)
         ServerCredential credential = credentialOf("alice", "secret");
         c.prepare(credential);
         ServerConfig &config = settings.putServer(configOf(c.type, {"http://a/"}, credential));
-        EXPECT_EQ(buildAuthHeaders(*config.currentCredential(), c.type).entries(), c.expected);
+        const auto service = serviceFor(config, MusicServiceClients{});
+        EXPECT_EQ(service->credentialHeaders(*config.currentCredential()).entries(), c.expected);
     }
 }
 
@@ -268,13 +270,18 @@ TEST(CredentialData, PerKind)
     ServerConfig &config
         = settings.putServer(configOf(MusicServerType::audioStation, {"http://a/"}, credential));
     ServerCredential &held = *config.currentCredential();
+    // Each kind's service answers for a credential of any configuration.
+    const auto dataOf = [&](MusicServerType type) {
+        ServerConfig other = configOf(type, {"http://b/"}, credential);
+        return serviceFor(other, MusicServiceClients{})->credentialData(held);
+    };
 
-    EXPECT_EQ(buildCredentialData(held, MusicServerType::subsonic),
+    EXPECT_EQ(dataOf(MusicServerType::subsonic),
         (QVariantMap{{"username", "alice"}, {"password", "secret"}}));
-    EXPECT_EQ(buildCredentialData(held, MusicServerType::emby),
-        (QVariantMap{{"Username", "alice"}, {"Pw", "secret"}}));
+    EXPECT_EQ(
+        dataOf(MusicServerType::emby), (QVariantMap{{"Username", "alice"}, {"Pw", "secret"}}));
     held.otpCode = "123456";
-    EXPECT_EQ(buildCredentialData(held, MusicServerType::plex),
+    EXPECT_EQ(dataOf(MusicServerType::plex),
         (QVariantMap{{"login", "alice"}, {"password", "secret"}, {"rememberMe", true},
             {"verificationCode", "123456"}}));
 
@@ -286,7 +293,8 @@ TEST(CredentialData, PerKind)
         {"session", "audiostation"}, {"version", "6"}, {"method", "login"}, {"device_name", "desk"},
         {"enable_device_token", "yes"}, {"otp_code", "123456"}, {"device_id", "D1"}};
     EXPECT_EQ(fields, expected);
-    EXPECT_FALSE(buildCredentialData(held, MusicServerType::audioStation)
+    EXPECT_FALSE(serviceFor(config, MusicServiceClients{})
+                     ->credentialData(held)
                      .values()
                      .contains(QVariant("secret")));
 }

@@ -1,5 +1,11 @@
 #include "core/settings/settings_json.h"
 
+// The app holds three document models, each for one job. Stored forms (settings groups, the
+// records' JSON, the server information) use nlohmann's order-keeping JSON (`Json`): the stored
+// text keeps the key order of the to-JSON mappings, and reals keep their fraction part. Server
+// answers in JSON are only read, with Qt's QJsonDocument, which tolerates what servers send and
+// needs no order. XML answers (Subsonic, Plex, Audio Station) become an XmlElement tree.
+
 namespace {
 
 [[noreturn]] void typeError(const char *key, const char *expected, const Json &value)

@@ -1,4 +1,4 @@
-#include "service/interceptors/server_kind_interceptors.h"
+#include "service/audio_station/audio_station_interceptor.h"
 
 #include "core/redact.h"
 #include "service/ms_error_info.h"
@@ -13,7 +13,7 @@ namespace {
 
 bool isAudioStation(const HttpRequestOptions &request)
 {
-    return RequestDescription::typeOf(request.extra) == QLatin1String("audioStation");
+    return isRequestOfKind(request, MusicServerType::audioStation);
 }
 
 // The login API's 403 is "two-step verification code required", whatever else the answer says.

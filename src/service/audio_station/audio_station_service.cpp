@@ -1,11 +1,10 @@
 #include "service/audio_station/audio_station_service.h"
 
-#include "core/log/app_logger.h"
 #include "core/async/error_text.h"
+#include "core/log/app_logger.h"
 #include "service/audio_station/audio_station_readers.h"
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"
-#include "service/model/server_info_json.h"
 #include "service/ms_error_info.h"
 #include "service/service_log.h"
 
@@ -136,6 +135,48 @@ QString component(const std::optional<QString> &text)
 
 } // namespace
 
+HttpQuery audioStationLoginFields(const ServerCredential &credential)
+{
+    const MusicServerSettings &settings = settingsOf(credential);
+    HttpQuery fields{
+        {QStringLiteral("account"), credential.username},
+        // The device token of an earlier two-factor login replaces the password, never both.
+        {QStringLiteral("passwd"), credential.token ? *credential.token : credential.password},
+        {QStringLiteral("api"), QStringLiteral("SYNO.API.Auth")},
+        {QStringLiteral("session"), QStringLiteral("audiostation")},
+        {QStringLiteral("version"), QStringLiteral("6")},
+        {QStringLiteral("method"), QStringLiteral("login")},
+        {QStringLiteral("device_name"), settings.deviceName},
+        {QStringLiteral("enable_device_token"), QStringLiteral("yes")},
+    };
+    if (credential.otpCode)
+        fields.append({QStringLiteral("otp_code"), *credential.otpCode});
+    if (credential.audioStationToken && credential.audioStationToken->did)
+        fields.append({QStringLiteral("device_id"), *credential.audioStationToken->did});
+    return fields;
+}
+
+HttpHeaders AudioStationService::credentialHeaders(const ServerCredential &credential) const
+{
+    QString cookie = credential.cookies.value_or(QString());
+    if (credential.audioStationToken && credential.audioStationToken->did
+        && !cookie.contains(QStringLiteral("did=")))
+        cookie = QStringLiteral("did=") % *credential.audioStationToken->did % QStringLiteral("; ")
+            % cookie;
+    HttpHeaders headers;
+    headers.set("cookie", credentialHeaderValue(cookie));
+    headers.set("content-type", "application/x-www-form-urlencoded");
+    return headers;
+}
+
+QVariantMap AudioStationService::credentialData(const ServerCredential &credential) const
+{
+    QVariantMap data;
+    for (const auto &[key, value] : audioStationLoginFields(credential))
+        data.insert(key, value);
+    return data;
+}
+
 AudioStationService::AudioStationService(const ServerConfig &config, MusicServiceClients clients)
     : MusicService(config, std::move(clients))
 {
@@ -213,7 +254,7 @@ QCoro::Task<std::optional<AudioStationService::Answer>> AudioStationService::cal
         options.body = HttpBody::formFields(parameters);
     else
         options.query = parameters;
-    options.headers = buildAuthHeaders(current, MusicServerType::audioStation);
+    options.headers = credentialHeaders(current);
     options.extra = toJson();
 
     std::exception_ptr error;
@@ -263,8 +304,7 @@ void AudioStationService::storeSession(const HttpResponse &response, const QJson
     if (const std::optional<QString> cookies = audioStationCookieText(setCookies)) {
         current.cookies = cookies;
         current.token.reset();
-        if (config().settings && config().settings->onChanged)
-            config().settings->onChanged();
+        settingsChanged();
     }
 }
 
@@ -278,7 +318,7 @@ QCoro::Task<bool> AudioStationService::loginRequest()
     options.method = "POST";
     options.baseUrl = baseUrl();
     options.path = webapi + *path;
-    options.headers = buildAuthHeaders(current, MusicServerType::audioStation);
+    options.headers = credentialHeaders(current);
     options.body = HttpBody::formFields(audioStationLoginFields(current));
     options.extra = typeOnlyJson();
     // A one-time code is good for one attempt: it is not kept for the next login.
@@ -299,8 +339,8 @@ QCoro::Task<bool> AudioStationService::loginRequest()
             requireCredential().token
                 = token.isEmpty() ? std::nullopt : std::optional<QString>(token);
         }
-        if (sentCode && config().settings && config().settings->onChanged)
-            config().settings->onChanged();
+        if (sentCode)
+            settingsChanged();
         std::rethrow_exception(error);
     }
     storeSession(*response, bodyObject(*response).value(QStringLiteral("data")).toObject());
@@ -325,7 +365,7 @@ QCoro::Task<MusicService::ReloginResult> AudioStationService::refreshToken()
             options.method = "POST";
             options.baseUrl = baseUrl();
             options.path = webapi + knownPath("SYNO.API.Auth", "auth.cgi");
-            options.headers = buildAuthHeaders(current, MusicServerType::audioStation);
+            options.headers = credentialHeaders(current);
             options.body = HttpBody::formFields(audioStationLoginFields(current));
             const HttpRequestOptions sent = options;
             const HttpResponse response = co_await secondClient()->request(std::move(options));
@@ -336,7 +376,7 @@ QCoro::Task<MusicService::ReloginResult> AudioStationService::refreshToken()
                 throw responseParseFailure(sent, QStringLiteral("the login was refused"));
             storeSession(response, body.value(QStringLiteral("data")).toObject());
             HttpRequestOptions renewed;
-            renewed.headers = buildAuthHeaders(requireCredential(), MusicServerType::audioStation);
+            renewed.headers = credentialHeaders(requireCredential());
             co_return renewed;
         });
     } catch (...) {
@@ -577,9 +617,7 @@ QCoro::Task<MusicServerInfo> AudioStationService::serverInfo()
     const std::optional<QJsonObject> page = co_await songsPage(one);
     if (page)
         info.scanStatus->count = totalOf(page->value(QStringLiteral("total")));
-    config().info = serverInfoJson(info);
-    if (config().settings && config().settings->onChanged)
-        config().settings->onChanged();
+    storeServerInfo(info);
     co_return info;
 }
 

@@ -15,6 +15,10 @@ struct QuickConnectEndpoint
     std::optional<int> port;
 };
 
+// The login form in the order the server documents it. The device token of an earlier
+// two-factor login replaces the password. Holds a secret: never log it.
+HttpQuery audioStationLoginFields(const ServerCredential &credential);
+
 // The client of a Synology DiskStation with the Audio Station package, through the
 // DiskStation's web API under "webapi/": API paths from "SYNO.API.Info", a session from
 // "SYNO.API.Auth" (cookie "id", device token "did", two-step verification), and a server given
@@ -34,6 +38,10 @@ public:
     MusicServerType serverType() const override { return MusicServerType::audioStation; }
     // Host selection sends it without the session cookie (host_selection.cpp).
     PingRequest pingRequest() const override;
+    // The session cookie (with the device token's "did") and the form content type.
+    HttpHeaders credentialHeaders(const ServerCredential &credential) const override;
+    // The login fields (audioStationLoginFields) as a map.
+    QVariantMap credentialData(const ServerCredential &credential) const override;
 
     void setQuickConnectEndpoint(QuickConnectEndpoint endpoint)
     {

@@ -76,6 +76,20 @@ MediaBrowserService::MediaBrowserService(
 {
 }
 
+HttpHeaders MediaBrowserService::credentialHeaders(const ServerCredential &credential) const
+{
+    HttpHeaders headers;
+    headers.set("authorization",
+        mediaBrowserAuthorization(settingsOf(credential), credential.token).toUtf8());
+    return headers;
+}
+
+QVariantMap MediaBrowserService::credentialData(const ServerCredential &credential) const
+{
+    return {{QStringLiteral("Username"), credential.username},
+        {QStringLiteral("Pw"), credential.password}};
+}
+
 ServerCredential &MediaBrowserService::requireCredential()
 {
     ServerCredential *current = credential();
@@ -128,12 +142,6 @@ MediaBrowserService::Description MediaBrowserService::playlistDescription() cons
     return isEmby() ? Description::reduced : Description::full;
 }
 
-void MediaBrowserService::settingsChanged()
-{
-    if (config().settings && config().settings->onChanged)
-        config().settings->onChanged();
-}
-
 std::optional<QString> MediaBrowserService::serverVersion() const
 {
     const auto &info = config().info;
@@ -149,8 +157,7 @@ QCoro::Task<bool> MediaBrowserService::loginAttempt()
 {
     HttpRequestOptions options
         = request("POST", QStringLiteral("Users/AuthenticateByName"), {}, Description::typeOnly);
-    options.body
-        = jsonBody(QJsonObject::fromVariantMap(buildCredentialData(requireCredential(), m_kind)));
+    options.body = jsonBody(QJsonObject::fromVariantMap(credentialData(requireCredential())));
     const HttpResponse response = co_await send(std::move(options));
     if (response.statusCode != 200)
         co_return false;
@@ -242,8 +249,8 @@ QCoro::Task<MusicService::ReloginResult> MediaBrowserService::refreshToken()
         result = co_await sharedRelogin([this]() -> QCoro::Task<ReloginResult> {
             HttpRequestOptions options = request(
                 "POST", QStringLiteral("Users/AuthenticateByName"), {}, Description::none);
-            options.body = jsonBody(
-                QJsonObject::fromVariantMap(buildCredentialData(requireCredential(), m_kind)));
+            options.body
+                = jsonBody(QJsonObject::fromVariantMap(credentialData(requireCredential())));
             const HttpResponse response = co_await send(std::move(options), true);
             const QJsonObject answer = objectOf(response);
             ServerCredential &current = requireCredential();
@@ -656,7 +663,7 @@ QCoro::Task<QList<T>> gatherPages(std::function<QCoro::Task<PagedResult<T>>(qint
     for (qint64 page = 1;; ++page) {
         const PagedResult<T> answer = co_await fetch(page);
         all.append(answer.items);
-        if (!answer.promisesMore())
+        if (!answer.hasMore())
             break;
     }
     co_return all;
@@ -1207,7 +1214,6 @@ QCoro::Task<MusicServerInfo> MediaBrowserService::serverInfo()
     if (count)
         scan.count = totalOf(*count);
     info.scanStatus = scan;
-    config().info = info.toJson();
-    settingsChanged();
+    storeServerInfo(info);
     co_return info;
 }

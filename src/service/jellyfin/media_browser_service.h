@@ -40,6 +40,10 @@ public:
     {
         return {QStringLiteral("System/Ping"), std::nullopt};
     }
+    // The "MediaBrowser" authorization header, with the credential's token once it has one.
+    HttpHeaders credentialHeaders(const ServerCredential &credential) const override;
+    // "Username" and "Pw".
+    QVariantMap credentialData(const ServerCredential &credential) const override;
 
     QCoro::Task<bool> loginStep() override;
     QCoro::Task<bool> connect(std::optional<QString> url = std::nullopt) override;
@@ -111,7 +115,6 @@ private:
     bool mayChangeHost(const std::exception_ptr &error);
     // Host selection with the flag cleared meanwhile; true when a line answered.
     QCoro::Task<bool> switchHost();
-    void settingsChanged();
 
     QCoro::Task<bool> setFavourite(QByteArray method, ItemTarget target);
     QCoro::Task<bool> renamePlaylist(QString playlistId, QString name);

@@ -10,9 +10,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-class QJsonObject;
-struct XmlElement;
-
 #include <optional>
 #include <tuple>
 #include <typeinfo>
@@ -95,17 +92,6 @@ struct Song : LibraryItem
     // Computes titleAlpha, artistAlpha and albumAlpha; every song reader calls it last.
     Song &computeSortKeys();
 
-    // A Subsonic "song" or "entry" element; throws ModelReadError for a number that is not one.
-    static Song fromSubsonic(const XmlElement &element, const QString &serverId);
-    // A song object of a JSON Subsonic answer; throws ModelReadError for a value of the wrong
-    // JSON type.
-    static Song fromSubsonicJson(const QJsonObject &json, const QString &serverId);
-    // A song object of Navidrome's native API (songs, playlist tracks). Objects with a
-    // "participants" member go to fromNavidromeParticipants. Throws ModelReadError when a
-    // required member is missing or of the wrong JSON type.
-    static Song fromNavidrome(const QJsonObject &json, const QString &serverId);
-    static Song fromNavidromeParticipants(const QJsonObject &json, const QString &serverId);
-
     // Songs are one item on the server: the same id is the same song, whatever else differs.
     bool operator==(const Song &other) const { return sameClass(other) && id == other.id; }
 
@@ -139,13 +125,6 @@ struct Album : LibraryItem
     // Computes titleAlpha and artistAlpha; every album reader calls it last.
     Album &computeSortKeys();
 
-    // A Subsonic album element (album lists, getAlbum, search, the albums of an artist).
-    static Album fromSubsonic(const XmlElement &element, const QString &serverId);
-    // An album object of Navidrome's native API; objects with "participants" go to
-    // fromNavidromeParticipants. Throws ModelReadError like the song reader.
-    static Album fromNavidrome(const QJsonObject &json, const QString &serverId);
-    static Album fromNavidromeParticipants(const QJsonObject &json, const QString &serverId);
-
     bool operator==(const Album &other) const;
 
     QString toString() const;
@@ -176,14 +155,6 @@ struct Artist : LibraryItem
     std::optional<QDateTime> starred;
     std::optional<QList<Artist>> similarArtists;
 
-    // Reads an artist object of Navidrome's native API; throws ModelReadError when a required
-    // member is missing or of the wrong JSON type.
-    static Artist fromNavidrome(const QJsonObject &json, const QString &serverId);
-    // A Subsonic artist element (index entries, getArtist, search, similar artists).
-    static Artist fromSubsonic(const XmlElement &element, const QString &serverId);
-    // An artist object of a JSON Subsonic answer; "name" is required.
-    static Artist fromSubsonicJson(const QJsonObject &json, const QString &serverId);
-
     bool operator==(const Artist &other) const;
 
     QString toString() const;
@@ -202,11 +173,6 @@ struct Playlist : LibraryItem
     std::optional<QString> owner;
     QDateTime created;
     QDateTime updated;
-
-    // The attributes of a Subsonic playlist element.
-    static Playlist fromSubsonic(const XmlElement &element, const QString &serverId);
-    // A playlist object of Navidrome's native API; throws ModelReadError.
-    static Playlist fromNavidrome(const QJsonObject &json, const QString &serverId);
 
     bool operator==(const Playlist &other) const;
 
@@ -235,11 +201,6 @@ struct Genre : LibraryItem
         const QString &title, qint64 songCount = 0, qint64 albumCount = 0,
         const QString &sectionId = QStringLiteral("default"));
 
-    // A genre object of a JSON Subsonic answer ("value", "songCount", "albumCount").
-    static Genre fromNavidrome(const QJsonObject &json, const QString &serverId);
-    // A Subsonic <genre songCount=".." albumCount="..">Name</genre> element.
-    static Genre fromSubsonic(const XmlElement &element, const QString &serverId);
-
     bool operator==(const Genre &other) const { return sameClass(other) && itemId == other.itemId; }
 
     // Keys in this order: serverType, serverId, sectionId, itemId, title, songCount, albumCount.
@@ -258,11 +219,6 @@ struct RadioStation : LibraryItem
     QString name;
     QString homePageUrl;
     QString streamUrl;
-
-    // A Subsonic internetRadioStation element.
-    static RadioStation fromSubsonic(const XmlElement &element, const QString &serverId);
-    // A radio object of Navidrome's native API; throws ModelReadError.
-    static RadioStation fromNavidrome(const QJsonObject &json, const QString &serverId);
 
     bool operator==(const RadioStation &other) const
     {

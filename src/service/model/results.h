@@ -25,9 +25,10 @@ template <typename T> struct PagedResult
 
     // How many items the server's answer held.
     qint64 answered() const { return items.size() + leftOut; }
-    // A page promises more when its size is above 0 and either the total is known, not yet
-    // reached and the page came back full, or the total is unknown and the page held anything.
-    bool promisesMore() const
+    // The one paging rule: more pages follow when the size is above 0 and either the total is
+    // known, not yet reached and the page came back full, or the total is unknown and the page
+    // held anything.
+    bool hasMore() const
     {
         if (pageSize <= 0)
             return false;
@@ -60,12 +61,6 @@ struct LyricsInfo
     QString plugin; // "Navidrome API", "OpenSubsonic API"...
     QString lyric; // LRC or plain
 
-    // One structured-lyrics element of an OpenSubsonic getLyricsBySongId answer.
-    static LyricsInfo fromOpenSubsonic(const XmlElement &element, const QString &songId);
-    // One structured-lyrics entry of a Navidrome song's "lyrics" list; throws ModelReadError.
-    static LyricsInfo fromNavidrome(const QJsonObject &json, const QString &artist,
-        const QString &songId, const QString &title);
-
     bool operator==(const LyricsInfo &) const = default;
     QString toString() const;
 };
@@ -74,9 +69,6 @@ struct MSUser
 {
     QString username;
     bool admin = false;
-
-    // The user element of getUser.
-    static MSUser fromSubsonic(const XmlElement &element);
 
     bool operator==(const MSUser &) const = default;
     QString toString() const;

@@ -1,5 +1,6 @@
 // Readers of the JSON objects of Navidrome's native API: songs, playlist tracks, albums,
-// playlists, radio stations, the embedded structured lyrics and the login answer.
+// artists, playlists, radio stations, genres, the embedded structured lyrics and the login
+// answer.
 
 #include "service/navidrome/navidrome_readers.h"
 
@@ -321,10 +322,10 @@ NavidromeToken navidromeTokenFromLogin(const QJsonObject &json)
     return token;
 }
 
-Album Album::fromNavidrome(const QJsonObject &json, const QString &serverId)
+Album albumFromNavidrome(const QJsonObject &json, const QString &serverId)
 {
     if (hasParticipants(json))
-        return fromNavidromeParticipants(json, serverId);
+        return albumFromNavidromeParticipants(json, serverId);
     const QString what = QStringLiteral("Navidrome album");
     Album album = albumBase(json, serverId, what);
     album.artists = oneOrNone(json, QStringLiteral("artist"), what);
@@ -338,7 +339,7 @@ Album Album::fromNavidrome(const QJsonObject &json, const QString &serverId)
     return album;
 }
 
-Album Album::fromNavidromeParticipants(const QJsonObject &json, const QString &serverId)
+Album albumFromNavidromeParticipants(const QJsonObject &json, const QString &serverId)
 {
     const QString what = QStringLiteral("Navidrome album");
     Album album = albumBase(json, serverId, what);
@@ -363,10 +364,10 @@ Album Album::fromNavidromeParticipants(const QJsonObject &json, const QString &s
     return album;
 }
 
-Song Song::fromNavidrome(const QJsonObject &json, const QString &serverId)
+Song songFromNavidrome(const QJsonObject &json, const QString &serverId)
 {
     if (hasParticipants(json))
-        return fromNavidromeParticipants(json, serverId);
+        return songFromNavidromeParticipants(json, serverId);
     const QString what = QStringLiteral("Navidrome song");
     Song song = songBase(json, serverId, what);
     song.artists = oneOrNone(json, QStringLiteral("artist"), what);
@@ -381,7 +382,7 @@ Song Song::fromNavidrome(const QJsonObject &json, const QString &serverId)
     return song;
 }
 
-Song Song::fromNavidromeParticipants(const QJsonObject &json, const QString &serverId)
+Song songFromNavidromeParticipants(const QJsonObject &json, const QString &serverId)
 {
     const QString what = QStringLiteral("Navidrome song");
     Song song = songBase(json, serverId, what);
@@ -413,7 +414,7 @@ Song Song::fromNavidromeParticipants(const QJsonObject &json, const QString &ser
     return song;
 }
 
-Playlist Playlist::fromNavidrome(const QJsonObject &json, const QString &serverId)
+Playlist playlistFromNavidrome(const QJsonObject &json, const QString &serverId)
 {
     const QString what = QStringLiteral("Navidrome playlist");
     Playlist playlist;
@@ -443,7 +444,7 @@ Playlist Playlist::fromNavidrome(const QJsonObject &json, const QString &serverI
     return playlist;
 }
 
-RadioStation RadioStation::fromNavidrome(const QJsonObject &json, const QString &serverId)
+RadioStation radioStationFromNavidrome(const QJsonObject &json, const QString &serverId)
 {
     const QString what = QStringLiteral("Navidrome radio");
     RadioStation station;
@@ -455,7 +456,7 @@ RadioStation RadioStation::fromNavidrome(const QJsonObject &json, const QString 
     return station;
 }
 
-LyricsInfo LyricsInfo::fromNavidrome(
+LyricsInfo lyricsFromNavidrome(
     const QJsonObject &json, const QString &artist, const QString &songId, const QString &title)
 {
     const QString what = QStringLiteral("Navidrome lyrics");
@@ -479,4 +480,54 @@ LyricsInfo LyricsInfo::fromNavidrome(
     }
     info.lyric = structuredLyricsToLrc(structured);
     return info;
+}
+
+Artist artistFromNavidrome(const QJsonObject &json, const QString &serverId)
+{
+    const QString what = QStringLiteral("Navidrome artist");
+    Artist artist;
+    artist.setOrigin(MusicServerType::navidrome, serverId);
+    artist.itemId = optionalText(json, QStringLiteral("id"), what).value_or(QString());
+    artist.name = requiredText(json, QStringLiteral("name"), what);
+    artist.indexLetter = artistIndexLetter(artist.name);
+    artist.biography = optionalText(json, QStringLiteral("biography"), what);
+
+    // Navidrome 0.55 added "stats" and from then on leaves out albumCount and size when they are
+    // 0; before, both were always there. Failing on their absence would drop the whole artist
+    // list of a current server, so with "stats" an absent count or size reads as 0.
+    const bool hasStats = json.contains(QStringLiteral("stats"));
+    const auto albumCount = optionalInteger(json, QStringLiteral("albumCount"), what);
+    if (!albumCount && !hasStats)
+        fail(what, QStringLiteral("albumCount"));
+    artist.albumCount = albumCount.value_or(0);
+    artist.songCount = optionalInteger(json, QStringLiteral("songCount"), what);
+    artist.playCount = optionalInteger(json, QStringLiteral("playCount"), what);
+    artist.rating = optionalInteger(json, QStringLiteral("rating"), what);
+    const auto size = optionalDecimal(json, QStringLiteral("size"), what);
+    if (!size && !hasStats)
+        fail(what, QStringLiteral("size"));
+    artist.size = size ? size : std::optional<double>(0.0);
+    artist.playDate = localDate(json, QStringLiteral("playDate"));
+
+    const QJsonValue starred = json.value(QStringLiteral("starred"));
+    bool isStarred = false;
+    if (hasStats) {
+        isStarred = starred.isBool() && starred.toBool();
+    } else if (!starred.isUndefined() && !starred.isNull()) {
+        if (!starred.isBool())
+            fail(what, QStringLiteral("starred"));
+        isStarred = starred.toBool();
+    }
+    if (isStarred)
+        artist.starred = localDate(json, QStringLiteral("starredAt"));
+    return artist;
+}
+
+Genre genreFromNavidrome(const QJsonObject &json, const QString &serverId)
+{
+    const QString what = QStringLiteral("Navidrome genre");
+    const QString value = requiredText(json, QStringLiteral("value"), what);
+    return Genre(MusicServerType::navidrome, serverId, value, value,
+        requiredInteger(json, QStringLiteral("songCount"), what),
+        requiredInteger(json, QStringLiteral("albumCount"), what));
 }

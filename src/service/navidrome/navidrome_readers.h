@@ -1,6 +1,8 @@
 #pragma once
 
 #include "service/config/server_config.h"
+#include "service/model/entities.h"
+#include "service/model/results.h"
 #include "service/model/structured_lyrics.h"
 
 #include <QDateTime>
@@ -23,3 +25,27 @@ std::optional<QDateTime> parseUtcDateTime(const std::optional<QString> &text);
 // throws ModelReadError otherwise. (The stored form is read leniently by NavidromeToken::fromJson:
 // its secrets live in the keychain and are blank there.)
 NavidromeToken navidromeTokenFromLogin(const QJsonObject &json);
+
+// --- Objects of the native API ---
+
+// A song object of Navidrome's native API (songs, playlist tracks). Objects with a
+// "participants" member go to songFromNavidromeParticipants. Throws ModelReadError when a
+// required member is missing or of the wrong JSON type.
+Song songFromNavidrome(const QJsonObject &json, const QString &serverId);
+Song songFromNavidromeParticipants(const QJsonObject &json, const QString &serverId);
+// An album object of Navidrome's native API; objects with "participants" go to
+// albumFromNavidromeParticipants. Throws ModelReadError like the song reader.
+Album albumFromNavidrome(const QJsonObject &json, const QString &serverId);
+Album albumFromNavidromeParticipants(const QJsonObject &json, const QString &serverId);
+// Reads an artist object of Navidrome's native API; throws ModelReadError when a required
+// member is missing or of the wrong JSON type.
+Artist artistFromNavidrome(const QJsonObject &json, const QString &serverId);
+// A playlist object of Navidrome's native API; throws ModelReadError.
+Playlist playlistFromNavidrome(const QJsonObject &json, const QString &serverId);
+// A genre object of a JSON Subsonic answer ("value", "songCount", "albumCount").
+Genre genreFromNavidrome(const QJsonObject &json, const QString &serverId);
+// A radio object of Navidrome's native API; throws ModelReadError.
+RadioStation radioStationFromNavidrome(const QJsonObject &json, const QString &serverId);
+// One structured-lyrics entry of a Navidrome song's "lyrics" list; throws ModelReadError.
+LyricsInfo lyricsFromNavidrome(
+    const QJsonObject &json, const QString &artist, const QString &songId, const QString &title);

@@ -1,13 +1,14 @@
 #include "service/navidrome/navidrome_service.h"
 
-#include "core/log/app_logger.h"
+#include "core/async/await_all.h"
 #include "core/async/error_text.h"
+#include "core/log/app_logger.h"
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"
-#include "service/model/server_info_json.h"
 #include "service/navidrome/navidrome_readers.h"
 #include "service/subsonic/subsonic_auth.h"
+#include "service/subsonic/subsonic_readers.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -131,6 +132,22 @@ NavidromeService::NavidromeService(const ServerConfig &config, MusicServiceClien
 {
 }
 
+HttpHeaders NavidromeService::credentialHeaders(const ServerCredential &credential) const
+{
+    HttpHeaders headers;
+    if (const auto &token = credential.navidromeToken) {
+        headers.set(
+            "x-nd-authorization", credentialHeaderValue(QStringLiteral("Bearer ") % token->token));
+        headers.set("x-nd-client-unique-id", credentialHeaderValue(token->id));
+    }
+    return headers;
+}
+
+QVariantMap NavidromeService::credentialData(const ServerCredential &credential) const
+{
+    return subsonicLoginData(credential);
+}
+
 ServerCredential &NavidromeService::requireCredential()
 {
     ServerCredential *current = credential();
@@ -162,7 +179,7 @@ QCoro::Task<NavidromeService::NativeAnswer> NavidromeService::native(
     options.path = path;
     options.query = std::move(query);
     if (ServerCredential *current = credential())
-        options.headers = buildAuthHeaders(*current, MusicServerType::navidrome);
+        options.headers = credentialHeaders(*current);
     if (body)
         options.body = HttpBody::jsonValue(*body);
     options.extra = toJson();
@@ -189,6 +206,22 @@ QCoro::Task<NavidromeService::NativeAnswer> NavidromeService::native(
     }
     answer.totalHeaders = seen;
     co_return answer;
+}
+
+template <typename T>
+QCoro::Task<PagedResult<T>> NavidromeService::nativeList(QString path, HttpQuery params,
+    qint64 page, qint64 size, std::function<T(const QJsonObject &, const QString &)> read,
+    EmptyBody empty)
+{
+    const NativeAnswer answer = co_await native("GET", std::move(path), std::move(params));
+    const QString serverId = config().id;
+    const QJsonValue body = bodyValue(answer.body);
+    PagedResult<T> result{{}, std::nullopt, page, size};
+    if (!body.isNull() || empty == EmptyBody::fails)
+        result.items = readList<T>(
+            body, answer.request, [&](const QJsonObject &json) { return read(json, serverId); });
+    result.total = answer.total();
+    co_return result;
 }
 
 qint64 NavidromeService::NativeAnswer::total() const
@@ -235,14 +268,13 @@ void NavidromeService::storeLogin(const NavidromeToken &token)
     setSessionExpiry(timers()->clock().now().addSecs(
         std::chrono::duration_cast<std::chrono::seconds>(sessionLength).count()));
     setLoggedIn(true);
-    if (config().settings && config().settings->onChanged)
-        config().settings->onChanged();
+    settingsChanged();
 }
 
 QCoro::Task<bool> NavidromeService::loginRequest()
 {
     const ServerCredential &current = requireCredential();
-    const QVariantMap data = buildCredentialData(current, MusicServerType::navidrome);
+    const QVariantMap data = credentialData(current);
     HttpRequestOptions options;
     options.method = "POST";
     options.baseUrl = baseUrl();
@@ -288,7 +320,7 @@ QCoro::Task<bool> NavidromeService::connect(std::optional<QString> url)
         try {
             HttpRequestOptions options;
             options.path = *url;
-            options.headers = buildAuthHeaders(current, MusicServerType::navidrome);
+            options.headers = credentialHeaders(current);
             options.extra = toJson();
             co_await client()->request(std::move(options));
             co_return true;
@@ -326,7 +358,7 @@ QCoro::Task<MusicService::ReloginResult> NavidromeService::refreshToken()
     try {
         co_return co_await sharedRelogin([this]() -> QCoro::Task<ReloginResult> {
             const ServerCredential &current = requireCredential();
-            const QVariantMap data = buildCredentialData(current, MusicServerType::navidrome);
+            const QVariantMap data = credentialData(current);
             HttpRequestOptions options;
             options.method = "POST";
             options.baseUrl = baseUrl();
@@ -338,7 +370,7 @@ QCoro::Task<MusicService::ReloginResult> NavidromeService::refreshToken()
                 bodyValue(QJsonDocument::fromJson(response.body)), sent, navidromeTokenFromLogin);
             storeLogin(token);
             HttpRequestOptions renewed;
-            renewed.headers = buildAuthHeaders(requireCredential(), MusicServerType::navidrome);
+            renewed.headers = credentialHeaders(requireCredential());
             co_return renewed;
         });
     } catch (const HttpFailure &failure) {
@@ -382,36 +414,20 @@ QCoro::Task<MusicServerInfo> NavidromeService::serverInfo()
     auto scanTask = subsonic(QStringLiteral("getScanStatus"), scanQuery);
     auto countTask = native("GET", QStringLiteral("api/song"), countQuery);
 
-    std::exception_ptr error;
-    std::optional<std::pair<int, QJsonObject>> scan;
-    std::optional<NativeAnswer> count;
-    try {
-        scan = co_await std::move(scanTask);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    try {
-        count = co_await std::move(countTask);
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
-    }
-    if (error)
-        std::rethrow_exception(error);
+    auto both = awaitAll(std::move(scanTask), std::move(countTask));
+    const auto [scan, count] = co_await both;
 
     MusicServerInfo info;
     try {
-        info = serverInfoFromJson(scan->second);
+        info = serverInfoFromJson(scan.second);
     } catch (const ModelReadError &readError) {
-        throw responseParseFailure(count->request, QString::fromUtf8(readError.what()));
+        throw responseParseFailure(count.request, QString::fromUtf8(readError.what()));
     }
     // The scan count of the Subsonic answer is what the last scan saw; the song total is the
     // library's size.
     info.scanStatus->count
-        = count->totalHeaders == 1 ? tryParseIntOrNull(count->totalText).value_or(0) : 0;
-    config().info = info.toJson();
-    if (config().settings && config().settings->onChanged)
-        config().settings->onChanged();
+        = count.totalHeaders == 1 ? tryParseIntOrNull(count.totalText).value_or(0) : 0;
+    storeServerInfo(info);
     co_return info;
 }
 
@@ -434,15 +450,9 @@ QCoro::Task<PagedResult<Album>> NavidromeService::albums(AlbumListQuery query)
         params.append({QStringLiteral("rating"), number(*query.rating)});
     if (query.starred)
         params.append({QStringLiteral("starred"), flag(*query.starred)});
-    const NativeAnswer answer = co_await native("GET", QStringLiteral("api/album"), params);
-    const QString serverId = config().id;
-    PagedResult<Album> result;
-    result.items = readList<Album>(bodyValue(answer.body), answer.request,
-        [&](const QJsonObject &json) { return Album::fromNavidrome(json, serverId); });
-    result.total = answer.total();
-    result.page = query.page;
-    result.pageSize = query.size;
-    co_return result;
+    auto page = nativeList<Album>(QStringLiteral("api/album"), std::move(params), query.page,
+        query.size, albumFromNavidrome, EmptyBody::fails);
+    co_return co_await page;
 }
 
 QCoro::Task<PagedResult<Artist>> NavidromeService::artists(ArtistListQuery query)
@@ -477,15 +487,9 @@ QCoro::Task<PagedResult<Artist>> NavidromeService::artistsWithRole(
         params.append({QStringLiteral("rating"), number(*query.rating)});
     if (query.starred)
         params.append({QStringLiteral("starred"), flag(*query.starred)});
-    const NativeAnswer answer = co_await native("GET", QStringLiteral("api/artist"), params);
-    const QString serverId = config().id;
-    PagedResult<Artist> result;
-    result.items = readList<Artist>(bodyValue(answer.body), answer.request,
-        [&](const QJsonObject &json) { return Artist::fromNavidrome(json, serverId); });
-    result.total = answer.total();
-    result.page = query.page;
-    result.pageSize = query.size;
-    co_return result;
+    auto page = nativeList<Artist>(QStringLiteral("api/artist"), std::move(params), query.page,
+        query.size, artistFromNavidrome, EmptyBody::fails);
+    co_return co_await page;
 }
 
 QCoro::Task<PagedResult<Song>> NavidromeService::songList(SongListQuery query)
@@ -513,17 +517,9 @@ QCoro::Task<PagedResult<Song>> NavidromeService::songList(SongListQuery query)
         params.append({QStringLiteral("rating"), number(*query.rating)});
     if (query.suffix)
         params.append({QStringLiteral("suffix"), *query.suffix});
-    const NativeAnswer answer = co_await native("GET", QStringLiteral("api/song"), params);
-    const QString serverId = config().id;
-    const QJsonValue body = bodyValue(answer.body);
-    PagedResult<Song> result;
-    if (!body.isNull())
-        result.items = readList<Song>(body, answer.request,
-            [&](const QJsonObject &json) { return Song::fromNavidrome(json, serverId); });
-    result.total = answer.total();
-    result.page = query.page;
-    result.pageSize = query.size;
-    co_return result;
+    auto page = nativeList<Song>(QStringLiteral("api/song"), std::move(params), query.page,
+        query.size, songFromNavidrome, EmptyBody::isEmptyList);
+    co_return co_await page;
 }
 
 QCoro::Task<PagedResult<Song>> NavidromeService::albumSongs(AlbumSongsQuery query)
@@ -552,7 +548,7 @@ QCoro::Task<PagedResult<Song>> NavidromeService::songsByGenre(
     const QString serverId = config().id;
     if (const auto list = member(response, {"songsByGenre", "song"}))
         result.items = readList<Song>(*list, HttpRequestOptions{},
-            [&](const QJsonObject &json) { return Song::fromSubsonicJson(json, serverId); });
+            [&](const QJsonObject &json) { return songFromSubsonicJson(json, serverId); });
     result.total = result.items.size();
     result.page = page;
     result.pageSize = size;
@@ -571,7 +567,7 @@ QCoro::Task<QList<Song>> NavidromeService::similarSongs(QString songId)
     if (!list)
         co_return QList<Song>{};
     co_return readList<Song>(*list, HttpRequestOptions{},
-        [&](const QJsonObject &json) { return Song::fromSubsonicJson(json, serverId); });
+        [&](const QJsonObject &json) { return songFromSubsonicJson(json, serverId); });
 }
 
 QCoro::Task<QList<Genre>> NavidromeService::genres()
@@ -584,7 +580,7 @@ QCoro::Task<QList<Genre>> NavidromeService::genres()
         throw responseParseFailure(HttpRequestOptions{}, QStringLiteral("\"genres\" missing"));
     const QString serverId = config().id;
     co_return readList<Genre>(*list, HttpRequestOptions{},
-        [&](const QJsonObject &json) { return Genre::fromNavidrome(json, serverId); });
+        [&](const QJsonObject &json) { return genreFromNavidrome(json, serverId); });
 }
 
 // --- Details and search ---
@@ -594,7 +590,7 @@ QCoro::Task<std::optional<Song>> NavidromeService::songInfo(QString songId)
     const NativeAnswer answer = co_await native("GET", QString(u"api/song/" % pathSegment(songId)));
     const QString serverId = config().id;
     co_return readObject(bodyValue(answer.body), answer.request,
-        [&](const QJsonObject &json) { return Song::fromNavidrome(json, serverId); });
+        [&](const QJsonObject &json) { return songFromNavidrome(json, serverId); });
 }
 
 QCoro::Task<std::optional<Album>> NavidromeService::albumDetail(QString albumId)
@@ -603,7 +599,7 @@ QCoro::Task<std::optional<Album>> NavidromeService::albumDetail(QString albumId)
         = co_await native("GET", QString(u"api/album/" % pathSegment(albumId)));
     const QString serverId = config().id;
     co_return readObject(bodyValue(answer.body), answer.request,
-        [&](const QJsonObject &json) { return Album::fromNavidrome(json, serverId); });
+        [&](const QJsonObject &json) { return albumFromNavidrome(json, serverId); });
 }
 
 QCoro::Task<std::optional<Artist>> NavidromeService::artistDetail(QString artistId)
@@ -616,7 +612,7 @@ QCoro::Task<std::optional<Artist>> NavidromeService::artistDetail(QString artist
         = co_await native("GET", QString(u"api/artist/" % pathSegment(artistId)));
     if (answer.status == 200)
         artist = readObject(bodyValue(answer.body), answer.request,
-            [&](const QJsonObject &json) { return Artist::fromNavidrome(json, serverId); });
+            [&](const QJsonObject &json) { return artistFromNavidrome(json, serverId); });
 
     const HttpQuery params = subsonicAuth() + HttpQuery{{QStringLiteral("id"), artistId}};
     const auto [status, response] = co_await subsonic(QStringLiteral("getArtistInfo"), params);
@@ -631,7 +627,7 @@ QCoro::Task<std::optional<Artist>> NavidromeService::artistDetail(QString artist
     const QJsonValue similarValue = info.value(QStringLiteral("similarArtist"));
     if (!similarValue.isUndefined() && !similarValue.isNull())
         similar = readList<Artist>(similarValue, HttpRequestOptions{},
-            [&](const QJsonObject &json) { return Artist::fromSubsonicJson(json, serverId); });
+            [&](const QJsonObject &json) { return artistFromSubsonicJson(json, serverId); });
     artist.similarArtists = similar;
     co_return artist;
 }
@@ -654,47 +650,20 @@ QCoro::Task<SearchResult> NavidromeService::search(SearchQuery query)
     auto albumTask = albums(std::move(albumQuery));
     auto artistTask = artistsWithRole(std::move(artistQuery), QStringLiteral("artist"));
 
-    SearchResult result;
-    std::exception_ptr error;
-    try {
-        result.songs = (co_await std::move(songTask)).items;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    try {
-        result.albums = (co_await std::move(albumTask)).items;
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
-    }
-    try {
-        result.artists = (co_await std::move(artistTask)).items;
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
-    }
-    if (error)
-        std::rethrow_exception(error);
-    co_return result;
+    auto all = awaitAll(std::move(songTask), std::move(albumTask), std::move(artistTask));
+    const auto [songPage, albumPage, artistPage] = co_await all;
+    co_return SearchResult{songPage.items, albumPage.items, artistPage.items};
 }
 
 // --- Playlists ---
 
 QCoro::Task<PagedResult<Playlist>> NavidromeService::playlists(qint64 size)
 {
-    const HttpQuery params{{QStringLiteral("_start"), QStringLiteral("0")},
+    HttpQuery params{{QStringLiteral("_start"), QStringLiteral("0")},
         {QStringLiteral("_end"), number(size)}, {QStringLiteral("_sort"), QStringLiteral("name")}};
-    const NativeAnswer answer = co_await native("GET", QStringLiteral("api/playlist"), params);
-    const QString serverId = config().id;
-    const QJsonValue body = bodyValue(answer.body);
-    PagedResult<Playlist> result;
-    if (!body.isNull())
-        result.items = readList<Playlist>(body, answer.request,
-            [&](const QJsonObject &json) { return Playlist::fromNavidrome(json, serverId); });
-    result.total = answer.total();
-    result.page = 1;
-    result.pageSize = size;
-    co_return result;
+    auto page = nativeList<Playlist>(QStringLiteral("api/playlist"), std::move(params), 1, size,
+        playlistFromNavidrome, EmptyBody::isEmptyList);
+    co_return co_await page;
 }
 
 QCoro::Task<std::optional<Playlist>> NavidromeService::playlistInfo(QString playlistId)
@@ -706,7 +675,7 @@ QCoro::Task<std::optional<Playlist>> NavidromeService::playlistInfo(QString play
         co_return std::nullopt;
     const QString serverId = config().id;
     co_return readObject(body, answer.request,
-        [&](const QJsonObject &json) { return Playlist::fromNavidrome(json, serverId); });
+        [&](const QJsonObject &json) { return playlistFromNavidrome(json, serverId); });
 }
 
 QCoro::Task<PagedResult<Song>> NavidromeService::playlistSongs(PlaylistSongsQuery query)
@@ -727,30 +696,25 @@ QCoro::Task<PagedResult<Song>> NavidromeService::playlistSongs(PlaylistSongsQuer
         sort = SortOption{Sort::id, false};
         shuffle = true;
     }
-    const HttpQuery params{{QStringLiteral("_end"), number(end)},
+    HttpQuery params{{QStringLiteral("_end"), number(end)},
         {QStringLiteral("_order"), sort.orderText(MusicServerType::navidrome)},
         {QStringLiteral("_sort"), sortFieldFor(sort.sort, MusicServerType::navidrome)},
         {QStringLiteral("_start"), number(start)},
         {QStringLiteral("playlist_id"), query.playlistId}};
-    const NativeAnswer answer = co_await native(
-        "GET", QString(u"api/playlist/" % pathSegment(query.playlistId) % u"/tracks"), params);
-    const QString serverId = config().id;
-    QList<Song> songs
-        = readList<Song>(bodyValue(answer.body), answer.request, [&](const QJsonObject &json) {
-              Song song = Song::fromNavidrome(json, serverId);
-              const QJsonValue mediaFileId = json.value(QStringLiteral("mediaFileId"));
-              if (!mediaFileId.isString())
-                  throw ModelReadError(QStringLiteral("playlist track: \"mediaFileId\" missing"));
-              song.id = mediaFileId.toString();
-              return song;
-          });
+    const auto readTrack = [](const QJsonObject &json, const QString &serverId) {
+        Song song = songFromNavidrome(json, serverId);
+        const QJsonValue mediaFileId = json.value(QStringLiteral("mediaFileId"));
+        if (!mediaFileId.isString())
+            throw ModelReadError(QStringLiteral("playlist track: \"mediaFileId\" missing"));
+        song.id = mediaFileId.toString();
+        return song;
+    };
+    auto page
+        = nativeList<Song>(QString(u"api/playlist/" % pathSegment(query.playlistId) % u"/tracks"),
+            std::move(params), query.page, query.size, readTrack, EmptyBody::fails);
+    PagedResult<Song> result = co_await page;
     if (shuffle)
-        std::shuffle(songs.begin(), songs.end(), *QRandomGenerator::global());
-    PagedResult<Song> result;
-    result.items = songs;
-    result.total = answer.total();
-    result.page = query.page;
-    result.pageSize = query.size;
+        std::shuffle(result.items.begin(), result.items.end(), *QRandomGenerator::global());
     co_return result;
 }
 
@@ -833,19 +797,9 @@ QCoro::Task<PagedResult<RadioStation>> NavidromeService::radioStations(RadioStat
             {QStringLiteral("_order"), QStringLiteral("ASC")}};
         if (query.keyword)
             params.append({QStringLiteral("name"), *query.keyword});
-        const NativeAnswer answer = co_await native("GET", QStringLiteral("api/radio"), params);
-        const QString serverId = config().id;
-        const QJsonValue body = bodyValue(answer.body);
-        PagedResult<RadioStation> result;
-        if (!body.isNull())
-            result.items
-                = readList<RadioStation>(body, answer.request, [&](const QJsonObject &json) {
-                      return RadioStation::fromNavidrome(json, serverId);
-                  });
-        result.total = answer.total();
-        result.page = query.page;
-        result.pageSize = pageSize;
-        co_return result;
+        auto page = nativeList<RadioStation>(QStringLiteral("api/radio"), std::move(params),
+            query.page, pageSize, radioStationFromNavidrome, EmptyBody::isEmptyList);
+        co_return co_await page;
     } catch (...) {
         // Radio stations are optional: the list is empty, the reason goes to the log.
         logWarning(QStringLiteral("Navidrome"),
@@ -872,7 +826,7 @@ QCoro::Task<QList<LyricsInfo>> NavidromeService::lyrics(LyricsQuery query)
     if (!entries.isArray())
         throw responseParseFailure(answer.request, QStringLiteral("\"lyrics\" is not a list"));
     co_return readList<LyricsInfo>(entries.array(), answer.request, [&](const QJsonObject &json) {
-        return LyricsInfo::fromNavidrome(json, query.artist, query.songId, query.title);
+        return lyricsFromNavidrome(json, query.artist, query.songId, query.title);
     });
 }
 
@@ -889,37 +843,15 @@ QCoro::Task<std::optional<QString>> NavidromeService::coverUrl(CoverUrlQuery que
 
 QCoro::Task<QString> NavidromeService::streamUrl(StreamUrlQuery query)
 {
-    const bool raw = query.quality == AudioQuality::origin || query.format == AudioFormat::origin;
     co_return subsonicAddress(QStringLiteral("stream"),
-        subsonicAuth()
-            + HttpQuery{{QStringLiteral("id"), query.songId},
-                {QStringLiteral("format"),
-                    raw ? QStringLiteral("raw") : subsonicFormatName(query.format)},
-                {QStringLiteral("maxBitRate"), subsonicMaxBitRate(query.quality)},
-                {QStringLiteral("estimateContentLength"), QStringLiteral("true")}});
+        subsonicAuth() + subsonicStreamQuery(query.songId, query.format, query.quality));
 }
-
-namespace {
-
-HttpQuery targetQuery(const ItemTarget &target)
-{
-    HttpQuery query;
-    if (target.id)
-        query.append({QStringLiteral("id"), *target.id});
-    if (target.albumId)
-        query.append({QStringLiteral("albumId"), *target.albumId});
-    if (target.artistId)
-        query.append({QStringLiteral("artistId"), *target.artistId});
-    return query;
-}
-
-} // namespace
 
 QCoro::Task<bool> NavidromeService::star(ItemTarget target)
 {
     if (!loggedIn())
         co_return false;
-    const HttpQuery params = subsonicAuth() + targetQuery(target);
+    const HttpQuery params = subsonicAuth() + subsonicTargetQuery(target);
     co_await subsonic(QStringLiteral("star"), params);
     co_return true;
 }
@@ -928,7 +860,7 @@ QCoro::Task<bool> NavidromeService::unstar(ItemTarget target)
 {
     if (!loggedIn())
         co_return false;
-    const HttpQuery params = subsonicAuth() + targetQuery(target);
+    const HttpQuery params = subsonicAuth() + subsonicTargetQuery(target);
     co_await subsonic(QStringLiteral("unstar"), params);
     co_return true;
 }

@@ -23,6 +23,9 @@ public:
     MusicServerType serverType() const override { return MusicServerType::navidrome; }
     // Host selection probes the address itself.
     PingRequest pingRequest() const override { return {QString(), std::nullopt}; }
+    // The bearer token of the native login and the client id it came with.
+    HttpHeaders credentialHeaders(const ServerCredential &credential) const override;
+    QVariantMap credentialData(const ServerCredential &credential) const override;
 
     QCoro::Task<bool> connect(std::optional<QString> url = std::nullopt) override;
     QCoro::Task<bool> loginStep() override;
@@ -81,6 +84,14 @@ private:
         // value that is not one or for a header sent twice.
         qint64 total() const;
     };
+
+    enum class EmptyBody { fails, isEmptyList };
+    // A page of a native list: GET `path` with `params` (its "_start" and "_end"), each item
+    // read with `read` and this server's id, the total from "X-Total-Count". An empty body is a
+    // parse failure or no items, as `empty` says.
+    template <typename T>
+    QCoro::Task<PagedResult<T>> nativeList(QString path, HttpQuery params, qint64 page, qint64 size,
+        std::function<T(const QJsonObject &, const QString &)> read, EmptyBody empty);
 
     // The current credential; throws NullValueError without one.
     ServerCredential &requireCredential();

@@ -1,7 +1,7 @@
 #include "service/plex/plex_service.h"
 
-#include "core/log/app_logger.h"
 #include "core/async/error_text.h"
+#include "core/log/app_logger.h"
 #include "service/config/music_server_settings.h"
 #include "service/plex/plex_readers.h"
 #include "service/service_log.h"
@@ -77,9 +77,34 @@ QString PlexService::accountBase() const
     return base;
 }
 
+HttpHeaders PlexService::credentialHeaders(const ServerCredential &credential) const
+{
+    const MusicServerSettings &settings = settingsOf(credential);
+    HttpHeaders headers;
+    headers.set("X-Plex-Client-Identifier", credentialHeaderValue(settings.deviceId));
+    headers.set("X-Plex-Platform", "MacOSX");
+    headers.set("X-Plex-Provides", "player");
+    headers.set("X-Plex-Product", credentialHeaderValue(settings.clientName));
+    headers.set("X-Plex-Version", credentialHeaderValue(settings.clientVersion));
+    headers.set("X-Plex-Device", credentialHeaderValue(settings.device));
+    headers.set("X-Plex-Device-Name", credentialHeaderValue(settings.deviceName));
+    if (credential.token)
+        headers.set("X-Plex-Token", credentialHeaderValue(*credential.token));
+    return headers;
+}
+
+QVariantMap PlexService::credentialData(const ServerCredential &credential) const
+{
+    QVariantMap data{{QStringLiteral("login"), credential.username},
+        {QStringLiteral("password"), credential.password}, {QStringLiteral("rememberMe"), true}};
+    if (credential.otpCode)
+        data.insert(QStringLiteral("verificationCode"), *credential.otpCode);
+    return data;
+}
+
 HttpHeaders PlexService::accountHeaders()
 {
-    return buildAuthHeaders(requireCredential(), MusicServerType::plex);
+    return credentialHeaders(requireCredential());
 }
 
 HttpHeaders PlexService::authHeaders()
@@ -93,13 +118,7 @@ HttpHeaders PlexService::authHeaders()
         forServer.token = resource->accessToken;
     else
         forServer.token.reset();
-    return buildAuthHeaders(forServer, MusicServerType::plex);
-}
-
-void PlexService::notifyChanged()
-{
-    if (config().settings && config().settings->onChanged)
-        config().settings->onChanged();
+    return credentialHeaders(forServer);
 }
 
 QList<PlexResource> PlexService::resources() const
@@ -151,7 +170,7 @@ QCoro::Task<PlexUser> PlexService::signInRequest(
     std::shared_ptr<HttpRequestClient> via, QVariantMap description)
 {
     ServerCredential &current = requireCredential();
-    const HttpQuery form = signInForm(buildCredentialData(current, MusicServerType::plex));
+    const HttpQuery form = signInForm(credentialData(current));
     // A verification code serves this one sign-in: it is never kept, so it never reaches the
     // stored settings.
     current.otpCode.reset();
@@ -201,7 +220,7 @@ QCoro::Task<bool> PlexService::loginStep()
     current.avatar = user.thumb;
     m_account = user;
     setUser(MSUser{user.username, user.homeAdmin});
-    notifyChanged();
+    settingsChanged();
 
     // A configured server signing in again: nothing else to ask.
     if (!config().hosts.empty() && config().plexResources)
@@ -272,7 +291,7 @@ QCoro::Task<MusicService::ReloginResult> PlexService::refreshToken()
             const PlexUser user = co_await signInRequest(secondClient(), {});
             requireCredential().token = user.authToken;
             m_account = user;
-            notifyChanged();
+            settingsChanged();
 
             // The media server's own token may have been renewed with the account's.
             const QList<PlexResource> servers = co_await fetchServers(secondClient(), {});
@@ -289,7 +308,7 @@ QCoro::Task<MusicService::ReloginResult> PlexService::refreshToken()
                 }
             }
             config().plexResources = plexResourcesToJson(stored);
-            notifyChanged();
+            settingsChanged();
 
             HttpRequestOptions renewed;
             renewed.headers = authHeaders();

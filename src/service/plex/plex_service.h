@@ -26,6 +26,10 @@ public:
     PingRequest pingRequest() const override { return {QString(), std::nullopt}; }
     // The X-Plex headers for the selected media server: its own token, never the account's.
     HttpHeaders authHeaders() override;
+    // The X-Plex client identity and, where it holds one, the credential's token.
+    HttpHeaders credentialHeaders(const ServerCredential &credential) const override;
+    // The sign-in body: "login", "password", "rememberMe" and the one-time code.
+    QVariantMap credentialData(const ServerCredential &credential) const override;
 
     // The sign-in: true for a configured server signing in again; a first sign-in stores the
     // account's media servers, preselects the first and fails with pleaseSelectPlexServer.
@@ -59,7 +63,6 @@ private:
     // GET "resources" on `client`: the media servers of the account, in document order.
     QCoro::Task<QList<PlexResource>> fetchServers(
         std::shared_ptr<HttpRequestClient> client, QVariantMap description);
-    void notifyChanged();
 
     std::optional<PlexUser> m_account;
 };

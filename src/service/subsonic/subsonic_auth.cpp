@@ -3,6 +3,7 @@
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/config/server_config.h"
+#include "service/music_service.h"
 
 namespace {
 
@@ -84,4 +85,31 @@ QString subsonicFormatName(AudioFormat format)
         break;
     }
     return QStringLiteral("raw");
+}
+
+QVariantMap subsonicLoginData(const ServerCredential &credential)
+{
+    return {{QStringLiteral("username"), credential.username},
+        {QStringLiteral("password"), credential.password}};
+}
+
+HttpQuery subsonicStreamQuery(const QString &songId, AudioFormat format, AudioQuality quality)
+{
+    const bool raw = quality == AudioQuality::origin || format == AudioFormat::origin;
+    return {{QStringLiteral("id"), songId},
+        {QStringLiteral("format"), raw ? QStringLiteral("raw") : subsonicFormatName(format)},
+        {QStringLiteral("maxBitRate"), subsonicMaxBitRate(quality)},
+        {QStringLiteral("estimateContentLength"), QStringLiteral("true")}};
+}
+
+HttpQuery subsonicTargetQuery(const ItemTarget &target)
+{
+    HttpQuery query;
+    if (target.id)
+        query.append({QStringLiteral("id"), *target.id});
+    if (target.albumId)
+        query.append({QStringLiteral("albumId"), *target.albumId});
+    if (target.artistId)
+        query.append({QStringLiteral("artistId"), *target.artistId});
+    return query;
 }

@@ -4,7 +4,9 @@
 #include "service/model/enums.h"
 
 #include <QString>
+#include <QVariantMap>
 
+struct ItemTarget;
 struct ServerCredential;
 
 // The API version this client speaks, sent as "v" with every request.
@@ -17,6 +19,10 @@ inline constexpr auto subsonicApiVersion = "1.15.0";
 // Only MusicServerType::subsonic and ::navidrome are meaningful kinds here.
 HttpQuery subsonicAuthParams(const ServerCredential &credential, MusicServerType kind);
 
+// The login body of the Subsonic family ("username", "password"): Navidrome's "auth/login".
+// Holds the plain password: never log it.
+QVariantMap subsonicLoginData(const ServerCredential &credential);
+
 // The legacy "enc:" password: the hex of the password's UTF-8 bytes, two lower-case digits per
 // byte (é is c3a9). That is what servers decode; hex of UTF-16 code units would turn every
 // non-ASCII password into a different one.
@@ -26,3 +32,9 @@ QString hexEncodePassword(const QString &password);
 // and "format" ("raw" for the original).
 QString subsonicMaxBitRate(AudioQuality quality);
 QString subsonicFormatName(AudioFormat format);
+// The query of "stream": id, format, maxBitRate and estimateContentLength, without the
+// authentication.
+HttpQuery subsonicStreamQuery(const QString &songId, AudioFormat format, AudioQuality quality);
+
+// The item of star, unstar and setRating as "id", "albumId" and "artistId", each where given.
+HttpQuery subsonicTargetQuery(const ItemTarget &target);

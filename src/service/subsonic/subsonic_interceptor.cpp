@@ -1,12 +1,63 @@
-#include "service/interceptors/server_kind_interceptors.h"
+#include "service/subsonic/subsonic_interceptor.h"
 
 #include "service/ms_error_info.h"
 #include "service/music_service.h"
 #include "service/subsonic/subsonic_response_info.h"
 
+#include <array>
+
+namespace {
+
+// The text of the first "<hN>...</hN>" or "<p>...</p>" that opens and closes on one line, the
+// leftmost opening winning. One pass with a remembered next closing tag per tag name, so a page
+// full of unclosed tags costs linear time (a backtracking pattern took quadratic time).
+std::optional<QString> firstHeading(const QString &page)
+{
+    // Tag names: "h0".."h9", then "p".
+    constexpr int kinds = 11;
+    std::array<qsizetype, kinds> nextClose;
+    nextClose.fill(-1);
+    qsizetype lineEnd = -1;
+    for (qsizetype at = page.indexOf(QLatin1Char('<')); at >= 0;
+         at = page.indexOf(QLatin1Char('<'), at + 1)) {
+        const QStringView rest = QStringView(page).mid(at);
+        int kind = -1;
+        qsizetype openLength = 0;
+        if (rest.size() >= 4 && rest[1] == u'h' && rest[2].isDigit() && rest[2].unicode() < 0x80
+            && rest[3] == u'>') {
+            kind = rest[2].unicode() - u'0';
+            openLength = 4;
+        } else if (rest.startsWith(u"<p>")) {
+            kind = 10;
+            openLength = 3;
+        }
+        if (kind < 0)
+            continue;
+        const qsizetype contentStart = at + openLength;
+        if (lineEnd < contentStart) {
+            lineEnd = page.indexOf(QLatin1Char('\n'), contentStart);
+            if (lineEnd < 0)
+                lineEnd = page.size();
+        }
+        const QString close
+            = kind == 10 ? QStringLiteral("</p>") : QStringLiteral("</h%1>").arg(kind);
+        qsizetype &found = nextClose[size_t(kind)];
+        if (found != page.size() && found < contentStart) {
+            found = page.indexOf(close, contentStart);
+            if (found < 0)
+                found = page.size();
+        }
+        if (found < lineEnd)
+            return page.mid(contentStart, found - contentStart);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<ResponseAction> SubsonicInterceptor::onResponse(HttpResponse response)
 {
-    if (RequestDescription::typeOf(response.request.extra) != QStringLiteral("subsonic"))
+    if (!isRequestOfKind(response.request, MusicServerType::subsonic))
         co_return ResponseAction::next(std::move(response));
 
     auto envelope = readSubsonicEnvelope(response);
@@ -41,4 +92,22 @@ QCoro::Task<ResponseAction> SubsonicInterceptor::onResponse(HttpResponse respons
         : std::nullopt;
     co_return ResponseAction::reject(
         msFailure(response.request, MSErrorInfo::init(failure.kind, code, data), failure.message));
+}
+
+QCoro::Task<ErrorAction> SubsonicInterceptor::onError(HttpFailure failure)
+{
+    if (!isRequestOfKind(failure.request, MusicServerType::subsonic))
+        co_return ErrorAction::next(std::move(failure));
+    if (failure.statusCode() == 404)
+        co_return ErrorAction::reject(msFailure(failure.request,
+            MSErrorInfo::init(MSExceptionType::notFound), QStringLiteral("Not found")));
+    if (failure.response) {
+        const QString body = failure.response->text();
+        if (body.startsWith(QLatin1Char('<')) && body.endsWith(QLatin1Char('>'))) {
+            if (const auto text = firstHeading(body))
+                co_return ErrorAction::reject(
+                    msFailure(failure.request, MSErrorInfo::init(MSExceptionType::unknown), *text));
+        }
+    }
+    co_return ErrorAction::next(std::move(failure));
 }

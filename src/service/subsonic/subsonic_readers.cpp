@@ -1,6 +1,8 @@
 // Readers of the Subsonic API's records: XML elements (the Subsonic form) and the JSON objects
 // of the same API (asked for by the Navidrome client).
 
+#include "service/subsonic/subsonic_readers.h"
+
 #include "core/util/utils.h"
 #include "service/model/entities.h"
 #include "service/model/model_read_error.h"
@@ -130,7 +132,7 @@ qint64 jsonAmount(const QJsonObject &json, const QString &key, const QString &wh
 
 } // namespace
 
-Song Song::fromSubsonic(const XmlElement &e, const QString &serverId)
+Song songFromSubsonic(const XmlElement &e, const QString &serverId)
 {
     static const QString what = QStringLiteral("Subsonic song");
     Song song;
@@ -171,7 +173,7 @@ Song Song::fromSubsonic(const XmlElement &e, const QString &serverId)
     return song;
 }
 
-Song Song::fromSubsonicJson(const QJsonObject &json, const QString &serverId)
+Song songFromSubsonicJson(const QJsonObject &json, const QString &serverId)
 {
     static const QString what = QStringLiteral("Subsonic JSON song");
     auto textOr = [&](const char *key) {
@@ -215,7 +217,7 @@ Song Song::fromSubsonicJson(const QJsonObject &json, const QString &serverId)
     return song;
 }
 
-Album Album::fromSubsonic(const XmlElement &e, const QString &serverId)
+Album albumFromSubsonic(const XmlElement &e, const QString &serverId)
 {
     static const QString what = QStringLiteral("Subsonic album");
     Album album;
@@ -248,7 +250,7 @@ Album Album::fromSubsonic(const XmlElement &e, const QString &serverId)
     return album;
 }
 
-Artist Artist::fromSubsonic(const XmlElement &e, const QString &serverId)
+Artist artistFromSubsonic(const XmlElement &e, const QString &serverId)
 {
     static const QString what = QStringLiteral("Subsonic artist");
     Artist artist;
@@ -268,7 +270,7 @@ Artist Artist::fromSubsonic(const XmlElement &e, const QString &serverId)
     return artist;
 }
 
-Artist Artist::fromSubsonicJson(const QJsonObject &json, const QString &serverId)
+Artist artistFromSubsonicJson(const QJsonObject &json, const QString &serverId)
 {
     static const QString what = QStringLiteral("Subsonic JSON artist");
     Artist artist;
@@ -284,7 +286,7 @@ Artist Artist::fromSubsonicJson(const QJsonObject &json, const QString &serverId
     return artist;
 }
 
-Playlist Playlist::fromSubsonic(const XmlElement &e, const QString &serverId)
+Playlist playlistFromSubsonic(const XmlElement &e, const QString &serverId)
 {
     static const QString what = QStringLiteral("Subsonic playlist");
     Playlist playlist;
@@ -304,7 +306,7 @@ Playlist Playlist::fromSubsonic(const XmlElement &e, const QString &serverId)
     return playlist;
 }
 
-RadioStation RadioStation::fromSubsonic(const XmlElement &e, const QString &serverId)
+RadioStation radioStationFromSubsonic(const XmlElement &e, const QString &serverId)
 {
     RadioStation station;
     station.setOrigin(MusicServerType::subsonic, serverId);
@@ -316,13 +318,13 @@ RadioStation RadioStation::fromSubsonic(const XmlElement &e, const QString &serv
     return station;
 }
 
-MSUser MSUser::fromSubsonic(const XmlElement &e)
+MSUser userFromSubsonic(const XmlElement &e)
 {
     return MSUser{text(e, u"username"), e.attribute(u"adminRole") == QStringLiteral("true")};
 }
 
 // One LRC line per "line" element (see lrcTimeTag).
-LyricsInfo LyricsInfo::fromOpenSubsonic(const XmlElement &e, const QString &songId)
+LyricsInfo lyricsFromOpenSubsonic(const XmlElement &e, const QString &songId)
 {
     LyricsInfo info;
     info.title = text(e, u"displayTitle");
@@ -338,4 +340,19 @@ LyricsInfo LyricsInfo::fromOpenSubsonic(const XmlElement &e, const QString &song
     }
     info.lyric = structuredLyricsToLrc(structured);
     return info;
+}
+
+Genre genreFromSubsonic(const XmlElement &element, const QString &serverId)
+{
+    auto count = [&](const QString &key) -> qint64 {
+        const auto text = element.attribute(key);
+        if (!text)
+            return 0;
+        const auto number = tryParseIntOrNull(*text);
+        if (!number)
+            throw ModelReadError(u"Subsonic genre: \"" % key % u"\" is not an integer");
+        return *number;
+    };
+    return Genre(MusicServerType::subsonic, serverId, element.text, element.text,
+        count(QStringLiteral("songCount")), count(QStringLiteral("albumCount")));
 }

@@ -7,7 +7,7 @@
 #include "core/util/utils.h"
 #include "service/config/music_server_settings.h"
 #include "service/subsonic/subsonic_auth.h"
-#include "service/model/server_info_json.h"
+#include "service/subsonic/subsonic_readers.h"
 
 #include <QLoggingCategory>
 
@@ -27,6 +27,23 @@ HttpQuery q(const QString &key, const QString &value)
 QString number(qint64 value)
 {
     return QString::number(value);
+}
+
+// The records among the children of the answer's first element: those named `name` (all
+// children for none), each read with `read` and the server id. An answer without that element
+// holds none.
+template <typename Read>
+auto readChildren(const std::optional<SubsonicResponseInfo> &info, std::optional<QStringView> name,
+    const QString &serverId, Read read)
+{
+    QList<decltype(read(XmlElement(), serverId))> items;
+    if (!info || !info->first())
+        return items;
+    for (const XmlElement &child : info->first()->children) {
+        if (!name || child.name == *name)
+            items.append(read(child, serverId));
+    }
+    return items;
 }
 
 // The servers' version of a failed token ping, carried by the interceptor with the error.
@@ -57,6 +74,11 @@ PingRequest SubsonicService::pingRequest() const
     if (!current)
         return {QStringLiteral("rest/ping"), std::nullopt};
     return {QStringLiteral("rest/ping"), subsonicAuthParams(*current, MusicServerType::subsonic)};
+}
+
+QVariantMap SubsonicService::credentialData(const ServerCredential &credential) const
+{
+    return subsonicLoginData(credential);
 }
 
 QString SubsonicService::address(const QString &method, const HttpQuery &query)
@@ -238,11 +260,8 @@ QCoro::Task<PagedResult<Album>> SubsonicService::albums(AlbumListQuery query)
     }
     if (refused)
         info = co_await call(QStringLiteral("getAlbumList2"), paramsOf(byName));
-    PagedResult<Album> result{{}, std::nullopt, query.page, query.size};
-    if (info && info->first()) {
-        for (const XmlElement &element : info->first()->children)
-            result.items.append(Album::fromSubsonic(element, config().id));
-    }
+    PagedResult<Album> result{readChildren(info, std::nullopt, config().id, albumFromSubsonic),
+        std::nullopt, query.page, query.size};
     if (refused && sorts.first().sort == Sort::rating) {
         std::stable_sort(result.items.begin(), result.items.end(),
             [](const Album &a, const Album &b) { return a.rating > b.rating; });
@@ -254,12 +273,7 @@ QCoro::Task<QList<Album>> SubsonicService::artistAlbums(QString artistId)
 {
     const auto info
         = co_await call(QStringLiteral("getArtist"), q(QStringLiteral("id"), artistId) + auth());
-    QList<Album> list;
-    if (info && info->first()) {
-        for (const XmlElement *element : info->first()->childrenNamed(u"album"))
-            list.append(Album::fromSubsonic(*element, config().id));
-    }
-    co_return list;
+    co_return readChildren(info, u"album", config().id, albumFromSubsonic);
 }
 
 QCoro::Task<PagedResult<Artist>> SubsonicService::artists(ArtistListQuery query)
@@ -275,7 +289,7 @@ QCoro::Task<PagedResult<Artist>> SubsonicService::artists(ArtistListQuery query)
     if (info && info->first()) {
         for (const XmlElement *index : info->first()->childrenNamed(u"index")) {
             for (const XmlElement &element : index->children)
-                result.items.append(Artist::fromSubsonic(element, config().id));
+                result.items.append(artistFromSubsonic(element, config().id));
         }
     }
     co_return result;
@@ -285,13 +299,8 @@ QCoro::Task<PagedResult<Song>> SubsonicService::songsOf(
     QString method, HttpQuery query, qint64 page, std::optional<qint64> pageSize)
 {
     const auto info = co_await call(method, std::move(query));
-    PagedResult<Song> result{{}, std::nullopt, page, pageSize.value_or(0)};
-    if (info && info->first()) {
-        for (const XmlElement *element : info->first()->childrenNamed(u"song"))
-            result.items.append(Song::fromSubsonic(*element, config().id));
-    }
-    result.total = result.items.size();
-    co_return result;
+    const QList<Song> songs = readChildren(info, u"song", config().id, songFromSubsonic);
+    co_return PagedResult<Song>{songs, songs.size(), page, pageSize.value_or(0)};
 }
 
 QCoro::Task<PagedResult<Song>> SubsonicService::albumSongs(AlbumSongsQuery query)
@@ -389,11 +398,11 @@ QCoro::Task<SearchResult> SubsonicService::search(SearchQuery query)
     if (info && info->first()) {
         for (const XmlElement &element : info->first()->children) {
             if (element.name == u"artist")
-                result.artists.append(Artist::fromSubsonic(element, config().id));
+                result.artists.append(artistFromSubsonic(element, config().id));
             else if (element.name == u"album")
-                result.albums.append(Album::fromSubsonic(element, config().id));
+                result.albums.append(albumFromSubsonic(element, config().id));
             else if (element.name == u"song")
-                result.songs.append(Song::fromSubsonic(element, config().id));
+                result.songs.append(songFromSubsonic(element, config().id));
         }
     }
     co_return result;
@@ -414,12 +423,7 @@ QCoro::Task<QList<Genre>> SubsonicService::genres()
     if (!loggedIn())
         co_return QList<Genre>{};
     const auto info = co_await call(QStringLiteral("getGenres"), auth());
-    QList<Genre> list;
-    if (info && info->first()) {
-        for (const XmlElement *element : info->first()->childrenNamed(u"genre"))
-            list.append(Genre::fromSubsonic(*element, config().id));
-    }
-    co_return list;
+    co_return readChildren(info, u"genre", config().id, genreFromSubsonic);
 }
 
 QCoro::Task<std::optional<Song>> SubsonicService::songInfo(QString songId)
@@ -428,7 +432,7 @@ QCoro::Task<std::optional<Song>> SubsonicService::songInfo(QString songId)
         = co_await call(QStringLiteral("getSong"), q(QStringLiteral("id"), songId) + auth());
     if (!info || !info->first() || info->first()->name != u"song")
         co_return std::nullopt;
-    co_return Song::fromSubsonic(*info->first(), config().id);
+    co_return songFromSubsonic(*info->first(), config().id);
 }
 
 QCoro::Task<std::optional<Album>> SubsonicService::albumDetail(QString albumId)
@@ -437,7 +441,7 @@ QCoro::Task<std::optional<Album>> SubsonicService::albumDetail(QString albumId)
         = co_await call(QStringLiteral("getAlbum"), q(QStringLiteral("id"), albumId) + auth());
     if (!info || !info->first())
         co_return std::nullopt;
-    co_return Album::fromSubsonic(*info->first(), config().id);
+    co_return albumFromSubsonic(*info->first(), config().id);
 }
 
 QCoro::Task<std::optional<Artist>> SubsonicService::artistDetail(QString artistId)
@@ -448,7 +452,7 @@ QCoro::Task<std::optional<Artist>> SubsonicService::artistDetail(QString artistI
     artist.itemId = artistId;
     if (const auto found = co_await call(QStringLiteral("getArtist"), query);
         found && found->first())
-        artist = Artist::fromSubsonic(*found->first(), config().id);
+        artist = artistFromSubsonic(*found->first(), config().id);
     std::optional<SubsonicResponseInfo> more;
     try {
         more = co_await call(QStringLiteral("getArtistInfo2"), query);
@@ -475,7 +479,7 @@ QCoro::Task<std::optional<Artist>> SubsonicService::artistDetail(QString artistI
                     text += part.text;
                 artist.biography = text;
             } else if (child.name == u"similarArtist") {
-                artist.similarArtists->append(Artist::fromSubsonic(child, config().id));
+                artist.similarArtists->append(artistFromSubsonic(child, config().id));
             }
         }
     }
@@ -487,12 +491,8 @@ QCoro::Task<std::optional<Artist>> SubsonicService::artistDetail(QString artistI
 QCoro::Task<PagedResult<Playlist>> SubsonicService::playlists(qint64 size)
 {
     const auto info = co_await call(QStringLiteral("getPlaylists"), auth());
-    PagedResult<Playlist> result{{}, std::nullopt, 1, size};
-    if (info && info->first()) {
-        for (const XmlElement *element : info->first()->childrenNamed(u"playlist"))
-            result.items.append(Playlist::fromSubsonic(*element, config().id));
-    }
-    co_return result;
+    co_return PagedResult<Playlist>{
+        readChildren(info, u"playlist", config().id, playlistFromSubsonic), std::nullopt, 1, size};
 }
 
 QCoro::Task<std::optional<Playlist>> SubsonicService::playlistInfo(QString playlistId)
@@ -501,7 +501,7 @@ QCoro::Task<std::optional<Playlist>> SubsonicService::playlistInfo(QString playl
         QStringLiteral("getPlaylist"), q(QStringLiteral("id"), playlistId) + auth());
     if (!info || !info->first() || info->first()->name != u"playlist")
         co_return std::nullopt;
-    co_return Playlist::fromSubsonic(*info->first(), config().id);
+    co_return playlistFromSubsonic(*info->first(), config().id);
 }
 
 QCoro::Task<PagedResult<Song>> SubsonicService::playlistSongs(PlaylistSongsQuery query)
@@ -510,13 +510,9 @@ QCoro::Task<PagedResult<Song>> SubsonicService::playlistSongs(PlaylistSongsQuery
         QStringLiteral("getPlaylist"), q(QStringLiteral("id"), query.playlistId) + auth());
     if (!info || !info->first())
         co_return PagedResult<Song>{{}, 0, 1, 0};
-    QList<Song> songs;
-    qint64 position = 0;
-    for (const XmlElement *element : info->first()->childrenNamed(u"entry")) {
-        Song song = Song::fromSubsonic(*element, config().id);
-        song.removeId = number(position++);
-        songs.append(std::move(song));
-    }
+    QList<Song> songs = readChildren(info, u"entry", config().id, songFromSubsonic);
+    for (qsizetype position = 0; position < songs.size(); ++position)
+        songs[position].removeId = number(position);
     const qint64 count = songs.size();
     co_return PagedResult<Song>{songs, count, 1, count};
 }
@@ -604,10 +600,8 @@ QCoro::Task<PagedResult<RadioStation>> SubsonicService::radioStations(RadioStati
     if (!loggedIn())
         co_return result;
     const auto info = co_await call(QStringLiteral("getInternetRadioStations"), auth());
-    if (info && info->first()) {
-        for (const XmlElement *element : info->first()->childrenNamed(u"internetRadioStation"))
-            result.items.append(RadioStation::fromSubsonic(*element, config().id));
-    }
+    result.items
+        = readChildren(info, u"internetRadioStation", config().id, radioStationFromSubsonic);
     co_return result;
 }
 
@@ -638,12 +632,7 @@ QCoro::Task<QList<LyricsInfo>> SubsonicService::lyricsBySongId(QString songId)
 {
     const auto info = co_await call(
         QStringLiteral("getLyricsBySongId"), q(QStringLiteral("id"), songId) + auth());
-    QList<LyricsInfo> list;
-    if (info && info->first()) {
-        for (const XmlElement &element : info->first()->children)
-            list.append(LyricsInfo::fromOpenSubsonic(element, songId));
-    }
-    co_return list;
+    co_return readChildren(info, std::nullopt, songId, lyricsFromOpenSubsonic);
 }
 
 QCoro::Task<MusicServerInfo> SubsonicService::serverInfo()
@@ -667,9 +656,7 @@ QCoro::Task<MusicServerInfo> SubsonicService::serverInfo()
                     = parseLocalDateTime(scan->attribute(u"lastScan").value_or(QString()));
         }
     }
-    config().info = result.toJson();
-    if (config().settings && config().settings->onChanged)
-        config().settings->onChanged();
+    storeServerInfo(result);
 
     if (!user()) {
         const ServerCredential *current = credential();
@@ -677,7 +664,7 @@ QCoro::Task<MusicServerInfo> SubsonicService::serverInfo()
         const auto answer = co_await call(
             QStringLiteral("getUser"), q(QStringLiteral("username"), name) + auth());
         if (answer && answer->first())
-            setUser(MSUser::fromSubsonic(*answer->first()));
+            setUser(userFromSubsonic(*answer->first()));
     }
     co_return result;
 }
@@ -699,12 +686,7 @@ QString SubsonicService::coverAddress(const QString &id, CoverType type)
 QString SubsonicService::streamAddress(
     const QString &songId, AudioFormat format, AudioQuality quality)
 {
-    const bool raw = quality == AudioQuality::origin || format == AudioFormat::origin;
-    return address(QStringLiteral("stream"),
-        q(QStringLiteral("id"), songId)
-            + q(QStringLiteral("format"), raw ? QStringLiteral("raw") : subsonicFormatName(format))
-            + q(QStringLiteral("maxBitRate"), subsonicMaxBitRate(quality))
-            + q(QStringLiteral("estimateContentLength"), QStringLiteral("true")) + auth());
+    return address(QStringLiteral("stream"), subsonicStreamQuery(songId, format, quality) + auth());
 }
 
 QCoro::Task<std::optional<QString>> SubsonicService::coverUrl(CoverUrlQuery query)
@@ -720,27 +702,11 @@ QCoro::Task<QString> SubsonicService::streamUrl(StreamUrlQuery query)
     co_return streamAddress(query.songId, query.format, query.quality);
 }
 
-namespace {
-
-HttpQuery targetQuery(const ItemTarget &target)
-{
-    HttpQuery query;
-    if (target.id)
-        query.append({QStringLiteral("id"), *target.id});
-    if (target.albumId)
-        query.append({QStringLiteral("albumId"), *target.albumId});
-    if (target.artistId)
-        query.append({QStringLiteral("artistId"), *target.artistId});
-    return query;
-}
-
-} // namespace
-
 QCoro::Task<bool> SubsonicService::star(ItemTarget target)
 {
     if (!loggedIn())
         co_return false;
-    co_await call(QStringLiteral("star"), auth() + targetQuery(target));
+    co_await call(QStringLiteral("star"), auth() + subsonicTargetQuery(target));
     co_return true;
 }
 
@@ -748,7 +714,7 @@ QCoro::Task<bool> SubsonicService::unstar(ItemTarget target)
 {
     if (!loggedIn())
         co_return false;
-    co_await call(QStringLiteral("unstar"), auth() + targetQuery(target));
+    co_await call(QStringLiteral("unstar"), auth() + subsonicTargetQuery(target));
     co_return true;
 }
 

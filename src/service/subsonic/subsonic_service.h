@@ -15,6 +15,7 @@ public:
 
     MusicServerType serverType() const override { return MusicServerType::subsonic; }
     PingRequest pingRequest() const override;
+    QVariantMap credentialData(const ServerCredential &credential) const override;
 
     QCoro::Task<bool> connect(std::optional<QString> url = std::nullopt) override;
     QCoro::Task<ReloginResult> refreshToken() override;

@@ -405,7 +405,7 @@ QCoro::Task<std::pair<QList<Song>, bool>> SyncServerDataRepository::fetchSongPag
         run->leftOut.songs = true;
     QList<Song> songs = pageA.items;
     songs.append(pageB.items);
-    const bool more = promisesMore(pageA) && promisesMore(pageB);
+    const bool more = pageA.hasMore() && pageB.hasMore();
     co_return std::make_pair(std::move(songs), more);
 }
 
@@ -486,7 +486,7 @@ QCoro::Task<SyncServerDataRepository::AlbumBatch> SyncServerDataRepository::fetc
     batch.leftOut = pageA.leftOut > 0 || pageB.leftOut > 0;
     batch.albums = pageA.items;
     batch.albums.append(pageB.items);
-    batch.more = promisesMore(pageA) && promisesMore(pageB);
+    batch.more = pageA.hasMore() && pageB.hasMore();
     if (run->service->serverType() == MusicServerType::audioStation) {
         // Audio Station has no time added: the server's order becomes one, a second apart.
         const QDateTime base(QDate(1997, 11, 12), QTime(0, 0), Qt::LocalTime);
@@ -520,7 +520,7 @@ QCoro::Task<void> SyncServerDataRepository::syncArtists(std::shared_ptr<Run> run
             cancelled = true;
             break;
         }
-        if (!promisesMore(answer))
+        if (!answer.hasMore())
             break;
         ++page;
     }

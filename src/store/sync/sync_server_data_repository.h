@@ -57,11 +57,6 @@ struct SyncEnvironment
     static SyncEnvironment app();
 };
 
-template <typename T> bool promisesMore(const PagedResult<T> &page)
-{
-    return page.promisesMore();
-}
-
 // Copies one server's library section into the store, page by page: songs (with their folder
 // rows), albums, artists; albums and artists the run did not write are removed at the end of
 // their step. One run at a time in the process.

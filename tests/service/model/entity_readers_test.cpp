@@ -1,6 +1,8 @@
 #include "service/model/entities.h"
 #include "service/model/model_read_error.h"
 #include "service/model/xml_element.h"
+#include "service/navidrome/navidrome_readers.h"
+#include "service/subsonic/subsonic_readers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,7 +30,7 @@ constexpr const char *navidrome055Artist = R"({
 
 TEST(EntityReadersTest, NavidromeArtistOfCurrentServer)
 {
-    const Artist artist = Artist::fromNavidrome(object(navidrome055Artist), u"srv"_qs);
+    const Artist artist = artistFromNavidrome(object(navidrome055Artist), u"srv"_qs);
     EXPECT_EQ(artist.serverType, u"navidrome");
     EXPECT_EQ(artist.serverId, u"srv");
     EXPECT_EQ(artist.sectionId, u"default");
@@ -50,7 +52,7 @@ TEST(EntityReadersTest, NavidromeArtistOfCurrentServer)
 TEST(EntityReadersTest, NavidromeArtistWithStatsAndZeroCountsLeftOut)
 {
     // 0.55 leaves out albumCount and size when they are 0 (a composer-only artist).
-    const Artist artist = Artist::fromNavidrome(
+    const Artist artist = artistFromNavidrome(
         object(R"({"id":"a2","name":"Composer","stats":{},"starred":"yes"})"), u"srv"_qs);
     EXPECT_EQ(artist.albumCount, 0);
     EXPECT_EQ(artist.size, 0.0);
@@ -59,7 +61,7 @@ TEST(EntityReadersTest, NavidromeArtistWithStatsAndZeroCountsLeftOut)
 
 TEST(EntityReadersTest, NavidromeArtistOfOldServer)
 {
-    const Artist artist = Artist::fromNavidrome(
+    const Artist artist = artistFromNavidrome(
         object(R"({"id":"a3","name":"abba","albumCount":2,"songCount":20,"size":"1000.5",
                    "rating":4,"starred":false,"starredAt":"2025-01-02T10:00:00Z"})"),
         u"srv"_qs);
@@ -67,8 +69,8 @@ TEST(EntityReadersTest, NavidromeArtistOfOldServer)
     EXPECT_EQ(artist.size, 1000.5);
     EXPECT_EQ(artist.rating, 4);
     EXPECT_EQ(artist.starred, std::nullopt);
-    EXPECT_EQ(Artist::fromNavidrome(object(R"({"name":"","albumCount":0,"size":0})"), u"s"_qs)
-                  .indexLetter,
+    EXPECT_EQ(
+        artistFromNavidrome(object(R"({"name":"","albumCount":0,"size":0})"), u"s"_qs).indexLetter,
         u"#");
 }
 
@@ -89,7 +91,7 @@ TEST(EntityReadersTest, NavidromeArtistMalformedFailsCleanly)
     };
     for (const char *json : cases) {
         SCOPED_TRACE(json);
-        EXPECT_THROW(Artist::fromNavidrome(object(json), u"s"_qs), ModelReadError);
+        EXPECT_THROW(artistFromNavidrome(object(json), u"s"_qs), ModelReadError);
     }
 }
 
@@ -100,7 +102,7 @@ TEST(EntityReadersTest, NavidromeGenre)
             {"value":"Electronic","songCount":12,"albumCount":1}]}}})");
     const QJsonObject item
         = answer[u"subsonic-response"_qs][u"genres"_qs][u"genre"_qs][0].toObject();
-    const Genre genre = Genre::fromNavidrome(item, u"srv"_qs);
+    const Genre genre = genreFromNavidrome(item, u"srv"_qs);
     EXPECT_EQ(genre.serverType, u"navidrome");
     EXPECT_EQ(genre.itemId, u"Electronic");
     EXPECT_EQ(genre.title, u"Electronic");
@@ -109,9 +111,9 @@ TEST(EntityReadersTest, NavidromeGenre)
     EXPECT_EQ(genre.albumCount, 1);
 
     EXPECT_THROW(
-        Genre::fromNavidrome(object(R"({"songCount":1,"albumCount":1})"), u"s"_qs), ModelReadError);
+        genreFromNavidrome(object(R"({"songCount":1,"albumCount":1})"), u"s"_qs), ModelReadError);
     EXPECT_THROW(
-        Genre::fromNavidrome(object(R"({"value":"x","albumCount":1})"), u"s"_qs), ModelReadError);
+        genreFromNavidrome(object(R"({"value":"x","albumCount":1})"), u"s"_qs), ModelReadError);
 }
 
 TEST(EntityReadersTest, SubsonicGenre)
@@ -130,22 +132,22 @@ TEST(EntityReadersTest, SubsonicGenre)
     ASSERT_NE(genres, nullptr);
     const auto items = genres->childrenNamed(u"genre");
     ASSERT_EQ(items.size(), 3);
-    const Genre electronic = Genre::fromSubsonic(*items[0], u"srv"_qs);
+    const Genre electronic = genreFromSubsonic(*items[0], u"srv"_qs);
     EXPECT_EQ(electronic.serverType, u"subsonic");
     EXPECT_EQ(electronic.itemId, u"Electronic");
     EXPECT_EQ(electronic.songCount, 28);
     EXPECT_EQ(electronic.albumCount, 6);
-    const Genre jazz = Genre::fromSubsonic(*items[1], u"srv"_qs);
+    const Genre jazz = genreFromSubsonic(*items[1], u"srv"_qs);
     EXPECT_EQ(jazz.title, u"Jazz");
     EXPECT_EQ(jazz.songCount, 0);
     EXPECT_EQ(jazz.albumCount, 0);
-    EXPECT_EQ(Genre::fromSubsonic(*items[2], u"srv"_qs).titleAlpha, u"yg");
+    EXPECT_EQ(genreFromSubsonic(*items[2], u"srv"_qs).titleAlpha, u"yg");
 
     XmlElement broken;
     broken.name = u"genre"_qs;
     broken.text = u"Rock"_qs;
     broken.attributes = {{u"songCount"_qs, u"many"_qs}};
-    EXPECT_THROW(Genre::fromSubsonic(broken, u"s"_qs), ModelReadError);
+    EXPECT_THROW(genreFromSubsonic(broken, u"s"_qs), ModelReadError);
 }
 
 TEST(EntityReadersTest, XmlParseRejectsBrokenDocuments)

@@ -40,7 +40,7 @@ QJsonObject participantsSong()
 
 TEST(NavidromeReaders, FlatSongKeepsEntryIdForRemovalAndMediaFileIdAsSong)
 {
-    const Song song = Song::fromNavidrome(flatSong(), "srv");
+    const Song song = songFromNavidrome(flatSong(), "srv");
     EXPECT_EQ(song.id, "m1");
     EXPECT_EQ(song.removeId, "7");
     // A playlist entry's "id" is its place in the list; the cover is the media file's.
@@ -62,7 +62,7 @@ TEST(NavidromeReaders, FlatSongKeepsEntryIdForRemovalAndMediaFileIdAsSong)
 
 TEST(NavidromeReaders, ParticipantsSongReadsRolesPathAndMissing)
 {
-    const Song song = Song::fromNavidrome(participantsSong(), "srv");
+    const Song song = songFromNavidrome(participantsSong(), "srv");
     EXPECT_EQ(song.artists, (QStringList{"Artist", "No id"}));
     EXPECT_EQ(song.artistIds, (QStringList{"a1", "null"}));
     // An empty role falls back to the flat member.
@@ -83,7 +83,7 @@ TEST(NavidromeReaders, ParticipantsSongReadsRolesPathAndMissing)
             json["libraryPath"] = *c.libraryPath;
         else
             json.remove("libraryPath");
-        EXPECT_EQ(Song::fromNavidrome(json, "srv").path, c.path);
+        EXPECT_EQ(songFromNavidrome(json, "srv").path, c.path);
     }
 }
 
@@ -109,12 +109,12 @@ TEST(NavidromeReaders, SongReadFailures)
     for (const auto &c : cases) {
         QJsonObject json = flatSong();
         c.change(json);
-        EXPECT_THROW(Song::fromNavidrome(json, "srv"), ModelReadError) << c.name;
+        EXPECT_THROW(songFromNavidrome(json, "srv"), ModelReadError) << c.name;
     }
     // A duration given as text is read as its number.
     QJsonObject textDuration = flatSong();
     textDuration["duration"] = "12.9";
-    EXPECT_EQ(Song::fromNavidrome(textDuration, "srv").duration, 12);
+    EXPECT_EQ(songFromNavidrome(textDuration, "srv").duration, 12);
 }
 
 TEST(NavidromeReaders, AlbumShapes)
@@ -122,7 +122,7 @@ TEST(NavidromeReaders, AlbumShapes)
     QJsonObject flat{{"id", "al1"}, {"name", "Album"}, {"artist", "Artist"}, {"artistId", "a1"},
         {"maxYear", 0}, {"songCount", 12}, {"starred", true}, {"starredAt", "2025-01-02T10:00:00Z"},
         {"createdAt", "2024-05-01T10:00:00+02:00"}, {"rating", 4}};
-    const Album album = Album::fromNavidrome(flat, "srv");
+    const Album album = albumFromNavidrome(flat, "srv");
     EXPECT_EQ(album.coverArtId, "al1");
     EXPECT_EQ(album.year, 0);
     EXPECT_EQ(album.duration, 0);
@@ -137,7 +137,7 @@ TEST(NavidromeReaders, AlbumShapes)
     shaped["albumArtistId"] = "b1";
     shaped["participants"] = QJsonObject{{"artist", QJsonArray{}},
         {"albumartist", QJsonArray{QJsonObject{{"id", "b1"}, {"name", "Band"}}}}};
-    const Album participants = Album::fromNavidrome(shaped, "srv");
+    const Album participants = albumFromNavidrome(shaped, "srv");
     EXPECT_FALSE(participants.year); // 0 is no year in this shape
     EXPECT_EQ(participants.artists, QStringList{"Band"}); // from albumArtist, not artist
     EXPECT_EQ(participants.artistIds, QStringList{"b1"});
@@ -146,17 +146,17 @@ TEST(NavidromeReaders, AlbumShapes)
     QJsonObject negative = flat;
     negative["songCount"] = -12;
     negative["duration"] = -300.5;
-    EXPECT_EQ(Album::fromNavidrome(negative, "srv").songCount, 0);
-    EXPECT_EQ(Album::fromNavidrome(negative, "srv").duration, 0);
+    EXPECT_EQ(albumFromNavidrome(negative, "srv").songCount, 0);
+    EXPECT_EQ(albumFromNavidrome(negative, "srv").duration, 0);
     negative["duration"] = 1e300;
-    EXPECT_THROW(Album::fromNavidrome(negative, "srv"), ModelReadError);
+    EXPECT_THROW(albumFromNavidrome(negative, "srv"), ModelReadError);
 
     QJsonObject noCount = flat;
     noCount.remove("songCount");
-    EXPECT_THROW(Album::fromNavidrome(noCount, "srv"), ModelReadError);
+    EXPECT_THROW(albumFromNavidrome(noCount, "srv"), ModelReadError);
     QJsonObject noCreated = flat;
     noCreated.remove("createdAt");
-    EXPECT_TRUE(Album::fromNavidrome(noCreated, "srv").createdTime.isValid());
+    EXPECT_TRUE(albumFromNavidrome(noCreated, "srv").createdTime.isValid());
 }
 
 TEST(NavidromeReaders, LyricsToLrc)
@@ -196,26 +196,26 @@ TEST(NavidromeReaders, PlaylistRadioLyricsAndLoginRecords)
     const QJsonObject playlist{{"id", "p1"}, {"name", "Smart"}, {"songCount", 2},
         {"duration", 100.9}, {"public", false}, {"ownerName", "joe"},
         {"rules", QJsonObject{{"all", QJsonArray{}}}}, {"createdAt", "2024-05-01T08:00:00Z"}};
-    const Playlist read = Playlist::fromNavidrome(playlist, "srv");
+    const Playlist read = playlistFromNavidrome(playlist, "srv");
     EXPECT_EQ(read.duration, 100);
     EXPECT_EQ(read.rules, "{\"all\":[]}");
     EXPECT_FALSE(read.comment);
     QJsonObject noOwner = playlist;
     noOwner.remove("ownerName");
-    EXPECT_THROW(Playlist::fromNavidrome(noOwner, "srv"), ModelReadError);
+    EXPECT_THROW(playlistFromNavidrome(noOwner, "srv"), ModelReadError);
 
-    EXPECT_THROW(RadioStation::fromNavidrome(QJsonObject{{"id", "r"}, {"name", "n"}}, "srv"),
-        ModelReadError);
+    EXPECT_THROW(
+        radioStationFromNavidrome(QJsonObject{{"id", "r"}, {"name", "n"}}, "srv"), ModelReadError);
 
     const LyricsInfo info
-        = LyricsInfo::fromNavidrome(QJsonObject{{"displayArtist", "Shown"}, {"offset", 500},
-                                        {"line", QJsonArray{QJsonObject{{"start", 61000}}}}},
+        = lyricsFromNavidrome(QJsonObject{{"displayArtist", "Shown"}, {"offset", 500},
+                                  {"line", QJsonArray{QJsonObject{{"start", 61000}}}}},
             "Artist", "s1", "Title");
     EXPECT_EQ(info,
         (LyricsInfo{
             QString("Title"), QString("Shown"), QString("s1"), "Navidrome API", "[01:01.000] \n"}));
-    EXPECT_THROW(LyricsInfo::fromNavidrome(QJsonObject{{"line", QJsonArray{1}}}, "", "", ""),
-        ModelReadError);
+    EXPECT_THROW(
+        lyricsFromNavidrome(QJsonObject{{"line", QJsonArray{1}}}, "", "", ""), ModelReadError);
 
     const QJsonObject login{{"id", "u1"}, {"isAdmin", false}, {"name", "Joe"},
         {"subsonicSalt", "s"}, {"subsonicToken", "t"}, {"token", "jwt"}, {"username", "joe"}};
