@@ -125,7 +125,7 @@ QCoro::Task<void> globalInit(Application &app)
         QStringLiteral("TV 模式：")
             + (app.tvMode() ? QStringLiteral("true") : QStringLiteral("false")));
 
-    app.adoptGlobalBlocs(createGlobalBlocs(nullptr));
+    app.adoptGlobalBlocs(createGlobalBlocs(&app.volumeOutput()));
     app.adoptPlayerManager(createAppPlayerManager());
 
     // A background moved into the folder at start gets its blurred copy here.

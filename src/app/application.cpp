@@ -72,7 +72,7 @@ void Application::createRootView()
     m_theme = std::make_unique<Theme>(nullptr);
     m_themeSlot.emplace(*m_theme);
     applyAppTheme();
-    m_router = std::make_unique<Router>(RouteTable::app());
+    m_router = std::make_unique<Router>(nullptr);
     m_routerSlot.emplace(*m_router);
     m_dialogHost = std::make_unique<DialogHost>(nullptr);
     m_dialogHostSlot.emplace(*m_dialogHost);
@@ -117,8 +117,15 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
     m_lyrics.reset();
     m_player = std::move(player);
     setPlayerManager(m_player.get());
-    if (m_player)
+    if (m_player) {
         m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+        // The volume follows the output in use.
+        QObject::connect(
+            m_player.get(), &PlayerManager::playerSwitched, m_player.get(), [](PlayerType type) {
+                if (VolumeBloc *volume = volumeBloc())
+                    volume->add(SwitchPlayerVolumeEvent{type});
+            });
+    }
 }
 
 void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)

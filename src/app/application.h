@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/player_volume_output.h"
 #include "core/channel/method_channel.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
@@ -75,6 +76,7 @@ public:
     MacStatusBarChannels &createStatusBarChannels();
     void setTvMode(bool on) { m_tvMode = on; }
     void adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs);
+    VolumeOutput &volumeOutput() { return m_volumeOutput; }
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
     PlayerManager *playerManager() const { return m_player.get(); }
     // The app-wide state machines of the root view and the connecting overlay; they start
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<LifecycleHandler> m_lifecycle;
     QObject m_connectivityContext; // bounds the connectivity listener
     std::unique_ptr<MacStatusBarChannels> m_statusBar;
+    PlayerVolumeOutput m_volumeOutput;
     std::unique_ptr<GlobalBlocs> m_blocs;
     std::optional<CurrentInstance<GlobalBlocs>> m_blocsSlot;
     Registered<CustomCacheManager> m_caches;

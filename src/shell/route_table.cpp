@@ -103,11 +103,19 @@ QStringList segments(const QString &path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-// The path parameters when `path` matches `pattern`, else none.
-std::optional<QVariantMap> match(const QString &pattern, const QString &path)
+// The decoded segments of an encoded path: an encoded "/" inside a parameter stays in it.
+QStringList decodedSegments(const QUrl &url)
+{
+    QStringList decoded;
+    for (const QString &segment : segments(url.path(QUrl::FullyEncoded)))
+        decoded << QUrl::fromPercentEncoding(segment.toUtf8());
+    return decoded;
+}
+
+// The path parameters when the path's segments match `pattern`, else none.
+std::optional<QVariantMap> match(const QString &pattern, const QStringList &have)
 {
     const QStringList want = segments(pattern);
-    const QStringList have = segments(path);
     if (want.size() != have.size())
         return std::nullopt;
     QVariantMap parameters;
@@ -196,7 +204,7 @@ std::optional<RouteSettings> RouteTable::resolve(
     const QString &location, const QVariant &extra) const
 {
     const QUrl url(location.startsWith(QLatin1Char('/')) ? location : QLatin1Char('/') + location);
-    const QString path = url.path(QUrl::FullyDecoded);
+    const QStringList path = decodedSegments(url);
     const RouteDefinition *found = nullptr;
     QVariantMap pathParameters;
     // A literal segment beats a parameter: "/settings/libraries/hosts" is not library "hosts".

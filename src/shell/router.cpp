@@ -3,8 +3,7 @@
 #include "core/event_bus/app_event_bus.h"
 #include "shell/route_event.h"
 
-#include <QJSEngine>
-#include <QQmlEngine>
+#include "shell/qml_singleton.h"
 
 Router::Router(const RouteTable &table, QObject *parent)
     : QObject(parent)
@@ -113,9 +112,5 @@ Router *&Router::currentSlot()
 
 Router *Router::create(QQmlEngine *engine, QJSEngine *)
 {
-    if (Router *router = currentSlot()) {
-        QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
-        return router;
-    }
-    return new Router(RouteTable::app(), engine);
+    return appOwnedSingleton<Router>(engine);
 }

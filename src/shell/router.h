@@ -23,9 +23,11 @@ class Router : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
 
 public:
-    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
-    // instead of asking create() for the app's instance.
-    explicit Router(const RouteTable &table, QObject *parent = nullptr);
+    explicit Router(QObject *parent)
+        : Router(RouteTable::app(), parent)
+    {
+    }
+    Router(const RouteTable &table, QObject *parent);
 
     const QList<RouteSettings> &stack() const { return m_stack; }
     bool canPop() const { return m_stack.size() > 1; }

@@ -1,7 +1,6 @@
 #include "shell/theme.h"
 
-#include <QJSEngine>
-#include <QQmlEngine>
+#include "shell/qml_singleton.h"
 
 namespace {
 
@@ -90,9 +89,5 @@ Theme *&Theme::currentSlot()
 
 Theme *Theme::create(QQmlEngine *engine, QJSEngine *)
 {
-    if (Theme *theme = currentSlot()) {
-        QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-        return theme;
-    }
-    return new Theme(engine);
+    return appOwnedSingleton<Theme>(engine);
 }

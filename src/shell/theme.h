@@ -70,8 +70,8 @@ class Theme : public QObject
     Q_PROPERTY(int dialogAnimationMs READ dialogAnimationMs CONSTANT)
 
 public:
-    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
-    // instead of asking create() for the app's instance.
+    // No default constructor: Qt 6.4 would build its own singleton with it instead of asking
+    // `create` for the app's instance.
     explicit Theme(QObject *parent);
 
     // The colour roles by name; the names are those of the properties above.

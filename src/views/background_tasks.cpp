@@ -3,9 +3,8 @@
 #include "shell/router.h"
 #include "views/dialog_host.h"
 
+#include "shell/qml_singleton.h"
 #include <QCoreApplication>
-#include <QJSEngine>
-#include <QQmlEngine>
 
 BackgroundTasks::BackgroundTasks(QObject *parent)
     : QObject(parent)
@@ -84,9 +83,5 @@ BackgroundTasks *&BackgroundTasks::currentSlot()
 
 BackgroundTasks *BackgroundTasks::create(QQmlEngine *engine, QJSEngine *)
 {
-    if (BackgroundTasks *tasks = currentSlot()) {
-        QJSEngine::setObjectOwnership(tasks, QJSEngine::CppOwnership);
-        return tasks;
-    }
-    return new BackgroundTasks(engine);
+    return appOwnedSingleton<BackgroundTasks>(engine);
 }

@@ -24,9 +24,7 @@ class BackgroundTasks : public QObject
     Q_PROPERTY(QVariantList panelRows READ panelRows NOTIFY tasksChanged)
 
 public:
-    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
-    // instead of asking create() for the app's instance.
-    explicit BackgroundTasks(QObject *parent);
+    explicit BackgroundTasks(QObject *parent); // no default constructor: see Theme
 
     void setTasks(const QList<BackgroundTask> &tasks);
     const QList<BackgroundTask> &tasks() const { return m_tasks; }

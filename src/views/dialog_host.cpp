@@ -1,7 +1,6 @@
 #include "views/dialog_host.h"
 
-#include <QJSEngine>
-#include <QQmlEngine>
+#include "shell/qml_singleton.h"
 
 DialogHost::DialogHost(QObject *parent)
     : DialogHost([] { return std::make_unique<QtSingleShotTimer>(); }, parent)
@@ -127,11 +126,7 @@ DialogHost *&DialogHost::currentSlot()
 
 DialogHost *DialogHost::create(QQmlEngine *engine, QJSEngine *)
 {
-    if (DialogHost *host = currentSlot()) {
-        QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
-        return host;
-    }
-    return new DialogHost(engine);
+    return appOwnedSingleton<DialogHost>(engine);
 }
 
 DialogContent ConfirmDialog::content() const

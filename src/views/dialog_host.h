@@ -63,9 +63,7 @@ public:
     using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
     static constexpr int kAnimationMs = 200;
 
-    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
-    // instead of asking create() for the app's instance.
-    explicit DialogHost(QObject *parent);
+    explicit DialogHost(QObject *parent); // no default constructor: see Theme
     explicit DialogHost(TimerFactory timers, QObject *parent = nullptr);
     ~DialogHost() override;
 

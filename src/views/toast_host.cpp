@@ -2,9 +2,8 @@
 
 #include "core/log/app_logger.h"
 
+#include "shell/qml_singleton.h"
 #include <QCoreApplication>
-#include <QJSEngine>
-#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -130,11 +129,7 @@ ToastHost *&ToastHost::currentSlot()
 
 ToastHost *ToastHost::create(QQmlEngine *engine, QJSEngine *)
 {
-    if (ToastHost *host = currentSlot()) {
-        QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
-        return host;
-    }
-    return new ToastHost(engine);
+    return appOwnedSingleton<ToastHost>(engine);
 }
 
 void showSuccessToast(const QString &message)

@@ -40,9 +40,7 @@ public:
     static constexpr int kNoticeMs = 2000;
     static constexpr int kFadeMs = 200;
 
-    // No default argument: QML (Qt 6.4) builds a default-constructible singleton itself
-    // instead of asking create() for the app's instance.
-    explicit ToastHost(QObject *parent);
+    explicit ToastHost(QObject *parent); // no default constructor: see Theme
     explicit ToastHost(TimerFactory timers, QObject *parent = nullptr);
     ~ToastHost() override;
 

@@ -177,23 +177,39 @@ TEST(RouteTable, NamedLocationsEncodeTheirParametersAndReadBack)
     EXPECT_FALSE(RouteTable::app().locationOf(QStringLiteral("searchKeyword"), {}).has_value());
 }
 
-// The route events the router fired, once the bus delivered them.
+// The route events fired after the log was made. The bus delivers in firing order, so the
+// events still queued from earlier tests come before the log's marker and are left out.
 struct EventLog
 {
-    QObject context;
-    QList<RouteEvent> events;
-    EventSubscription subscription
-        = appEventBus().on<RouteEvent>(&context, [this](const RouteEvent &e) { events << e; });
+    struct Marker
+    {
+    };
+    EventLog()
+    {
+        markerSubscription
+            = appEventBus().on<Marker>(&context, [this](const Marker &) { armed = true; });
+        subscription = appEventBus().on<RouteEvent>(&context, [this](const RouteEvent &e) {
+            if (armed)
+                events << e;
+        });
+        appEventBus().fire(Marker{});
+    }
     QList<RouteEvent> take()
     {
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
         return std::exchange(events, {});
     }
+    QObject context;
+    bool armed = false;
+    QList<RouteEvent> events;
+    EventSubscription markerSubscription;
+    EventSubscription subscription;
 };
 
 TEST(Router, SongListsWithDifferentQueriesAreTwoPagesAndTheSameQueryIsOne)
 {
-    Router router{RouteTable::app()};
+    Router router(nullptr);
     ASSERT_TRUE(router.push(QStringLiteral("/songs?type=album&id=1")));
     ASSERT_TRUE(router.push(QStringLiteral("/songs?type=album&id=2")));
     EXPECT_EQ(router.depth(), 3);
@@ -209,7 +225,7 @@ TEST(Router, SongListsWithDifferentQueriesAreTwoPagesAndTheSameQueryIsOne)
 TEST(Router, StackChangesFireTheirRouteEvents)
 {
     EventLog log;
-    Router router{RouteTable::app()};
+    Router router(nullptr);
     EXPECT_FALSE(router.canPop());
     EXPECT_FALSE(router.pop()) << "the home page stays";
 

@@ -7,25 +7,6 @@
 
 namespace {
 
-// The host's timers, fired by hand in the order they were started.
-struct Timers
-{
-    std::vector<ManualTimer *> started;
-    DialogHost::TimerFactory factory()
-    {
-        return [this] {
-            auto timer = std::make_unique<ManualTimer>();
-            started.push_back(timer.get());
-            return timer;
-        };
-    }
-    void fireAll()
-    {
-        for (ManualTimer *timer : std::exchange(started, {}))
-            timer->fire();
-    }
-};
-
 // Lets the waiters of completed results run.
 void settle()
 {
@@ -56,7 +37,7 @@ DialogContent view(const char *name)
 
 TEST(DialogHost, CloseCompletesWithTheResultAndClearsAfterTheExit)
 {
-    Timers timers;
+    ManualTimers timers;
     DialogHost host(timers.factory());
     const auto first = watch(host.show(view("A"), true, false));
     EXPECT_TRUE(host.isVisible());
@@ -83,7 +64,7 @@ TEST(DialogHost, CloseCompletesWithTheResultAndClearsAfterTheExit)
 
 TEST(DialogHost, ShowingOverAnOpenDialogEndsTheFirstWithNoneAndKeepsTheLayer)
 {
-    Timers timers;
+    ManualTimers timers;
     DialogHost host(timers.factory());
     const auto first = watch(host.show(view("A")));
     const auto second = watch(host.show(view("B")));
@@ -111,7 +92,7 @@ TEST(DialogHost, ShowingOverAnOpenDialogEndsTheFirstWithNoneAndKeepsTheLayer)
 
 TEST(DialogHost, ALateCloseNeverClearsTheDialogShownAfterIt)
 {
-    Timers timers;
+    ManualTimers timers;
     DialogHost host(timers.factory());
     watch(host.show(view("A")));
     const auto second = watch(host.show(view("B"))); // waits 200 ms
@@ -132,7 +113,7 @@ TEST(DialogHost, ADismissalAndTheHostGoingAwayAnswerNone)
 {
     std::shared_ptr<Outcome> pending;
     {
-        Timers timers;
+        ManualTimers timers;
         DialogHost host(timers.factory());
         const auto dismissed = watch(host.show(view("A")));
         host.close(); // the barrier tap
@@ -183,7 +164,7 @@ TEST(ConfirmDialog, OutcomesOfItsButtons)
 
 TEST(ConfirmDialog, IsAlwaysCentred)
 {
-    Timers timers;
+    ManualTimers timers;
     DialogHost host(timers.factory());
     auto outcome = std::make_shared<std::optional<ConfirmOutcome>>();
     [](DialogHost &host,

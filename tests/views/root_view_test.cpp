@@ -1,7 +1,6 @@
 // The real root view loaded offscreen, with the dialog, toast and loading layers in their key
 // states; each state is saved as a screenshot beside the test program.
 #include "core/i18n/app_locale.h"
-#include "core/util/current_instance.h"
 #include "shell/qml_engine.h"
 #include "shell/router.h"
 #include "views/background_tasks.h"
@@ -25,7 +24,8 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QS
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         g_messages << text;
-    g_previous(type, context, text);
+    if (g_previous)
+        g_previous(type, context, text);
 }
 
 class RootView : public ::testing::Test
@@ -64,9 +64,32 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     }
 
+    // Every item of the scene below `root`, by the visual tree (views create their delegates
+    // and pages without an object parent).
+    static void collect(QQuickItem *root, QList<QQuickItem *> &items)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            items << child;
+            collect(child, items);
+        }
+    }
+    QList<QQuickItem *> items(const char *name = nullptr) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem(), all);
+        if (!name)
+            return all;
+        QList<QQuickItem *> named;
+        for (QQuickItem *i : std::as_const(all)) {
+            if (i->objectName() == QLatin1String(name))
+                named << i;
+        }
+        return named;
+    }
     QQuickItem *item(const char *name) const
     {
-        return window->contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
+        const QList<QQuickItem *> found = items(name);
+        return found.isEmpty() ? nullptr : found.constFirst();
     }
     // Waits until the dialog has animated in (or out).
     void waitForDialog(bool shown)
@@ -92,7 +115,7 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
 
-    Router router{RouteTable::app()};
+    Router router{nullptr};
     CurrentInstance<Router> routerSlot{router};
     DialogHost dialogs{nullptr};
     CurrentInstance<DialogHost> dialogSlot{dialogs};
@@ -112,6 +135,20 @@ QList<BackgroundTask> runningTasks()
 
 TEST_F(RootView, OpensOnTheHomePlaceholderAndFollowsTheRouter)
 {
+    // The view reads the instances the app registered.
+    const struct
+    {
+        const char *module;
+        const char *type;
+        QObject *instance;
+    } singletons[]
+        = {{"Tonvale.Shell", "Router", &router}, {"Tonvale.Views", "DialogHost", &dialogs},
+            {"Tonvale.Views", "ToastHost", &toasts}, {"Tonvale.Views", "BackgroundTasks", &tasks}};
+    for (const auto &s : singletons) {
+        const int id = qmlTypeId(s.module, 1, 0, s.type);
+        ASSERT_GE(id, 0) << s.type;
+        EXPECT_EQ(engine->singletonInstance<QObject *>(id), s.instance) << s.type;
+    }
     QQuickItem *name = item("routeName");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), "/");
@@ -146,7 +183,9 @@ TEST_F(RootView, AConfirmationIsCentredAndItsCancelClosesWithFalse)
 
     click(item("cancelButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result->isDone(); }));
-    EXPECT_EQ(QCoro::waitFor(wait(result)), QVariant(false));
+    const QVariant value = QCoro::waitFor(
+        [](DialogHost::Result r) -> QCoro::Task<QVariant> { co_return co_await wait(r); }(result));
+    EXPECT_EQ(value, QVariant(false));
     waitForDialog(false);
 }
 
@@ -181,8 +220,10 @@ TEST_F(RootView, ToastsStackAndTheLoadingOverlayBlocksThePage)
     toasts.showErrorToast();
     toasts.showNotice(QStringLiteral("Connecting to the server"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return window->contentItem()->findChildren<QQuickItem *>(QStringLiteral("toast")).size()
-            == 3;
+        const QList<QQuickItem *> shown = items("toast");
+        return shown.size() == 3 && std::all_of(shown.begin(), shown.end(), [](QQuickItem *t) {
+            return t->opacity() == 1.0;
+        }) && item("notice")->opacity() == 1.0;
     }));
     screenshot("toast_stack");
 
@@ -222,9 +263,8 @@ TEST_F(RootView, TheSameScreenInEachLanguage)
         toasts.showErrorToast();
         EXPECT_TRUE(tasks.showBackgroundTasksDialog());
         waitForDialog(true);
-        const QList<QQuickItem *> labels = window->contentItem()->findChildren<QQuickItem *>();
         QStringList texts;
-        for (QQuickItem *label : labels) {
+        for (QQuickItem *label : items()) {
             const QVariant text = label->property("text");
             if (text.isValid())
                 texts << text.toString();

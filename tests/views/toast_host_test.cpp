@@ -7,19 +7,6 @@
 
 namespace {
 
-struct Timers
-{
-    std::vector<ManualTimer *> started;
-    ToastHost::TimerFactory factory()
-    {
-        return [this] {
-            auto timer = std::make_unique<ManualTimer>();
-            started.push_back(timer.get());
-            return timer;
-        };
-    }
-};
-
 QStringList messages(const ToastHost &host)
 {
     QStringList list;
@@ -30,7 +17,7 @@ QStringList messages(const ToastHost &host)
 
 TEST(ToastHost, EachToastKeepsItsOwnTime)
 {
-    Timers timers;
+    ManualTimers timers;
     ToastHost host(timers.factory());
     host.showSuccessToast(QStringLiteral("one"));
     host.showWarningToast(QStringLiteral("two"));
@@ -53,7 +40,7 @@ TEST(ToastHost, EachToastKeepsItsOwnTime)
 
 TEST(ToastHost, AnErrorWithoutAMessageReadsUnknownError)
 {
-    ToastHost host{nullptr};
+    ToastHost host(nullptr);
     host.showErrorToast();
     ASSERT_EQ(host.toasts().size(), 1);
     EXPECT_EQ(host.toasts()[0].toMap().value("message").toString(), "Unknown Error");
@@ -62,7 +49,7 @@ TEST(ToastHost, AnErrorWithoutAMessageReadsUnknownError)
 
 TEST(ToastHost, ASecondNoticeTakesOverTheFirstAndStartsItsTimeAgain)
 {
-    Timers timers;
+    ManualTimers timers;
     ToastHost host(timers.factory());
     ManualTimer *notice = timers.started[0];
     host.showNotice(QStringLiteral("Connecting to the server"));
@@ -78,7 +65,7 @@ TEST(ToastHost, ASecondNoticeTakesOverTheFirstAndStartsItsTimeAgain)
 
 TEST(ToastHost, LoadingIsReplacedInPlaceAndOneDismissalEndsIt)
 {
-    ToastHost host{nullptr};
+    ToastHost host(nullptr);
     host.dismissLoading(); // nothing shown: nothing happens
     EXPECT_FALSE(host.loadingShown());
     host.showLoading();

@@ -10,7 +10,10 @@ Rectangle {
     default property alias body: bodySlot.data
     property bool showDragHandle: false
     property bool allCorners: false
-    readonly property bool portrait: parent ? parent.width < parent.height || parent.placement === "bottom" : false
+    // A bottom sheet is laid out as portrait, a side sheet as landscape, a centred sheet by
+    // the shape of its space.
+    readonly property bool portrait: !parent ? false
+        : parent.placement === "bottom" || (parent.placement === "centre" && parent.width < parent.height)
 
     color: Theme.surface
     radius: allCorners || portrait ? Theme.sheetRadius : 0
