@@ -83,6 +83,31 @@
     </message>
 </context>
 <context>
+    <name>ContextMenu</name>
+    <message>
+        <source>Unknown item</source>
+        <translation>Unknown item</translation>
+    </message>
+</context>
+<context>
+    <name>CustomBackgroundController</name>
+    <message>
+        <source>Import Failed</source>
+        <translation>Error al importar</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>Guardado</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyStateView</name>
+    <message>
+        <source>It seems like aliens have been here...</source>
+        <translation>Parece que los extraterrestres han estado aquí...</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Tonvale</source>
@@ -141,6 +166,13 @@
     </message>
 </context>
 <context>
+    <name>SearchField</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+</context>
+<context>
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>
@@ -149,6 +181,13 @@
     <message>
         <source>Loading...</source>
         <translation>Cargando...</translation>
+    </message>
+</context>
+<context>
+    <name>UiTestPage</name>
+    <message>
+        <source>UI Test</source>
+        <translation>Prueba de UI</translation>
     </message>
 </context>
 </TS>

@@ -83,6 +83,31 @@
     </message>
 </context>
 <context>
+    <name>ContextMenu</name>
+    <message>
+        <source>Unknown item</source>
+        <translation>Unknown item</translation>
+    </message>
+</context>
+<context>
+    <name>CustomBackgroundController</name>
+    <message>
+        <source>Import Failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyStateView</name>
+    <message>
+        <source>It seems like aliens have been here...</source>
+        <translation>外星人好像来过这里...</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Tonvale</source>
@@ -141,6 +166,13 @@
     </message>
 </context>
 <context>
+    <name>SearchField</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+</context>
+<context>
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>
@@ -149,6 +181,13 @@
     <message>
         <source>Loading...</source>
         <translation>加载中...</translation>
+    </message>
+</context>
+<context>
+    <name>UiTestPage</name>
+    <message>
+        <source>UI Test</source>
+        <translation>UI 测试</translation>
     </message>
 </context>
 </TS>
