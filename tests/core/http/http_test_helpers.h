@@ -121,10 +121,10 @@ public:
                         return;
                     s->write(m_answer);
                     s->flush();
-                    // The close comes a moment after the bytes, as from a server that dies
-                    // mid-answer; bytes and close in one read leave Qt no way to tell a cut
-                    // chunked body from a whole one.
-                    QTimer::singleShot(20, s, [s] { s->disconnectFromHost(); });
+                    // The close comes well after the bytes, as from a server that dies
+                    // mid-answer: when bytes and close arrive in one read, Qt 6.4 ends a
+                    // chunked body cut at a chunk boundary as if it were whole.
+                    QTimer::singleShot(500, s, [s] { s->disconnectFromHost(); });
                 });
             }
         });
