@@ -5,7 +5,6 @@
 #include "service/music_service_hub.h"
 #include "store/library_store.h"
 #include "support/fake_audio_player.h"
-#include "support/manual_timer.h"
 
 namespace {
 
@@ -25,16 +24,7 @@ protected:
         first.localInfo = info;
         wait(saveSongRecord(first));
 
-        PlayerManager::Options options;
-        options.throttleTimer = std::make_unique<ManualTimer>();
-        options.cleanUpTimer = std::make_unique<ManualTimer>();
-        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue) {
-            auto player = std::make_unique<FakeAudioPlayer>(type, queue);
-            if (type == PlayerType::local)
-                local = player.get();
-            return player;
-        };
-        manager = std::make_unique<PlayerManager>(std::move(options));
+        manager = std::make_unique<PlayerManager>(fakePlayerOptions(&local));
         link = std::make_unique<PlayerLyricsLink>(*manager);
         ASSERT_TRUE(wait(manager->init()));
     }

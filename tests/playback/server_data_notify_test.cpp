@@ -13,7 +13,6 @@
 #include "service/subsonic/subsonic_service.h"
 #include "support/fake_audio_player.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
 #include "support/test_http_server.h"
 
 #include <gtest/gtest.h>
@@ -662,16 +661,7 @@ protected:
         service = std::make_shared<RecordingService>(config, MusicServerType::navidrome);
         settings.musicServer.putServer(config).service = service;
 
-        PlayerManager::Options options;
-        options.throttleTimer = std::make_unique<ManualTimer>();
-        options.cleanUpTimer = std::make_unique<ManualTimer>();
-        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue) {
-            auto player = std::make_unique<FakeAudioPlayer>(type, queue);
-            if (type == PlayerType::local)
-                local = player.get();
-            return player;
-        };
-        manager = std::make_unique<PlayerManager>(std::move(options));
+        manager = std::make_unique<PlayerManager>(fakePlayerOptions(&local));
         ASSERT_TRUE(wait(manager->init()));
         ServerDataNotify::Options reporting;
         reporting.timers = timers;

@@ -6,7 +6,6 @@
 #include "shell/audio_handler.h"
 #include "support/fake_audio_player.h"
 #include "support/manual_clock.h"
-#include "support/manual_timer.h"
 
 #include <memory>
 
@@ -19,15 +18,7 @@ protected:
     {
         PlaybackStoreTest::SetUp();
         AppSettings::instance().personalization.autoOpenPlayingPage = false;
-        PlayerManager::Options options;
-        options.throttleTimer = std::make_unique<ManualTimer>();
-        options.cleanUpTimer = std::make_unique<ManualTimer>();
-        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue) {
-            auto player = std::make_unique<FakeAudioPlayer>(type, queue);
-            (type == PlayerType::local ? local : dlna) = player.get();
-            return player;
-        };
-        manager = std::make_unique<PlayerManager>(std::move(options));
+        manager = std::make_unique<PlayerManager>(fakePlayerOptions(&local, &dlna));
         ASSERT_TRUE(wait(manager->init()));
         handler = std::make_unique<AudioHandler>(clock);
         handler->start(*manager);

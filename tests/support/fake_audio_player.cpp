@@ -1,5 +1,7 @@
 #include "support/fake_audio_player.h"
 
+#include "support/manual_timer.h"
+
 #include <stdexcept>
 
 FakeAudioPlayer::FakeAudioPlayer(PlayerType type, AudioQueueManager *queue)
@@ -112,4 +114,19 @@ QCoro::Task<void> FakeAudioPlayer::stopForSwitch()
     m_calls << QStringLiteral("stopForSwitch");
     m_playing = false;
     co_return;
+}
+
+PlayerManager::Options fakePlayerOptions(FakeAudioPlayer **local, FakeAudioPlayer **dlna)
+{
+    PlayerManager::Options options;
+    options.throttleTimer = std::make_unique<ManualTimer>();
+    options.cleanUpTimer = std::make_unique<ManualTimer>();
+    options.playerFactory = [local, dlna](PlayerType type, AudioQueueManager *queue) {
+        auto player = std::make_unique<FakeAudioPlayer>(type, queue);
+        FakeAudioPlayer **slot = type == PlayerType::local ? local : dlna;
+        if (slot)
+            *slot = player.get();
+        return player;
+    };
+    return options;
 }

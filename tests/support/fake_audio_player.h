@@ -2,6 +2,7 @@
 
 #include "core/async/async_primitives.h"
 #include "playback/audio_player.h"
+#include "playback/player_manager.h"
 
 #include <QStringList>
 
@@ -66,3 +67,7 @@ private:
     std::function<void()> m_onPlay;
     std::shared_ptr<AsyncCompletion<bool>> m_playGate;
 };
+
+// A player manager's options with fake back ends (each one created is kept in `local` or `dlna`
+// when given) and timers that fire only when the test says so.
+PlayerManager::Options fakePlayerOptions(FakeAudioPlayer **local, FakeAudioPlayer **dlna = nullptr);
