@@ -4,8 +4,11 @@
 #include "app/player_lyrics_link.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
+#include "lyrics/lyric_sources.h"
+#include "playback/audio_queue_manager.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/utility_channel.h"
+#include "store/download/download_task_repository.h"
 #include "store/store_folders.h"
 
 #include <QCoreApplication>
@@ -26,6 +29,7 @@ Application::~Application()
     setStoreFoldersProvider({});
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
+    m_downloads.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
     m_lyrics.reset();
     if (playerManager() == ::playerManager())
@@ -98,4 +102,24 @@ void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
     m_blocsSlot.reset();
     m_blocs = std::move(blocs);
     m_blocsSlot.emplace(*m_blocs);
+}
+
+void Application::createDownloadQueue()
+{
+    DownloadEnvironment env = DownloadEnvironment::app();
+    env.findLyric = [](SongRecord song) -> QCoro::Task<std::optional<QString>> {
+        const LyricsFetch request{song};
+        const FetchedLyrics found = co_await fetchLyrics(request);
+        if (found.second.isEmpty())
+            co_return std::nullopt;
+        co_return found.second.first().lyric;
+    };
+    env.songDownloaded = [this](const QString &songId) {
+        if (!m_player)
+            return;
+        const std::optional<AudioInfo> current = m_player->currentItem();
+        if (current && current->id == songId)
+            m_player->queueManager()->refreshCurrentItem();
+    };
+    m_downloads = std::make_shared<DownloadTaskRepository>(std::move(env));
 }

@@ -24,6 +24,7 @@ class LifecycleHandler;
 class PlayerLyricsLink;
 class MacStatusBarChannels;
 class QQmlApplicationEngine;
+class DownloadTaskRepository;
 class QQuickWindow;
 class UtilityChannel;
 
@@ -70,6 +71,10 @@ public:
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
     PlayerManager *playerManager() const { return m_player.get(); }
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
+    // The one download queue, made on the open library database; the background-task machine,
+    // the download dialog and the downloads page share it.
+    void createDownloadQueue();
+    const std::shared_ptr<DownloadTaskRepository> &downloads() const { return m_downloads; }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -96,6 +101,7 @@ private:
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
+    std::shared_ptr<DownloadTaskRepository> m_downloads;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;
