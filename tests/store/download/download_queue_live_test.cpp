@@ -1,5 +1,6 @@
 // The download queue against the real supysonic of the test fixture: songs at origin quality
 // arrive byte for byte as the server's files, and a transcode arrives as a whole MP3.
+#include "core/async/error_text.h"
 #include "core/http/http_client_holder.h"
 #include "core/http/http_request_client.h"
 #include "service/interceptors/server_kind_interceptors.h"
@@ -18,14 +19,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace download_live {
 
 template <typename T> T await(QCoro::Task<T> task)
 {
     auto outcome = start(std::move(task));
     EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 60000));
-    if (outcome->error)
+    if (outcome->error) {
+        ADD_FAILURE() << errorText(outcome->error).toStdString();
         std::rethrow_exception(outcome->error);
+    }
     return *outcome->value;
 }
 
@@ -180,4 +183,4 @@ TEST_F(DownloadLive, AnEmptyTranscodeIsAFailure)
     EXPECT_FALSE(wait(findLocalSongInfo(song->_id)).value_or(LocalSongInfo{}).cachedFilePath);
 }
 
-} // namespace
+} // namespace download_live

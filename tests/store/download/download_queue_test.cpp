@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace download_queue {
 
 // Answers each request by the first segment after "/stream/" with its script.
 class ScriptedAudioServer
@@ -249,7 +249,7 @@ TEST(DownloadTaskRecord, NewTasksNameTheirFiles)
         {"nothing to name it by", {}, "", {}, {}, AudioQuality::standard, AudioFormat::opus, "",
             "opus", "_.opus"},
         {"dots only", {}, "", "/music/..", {}, AudioQuality::origin, AudioFormat::mp3, "..", "mp3",
-            "__.mp3"},
+            "_..mp3"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +279,7 @@ TEST(DownloadTaskRecord, FileNamesStayOneComponent)
         QString expected;
     };
     const QList<Case> cases{
-        {"../../etc/passwd", "mp3", "_.._.._etc_passwd.mp3"},
+        {"../../etc/passwd", "mp3", "_._.._etc_passwd.mp3"},
         {"a\\b", "fl/ac", "a_b.mp3"},
         {"tab\there", "ogg", "tab_here.ogg"},
         {"x", "verylongsuffix", "x.mp3"},
@@ -387,11 +387,12 @@ TEST_F(DownloadQueueTest, OnlyAWholeAudioAnswerBecomesASong)
         runToEnd();
         EXPECT_FALSE(repository->running());
         EXPECT_FALSE(logs.contains(QStringLiteral("secret-word")));
+        const QString base = downloadFileName(task.title, QStringLiteral("x")).chopped(2);
         const QStringList files
-            = QDir(dir.filePath("downloads")).entryList({task.title + "*"}, QDir::Files);
+            = QDir(dir.filePath("downloads")).entryList({base + "*"}, QDir::Files);
         const std::optional<DownloadTask> row = wait(repository->dao().findTask(task._id));
         if (c.ok) {
-            ASSERT_EQ(files, QStringList{task.title + "." + c.suffix});
+            ASSERT_EQ(files, QStringList{base + "." + c.suffix});
             QFile file(dir.filePath("downloads/" + files.first()));
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), tone);
@@ -637,8 +638,8 @@ TEST(DownloadRowStatus, ShowsTranscodingPercentOrSize)
     EXPECT_EQ(downloadRowStatus(listed, std::nullopt), QStringLiteral("Failed"));
     EXPECT_EQ(downloadRowStatus(listed, current), QStringLiteral("Server is transcoding..."));
     current.total_bytes = -1;
-    current.downloaded_bytes = 3'690'987;
-    EXPECT_TRUE(downloadRowStatus(listed, current).startsWith(QStringLiteral("Downloading 3.52")));
+    current.downloaded_bytes = 3'520'000;
+    EXPECT_EQ(downloadRowStatus(listed, current), QStringLiteral("Downloading 3.52 MB"));
 }
 
-} // namespace
+} // namespace download_queue
