@@ -54,8 +54,15 @@ endfunction()
 # tonvale_folder(<target> [DEPENDS <targets>...] [LIBS <libraries>...])
 # An OBJECT library holding every source file of the current folder and its subfolders
 # (subfolders with a CMakeLists.txt of their own excluded by EXCLUDE).
+#
+# With QML_URI the folder is one QML module instead: a static library with position-independent
+# code (Qt cannot back a QML module with an OBJECT library) holding the folder's C++ types and
+# every qml/*.qml file, plus the files of the folder's assets/ directory as resources. Such a
+# target links none of the folders it depends on (their objects would be copied into it and
+# reach App twice); it uses their headers and waits for them to be built. App takes the whole
+# archive. Targets that depend on a QML folder link its <target>_usage (its libraries) only.
 function(tonvale_folder target)
-    cmake_parse_arguments(ARG "NO_PCH" "" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PCH" "QML_URI" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     foreach(ex IN LISTS ARG_EXCLUDE)
@@ -64,13 +71,52 @@ function(tonvale_folder target)
     if(NOT sources)
         set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     endif()
-    add_library(${target} OBJECT ${sources})
+    set(depends)
+    foreach(dep IN LISTS ARG_DEPENDS)
+        if(TARGET ${dep}_usage)
+            list(APPEND depends ${dep}_usage)
+        else()
+            list(APPEND depends ${dep})
+        endif()
+    endforeach()
+    if(ARG_QML_URI)
+        add_library(${target} STATIC ${sources})
+        add_library(${target}_usage INTERFACE)
+        target_link_libraries(${target}_usage INTERFACE ${ARG_LIBS})
+        target_link_libraries(${target} PUBLIC tonvale_logic_deps ${target}_usage)
+        foreach(dep IN LISTS ARG_DEPENDS)
+            if(TARGET ${dep}_usage)
+                target_link_libraries(${target} PUBLIC ${dep}_usage)
+            endif()
+            add_dependencies(${target} ${dep})
+        endforeach()
+        file(GLOB_RECURSE qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+            ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml)
+        file(GLOB_RECURSE assets CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+            ${CMAKE_CURRENT_SOURCE_DIR}/assets/*)
+        # The generated type registration includes each header by its bare name.
+        set(header_dirs)
+        foreach(src IN LISTS sources)
+            get_filename_component(dir ${src} DIRECTORY)
+            list(APPEND header_dirs ${dir})
+        endforeach()
+        list(REMOVE_DUPLICATES header_dirs)
+        target_include_directories(${target} PRIVATE ${header_dirs})
+        qt_add_qml_module(${target}
+            URI ${ARG_QML_URI}
+            VERSION 1.0
+            NO_PLUGIN
+            QML_FILES ${qml_files}
+            RESOURCES ${assets})
+    else()
+        add_library(${target} OBJECT ${sources})
+        target_link_libraries(${target} PUBLIC tonvale_logic_deps ${depends} ${ARG_LIBS})
+        if(TONVALE_PCH AND NOT ARG_NO_PCH)
+            target_precompile_headers(${target} REUSE_FROM tonvale_pch)
+        endif()
+    endif()
     tonvale_autogen_follows_sources(${target} "${sources}")
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC tonvale_logic_deps ${ARG_DEPENDS} ${ARG_LIBS})
-    if(TONVALE_PCH AND NOT ARG_NO_PCH)
-        target_precompile_headers(${target} REUSE_FROM tonvale_pch)
-    endif()
     # No unity batches here: these files are cheap next to the tests and many of them keep
     # file-local names (kTag, ownerOnly) that would clash in a batch.
 endfunction()

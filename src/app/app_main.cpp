@@ -124,7 +124,7 @@ QCoro::Task<void> globalInit(Application &app)
         QStringLiteral("TV 模式：")
             + (app.tvMode() ? QStringLiteral("true") : QStringLiteral("false")));
 
-    app.adoptGlobalBlocs(createGlobalBlocs(nullptr));
+    app.adoptGlobalBlocs(createGlobalBlocs(&app.volumeOutput()));
     app.adoptPlayerManager(createAppPlayerManager());
 
     co_await app.caches().init();
@@ -206,8 +206,6 @@ QCoro::Task<void> appMainAsync(Application &app)
             restoreWindowFrame(window, settings.windowFrame);
     }
 
-    // No connecting view runs yet to start the playback side after the first server
-    // connection, so it starts once the window is up.
-    if (PlayerManager *player = app.playerManager())
-        co_await player->init();
+    // The connecting overlay starts the playback side after the first server connection.
+    app.createShellBlocs();
 }

@@ -2,26 +2,52 @@
 
 #include "app/app_main.h"
 #include "app/player_lyrics_link.h"
+#include "core/async/error_text.h"
+#include "core/bloc/app_bloc.h"
+#include "core/i18n/app_locale.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
 #include "lyrics/lyric_sources.h"
 #include "playback/audio_queue_manager.h"
+#include "playback/mobile_data_prompt.h"
+#include "playback/next_song_precache.h"
+#include "playback/play_service_bloc.h"
+#include "playback/queue_persistence.h"
+#include "playback/server_data_notify.h"
+#include "shell/audio_handler.h"
 #include "shell/mac_status_bar_channels.h"
+#include "shell/mpris_service.h"
+#include "shell/qml_engine.h"
+#include "shell/router.h"
+#include "shell/theme.h"
 #include "shell/utility_channel.h"
+#include "store/background/background_task_bloc.h"
 #include "store/download/download_task_repository.h"
 #include "store/store_folders.h"
+#include "views/background_tasks.h"
+#include "views/connecting_overlay.h"
+#include "views/dialog_host.h"
+#include "views/toast_host.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
+
+#include <exception>
 
 Application::DeferredDeletes::~DeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-Application::Application() = default;
+Application::Application()
+    : m_audioHandler(std::make_unique<AudioHandler>())
+{
+}
 
 Application::~Application()
 {
@@ -29,9 +55,24 @@ Application::~Application()
     setStoreFoldersProvider({});
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
+    m_mpris.reset();
+    m_connecting.reset();
+    m_appBloc.reset();
+    if (m_backgroundTaskBloc)
+        m_backgroundTaskBloc->close();
+    m_backgroundTaskBloc.reset();
+    // A transfer in progress ends here; its part file is removed.
+    if (m_downloads)
+        m_downloads->stop();
     m_downloads.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
+    m_precache.reset();
+    m_reports.reset();
     m_lyrics.reset();
+    m_playQueue.reset();
+    m_playService.reset();
+    m_mobileDataPrompt.reset();
+    m_queuePersistence.reset();
     if (playerManager() == ::playerManager())
         setPlayerManager(nullptr);
     m_player.reset();
@@ -57,8 +98,21 @@ QQuickWindow *Application::mainWindow() const
 // The root view is loaded hidden first, so the window frame can be restored before it shows.
 void Application::createRootView()
 {
+    m_theme = std::make_unique<Theme>(nullptr);
+    m_themeSlot.emplace(*m_theme);
+    m_router = std::make_unique<Router>(nullptr);
+    m_routerSlot.emplace(*m_router);
+    m_dialogHost = std::make_unique<DialogHost>(nullptr);
+    m_dialogHostSlot.emplace(*m_dialogHost);
+    m_toastHost = std::make_unique<ToastHost>(nullptr);
+    m_toastHostSlot.emplace(*m_toastHost);
+    m_backgroundTasks = std::make_unique<BackgroundTasks>(nullptr);
+    m_backgroundTasksSlot.emplace(*m_backgroundTasks);
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->load(QUrl(QStringLiteral("qrc:/Tonvale/shell/qml/Main.qml")));
+    setUpQmlEngine(*m_engine);
+    m_engine->setInitialProperties({{QStringLiteral("audioHandler"),
+        QVariant::fromValue(static_cast<QObject *>(m_audioHandler.get()))}});
+    m_engine->load(rootViewUrl());
     if (!mainWindow())
         logError(QStringLiteral("app"), QStringLiteral("root view failed to load"));
 }
@@ -83,18 +137,69 @@ void Application::installLifecycleHandler()
 
 MacStatusBarChannels &Application::createStatusBarChannels()
 {
-    m_statusBar = std::make_unique<MacStatusBarChannels>();
+    m_statusBar = std::make_unique<MacStatusBarChannels>(m_audioHandler.get());
     setMacStatusBarChannels(m_statusBar.get());
     return *m_statusBar;
 }
 
 void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
 {
+    m_precache.reset();
+    m_reports.reset();
     m_lyrics.reset();
+    m_playQueue.reset();
+    m_playService.reset();
+    m_queuePersistence.reset();
     m_player = std::move(player);
     setPlayerManager(m_player.get());
-    if (m_player)
-        m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+    if (!m_player)
+        return;
+    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+    // The next song is copied ahead once the proxy has served the current one.
+    m_precache = std::make_unique<NextSongPrecache>(*m_player->queueManager());
+    m_precache->start();
+    // The volume follows the output in use.
+    QObject::connect(
+        m_player.get(), &PlayerManager::playerSwitched, m_player.get(), [](PlayerType type) {
+            if (VolumeBloc *volume = volumeBloc())
+                volume->add(SwitchPlayerVolumeEvent{type});
+        });
+    m_queuePersistence = std::make_unique<QueuePersistence>(*m_player);
+    if (!m_mobileDataPrompt)
+        m_mobileDataPrompt = std::make_unique<MobileDataPrompt>();
+    m_playService = std::make_unique<PlayServiceBloc>(m_player.get(), m_mobileDataPrompt.get());
+    m_playQueue = std::make_unique<PlayQueueBloc>(m_player.get());
+}
+
+QCoro::Task<void> Application::quit()
+{
+    if (m_quitting)
+        co_return;
+    m_quitting = true;
+    // A store that no longer answers must not keep the app open.
+    QTimer::singleShot(3000, QCoreApplication::instance(), &QCoreApplication::quit);
+    co_await saveBeforeQuit();
+    QCoreApplication::quit();
+}
+
+QCoro::Task<void> Application::saveBeforeQuit()
+{
+    if (!m_queuePersistence)
+        co_return;
+    try {
+        co_await m_settings->saveLastPlaylistNow();
+    } catch (...) {
+        logError(QStringLiteral("app"),
+            QStringLiteral("保存播放队列失败：") + errorText(std::current_exception()));
+    }
+}
+
+void Application::startPlayStateReports()
+{
+    if (!m_player || m_reports)
+        return;
+    m_reports = ServerDataNotify::forPlayer(*m_player);
+    m_reports->init();
 }
 
 void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
@@ -122,4 +227,96 @@ void Application::createDownloadQueue()
             m_player->queueManager()->refreshCurrentItem();
     };
     m_downloads = std::make_shared<DownloadTaskRepository>(std::move(env));
-}
+    void Application::startAudioHandler()
+    {
+        if (!m_player || m_mpris)
+            return;
+        m_audioHandler->start(*m_player);
+        m_mpris = std::make_unique<MprisService>(*m_audioHandler, [this] {
+            if (QQuickWindow *window = mainWindow()) {
+                window->show();
+                window->raise();
+                window->requestActivate();
+            }
+        });
+        m_mpris->exportOn(QDBusConnection::sessionBus());
+    }
+
+    void Application::createShellBlocs()
+    {
+        // In the root view's order; the state machines that later parts of the app bring take
+        // their places between these.
+        m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
+            std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(), [] {
+                const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+                return hub ? hub->currentServerId() : std::nullopt;
+            });
+        // The queue takes up what an earlier run left at the first start event.
+        if (m_downloads)
+            installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
+        m_appBloc = std::make_unique<AppBloc>();
+
+        ConnectingOverlay::Environment env;
+        env.sendBackgroundTask = [this](const BackgroundTaskEvent &event) {
+            if (m_backgroundTaskBloc)
+                m_backgroundTaskBloc->add(event);
+        };
+        env.hasCurrentService = [] {
+            const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+            return hub && hub->currentService() != nullptr;
+        };
+        env.startPlaybackService = [this] { startPlaybackService(); };
+        env.resetHostIndex = [] {
+            if (const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find()) {
+                if (std::shared_ptr<MusicService> service = hub->currentService())
+                    service->setHostIndex(0);
+            }
+        };
+        env.goHome = [this] { m_router->go(QStringLiteral("/")); };
+        env.showLoading = [](const std::optional<QString> &message) { showLoading(message); };
+        env.dismissLoading = [] { dismissLoading(); };
+        env.showError = [](const QString &message) { showErrorToast(message); };
+        m_connecting = std::make_unique<ConnectingOverlay>(std::move(env));
+
+        m_backgroundTaskBloc->listen(&m_shellContext, [this](const BackgroundTaskState &state) {
+            m_backgroundTasks->setTasks(fieldsOf(state).tasks);
+            m_connecting->onBackgroundTaskState(state);
+        });
+        m_appBloc->listen(
+            &m_shellContext, [this](const AppState &state) { m_connecting->onAppState(state); });
+
+        m_languageSubscription = appEventBus().on<LanguageChangedEvent>(
+            &m_shellContext, [this](const LanguageChangedEvent &) {
+                installAppTranslation(m_settings->other.language);
+                if (m_engine)
+                    m_engine->retranslate();
+            });
+
+        // The start events go after the first frame, so the window shows before any work.
+        QQuickWindow *window = mainWindow();
+        if (!window) {
+            m_connecting->onFirstFrame();
+            return;
+        }
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &m_shellContext,
+            [this] { m_connecting->onFirstFrame(); }, Qt::SingleShotConnection);
+    }
+
+    QCoro::Task<void> Application::startPlaybackService()
+    {
+        const bool first = !m_playbackServiceRan;
+        m_playbackServiceRan = true;
+        if (m_backgroundTaskBloc) {
+            m_backgroundTaskBloc->add(StartDownloadAudioEvent{true});
+            m_backgroundTaskBloc->add(StartServerDataSyncEvent{false, std::nullopt});
+        }
+        // The system media side follows the player once it is ready.
+        if (!first || !m_player)
+            co_return;
+        const bool ready = co_await m_player->init();
+        if (!ready)
+            co_return;
+        startAudioHandler();
+        startPlayStateReports();
+    }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/player_volume_output.h"
 #include "core/channel/method_channel.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
@@ -20,11 +21,27 @@
 #include <memory>
 #include <optional>
 
+class AudioHandler;
 class LifecycleHandler;
+class MprisService;
+class MobileDataPrompt;
+class PlayQueueBloc;
+class PlayServiceBloc;
+class QueuePersistence;
 class PlayerLyricsLink;
+class ServerDataNotify;
 class MacStatusBarChannels;
+class NextSongPrecache;
 class QQmlApplicationEngine;
 class DownloadTaskRepository;
+class AppBloc;
+class BackgroundTaskBloc;
+class BackgroundTasks;
+class ConnectingOverlay;
+class DialogHost;
+class Router;
+class Theme;
+class ToastHost;
 class QQuickWindow;
 class UtilityChannel;
 
@@ -49,6 +66,11 @@ public:
     QCoro::Task<void> start();
     // True once `start` has finished (successfully or not).
     bool isStarted() const { return m_started; }
+    // Quits the event loop after `saveBeforeQuit`; a save that hangs does not keep the app
+    // from quitting.
+    QCoro::Task<void> quit();
+    // The forced save of the last play queue: no change is lost at quit.
+    QCoro::Task<void> saveBeforeQuit();
 
     AppSettings &settings() { return *m_settings; }
     MusicServiceHub &hub() { return *m_hub; }
@@ -68,13 +90,40 @@ public:
     MacStatusBarChannels &createStatusBarChannels();
     void setTvMode(bool on) { m_tvMode = on; }
     void adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs);
+    VolumeOutput &volumeOutput() { return m_volumeOutput; }
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
     PlayerManager *playerManager() const { return m_player.get(); }
+    // The app-wide state machines of the root view and the connecting overlay; they start
+    // after the window's first frame.
+    void createShellBlocs();
+    BackgroundTaskBloc *backgroundTaskBloc() const { return m_backgroundTaskBloc.get(); }
+    AppBloc *appBloc() const { return m_appBloc.get(); }
+    ConnectingOverlay *connectingOverlay() const { return m_connecting.get(); }
+    DialogHost *dialogHost() const { return m_dialogHost.get(); }
+    ToastHost *toastHost() const { return m_toastHost.get(); }
+    Router *router() const { return m_router.get(); }
+    // Connects, syncs, downloads; on its first run also readies the player side.
+    QCoro::Task<void> startPlaybackService();
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
     // The one download queue, made on the open library database; the background-task machine,
     // the download dialog and the downloads page share it.
     void createDownloadQueue();
     const std::shared_ptr<DownloadTaskRepository> &downloads() const { return m_downloads; }
+    NextSongPrecache *precache() const { return m_precache.get(); }
+    // The system media side: it exists from the start (the window title binds to it) and
+    // follows the player once `startAudioHandler` has run, after the player's init.
+    AudioHandler &audioHandler() { return *m_audioHandler; }
+    // Starts the handler on the player and exports the media controls on the session bus
+    // (none there: the app runs on without them).
+    void startAudioHandler();
+    MprisService *mediaControls() const { return m_mpris.get(); }
+    // Made with the player manager.
+    PlayServiceBloc *playServiceBloc() const { return m_playService.get(); }
+    PlayQueueBloc *playQueueBloc() const { return m_playQueue.get(); }
+    MobileDataPrompt *mobileDataPrompt() const { return m_mobileDataPrompt.get(); }
+    // Once the player has its back ends: the plays are reported to their servers from then on.
+    void startPlayStateReports();
+    ServerDataNotify *playStateReports() const { return m_reports.get(); }
 
 private:
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
@@ -91,18 +140,45 @@ private:
     Registered<AppSettings> m_settings;
     Registered<HttpClientHolder> m_http;
     Registered<MusicServiceHub> m_hub;
+    std::unique_ptr<AudioHandler> m_audioHandler;
     std::unique_ptr<UtilityChannel> m_utilityChannel;
     std::optional<Registered<LibraryDatabaseHandle>> m_database;
     std::unique_ptr<LifecycleHandler> m_lifecycle;
     QObject m_connectivityContext; // bounds the connectivity listener
     std::unique_ptr<MacStatusBarChannels> m_statusBar;
+    PlayerVolumeOutput m_volumeOutput;
     std::unique_ptr<GlobalBlocs> m_blocs;
     std::optional<CurrentInstance<GlobalBlocs>> m_blocsSlot;
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
     std::shared_ptr<DownloadTaskRepository> m_downloads;
+    std::unique_ptr<NextSongPrecache> m_precache;
+    std::unique_ptr<MprisService> m_mpris;
+    // What the root view's QML reads; they outlive the engine.
+    std::unique_ptr<Theme> m_theme;
+    std::optional<CurrentInstance<Theme>> m_themeSlot;
+    std::unique_ptr<Router> m_router;
+    std::optional<CurrentInstance<Router>> m_routerSlot;
+    std::unique_ptr<DialogHost> m_dialogHost;
+    std::optional<CurrentInstance<DialogHost>> m_dialogHostSlot;
+    std::unique_ptr<ToastHost> m_toastHost;
+    std::optional<CurrentInstance<ToastHost>> m_toastHostSlot;
+    std::unique_ptr<BackgroundTasks> m_backgroundTasks;
+    std::optional<CurrentInstance<BackgroundTasks>> m_backgroundTasksSlot;
+    std::unique_ptr<BackgroundTaskBloc> m_backgroundTaskBloc;
+    std::unique_ptr<AppBloc> m_appBloc;
+    std::unique_ptr<ConnectingOverlay> m_connecting;
+    EventSubscription m_languageSubscription;
+    QObject m_shellContext; // bounds the listeners of the shell's state machines
+    bool m_playbackServiceRan = false;
+    std::unique_ptr<QueuePersistence> m_queuePersistence;
+    std::unique_ptr<MobileDataPrompt> m_mobileDataPrompt;
+    std::unique_ptr<PlayServiceBloc> m_playService;
+    std::unique_ptr<PlayQueueBloc> m_playQueue;
+    std::unique_ptr<ServerDataNotify> m_reports;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;
+    bool m_quitting = false;
 };

@@ -13,10 +13,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TONVALE_VERSION));
     // libmpv refuses to start under a locale whose decimal separator is not '.'.
     std::setlocale(LC_NUMERIC, "C");
-    quitOnTerminationSignals();
 
     // Built after the application object and destroyed before it.
     Application application;
+    // Every way out saves the play queue first: a signal, or closing the last window.
+    quitOnTerminationSignals([&application] { application.quit(); });
+    app.setQuitOnLastWindowClosed(false);
+    QObject::connect(
+        &app, &QGuiApplication::lastWindowClosed, &app, [&application] { application.quit(); });
     application.start(); // runs on the event loop; the steps await one another
     return app.exec();
 }

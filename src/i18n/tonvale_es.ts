@@ -2,30 +2,18 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
-    <name>AudioQuality</name>
+    <name>AudioHandler</name>
     <message>
-        <source>Lossless (No transcoding)</source>
-        <translation>Sin pérdida</translation>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
     </message>
     <message>
-        <source>Very High (320K)</source>
-        <translation>Muy alto (320K)</translation>
+        <source>Playing</source>
+        <translation>Reproduciendo</translation>
     </message>
     <message>
-        <source>Standard (192K)</source>
-        <translation>Estándar (192K)</translation>
-    </message>
-    <message>
-        <source>Low (128K)</source>
-        <translation>Bajo (128K)</translation>
-    </message>
-    <message>
-        <source>High (256K)</source>
-        <translation>Alto (256K)</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>Estándar</translation>
+        <source>Paused</source>
+        <translation>En pausa</translation>
     </message>
 </context>
 <context>
@@ -66,16 +54,128 @@
         <source>Syncing artist data (%1)</source>
         <translation>Sincronizando artistas (%1)</translation>
     </message>
-</context>
-<context>
-    <name>DownloadManagePage</name>
     <message>
-        <source>No download task</source>
-        <translation>Sin descargas activas</translation>
+        <source>Downloading %1 songs</source>
+        <translation>Descargando %1 canciones</translation>
     </message>
     <message>
-        <source>Server is transcoding...</source>
-        <translation>Transcodificando en servidor...</translation>
+        <source>Not started downloading</source>
+        <translation>Esperando para descargar</translation>
+    </message>
+    <message>
+        <source>Task %1</source>
+        <translation>Tarea %1</translation>
+    </message>
+    <message>
+        <source>Cancel Current Tasks</source>
+        <translation>Cancelar tareas actuales</translation>
+    </message>
+    <message>
+        <source>Could not connect to the server. Choose another server or check the settings.</source>
+        <translation>No se pudo conectar al servidor. Elija otro servidor o revise los ajustes.</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundTaskPanel</name>
+    <message>
+        <source>Background Task</source>
+        <translation>Tarea en segundo plano</translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>MobileDataPromptDialog</name>
+    <message>
+        <source>Tips</source>
+        <translation>Consejos</translation>
+    </message>
+    <message>
+        <source>The current setting prohibits the transfer of songs under mobile networks. Do you want to lift the restriction and continue playing?</source>
+        <translation>¿Continuar reproducción con datos móviles?</translation>
+    </message>
+    <message>
+        <source>Lift</source>
+        <translation>Eliminar límite</translation>
+    </message>
+    <message>
+        <source>Lift this time only</source>
+        <translation>Solo esta vez</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>MpvAudioPlayer</name>
+    <message>
+        <source>Playback stopped: the song could not be opened</source>
+        <translation>Reproducción detenida: no se pudo abrir la canción</translation>
+    </message>
+</context>
+<context>
+    <name>OutputDevice</name>
+    <message>
+        <source>Current Device</source>
+        <translation>Este dispositivo</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>This page is not available yet.</source>
+        <translation>Esta página aún no está disponible.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerManager</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>Conectando al servidor</translation>
+    </message>
+</context>
+<context>
+    <name>Toasts</name>
+    <message>
+        <source>Unknown Error</source>
+        <translation>Error desconocido</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Cargando...</translation>
+    </message>
+</context>
+<context>
+    <name>AudioQuality</name>
+    <message>
+        <source>Lossless (No transcoding)</source>
+        <translation>Sin pérdida</translation>
+    </message>
+    <message>
+        <source>Very High (320K)</source>
+        <translation>Muy alto (320K)</translation>
+    </message>
+    <message>
+        <source>Standard (192K)</source>
+        <translation>Estándar (192K)</translation>
+    </message>
+    <message>
+        <source>Low (128K)</source>
+        <translation>Bajo (128K)</translation>
+    </message>
+    <message>
+        <source>High (256K)</source>
+        <translation>Alto (256K)</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Estándar</translation>
     </message>
 </context>
 <context>
@@ -102,24 +202,14 @@
     </message>
 </context>
 <context>
-    <name>MpvAudioPlayer</name>
+    <name>DownloadManagePage</name>
     <message>
-        <source>Playback stopped: the song could not be opened</source>
-        <translation>Reproducción detenida: no se pudo abrir la canción</translation>
+        <source>No download task</source>
+        <translation>Sin descargas activas</translation>
     </message>
-</context>
-<context>
-    <name>OutputDevice</name>
     <message>
-        <source>Current Device</source>
-        <translation>Este dispositivo</translation>
-    </message>
-</context>
-<context>
-    <name>PlayerManager</name>
-    <message>
-        <source>Connecting to the server</source>
-        <translation>Conectando al servidor</translation>
+        <source>Server is transcoding...</source>
+        <translation>Transcodificando en servidor...</translation>
     </message>
 </context>
 </TS>

@@ -2,30 +2,18 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>AudioQuality</name>
+    <name>AudioHandler</name>
     <message>
-        <source>Lossless (No transcoding)</source>
-        <translation>无损（不转码）</translation>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
     </message>
     <message>
-        <source>Very High (320K)</source>
-        <translation>极高（320K）</translation>
+        <source>Playing</source>
+        <translation>正在播放</translation>
     </message>
     <message>
-        <source>Standard (192K)</source>
-        <translation>标准（192K）</translation>
-    </message>
-    <message>
-        <source>Low (128K)</source>
-        <translation>较低（128K）</translation>
-    </message>
-    <message>
-        <source>High (256K)</source>
-        <translation>较高（256K）</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>标准</translation>
+        <source>Paused</source>
+        <translation>已暂停</translation>
     </message>
 </context>
 <context>
@@ -66,16 +54,128 @@
         <source>Syncing artist data (%1)</source>
         <translation>同步歌手数据中 (%1)</translation>
     </message>
-</context>
-<context>
-    <name>DownloadManagePage</name>
     <message>
-        <source>No download task</source>
-        <translation>暂无下载任务</translation>
+        <source>Downloading %1 songs</source>
+        <translation>正在下载 %1 首歌曲</translation>
     </message>
     <message>
-        <source>Server is transcoding...</source>
-        <translation>服务端转码中……</translation>
+        <source>Not started downloading</source>
+        <translation>等待下载</translation>
+    </message>
+    <message>
+        <source>Task %1</source>
+        <translation>任务 %1</translation>
+    </message>
+    <message>
+        <source>Cancel Current Tasks</source>
+        <translation>取消当前任务</translation>
+    </message>
+    <message>
+        <source>Could not connect to the server. Choose another server or check the settings.</source>
+        <translation>无法连接服务器，请切换服务器或检查设置。</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundTaskPanel</name>
+    <message>
+        <source>Background Task</source>
+        <translation>后台任务</translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>MobileDataPromptDialog</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The current setting prohibits the transfer of songs under mobile networks. Do you want to lift the restriction and continue playing?</source>
+        <translation>当前已禁止移动网络下传输歌曲，是否解除限制继续播放？</translation>
+    </message>
+    <message>
+        <source>Lift</source>
+        <translation>解除</translation>
+    </message>
+    <message>
+        <source>Lift this time only</source>
+        <translation>仅本次解除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>MpvAudioPlayer</name>
+    <message>
+        <source>Playback stopped: the song could not be opened</source>
+        <translation>播放已停止：无法打开这首歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>OutputDevice</name>
+    <message>
+        <source>Current Device</source>
+        <translation>本机</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>This page is not available yet.</source>
+        <translation>此页面暂未提供。</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerManager</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>正在连接服务器</translation>
+    </message>
+</context>
+<context>
+    <name>Toasts</name>
+    <message>
+        <source>Unknown Error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加载中...</translation>
+    </message>
+</context>
+<context>
+    <name>AudioQuality</name>
+    <message>
+        <source>Lossless (No transcoding)</source>
+        <translation>无损（不转码）</translation>
+    </message>
+    <message>
+        <source>Very High (320K)</source>
+        <translation>极高（320K）</translation>
+    </message>
+    <message>
+        <source>Standard (192K)</source>
+        <translation>标准（192K）</translation>
+    </message>
+    <message>
+        <source>Low (128K)</source>
+        <translation>较低（128K）</translation>
+    </message>
+    <message>
+        <source>High (256K)</source>
+        <translation>较高（256K）</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
     </message>
 </context>
 <context>
@@ -102,24 +202,14 @@
     </message>
 </context>
 <context>
-    <name>MpvAudioPlayer</name>
+    <name>DownloadManagePage</name>
     <message>
-        <source>Playback stopped: the song could not be opened</source>
-        <translation>播放已停止：无法打开这首歌曲</translation>
+        <source>No download task</source>
+        <translation>暂无下载任务</translation>
     </message>
-</context>
-<context>
-    <name>OutputDevice</name>
     <message>
-        <source>Current Device</source>
-        <translation>本机</translation>
-    </message>
-</context>
-<context>
-    <name>PlayerManager</name>
-    <message>
-        <source>Connecting to the server</source>
-        <translation>正在连接服务器</translation>
+        <source>Server is transcoding...</source>
+        <translation>服务端转码中……</translation>
     </message>
 </context>
 </TS>

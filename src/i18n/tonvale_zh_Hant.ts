@@ -2,30 +2,18 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
-    <name>AudioQuality</name>
+    <name>AudioHandler</name>
     <message>
-        <source>Lossless (No transcoding)</source>
-        <translation>無損（不轉碼）</translation>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
     </message>
     <message>
-        <source>Very High (320K)</source>
-        <translation>極高（320K）</translation>
+        <source>Playing</source>
+        <translation>正在播放</translation>
     </message>
     <message>
-        <source>Standard (192K)</source>
-        <translation>標準（192K）</translation>
-    </message>
-    <message>
-        <source>Low (128K)</source>
-        <translation>較低（128K）</translation>
-    </message>
-    <message>
-        <source>High (256K)</source>
-        <translation>較高（256K）</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>標準</translation>
+        <source>Paused</source>
+        <translation>已暫停</translation>
     </message>
 </context>
 <context>
@@ -66,16 +54,128 @@
         <source>Syncing artist data (%1)</source>
         <translation>同步歌手數據中 (%1)</translation>
     </message>
-</context>
-<context>
-    <name>DownloadManagePage</name>
     <message>
-        <source>No download task</source>
-        <translation>暫無下載任務</translation>
+        <source>Downloading %1 songs</source>
+        <translation>正在下載 %1 首歌曲</translation>
     </message>
     <message>
-        <source>Server is transcoding...</source>
-        <translation>服務端轉碼中……</translation>
+        <source>Not started downloading</source>
+        <translation>等待下載</translation>
+    </message>
+    <message>
+        <source>Task %1</source>
+        <translation>任務 %1</translation>
+    </message>
+    <message>
+        <source>Cancel Current Tasks</source>
+        <translation>取消當前任務</translation>
+    </message>
+    <message>
+        <source>Could not connect to the server. Choose another server or check the settings.</source>
+        <translation>無法連接伺服器，請切換伺服器或檢查設定。</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundTaskPanel</name>
+    <message>
+        <source>Background Task</source>
+        <translation>後台任務</translation>
+    </message>
+</context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>MobileDataPromptDialog</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The current setting prohibits the transfer of songs under mobile networks. Do you want to lift the restriction and continue playing?</source>
+        <translation>當前已禁止移動網絡下傳輸歌曲，是否解除限制繼續播放？</translation>
+    </message>
+    <message>
+        <source>Lift</source>
+        <translation>解除</translation>
+    </message>
+    <message>
+        <source>Lift this time only</source>
+        <translation>僅本次解除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>MpvAudioPlayer</name>
+    <message>
+        <source>Playback stopped: the song could not be opened</source>
+        <translation>播放已停止：無法開啟這首歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>OutputDevice</name>
+    <message>
+        <source>Current Device</source>
+        <translation>本機</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPage</name>
+    <message>
+        <source>This page is not available yet.</source>
+        <translation>此頁面暫未提供。</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerManager</name>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>正在連接伺服器</translation>
+    </message>
+</context>
+<context>
+    <name>Toasts</name>
+    <message>
+        <source>Unknown Error</source>
+        <translation>未知錯誤</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加載中...</translation>
+    </message>
+</context>
+<context>
+    <name>AudioQuality</name>
+    <message>
+        <source>Lossless (No transcoding)</source>
+        <translation>無損（不轉碼）</translation>
+    </message>
+    <message>
+        <source>Very High (320K)</source>
+        <translation>極高（320K）</translation>
+    </message>
+    <message>
+        <source>Standard (192K)</source>
+        <translation>標準（192K）</translation>
+    </message>
+    <message>
+        <source>Low (128K)</source>
+        <translation>較低（128K）</translation>
+    </message>
+    <message>
+        <source>High (256K)</source>
+        <translation>較高（256K）</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>標準</translation>
     </message>
 </context>
 <context>
@@ -102,24 +202,14 @@
     </message>
 </context>
 <context>
-    <name>MpvAudioPlayer</name>
+    <name>DownloadManagePage</name>
     <message>
-        <source>Playback stopped: the song could not be opened</source>
-        <translation>播放已停止：無法開啟這首歌曲</translation>
+        <source>No download task</source>
+        <translation>暫無下載任務</translation>
     </message>
-</context>
-<context>
-    <name>OutputDevice</name>
     <message>
-        <source>Current Device</source>
-        <translation>本機</translation>
-    </message>
-</context>
-<context>
-    <name>PlayerManager</name>
-    <message>
-        <source>Connecting to the server</source>
-        <translation>正在連接伺服器</translation>
+        <source>Server is transcoding...</source>
+        <translation>服務端轉碼中……</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "core/bloc/bloc.h"
 #include "lyrics/lrc_text.h"
 #include "lyrics/lyric_reader_model.h"
+#include "store/lyrics_update_event.h"
 
 #include <QStringList>
 
@@ -23,18 +24,6 @@ struct LyricsLines
 
     bool operator==(const LyricsLines &) const = default;
     QString toString() const;
-};
-
-// Event-bus record: a new lyric for a song (from a lyric page, a generated translation or the
-// audio file). Without `force` it only replaces a stored lyric that is empty or has no timed
-// lines.
-struct LyricsUpdateEvent
-{
-    QString songId; // store _id
-    bool force = false;
-    QString lyric;
-
-    bool operator==(const LyricsUpdateEvent &) const = default;
 };
 
 // What the lines need of the current play item.

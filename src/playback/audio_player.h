@@ -50,6 +50,8 @@ public:
     virtual bool isPlaying() const = 0;
     virtual std::optional<std::chrono::milliseconds> position() const = 0;
     virtual std::optional<std::chrono::milliseconds> duration() const = 0;
+    // The playback rate; a renderer plays at its own pace and counts as 1.0.
+    virtual double speed() const { return 1.0; }
 
     AudioQueueManager *queueManager() const { return m_queueManager; }
     bool allowPlayWithOtherApps() const { return m_allowPlayWithOtherApps; }

@@ -1,8 +1,10 @@
 #include "playback/audio_queue_manager.h"
 
+#include <QPointer>
+
+#include "core/async/error_text.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
-#include "core/async/error_text.h"
 #include "playback/audio_player.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/resolve_cover.h"
@@ -358,7 +360,9 @@ QCoro::Task<void> AudioQueueManager::refreshCurrentItem(std::optional<AudioInfo>
             publishCurrent(current);
             co_return;
         }
-        if (!co_await loadCurrentFromStore())
+        // The manager can go (the app quits) while the store answers.
+        QPointer<AudioQueueManager> self(this);
+        if (!co_await loadCurrentFromStore() || !self)
             co_return;
     }
     m_lastItem = currentItem();
@@ -382,8 +386,11 @@ QCoro::Task<bool> AudioQueueManager::loadCurrentFromStore()
         }(forQueueItem(*next));
     }
     const QString id = current->id;
+    QPointer<AudioQueueManager> self(this);
     try {
         const std::optional<SongRecord> song = co_await songRecordById(id);
+        if (!self)
+            co_return false;
         if (!song) {
             logError(kTag,
                 QStringLiteral("数据库不存在此歌曲！id：") + id + QStringLiteral("， title：")
@@ -408,7 +415,7 @@ QCoro::Task<bool> AudioQueueManager::loadCurrentFromStore()
         publishCurrent(loaded);
 
         const CoverResult cover = co_await resolveCover(CoverArtRef::forSongRecord(*song));
-        if (!stillCurrent())
+        if (!self || !stillCurrent())
             co_return false;
         if (!cover.second) {
             clearCover(loaded.artwork);

@@ -46,6 +46,13 @@ public:
 
     // Installs a queue as it is (its order untouched) and publishes it.
     void setQueue(PlayQueue queue);
+    // Installs the queue restored at start without publishing it and starts the refresh of
+    // its current item, which publishes that item (cover and lyrics are not waited for).
+    void installRestored(PlayQueue queue)
+    {
+        m_queue = std::move(queue);
+        startRefresh();
+    }
     bool isSameQueue(const PlayQueue &queue) const;
 
     // Inserts at a play-order position (none: the end); a position outside 0..size is refused.

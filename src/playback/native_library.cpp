@@ -1,11 +1,14 @@
 #include "playback/native_library.h"
 
+#include "core/async/async_primitives.h"
 #include "playback/native/native_abi.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QThreadPool>
 
 #include <mpv/client.h>
 
@@ -19,7 +22,46 @@ using HashFunction = std::uint32_t (*)();
 // The library stays loaded for the process (a QLibrary that goes does not unload it); only its
 // resolved entry is kept, so no QObject of ours outlives the application.
 HashFunction g_nativeHash = nullptr;
+NativeAbi::CallFunction g_call = nullptr;
+NativeAbi::FreeFunction g_free = nullptr;
 bool g_mediaEngineReady = false;
+
+// What one call brought back: the reply bytes, or the reason there are none.
+struct CallReply
+{
+    std::vector<std::uint8_t> bytes;
+    std::string failure;
+};
+
+CallReply invoke(NativeAbi::CallFunction call, NativeAbi::FreeFunction release,
+    const std::vector<std::uint8_t> &request)
+{
+    std::uint8_t *reply = nullptr;
+    std::size_t size = 0;
+    if (call(request.data(), request.size(), &reply, &size) != 0 || !reply)
+        return {{}, "the native library gave no reply"};
+    CallReply result{std::vector<std::uint8_t>(reply, reply + size), {}};
+    release(reply);
+    return result;
+}
+
+// Runs one call on a worker of the thread pool (the library's work never blocks the event
+// loop) and resumes with its reply on the loop's thread.
+QCoro::Task<CallReply> callOffLoop(std::vector<std::uint8_t> request)
+{
+    auto done = AsyncCompletion<CallReply>::create();
+    QObject *loop = QCoreApplication::instance();
+    if (!loop)
+        throw std::logic_error("the native library is called without an application object");
+    QThreadPool::globalInstance()->start(
+        [request = std::move(request), done, call = g_call, release = g_free, loop] {
+            CallReply reply = invoke(call, release, request);
+            QMetaObject::invokeMethod(
+                loop, [done, reply = std::move(reply)] { done->complete(reply); },
+                Qt::QueuedConnection);
+        });
+    co_return co_await wait(done);
+}
 
 QString fileName()
 {
@@ -68,7 +110,35 @@ void NativeLibrary::init()
         throw std::logic_error("the native library was built for other calls (content hash "
             + std::to_string(hash()) + ", expected " + std::to_string(NativeAbi::kContentHash)
             + ")");
+    const auto call
+        = reinterpret_cast<NativeAbi::CallFunction>(library->resolve(NativeAbi::kCallSymbol));
+    const auto release
+        = reinterpret_cast<NativeAbi::FreeFunction>(library->resolve(NativeAbi::kFreeSymbol));
+    if (!call || !release)
+        throw std::logic_error("the native library has no call entry");
+    g_call = call;
+    g_free = release;
     g_nativeHash = hash;
+}
+
+QCoro::Task<std::optional<QString>> NativeLibrary::readEmbeddedLyrics(QString path)
+{
+    if (!g_call)
+        throw std::logic_error("NativeLibrary.init has not been called");
+    NativeAbi::Writer request;
+    request.putInt32(static_cast<std::int32_t>(NativeAbi::Call::readEmbeddedLyrics));
+    request.putText(QFile::encodeName(path).toStdString());
+    std::vector<std::uint8_t> bytes = request.bytes();
+    const CallReply reply = co_await callOffLoop(std::move(bytes));
+    if (!reply.failure.empty())
+        throw std::runtime_error(reply.failure);
+    NativeAbi::Reader in(reply.bytes.data(), reply.bytes.size());
+    if (!in.getBool())
+        throw std::runtime_error(in.getText());
+    const std::optional<std::string> lyric = in.getOptionalText();
+    if (!lyric)
+        co_return std::nullopt;
+    co_return QString::fromStdString(*lyric);
 }
 
 bool NativeLibrary::isInitialized()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The app's native helper library (DLNA control, embedded lyrics, image helpers), loaded once
 // per process: from the folder named by TONVALE_NATIVE_DIR, else from the development build
@@ -16,6 +18,11 @@ bool isInitialized();
 std::uint32_t contentHash();
 // The file init tries first.
 QString primaryPath();
+
+// The lyric embedded in an audio file (ID3v2, Xiph comment or MP4 tags), read off the event
+// loop; none when the file has none. Throws std::logic_error before init and
+// std::runtime_error with the library's text when the file cannot be read.
+QCoro::Task<std::optional<QString>> readEmbeddedLyrics(QString path);
 } // namespace NativeLibrary
 
 // Checks that the media engine (libmpv) is loaded and speaks the client API this app was

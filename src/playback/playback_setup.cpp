@@ -2,6 +2,7 @@
 
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/player_manager.h"
+#include "playback/queue_persistence.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
 
@@ -19,5 +20,6 @@ std::unique_ptr<PlayerManager> createAppPlayerManager()
             MpvAudioPlayer::Options{});
     };
     options.cleanSongCache = [] { CustomCacheManager::instance().cleanSongCacheDirectory(); };
+    options.restoreQueue = &QueuePersistence::restore;
     return std::make_unique<PlayerManager>(std::move(options));
 }

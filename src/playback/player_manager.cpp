@@ -1,9 +1,10 @@
 #include "playback/player_manager.h"
 
-#include "core/log/app_logger.h"
 #include "core/async/error_text.h"
+#include "core/log/app_logger.h"
 #include "core/util/utils.h"
 #include "playback/global_blocs.h"
+#include "playback/long_audio.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "service/settings/app_settings.h"
 #include "store/library_store.h"
@@ -37,7 +38,11 @@ PlayerManager *playerManager()
 
 void setPlayerManager(PlayerManager *manager)
 {
+    if (g_playerManager && stopTimer() == &g_playerManager->stopTimer())
+        setStopTimer(nullptr);
     g_playerManager = manager;
+    if (manager)
+        setStopTimer(&manager->stopTimer());
 }
 
 PlayerManager::PlayerManager(Options options, QObject *parent)
@@ -50,6 +55,7 @@ PlayerManager::PlayerManager(Options options, QObject *parent)
           },
           std::move(m_options.cleanUpTimer), this)
     , m_playThrottle(kPlayThrottle, std::move(m_options.throttleTimer))
+    , m_stopTimer([this] { return currentPlayer(); }, [this] { return currentItem(); })
 {
     m_queueManager.setPlayerSource([this] { return currentPlayer(); });
 }
@@ -57,7 +63,7 @@ PlayerManager::PlayerManager(Options options, QObject *parent)
 PlayerManager::~PlayerManager()
 {
     if (g_playerManager == this)
-        g_playerManager = nullptr;
+        setPlayerManager(nullptr);
 }
 
 AudioPlayer *PlayerManager::currentPlayer(std::optional<PlayerType> type) const
@@ -201,6 +207,8 @@ QCoro::Task<bool> PlayerManager::init()
     }
 
     m_ready = true;
+    m_longAudio = new LongAudioRestore(*this, this);
+    m_speedPlugin = new PlaybackSpeedPlugin(*this, this);
     co_return true;
 }
 

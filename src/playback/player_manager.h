@@ -3,6 +3,7 @@
 #include "core/async/async_primitives.h"
 #include "playback/audio_player.h"
 #include "playback/audio_queue_manager.h"
+#include "playback/stop_timer.h"
 #include "service/throttle.h"
 
 #include <QCoroTask>
@@ -18,6 +19,9 @@
 // starts play queues, switches the output and publishes everything that happens during
 // playback on `playerEvent` (and the typed signals derived from it). Views and controllers
 // hold no back end; they go through this object.
+class LongAudioRestore;
+class PlaybackSpeedPlugin;
+
 class PlayerManager : public QObject
 {
     Q_OBJECT
@@ -59,6 +63,10 @@ public:
     QList<AudioInfo> queueItems() const;
     // The active back end's position, none without one.
     std::optional<std::chrono::milliseconds> position() const;
+    StopTimer &stopTimer() { return m_stopTimer; }
+    // Made at the end of `init`; none before.
+    LongAudioRestore *longAudioRestore() const { return m_longAudio; }
+    PlaybackSpeedPlugin *speedPlugin() const { return m_speedPlugin; }
 
     // Starts a queue through the throttle; completes when the start that runs (this one, or
     // the accepted one a dropped request fell into) has finished, at once when none runs.
@@ -100,6 +108,9 @@ private:
     std::shared_ptr<AsyncCompletion<bool>> m_playCompleter = AsyncCompletion<bool>::create();
     bool m_startRunning = false;
     std::optional<QCoro::Task<void>> m_start;
+    StopTimer m_stopTimer;
+    LongAudioRestore *m_longAudio = nullptr; // children of this object
+    PlaybackSpeedPlugin *m_speedPlugin = nullptr;
 };
 
 // The process-wide instance, set by the start-up; none before.

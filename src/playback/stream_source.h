@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Where a queue item's audio comes from.
@@ -19,3 +20,6 @@ AudioQuality audioStreamQuality(const AudioInfo &item);
 
 // The stream URL that the item's own music service builds; none when its server is gone.
 QCoro::Task<std::optional<QString>> audioStreamUrl(AudioInfo item);
+
+// How a part asks for an item's stream URL (audioStreamUrl in the app).
+using StreamUrlFunction = std::function<QCoro::Task<std::optional<QString>>(AudioInfo item)>;

@@ -222,6 +222,19 @@ QCoro::Task<MusicService::ReloginResult> MusicService::sharedRelogin(
     }
 }
 
+std::optional<PlayingSessionChangedReason> reasonForScrobble(
+    const std::optional<PlayingSession> &last, const PlayStateReport &report)
+{
+    using Reason = PlayingSessionChangedReason;
+    if (report.submission)
+        return Reason::report;
+    if (!last || last->itemId != report.songId)
+        return Reason::trackChange;
+    if (report.isPlaying && !last->isPlaying)
+        return Reason::unpause;
+    return std::nullopt;
+}
+
 std::optional<PlayingSessionChangedReason> reasonForEvent(
     const std::optional<PlayingSession> &last, const PlayStateReport &report)
 {

@@ -198,6 +198,12 @@ struct PlayStateReport
     bool remember = true;
 };
 
+// Why a Subsonic-family report is due: a submission is always a report; no state or another
+// song a track change; a resume after a state that was not playing an unpause. A pause, a seek
+// and a speed change are not worth a request: none.
+std::optional<PlayingSessionChangedReason> reasonForScrobble(
+    const std::optional<PlayingSession> &last, const PlayStateReport &report);
+
 // Why a report is due, compared with the state last reported: a submission after a reported
 // state is a report; no state or another song a track change; a change of playing a pause or
 // unpause; positions more than 5 whole seconds apart a time update; another rate a rate change.

@@ -1,10 +1,14 @@
 // The app's owner built in this process, as the program builds it: its start-up wires the
 // parts that the store, the settings and the services look up.
 #include "app/application.h"
+#include "shell/audio_handler.h"
+#include "shell/mpris_service.h"
+#include "playback/play_service_bloc.h"
 #include "store/library_store.h"
 #include "support/coro.h"
 
 #include <QProcess>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,16 @@ TEST(Application, TheRunningAppReadsAndWritesItsStore)
 
         EXPECT_EQ(&AppSettings::instance(), &app.settings());
         EXPECT_EQ(&MusicServiceHub::instance(), &app.hub());
+
+        // The window title follows the media side once the player runs; here no bus is there.
+        ASSERT_NE(app.mainWindow(), nullptr);
+        EXPECT_EQ(app.mainWindow()->title(), QStringLiteral("Paused - Tonvale"));
+        EXPECT_TRUE(app.audioHandler().isStarted());
+        EXPECT_EQ(app.mediaControls()->busName(), QString());
+        // Plays are reported once the player has its back ends.
+        ASSERT_NE(app.playerManager(), nullptr);
+        EXPECT_TRUE(app.playerManager()->isReady());
+        EXPECT_NE(app.playStateReports(), nullptr);
     }
     // Gone with their owner: nothing finds them any more.
     EXPECT_EQ(libraryDatabase(), nullptr);
@@ -57,6 +71,45 @@ TEST(Application, TheRunningAppReadsAndWritesItsStore)
     EXPECT_EQ(CurrentInstance<MusicServiceHub>::find(), nullptr);
     EXPECT_EQ(volumeBloc(), nullptr);
     EXPECT_THROW(albumDao(), DatabaseError);
+}
+
+TEST(Application, ThePlayQueueIsSavedAtQuitAndRestoredAtTheNextStart)
+{
+    QList<SongRecord> songs;
+    for (int i = 0; i < 3; ++i) {
+        SongRecord song = storedSong();
+        song.id = QStringLiteral("q%1").arg(i);
+        song.title = QStringLiteral("第%1首").arg(i);
+        songs << songRecordFromSong(song);
+    }
+    {
+        Application app;
+        wait(app.start());
+        ASSERT_NE(app.playerManager(), nullptr);
+        ASSERT_NE(app.playServiceBloc(), nullptr);
+        wait(saveSongRecords(songs));
+        QList<LocalSongInfo> rows;
+        QList<AudioInfo> items;
+        for (const SongRecord &song : songs) {
+            LocalSongInfo info;
+            info._id = song._id;
+            rows << info;
+            items << AudioInfo::fromSong(song);
+        }
+        wait(saveLocalSongInfos(rows));
+        app.playerManager()->queueManager()->setQueue(
+            PlayQueue::create(items, 1, QStringLiteral("album=al1"), PlayMode::one, {2, 0, 1}));
+        wait(app.saveBeforeQuit());
+    }
+    Application app;
+    wait(app.start());
+    const auto &queue = app.playerManager()->queueManager()->queue();
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->id, QStringLiteral("album=al1"));
+    EXPECT_EQ(queue->playMode, PlayMode::one);
+    EXPECT_EQ(queue->order, (QList<qsizetype>{2, 0, 1}));
+    ASSERT_TRUE(queue->currentItem());
+    EXPECT_EQ(queue->currentItem()->itemId, QStringLiteral("q0"));
 }
 
 TEST(Application, NoObjectOutlivesTheApplicationObject)

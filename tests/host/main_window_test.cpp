@@ -1,4 +1,5 @@
 #include "app/app_main.h"
+#include "shell/qml_engine.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -20,7 +21,8 @@ TEST(MainWindow, LoadsWithoutQmlWarningsAndRenders)
             for (const QQmlError &w : warnings)
                 g_warnings << w.toString();
         });
-    engine.load(QUrl(QStringLiteral("qrc:/Tonvale/shell/qml/Main.qml")));
+    setUpQmlEngine(engine);
+    engine.load(rootViewUrl());
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     ASSERT_NE(window, nullptr);

@@ -1,4 +1,5 @@
 // Runs the real program with fresh folders and reads what its start-up wrote.
+#include "support/private_session_bus.h"
 #include "support/temp_dir.h"
 
 #include <QDate>
@@ -17,10 +18,14 @@ namespace {
 class StartedApp
 {
 public:
-    explicit StartedApp(const TempDir &root)
+    // `bus` gives the program that session bus; without it the program has none.
+    explicit StartedApp(const TempDir &root, const PrivateSessionBus *bus = nullptr)
         : m_root(root.path())
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env
+            = bus ? bus->environment() : QProcessEnvironment::systemEnvironment();
+        if (!bus)
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
         env.insert("XDG_CONFIG_HOME", m_root + "/config");
         env.insert("XDG_DATA_HOME", m_root + "/data");
         env.insert("XDG_CACHE_HOME", m_root + "/cache");
@@ -108,6 +113,30 @@ TEST(Startup, EmptyFoldersStartInOrderAndCreateTheDatabase)
     }
     EXPECT_FALSE(log.contains("初始化应用中...")) << "debug lines are off by default";
     EXPECT_EQ(userVersion(root.path() + "/data/Tonvale/tonvale.db"), 28);
+    EXPECT_TRUE(app.running());
+}
+
+TEST(Startup, TheRunningAppExportsItsMediaControls)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    TempDir root;
+    StartedApp app(root, &bus);
+    app.start();
+    ASSERT_TRUE(app.waitForLog("[MPRIS] system media controls on org.mpris.MediaPlayer2.tonvale"))
+        << app.logText().toStdString();
+    EXPECT_EQ(bus.run("playerctl", {"-l"}).output, "tonvale");
+    EXPECT_EQ(bus.run("playerctl", {"-p", "tonvale", "status"}).output, "Stopped");
+    EXPECT_TRUE(app.terminate());
+}
+
+TEST(Startup, WithoutASessionBusTheAppRunsAndLogsOnce)
+{
+    TempDir root;
+    StartedApp app(root);
+    app.start();
+    ASSERT_TRUE(app.waitForLog("[MPRIS] no D-Bus session bus")) << app.logText().toStdString();
+    EXPECT_EQ(app.logText().count("[MPRIS]"), 1) << app.logText().toStdString();
     EXPECT_TRUE(app.running());
 }
 

@@ -1,4 +1,6 @@
 #include "playback/mpv/mpv_audio_player.h"
+#include "playback/stop_timer.h"
+#include "support/manual_clock.h"
 
 #include "core/util/registered.h"
 #include "playback/audio_queue_manager.h"
@@ -131,6 +133,38 @@ TEST_F(MpvAudioPlayerTest, AQueuePlaysThroughWithOneCompletionPerTrack)
     EXPECT_TRUE(log.contains(QStringLiteral("更新播放列表")));
     EXPECT_EQ(log.count(QStringLiteral("替换播放列表")), 1);
     EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(MpvAudioPlayerTest, AnArmedSleepTimerStopsAtTheEndOfTheSongInsteadOfMovingOn)
+{
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(3, 1.0);
+    makePlayer(false);
+    install(items);
+    wait(player->init());
+    ManualClock clock;
+    auto tick = std::make_unique<ManualTimer>();
+    ManualTimer *ticker = tick.get();
+    StopTimer timer([this] { return player.get(); }, [this] { return queue->currentItem(); },
+        &clock, std::move(tick));
+    setStopTimer(&timer);
+    AppSettings::instance().player.stopWhenSongFinished = true;
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return player->isPlaying(); }));
+    timer.start(1ms); // runs out in the middle of the song
+    clock.advanceMs(5);
+    ticker->fire();
+    ASSERT_TRUE(timer.pendingStopAfterSong());
+    EXPECT_TRUE(player->isPlaying());
+
+    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("自动停止播放")); }));
+    setStopTimer(nullptr);
+    AppSettings::instance().player.stopWhenSongFinished = false;
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(completed[0].itemId, items[0].itemId);
+    EXPECT_FALSE(timer.pendingStopAfterSong());
+    EXPECT_TRUE(settleLong([&] { return !player->isPlaying(); }));
+    EXPECT_EQ(queue->currentItem()->itemId, items[0].itemId); // the queue did not move on
 }
 
 TEST_F(MpvAudioPlayerTest, TheSeamBetweenTwoSongsHasNoGap)

@@ -1,6 +1,6 @@
 #include "playback/player_manager.h"
 
-#include "playback_store_fixture.h"
+#include "player_manager_fixture.h"
 #include "service/settings/app_settings.h"
 #include "support/fake_audio_player.h"
 #include "support/log_capture.h"
@@ -10,45 +10,18 @@
 
 namespace {
 
-class PlayerManagerTest : public PlaybackStoreTest
+class PlayerManagerTest : public PlayerManagerFixture
 {
 protected:
     void SetUp() override
     {
-        PlaybackStoreTest::SetUp();
-        AppSettings::instance().personalization.autoOpenPlayingPage = false;
-        PlayerManager::Options options;
-        auto timer = std::make_unique<ManualTimer>();
-        throttle = timer.get();
-        options.throttleTimer = std::move(timer);
-        options.cleanUpTimer = std::make_unique<ManualTimer>();
-        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue) {
-            ++created;
-            auto player = std::make_unique<FakeAudioPlayer>(type, queue);
-            (type == PlayerType::local ? local : dlna) = player.get();
-            return player;
-        };
-        options.showNotice = [this](const QString &text) { notices << text; };
-        options.dismissLoading = [this] { ++dismissed; };
-        manager = std::make_unique<PlayerManager>(std::move(options));
+        PlayerManagerFixture::SetUp();
         connect();
-    }
-    void TearDown() override
-    {
-        if (QCoro::Task<void> *refresh = manager->queueManager()->pendingRefresh())
-            settle([refresh] { return refresh->isReady(); });
-        manager.reset();
-        PlaybackStoreTest::TearDown();
     }
     void connect()
     {
         QObject::connect(manager.get(), &PlayerManager::playerEvent,
             [this](const PlayerEvent &e) { events << e; });
-    }
-    void ready() { ASSERT_TRUE(wait(manager->init())); }
-    PlayQueue queueOf(int count, qsizetype current, const QString &id = QStringLiteral("album=1"))
-    {
-        return PlayQueue::create(audioItems(count), current, id, PlayMode::all);
     }
     QList<PlayerEventType> kinds() const
     {
@@ -58,13 +31,6 @@ protected:
         return result;
     }
 
-    std::unique_ptr<PlayerManager> manager;
-    ManualTimer *throttle = nullptr;
-    FakeAudioPlayer *local = nullptr;
-    FakeAudioPlayer *dlna = nullptr;
-    int created = 0;
-    int dismissed = 0;
-    QStringList notices;
     QList<PlayerEvent> events;
 };
 

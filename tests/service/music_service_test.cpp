@@ -69,9 +69,10 @@ TEST(MusicServiceFactory, PlaceholderOperationsReportUnsupported)
 {
     ServerConfig config = configOf(MusicServerType::plex, {"http://a/"});
     const auto service = serviceFor(config, plainClients());
-    const auto genres = start(service->genres());
-    ASSERT_TRUE(spinUntil([&] { return genres->done; }));
-    EXPECT_THROW(std::rethrow_exception(genres->error), UnsupportedOperationError);
+    // Plex has no radio stations.
+    const auto stations = start(service->radioStations(RadioStationQuery{}));
+    ASSERT_TRUE(spinUntil([&] { return stations->done; }));
+    EXPECT_THROW(std::rethrow_exception(stations->error), UnsupportedOperationError);
     // The operations with a neutral answer give it.
     const auto similar = start(service->similarSongs("1"));
     ASSERT_TRUE(spinUntil([&] { return similar->done; }));

@@ -60,6 +60,7 @@ QCoro::Task<void> FakeAudioPlayer::stop()
 QCoro::Task<void> FakeAudioPlayer::setSpeed(double rate)
 {
     m_calls << QStringLiteral("setSpeed(%1)").arg(rate);
+    m_speed = rate;
     co_return;
 }
 

@@ -36,6 +36,7 @@ public:
     bool isPlaying() const override { return m_playing; }
     std::optional<std::chrono::milliseconds> position() const override { return m_position; }
     std::optional<std::chrono::milliseconds> duration() const override { return m_duration; }
+    double speed() const override { return m_speed; }
 
     PlayerType type() const { return m_type; }
     const QStringList &calls() const { return m_calls; }
@@ -58,6 +59,7 @@ private:
     bool m_playing = false;
     std::optional<std::chrono::milliseconds> m_position;
     std::optional<std::chrono::milliseconds> m_duration;
+    double m_speed = 1.0;
     QList<OutputDevice> m_devices;
     bool m_selectAnswer = true;
     bool m_failOnPlay = false;

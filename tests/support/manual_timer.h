@@ -3,6 +3,9 @@
 #include "core/util/single_shot_timer.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 // A one-shot timer that fires only when the test says so.
 class ManualTimer : public SingleShotTimer
@@ -35,4 +38,23 @@ private:
     int m_delay = 0;
     bool m_active = false;
     std::function<void()> m_action;
+};
+
+// Hands out manual timers and keeps them in the order they were made.
+struct ManualTimers
+{
+    std::vector<ManualTimer *> started;
+    std::function<std::unique_ptr<SingleShotTimer>()> factory()
+    {
+        return [this] {
+            auto timer = std::make_unique<ManualTimer>();
+            started.push_back(timer.get());
+            return timer;
+        };
+    }
+    void fireAll()
+    {
+        for (ManualTimer *timer : std::exchange(started, {}))
+            timer->fire();
+    }
 };

@@ -26,6 +26,8 @@ void TestEnvironment::isolate()
     set("XDG_CACHE_HOME", QStringLiteral("cache"));
     set("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
     set("TMPDIR", QStringLiteral("tmp"));
+    // No session bus unless a test starts its own: nothing reaches the user's desktop.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     // Headless unless a test run asks for a display on purpose.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QT_QUICK_BACKEND", "software", 0);

@@ -1,5 +1,7 @@
 #include "core/http/shared_http_client.h"
 
+#include "core/async/signal_resume.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -21,19 +23,9 @@ struct ReplyActivity
     }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        // Owned by the reply, so it goes with a reply that dies without a signal.
-        auto *context = new QObject(reply);
-        auto done = std::make_shared<bool>(false);
-        auto fire = [context, done, handle] {
-            if (*done)
-                return;
-            *done = true;
-            context->deleteLater();
-            resumeInLaterTurn(handle);
-        };
-        QObject::connect(reply, &QNetworkReply::readyRead, context, fire);
-        QObject::connect(reply, &QNetworkReply::finished, context, fire);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, context, fire);
+        // Owned by the reply, so the connections go with a reply that dies without a signal.
+        resumeOnFirstSignal(reply, handle, &QNetworkReply::readyRead, &QNetworkReply::finished,
+            &QNetworkReply::metaDataChanged);
     }
     void await_resume() const { }
 };

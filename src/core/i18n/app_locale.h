@@ -48,3 +48,8 @@ QList<AppLocale> systemPreferredLocales();
 // Installs the Qt translation of the resolved variant on the application (removing the one
 // installed before); English needs none. Returns the variant in force.
 QString installAppTranslation(const QString &languageSetting);
+
+// Fired after the language setting changed; the window's texts follow it.
+struct LanguageChangedEvent
+{
+};

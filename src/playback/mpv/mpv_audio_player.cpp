@@ -1,9 +1,14 @@
 #include "playback/mpv/mpv_audio_player.h"
+#include "playback/stop_timer.h"
 
+#include "core/async/error_text.h"
+#include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
 #include "core/log/app_logger.h"
 #include "core/redact.h"
 #include "playback/audio_queue_manager.h"
+#include "playback/embedded_lyrics_notice.h"
+#include "playback/audio_session.h"
 #include "playback/global_blocs.h"
 #include "playback/stream_source.h"
 #include "playback/volume_bloc.h"
@@ -87,8 +92,8 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
     connect(&m_engine, &MpvEngine::eofReachedChanged, this, &MpvAudioPlayer::onEofReached);
     connect(&m_engine, &MpvEngine::fileLoaded, this, [this] { m_failures = 0; });
     connect(&m_engine, &MpvEngine::logMessage, this,
-        [](const QString &level, const QString &prefix, const QString &text) {
-            logDebug(kTag, QStringLiteral("[%1] %2: %3").arg(level, prefix, redactedText(text)));
+        [this](const QString &level, const QString &prefix, const QString &text) {
+            logDebug(kTag, QStringLiteral("[%1] %2: %3").arg(level, prefix, maskedText(text)));
         });
     connect(&m_engine, &MpvEngine::audioDevicesChanged, this,
         [](const QString &devices) { logDebug(kTag, QStringLiteral("可用音频设备：") + devices); });
@@ -129,6 +134,36 @@ QString MpvAudioPlayer::redactedText(const QString &text)
     return result;
 }
 
+QString MpvAudioPlayer::maskedText(const QString &text) const
+{
+    // The proxy's token is what lets a client in: it stays out of the log like a password.
+    QString masked = redactedText(text);
+    masked.replace(QString::fromLatin1(m_proxy.token()), QStringLiteral("***"));
+    return masked;
+}
+
+bool MpvAudioPlayer::isConnectionFailure(const QString &text)
+{
+    return text.endsWith(QStringLiteral("Connection refused"))
+        || text.contains(QStringLiteral("Failed to open http"));
+}
+
+void MpvAudioPlayer::onSongCached(const QString &songId, const QString &cacheFile)
+{
+    start([](QPointer<MpvAudioPlayer> self, QString id, QString file,
+              std::chrono::milliseconds delay) -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(delay);
+        if (!self)
+            co_return;
+        if (QFileInfo(file).isFile()) {
+            co_await postEmbeddedLyrics(id, file, kTag);
+            if (!self)
+                co_return;
+        }
+        appEventBus().fire(SongCachedEvent{id});
+    }(QPointer<MpvAudioPlayer>(this), songId, cacheFile, m_options.songCachedDelay));
+}
+
 std::chrono::milliseconds MpvAudioPlayer::fadeTick(qint64 remainingMs, double target)
 {
     if (target <= 0)
@@ -161,6 +196,11 @@ bool MpvAudioPlayer::isPlaying() const
     return !m_engine.paused();
 }
 
+double MpvAudioPlayer::speed() const
+{
+    return m_engine.speed();
+}
+
 std::optional<std::chrono::milliseconds> MpvAudioPlayer::position() const
 {
     return fromSeconds(m_engine.position());
@@ -181,6 +221,7 @@ QStringList MpvAudioPlayer::engineItemIds() const
 
 QCoro::Task<void> MpvAudioPlayer::init()
 {
+    configureAudioSession(*this, allowPlayWithOtherApps());
     const std::optional<PlayQueue> &queue = queueManager()->queue();
     if (!queue)
         co_return;
@@ -195,14 +236,49 @@ QCoro::Task<void> MpvAudioPlayer::init()
     }
 }
 
+StreamUrlFunction MpvAudioPlayer::streamUrlFunction() const
+{
+    return m_options.streamUrl ? m_options.streamUrl : StreamUrlFunction(audioStreamUrl);
+}
+
 QCoro::Task<QString> MpvAudioPlayer::mediaFor(AudioInfo item)
 {
     if (item.directUrl)
         co_return *item.directUrl;
+    if (AppSettings::instance().transform.saveWhenStreaming) {
+        // Through the proxy, which keeps what it streams in the song cache. A song already
+        // cached needs no address; one whose address cannot be built gets the empty one, and
+        // its failure to open goes the way of every playback error.
+        QPointer<MpvAudioPlayer> self(this);
+        const QString cacheFile = audioCacheFilePath(item);
+        std::optional<QString> upstream;
+        if (!QFileInfo(cacheFile).isFile()) {
+            const StreamUrlFunction streamUrl = streamUrlFunction();
+            QString failure;
+            try {
+                upstream = co_await streamUrl(item);
+            } catch (...) {
+                failure = errorText(std::current_exception());
+            }
+            if (!failure.isEmpty())
+                logWarning(kTag, QStringLiteral("获取播放地址失败：") + maskedText(failure));
+        }
+        if (!self)
+            co_return QString();
+        const QString id = item.id;
+        auto source = ProxyStreamSource::create(upstream.value_or(QString()), id, cacheFile,
+            [self](const QString &songId, const QString &file) {
+                if (self)
+                    self->onSongCached(songId, file);
+            });
+        co_return m_proxy.registerStarted(std::move(source)).toString();
+    }
     const QString file = audioCacheFilePath(item);
     if (QFileInfo(file).isFile())
         co_return QUrl::fromLocalFile(file).toString();
-    co_return (co_await audioStreamUrl(item)).value_or(QString());
+    const StreamUrlFunction streamUrl = streamUrlFunction();
+    const std::optional<QString> url = co_await streamUrl(item);
+    co_return url.value_or(QString());
 }
 
 QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
@@ -228,7 +304,8 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
     QPointer<MpvAudioPlayer> self(this);
     if (found < 0 || m_rebuildRequested) {
         logDebug(kTag, QStringLiteral("替换播放列表"));
-        const bool startPlaying = m_playRequested || m_rebuildRequested;
+        const bool startPlaying
+            = (m_playRequested || m_rebuildRequested) && requestAudioFocus(true);
         if (startPlaying)
             co_await fade(false);
         QStringList urls;
@@ -245,7 +322,7 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
             m_entries.push_back({wanted[i], urls[i],
                 m_engine.intProperty(QStringLiteral("playlist/%1/id").arg(i).toUtf8().constData())
                     .value_or(-1)});
-            logDebug(kTag, QStringLiteral("添加媒体：") + redactUrl(urls[i]));
+            logDebug(kTag, QStringLiteral("添加媒体：") + maskedText(urls[i]));
         }
     } else {
         QStringList wantedIds;
@@ -278,7 +355,7 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
             m_engine.command({QStringLiteral("loadfile"), url, QStringLiteral("append")});
             m_entries.push_back(
                 {wanted[1], url, m_engine.intProperty("playlist/1/id").value_or(-1)});
-            logDebug(kTag, QStringLiteral("添加媒体：") + redactUrl(url));
+            logDebug(kTag, QStringLiteral("添加媒体：") + maskedText(url));
         }
     }
 
@@ -551,7 +628,8 @@ void MpvAudioPlayer::onEndFile(MpvEngine::EndReason reason, qint64 entryId, cons
             onError(error, url);
         else
             logError(kTag,
-                QStringLiteral("预加载失败：") + error + QStringLiteral(", ") + redactUrl(url));
+                QStringLiteral("预加载失败：") + maskedText(error) + QStringLiteral(", ")
+                    + maskedText(url));
     }
 }
 
@@ -572,6 +650,11 @@ void MpvAudioPlayer::onCompleted(bool finished)
     if (current && !current->directUrl) {
         Q_EMIT trackCompleted(PlaybackReport{current->serverId, current->itemId,
             fromSeconds(m_engine.position()), fromSeconds(m_engine.duration()), finished});
+    }
+    // A sleep timer that ran out during the song stops here, whichever way the track ended.
+    if (StopTimer *timer = stopTimer(); timer && timer->pendingStopAfterSong()) {
+        timer->stopNow();
+        return;
     }
     if (!finished || (current && current->directUrl))
         return;
@@ -604,8 +687,20 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
     const bool playing = isPlaying() || m_playRequested;
     logError(kTag,
         QStringLiteral("播放异常：playing: %1, %2, %3")
-            .arg(playing ? QStringLiteral("true") : QStringLiteral("false"), redactedText(text),
-                redactUrl(url)));
+            .arg(playing ? QStringLiteral("true") : QStringLiteral("false"), maskedText(text),
+                maskedText(url)));
+    // A proxy that stopped answering is started again, on a new port; the rebuild below
+    // registers the songs under it.
+    const QUrl failed(url);
+    const bool viaProxy = failed.path().startsWith(
+        QLatin1Char('/') + QString::fromLatin1(m_proxy.token()) + QLatin1Char('/'));
+    if (AppSettings::instance().transform.saveWhenStreaming && playing && viaProxy
+        && (isConnectionFailure(text) || !m_proxy.isStarted()
+            || failed.port() != int(m_proxy.port()))) {
+        logError(QStringLiteral("ProxyPlayer"), QStringLiteral("代理服务异常，重启代理服务"));
+        m_proxy.stop();
+        m_proxy.start();
+    }
     // The engine would go on to the next entry: the queue decides what plays, not mpv.
     m_engine.command({QStringLiteral("stop")});
     m_entries.clear();

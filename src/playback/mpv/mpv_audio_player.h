@@ -2,6 +2,8 @@
 
 #include "playback/audio_player.h"
 #include "playback/mpv/mpv_engine.h"
+#include "playback/proxy/proxy_http_server.h"
+#include "playback/stream_source.h"
 #include "service/model/enums.h"
 
 #include <QPointer>
@@ -27,6 +29,10 @@ public:
         std::function<void(const QString &)> showNotice;
         // The first wait before a retry; each further one doubles it.
         std::chrono::milliseconds retryDelay{500};
+        // Between the end of a served song and its notices (embedded lyrics, cached).
+        std::chrono::milliseconds songCachedDelay{1000};
+        // The stream URL of an item; unset, the one its music service builds.
+        StreamUrlFunction streamUrl;
     };
 
     static constexpr int kMaxRetries = 3;
@@ -57,6 +63,7 @@ public:
     bool isPlaying() const override;
     std::optional<std::chrono::milliseconds> position() const override;
     std::optional<std::chrono::milliseconds> duration() const override;
+    double speed() const override;
 
     MpvEngine *engine() { return &m_engine; }
     // The ids of the items in the engine playlist, in order.
@@ -69,6 +76,16 @@ public:
     static QString outputDrivers(MpvAudioOutDriver driver);
     // A log text with every URL in it masked.
     static QString redactedText(const QString &text);
+    // redactedText, with the proxy's token masked too.
+    QString maskedText(const QString &text) const;
+    // An engine error that says the address could not be reached at all.
+    static bool isConnectionFailure(const QString &text);
+
+    // The streaming proxy songs play through while they are saved (started on first use).
+    ProxyHttpServer *proxy() { return &m_proxy; }
+    // The proxy finished serving a song: a moment later its embedded lyric (if any) goes out
+    // as a LyricsUpdateEvent, then a SongCachedEvent.
+    void onSongCached(const QString &songId, const QString &cacheFile);
 
 Q_SIGNALS:
     // Every engine volume the player sets (0..1), in order.
@@ -84,6 +101,7 @@ private:
 
     QCoro::Task<void> buildPlaylist();
     QCoro::Task<QString> mediaFor(AudioInfo item);
+    StreamUrlFunction streamUrlFunction() const;
     QCoro::Task<void> fadeIn(double target, std::chrono::milliseconds tick);
     QCoro::Task<void> fadeOutGradually();
     // Waits a moment, then fades in to the local volume (starting the engine when asked).
@@ -106,6 +124,8 @@ private:
     void start(QCoro::Task<void> task);
 
     Options m_options;
+    // Declared before the engine, so the engine stops reading before the proxy goes.
+    ProxyHttpServer m_proxy;
     MpvEngine m_engine;
     std::vector<Entry> m_entries;
     std::optional<std::chrono::milliseconds> m_pendingSeek;

@@ -154,14 +154,33 @@ QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(
         QFile file(filePath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error(QString("cannot write " + filePath).toStdString());
+        qint64 written = 0;
         for (;;) {
             std::optional<QByteArray> chunk = co_await stream->nextChunk();
             if (!chunk)
                 break;
             if (file.write(*chunk) != chunk->size())
                 throw std::runtime_error(file.errorString().toStdString());
+            written += chunk->size();
         }
         file.close();
+        // A body that stops short of its announced length was cut, however it ended (a
+        // compressed body arrives decoded, longer than announced).
+        std::optional<qint64> announced;
+        bool encoded = false;
+        for (const auto &[name, value] : stream->headers()) {
+            if (name.compare("content-encoding", Qt::CaseInsensitive) == 0)
+                encoded = value.trimmed().toLower() != "identity";
+            bool known = false;
+            const qint64 length = value.trimmed().toLongLong(&known);
+            if (name.compare("content-length", Qt::CaseInsensitive) == 0 && known)
+                announced = length;
+        }
+        if (announced && !encoded && *announced != written)
+            throw std::runtime_error(QStringLiteral("the body ended after %1 of %2 bytes")
+                                         .arg(written)
+                                         .arg(*announced)
+                                         .toStdString());
         // The transfer is over: whoever holds the token sees it finished.
         if (cancelToken)
             cancelToken->cancel();

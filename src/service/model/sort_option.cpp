@@ -14,17 +14,18 @@ QString sortFieldFor(Sort sort, MusicServerType type)
     // getAlbumList2 takes: keys it cannot sort by (an album's own title, its track numbers, its
     // id) take the list by name, and star time the starred list. Plex has no field for the
     // artist of a track list: sort by the artist's sort title, which every Plex music item
-    // carries.
+    // carries. Plex keeps the user's own rating in "userRating" ("ratingCount" counts listeners
+    // elsewhere) and the play count in "viewCount".
     static constexpr Row rows[] = {
         {"random", "random", "Random", "random", "random"},
         {"newest", "createdAt", "DateCreated", "time", "addedAt"},
         {"newest", "minYear", "PremiereDate,ProductionYear", "year", "year"},
         {"recent", "play_date", "DatePlayed", "name", "lastViewedAt"},
-        {"frequent", "play_count", "PlayCount", "name", "lastViewedAt"},
+        {"frequent", "play_count", "PlayCount", "name", "viewCount"},
         {"alphabeticalByName", "title", "SortName", "title", "titleSort"},
         {"alphabeticalByName", "album", "Album", "album", "album.titleSort"},
         {"alphabeticalByArtist", "albumArtist", "Artist", "display_artist", "artist.titleSort"},
-        {"highest", "rating", "CommunityRating", "avg_rating", "ratingCount"},
+        {"highest", "rating", "CommunityRating", "avg_rating", "userRating"},
         {"starred", "starredAt", "SortName", "name", "lastRatedAt"},
         {"alphabeticalByName", "id", "SortName", "id", "id"},
         {"alphabeticalByName", "album", "ParentIndexNumber,IndexNumber,SortName", "track", "index"},
@@ -57,7 +58,8 @@ QString SortOption::orderText(MusicServerType type) const
     case MusicServerType::emby:
         return descending ? QStringLiteral("Descending") : QStringLiteral("Ascending");
     case MusicServerType::plex:
-        return descending ? QStringLiteral(":desc") : QStringLiteral(":asc");
+        // Ascending is the plain field: ":asc" is no sort feature the server documents.
+        return descending ? QStringLiteral(":desc") : QString();
     case MusicServerType::subsonic:
         break;
     }

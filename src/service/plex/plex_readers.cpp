@@ -179,7 +179,9 @@ Song songFromPlex(const XmlElement &e, const QString &sectionId, const QString &
     song.lastPlayTime = epoch(e, u"lastViewedAt");
     song.createTime = epoch(e, u"addedAt");
     song.playCount = integer(e, u"viewCount", 0);
-    song.removeId = text(e, u"ratingKey");
+    // A playlist entry is removed by its own id; the song's id would name nothing there, or
+    // another entry of the same song.
+    song.removeId = text(e, u"playlistItemID");
     song.type = text(e, u"type", QStringLiteral("track"));
     song.canDelete = true;
     song.computeSortKeys();
@@ -288,20 +290,24 @@ SearchResult searchResultFromPlex(
     return result;
 }
 
+const XmlElement *relatedArtistHub(const XmlElement &artist)
+{
+    const XmlElement *related = artist.child(u"Related");
+    if (!related)
+        return nullptr;
+    for (const XmlElement &hub : related->children)
+        if (text(hub, u"type") == QStringLiteral("artist"))
+            return &hub;
+    return nullptr;
+}
+
 QList<Artist> relatedArtistsFromPlex(
     const XmlElement &artist, const QString &sectionId, const QString &serverId)
 {
     QList<Artist> similar;
-    const XmlElement *related = artist.child(u"Related");
-    if (!related)
-        return similar;
-    for (const XmlElement &hub : related->children) {
-        if (text(hub, u"type") != QStringLiteral("artist"))
-            continue;
-        for (const XmlElement &item : hub.children)
+    if (const XmlElement *hub = relatedArtistHub(artist))
+        for (const XmlElement &item : hub->children)
             similar.append(artistFromPlex(item, sectionId, serverId));
-        break;
-    }
     return similar;
 }
 

@@ -56,7 +56,9 @@ MSSection sectionFromPlex(const XmlElement &element);
 // The hubs of a search answer: tracks, albums and artists in hub order; other hubs are skipped.
 SearchResult searchResultFromPlex(
     const XmlElement &root, const QString &sectionId, const QString &serverId);
-// The similar artists of an artist element: the first artist hub of its first "Related" child.
+// The first artist hub of an artist element's first "Related" child, or null.
+const XmlElement *relatedArtistHub(const XmlElement &artist);
+// The similar artists of an artist element: the artists of relatedArtistHub.
 QList<Artist> relatedArtistsFromPlex(
     const XmlElement &artist, const QString &sectionId, const QString &serverId);
 // A lyric stream answer as LRC text with its source.

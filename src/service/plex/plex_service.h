@@ -1,10 +1,32 @@
 #pragma once
 
 #include "service/model/model_read_error.h"
+#include "service/model/xml_element.h"
 #include "service/music_service.h"
+#include "service/plex/plex_queries.h"
 #include "service/plex/plex_records.h"
 
+#include <type_traits>
+
 #include <optional>
+
+// The root element of a Plex answer; throws a parse failure of `request` for text that is not
+// XML or has no root element ("Empty XML document").
+XmlElement plexDocument(const HttpRequestOptions &request, const QByteArray &body);
+// Runs `read` and turns a reader's ModelReadError into the parse failure of `request`.
+template <typename Read>
+auto readPlexAnswer(const HttpRequestOptions &request, Read read) -> decltype(read());
+HttpFailure plexParseFailure(const HttpRequestOptions &request, const QString &detail);
+
+template <typename Read>
+auto readPlexAnswer(const HttpRequestOptions &request, Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const ModelReadError &error) {
+        throw plexParseFailure(request, QString::fromUtf8(error.what()));
+    }
+}
 
 // The account service every Plex sign-in goes to; the "music_server" settings group may name
 // another (tests do).
@@ -51,6 +73,66 @@ public:
     // The account of the last sign-in (memory only).
     const std::optional<PlexUser> &account() const { return m_account; }
 
+    // --- Library ---
+    QCoro::Task<QList<MSSection>> librarySections(bool forceRefresh = false) override;
+    QCoro::Task<PagedResult<Album>> albums(AlbumListQuery query) override;
+    QCoro::Task<PagedResult<Artist>> artists(ArtistListQuery query) override;
+    QCoro::Task<PagedResult<Song>> songList(SongListQuery query) override;
+    QCoro::Task<PagedResult<Song>> albumSongs(AlbumSongsQuery query) override;
+    QCoro::Task<std::optional<Song>> songInfo(QString songId) override;
+    QCoro::Task<std::optional<Album>> albumDetail(QString albumId) override;
+    QCoro::Task<std::optional<Artist>> artistDetail(QString artistId) override;
+    QCoro::Task<PagedResult<FolderEntry>> folders(FolderQuery query) override;
+    QCoro::Task<QList<Genre>> genres() override;
+    QCoro::Task<PagedResult<Playlist>> playlists(qint64 size = 20) override;
+    QCoro::Task<std::optional<Playlist>> playlistInfo(QString playlistId) override;
+    QCoro::Task<PagedResult<Song>> playlistSongs(PlaylistSongsQuery query) override;
+    QCoro::Task<SearchResult> search(SearchQuery query) override;
+    QCoro::Task<MusicServerInfo> serverInfo() override;
+    // The capabilities of the server's root answer, once serverInfo has read them.
+    const std::optional<PlexServerInfo> &plexServerInfo() const { return m_serverInfo; }
+
+    // --- Addresses ---
+    QCoro::Task<QString> streamUrl(StreamUrlQuery query) override;
+    QCoro::Task<std::optional<QString>> coverUrl(CoverUrlQuery query) override;
+    // The address of the stored file itself, or the transcoder's. Builds without a request.
+    QString streamAddress(const StreamUrlQuery &query);
+    std::optional<QString> coverAddress(const std::optional<QString> &coverTag);
+
+    // --- Ratings and play state ---
+    QCoro::Task<bool> setRating(int rating, ItemTarget target) override;
+    QCoro::Task<bool> star(ItemTarget target) override;
+    QCoro::Task<bool> unstar(ItemTarget target) override;
+    QCoro::Task<void> reportPlayState(PlayStateReport report) override;
+    // The state the last timeline report told the server.
+    const std::optional<PlayingSession> &playingSession() const { return m_session; }
+
+    // --- Changes ---
+    // The new playlist holds the songs given (none: an empty playlist).
+    QCoro::Task<std::optional<QString>> createPlaylist(CreatePlaylistRequest request) override;
+    // Adds `songIdsToAdd` (in requests of playlistBatchSize), else removes the playlist entries
+    // `entryIdsToRemove` (each song's removeId), else renames.
+    QCoro::Task<bool> changePlaylistItems(PlaylistChange change) override;
+    QCoro::Task<bool> deletePlaylist(QString playlistId) override;
+    QCoro::Task<bool> deleteSongs(QList<QString> songIds) override;
+
+    // --- Lyrics and matching ---
+    QCoro::Task<QList<LyricsInfo>> lyrics(LyricsQuery query) override;
+    // One lyric stream of a song; none when it has no text or cannot be fetched.
+    QCoro::Task<std::optional<LyricsInfo>> lyricStream(
+        QString streamId, std::optional<QString> title, std::optional<QString> artist);
+    // The server's metadata agents for artists, without the ones of excludedAgents; fetched once.
+    QCoro::Task<QList<PlexAgent>> agents();
+    QCoro::Task<QList<PlexMatch>> matches(QString agent, QString itemId);
+    QCoro::Task<bool> applyMatch(QString guid, QString itemId, QString name);
+
+    static constexpr qsizetype playlistBatchSize = 50;
+    // The page size in which a list asked for whole (page size 0) is read.
+    static constexpr qint64 wholeListPageSize = 1000;
+    // The rating that clears a rating on the server.
+    static constexpr int clearedRating = -1;
+    static constexpr int favouriteRating = 10;
+
 private:
     // The current credential; throws NullValueError without one.
     ServerCredential &requireCredential();
@@ -64,23 +146,82 @@ private:
     QCoro::Task<QList<PlexResource>> fetchServers(
         std::shared_ptr<HttpRequestClient> client, QVariantMap description);
 
-    std::optional<PlexUser> m_account;
-};
+    // A request to the selected server: base URL + `path`, the X-Plex headers with the
+    // server's token and the full description. Throws NullValueError without a credential.
+    HttpRequestOptions request(QByteArray method, QString path, HttpQuery query = {});
+    QCoro::Task<HttpResponse> send(HttpRequestOptions options);
 
-// The root element of a Plex answer; throws a parse failure of `request` for text that is not
-// XML or has no root element ("Empty XML document").
-XmlElement plexDocument(const HttpRequestOptions &request, const QByteArray &body);
-// Runs `read` and turns a reader's ModelReadError into the parse failure of `request`.
-template <typename Read>
-auto readPlexAnswer(const HttpRequestOptions &request, Read read) -> decltype(read());
-HttpFailure plexParseFailure(const HttpRequestOptions &request, const QString &detail);
+    // An XML answer with the request it answers (whose failure a reader's error becomes).
+    struct Answer
+    {
+        XmlElement root;
+        HttpRequestOptions request;
 
-template <typename Read>
-auto readPlexAnswer(const HttpRequestOptions &request, Read read) -> decltype(read())
-{
-    try {
-        return read();
-    } catch (const ModelReadError &error) {
-        throw plexParseFailure(request, QString::fromUtf8(error.what()));
+        // Runs `read`; a reader's error fails the request as a parse failure.
+        template <typename Read> auto read(Read read) const
+        {
+            return readPlexAnswer(request, read);
+        }
+        // Every element child of the root by `read`, in answer order.
+        template <typename Read> auto items(Read read) const
+        {
+            return readPlexAnswer(request, [&] {
+                QList<decltype(read(root))> all;
+                all.reserve(root.children.size());
+                for (const XmlElement &item : root.children)
+                    all.append(read(item));
+                return all;
+            });
+        }
+        // "totalSize", 0 when missing.
+        qint64 total() const;
+    };
+    QCoro::Task<Answer> fetch(HttpRequestOptions options);
+    // GET of `path`.
+    QCoro::Task<Answer> fetchXml(QString path, HttpQuery query = {});
+    // The first item of an answer by `read`, none without one.
+    template <typename Read>
+    static auto firstItem(const Answer &answer, Read read)
+        -> std::optional<std::invoke_result_t<Read, const XmlElement &>>
+    {
+        if (answer.root.children.isEmpty())
+            return std::nullopt;
+        return answer.read([&] { return std::make_optional(read(answer.root.children.first())); });
     }
-}
+    // A reader of entities of this server and section.
+    template <typename T>
+    auto reader(T (*read)(const XmlElement &, const QString &, const QString &))
+    {
+        return [read, section = sectionId(), server = config().id](
+                   const XmlElement &e) { return read(e, section, server); };
+    }
+    // The token of the selected server (none without one).
+    std::optional<QString> serverToken();
+    // "server://{machineIdentifier}/com.plexapp.plugins.library/library/metadata/" + ids.
+    QCoro::Task<QString> playlistItemUri(QStringList songIds);
+    // The selected section key after librarySections, or none.
+    QCoro::Task<std::optional<QString>> selectedSection();
+    // The answers of a page of a section's items; page size 0 reads the whole list, page after
+    // page until the server's total.
+    QCoro::Task<QList<Answer>> sectionAnswers(
+        QString key, PlexListRequest list, qint64 page, qint64 size);
+    // The page those answers make, each item by `read`.
+    template <typename Read>
+    static auto pageOf(const QList<Answer> &answers, Read read, qint64 page, qint64 size)
+    {
+        PagedResult<std::invoke_result_t<Read, const XmlElement &>> result;
+        result.page = size > 0 ? page : 1;
+        result.pageSize = size;
+        result.total = 0;
+        for (const Answer &answer : answers) {
+            result.items += answer.items(read);
+            result.total = answer.total();
+        }
+        return result;
+    }
+
+    std::optional<PlexUser> m_account;
+    std::optional<PlexServerInfo> m_serverInfo;
+    std::optional<PlayingSession> m_session;
+    std::optional<QList<PlexAgent>> m_agents;
+};

@@ -284,16 +284,48 @@ void AppSettings::saveLastPlaylist()
     writeLastPlaylist();
 }
 
+void AppSettings::setLastPlaylistWriter(LastPlaylistWriter writer)
+{
+    m_writer = std::move(writer);
+}
+
+void AppSettings::storeLastPlaylist(const SavedPlayQueue &queue)
+{
+    save(QStringLiteral("last_playlist"), queue.toJson());
+    lastPlaylist = queue;
+}
+
+QCoro::Task<void> AppSettings::saveLastPlaylistNow()
+{
+    m_lastPlaylistDebouncer->cancel();
+    m_windowTimer->cancel();
+    if (m_writer.write) {
+        if (m_writer.canSave && !m_writer.canSave())
+            co_return;
+        m_lastPlaylistSaveMs = m_clock->nowMs();
+        co_await m_writer.write();
+        co_return;
+    }
+    writeLastPlaylist();
+}
+
 void AppSettings::writeLastPlaylist()
 {
+    if (m_writer.write) {
+        if (m_writer.canSave && !m_writer.canSave())
+            return;
+        // Noted before the save runs: a trigger while it runs falls into the window.
+        m_lastPlaylistSaveMs = m_clock->nowMs();
+        discard(m_writer.write());
+        return;
+    }
     if (!m_queueSource)
         return;
     const std::optional<SavedPlayQueue> queue = m_queueSource();
     if (!queue)
         return;
     m_lastPlaylistSaveMs = m_clock->nowMs();
-    save(QStringLiteral("last_playlist"), queue->toJson());
-    lastPlaylist = queue;
+    storeLastPlaylist(*queue);
 }
 
 void AppSettings::removeLastPlaylist()

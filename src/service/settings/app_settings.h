@@ -111,6 +111,21 @@ public:
     void saveLastPlaylist();
     void removeLastPlaylist();
 
+    // The playback side's part of a save of the last queue. `canSave` false (a radio station
+    // plays) skips a save without counting it; `write` stores the queue's rows, then the group
+    // through `storeLastPlaylist`. When set, it is used instead of the queue source.
+    struct LastPlaylistWriter
+    {
+        std::function<bool()> canSave;
+        std::function<QCoro::Task<void>()> write;
+    };
+    void setLastPlaylistWriter(LastPlaylistWriter writer);
+    // Saves the group "last_playlist" and remembers the queue.
+    void storeLastPlaylist(const SavedPlayQueue &queue);
+    // The save at quit: the pending wait and the 10-second window are skipped, so the last
+    // change is never lost; completes when the save is stored.
+    QCoro::Task<void> saveLastPlaylistNow();
+
     // Tests: the clock and timers that the last-queue saves run on.
     void setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> debounceTimer,
         std::unique_ptr<SingleShotTimer> windowTimer);
@@ -127,4 +142,5 @@ private:
     std::unique_ptr<SingleShotTimer> m_windowTimer;
     std::optional<qint64> m_lastPlaylistSaveMs;
     std::function<std::optional<SavedPlayQueue>()> m_queueSource;
+    LastPlaylistWriter m_writer;
 };

@@ -748,16 +748,7 @@ QCoro::Task<void> SubsonicService::reportPlayState(PlayStateReport report)
 {
     if (!loggedIn())
         co_return;
-    // What changed since the state last reported: only a new song, a resume and a finished play
-    // are worth a request; a pause alone is not.
-    std::optional<PlayingSessionChangedReason> reason;
-    if (report.submission)
-        reason = PlayingSessionChangedReason::report;
-    else if (!m_session || m_session->itemId != report.songId)
-        reason = PlayingSessionChangedReason::trackChange;
-    else if (report.isPlaying && !m_session->isPlaying)
-        reason = PlayingSessionChangedReason::unpause;
-    if (!reason)
+    if (!reasonForScrobble(m_session, report))
         co_return;
     if (report.remember)
         m_session

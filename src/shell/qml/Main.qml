@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tonvale.Shell
 
 ApplicationWindow {
     id: window
@@ -10,11 +11,14 @@ ApplicationWindow {
     minimumHeight: 500
     // Shown by the start-up once the stored window frame is restored.
     visible: false
-    title: "Tonvale"
+    // The start-up hands in the system media side, whose title follows the playing song.
+    property QtObject audioHandler: null
+    title: audioHandler ? audioHandler.windowTitle : qsTr("Tonvale")
+    color: Theme.background
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.fontSizeBody
 
-    Item {
-        id: emptyPage
-        objectName: "emptyPage"
+    ShellView {
         anchors.fill: parent
     }
 }

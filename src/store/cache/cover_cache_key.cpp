@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 bool isCredentialKey(QStringView name)
@@ -15,6 +17,31 @@ bool isCredentialKey(QStringView name)
         if (name.compare(key, Qt::CaseInsensitive) == 0)
             return true;
     return name.startsWith(u"X-Plex-", Qt::CaseInsensitive);
+}
+
+// A value that is an address of its own (the source of Plex's photo transcoder) with its
+// credential values taken out; none when it has none. Such a value carries the token too.
+std::optional<QString> withoutNestedCredentials(const QString &rawValue)
+{
+    const QString value = QUrl::fromPercentEncoding(rawValue.toUtf8());
+    const qsizetype mark = value.indexOf(u'?');
+    if (mark < 0)
+        return std::nullopt;
+    QStringList kept;
+    bool dropped = false;
+    for (const QString &part : value.mid(mark + 1).split(u'&')) {
+        const QString name = QUrl::fromPercentEncoding(part.section(u'=', 0, 0).toUtf8());
+        if (isCredentialKey(name))
+            dropped = true;
+        else if (!part.isEmpty())
+            kept.append(part);
+    }
+    if (!dropped)
+        return std::nullopt;
+    QString clean = value.left(mark);
+    if (!kept.isEmpty())
+        clean += u'?' + kept.join(u'&');
+    return QString::fromLatin1(QUrl::toPercentEncoding(clean));
 }
 
 } // namespace
@@ -34,7 +61,12 @@ QString coverCacheKey(const QString &url)
                 continue;
             const QString rawName = part.section(u'=', 0, 0);
             const QString name = QUrl::fromPercentEncoding(rawName.toUtf8());
-            if (!isCredentialKey(name))
+            if (isCredentialKey(name))
+                continue;
+            const QString rawValue = part.section(u'=', 1);
+            if (const auto clean = withoutNestedCredentials(rawValue))
+                kept.append(part.section(u'=', 0, 0) + u'=' + *clean);
+            else
                 kept.append(part);
         }
     }

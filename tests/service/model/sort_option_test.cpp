@@ -13,6 +13,7 @@ TEST(SortOptionTest, DirectionTexts)
     EXPECT_EQ(asc.orderText(MusicServerType::emby), u"Ascending");
     EXPECT_EQ(desc.orderText(MusicServerType::jellyfin), u"Descending");
     EXPECT_EQ(desc.orderText(MusicServerType::plex), u":desc");
+    EXPECT_TRUE(asc.orderText(MusicServerType::plex).isEmpty());
     EXPECT_TRUE(desc.orderText(MusicServerType::subsonic).isEmpty());
 }
 
@@ -33,8 +34,8 @@ TEST(SortOptionTest, SeveralOptions)
     const QList<SortOption> options{{Sort::title, false}, {Sort::album, true}};
     EXPECT_EQ(jellyfinSortParameters(options, MusicServerType::emby),
         (SortParameters{u"SortName,Album,SortName"_qs, u"Ascending"_qs}));
-    EXPECT_EQ(plexSortText(options), u"titleSort:asc,album.titleSort:desc");
-    EXPECT_EQ(plexSortText({{Sort::artist, false}}), u"artist.titleSort:asc");
+    EXPECT_EQ(plexSortText(options), u"titleSort,album.titleSort:desc");
+    EXPECT_EQ(plexSortText({{Sort::artist, false}}), u"artist.titleSort");
     // Navidrome album lists sort titles by "name".
     EXPECT_EQ(navidromeSortParameters(options, true).sort, u"name");
     EXPECT_EQ(navidromeSortParameters(options, false).sort, u"title");

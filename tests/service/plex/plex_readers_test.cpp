@@ -80,7 +80,7 @@ TEST(PlexReadersTest, TrackOfTheServerAnswer)
     EXPECT_EQ(song.lastPlayTime, utc(1714500000));
     EXPECT_EQ(song.createTime, utc(1699000000));
     EXPECT_EQ(song.playCount, 2);
-    EXPECT_EQ(song.removeId, u"5123"_qs);
+    EXPECT_EQ(song.removeId, u"88231"_qs);
     EXPECT_EQ(song.type, u"track");
     EXPECT_TRUE(song.canDelete);
     EXPECT_TRUE(song.titleAlpha.has_value());

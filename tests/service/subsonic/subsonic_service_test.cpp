@@ -478,6 +478,37 @@ TEST_F(SubsonicServiceTest, PlayReportsSendOnlyChanges)
     EXPECT_FALSE(service->playingSession()->submission);
 }
 
+TEST(ReasonForScrobble, OnlyANewSongAResumeAndASubmissionAreWorthARequest)
+{
+    using R = PlayingSessionChangedReason;
+    const PlayingSession playing{"s1", true, false, std::chrono::milliseconds(10'000), 1.0};
+    PlayingSession paused = playing;
+    paused.isPlaying = false;
+    const struct
+    {
+        const char *name;
+        std::optional<PlayingSession> last;
+        PlayStateReport report;
+        std::optional<R> expected;
+    } cases[] = {
+        {"first", std::nullopt, {"s1"}, R::trackChange},
+        {"first submission", std::nullopt, {"s1", true}, R::report},
+        {"submission of the same song", playing, {"s1", true}, R::report},
+        {"other song", playing, {"s2"}, R::trackChange},
+        {"other song while paused", playing, {"s2", false, false}, R::trackChange},
+        {"pause", playing, {"s1", false, false}, std::nullopt},
+        {"resume", paused, {"s1"}, R::unpause},
+        {"still paused", paused, {"s1", false, false}, std::nullopt},
+        {"seek", playing, {"s1", false, true, std::chrono::milliseconds(90'000)}, std::nullopt},
+        {"speed", playing, {"s1", false, true, std::chrono::milliseconds(10'000), 2.0},
+            std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reasonForScrobble(c.last, c.report), c.expected);
+    }
+}
+
 TEST_F(SubsonicServiceTest, LyricsUseTheStructuredFormWhenTheServerOffersIt)
 {
     login();

@@ -43,6 +43,13 @@ TEST(CoverCacheKeyTest, KeyIsPathAndQueryWithoutCredentials)
         {"http://pms:32400/photo/:/transcode?url=%2Flibrary%2Fmetadata%2F5%2Fthumb&X-Plex-Token=tk&"
          "X-Plex-Client-Identifier=dev",
             "/photo/:/transcode?url=%2Flibrary%2Fmetadata%2F5%2Fthumb"},
+        // ... and the token inside the transcoder's source address, which would otherwise
+        // reach the index on disk.
+        {"http://pms:32400/photo/:/transcode?width=1000&url=%2Flibrary%2Fmetadata%2F5%2Fthumb"
+         "%3FX-Plex-Token%3Dtk&X-Plex-Token=tk",
+            "/photo/:/transcode?width=1000&url=%2Flibrary%2Fmetadata%2F5%2Fthumb"},
+        {"http://pms/photo/:/transcode?url=%2Fa%3Fx%3D1%26X-Plex-Token%3Dtk",
+            "/photo/:/transcode?url=%2Fa%3Fx%3D1"},
         // Jellyfin and Emby.
         {"http://jf/Items/abc/Images/Primary?api_key=k1&quality=90",
             "/Items/abc/Images/Primary?quality=90"},

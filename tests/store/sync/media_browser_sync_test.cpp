@@ -8,25 +8,16 @@
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
-#include "store/sync/sync_server_data_repository.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/temp_dir.h"
+#include "sync_run.h"
 
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T> T awaitSync(QCoro::Task<T> task)
-{
-    auto outcome = start(std::move(task));
-    EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 60000));
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    return *outcome->value;
-}
 
 QSet<QString> itemIdsOf(const QList<QJsonObject> &items)
 {
@@ -62,34 +53,16 @@ protected:
         config.service = service;
         ASSERT_TRUE(awaitSync(service->connect()));
 
-        SyncEnvironment env;
-        env.serverSettings = [this] { return &settings; };
-        env.currentService = [this] { return std::static_pointer_cast<MusicService>(service); };
-        env.currentServerType = [this] { return GetParam(); };
-        env.incrementalSync = [] { return true; };
-        env.database = [this] { return db; };
-        repository = std::make_shared<SyncServerDataRepository>(env);
+        repository = syncRepositoryOf(
+            settings, [this] { return std::static_pointer_cast<MusicService>(service); }, db);
     }
     void TearDown() override { parts.reset(); }
 
     SyncOutcome runSync(bool force)
     {
-        const QString id = *settings.currentServerId;
-        auto handle = std::make_shared<SyncRunHandle>();
-        repository->registerRun(id, handle);
-        ReportFunction report = [](const BackgroundTaskReport &) {};
-        const SyncOutcome outcome = awaitSync(repository->sync(report, force, std::nullopt));
-        repository->unregisterRun(id, handle);
-        return outcome;
+        return runLibrarySync(*repository, *settings.currentServerId, force);
     }
-    QSet<QString> stored(const QString &table)
-    {
-        const QString sql = QStringLiteral("SELECT item_id FROM ") + table;
-        QSet<QString> ids;
-        for (const SqlRow &row : wait(db->query(sql)))
-            ids.insert(row.value(0).toString());
-        return ids;
-    }
+    QSet<QString> stored(const QString &table) { return storedItemIds(*db, table); }
 
     TestHttpServer server;
     FakeMediaBrowser fake{server};

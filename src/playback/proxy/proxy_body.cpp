@@ -1,0 +1,130 @@
+#include "playback/proxy/proxy_body.h"
+
+#include "core/async/next_turn.h"
+#include "core/http/shared_http_client.h"
+
+#include <stdexcept>
+
+FileRangeBody::FileRangeBody(const QString &path, qint64 from, qint64 to)
+    : m_file(path)
+    , m_remaining(std::max<qint64>(0, to - from))
+{
+    if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(from))
+        throw std::runtime_error(
+            QStringLiteral("cannot read %1: %2").arg(path, m_file.errorString()).toStdString());
+}
+
+QCoro::Task<std::optional<QByteArray>> FileRangeBody::next()
+{
+    if (m_cancelled || m_remaining <= 0)
+        co_return std::nullopt;
+    QByteArray piece = m_file.read(std::min(m_remaining, kPieceSize));
+    if (piece.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("the file ended %1 bytes early").arg(m_remaining).toStdString());
+    m_remaining -= piece.size();
+    co_return piece;
+}
+
+void LiveForwarder::push(QByteArray bytes)
+{
+    if (isDone())
+        return;
+    if (!bytes.isEmpty())
+        m_chunks.push_back(std::move(bytes));
+    wake();
+}
+
+void LiveForwarder::close()
+{
+    m_closed = true;
+    wake();
+}
+
+void LiveForwarder::fail(const QString &error)
+{
+    if (isDone())
+        return;
+    m_error = error;
+    wake();
+}
+
+void LiveForwarder::cancel()
+{
+    m_cancelled = true;
+    m_chunks.clear();
+    wake();
+}
+
+void LiveForwarder::wake()
+{
+    if (m_waiter)
+        resumeInLaterTurn(std::exchange(m_waiter, {}));
+}
+
+QCoro::Task<std::optional<QByteArray>> LiveForwarder::next()
+{
+    for (;;) {
+        if (m_cancelled)
+            co_return std::nullopt;
+        if (!m_chunks.empty()) {
+            QByteArray chunk = std::move(m_chunks.front());
+            m_chunks.pop_front();
+            co_return chunk;
+        }
+        // Everything that came before a failure was handed on; then the failure.
+        if (m_error)
+            throw std::runtime_error(m_error->toStdString());
+        if (m_closed)
+            co_return std::nullopt;
+        Wakeup wakeup{this};
+        co_await wakeup;
+    }
+}
+
+LiveBody::LiveBody(std::unique_ptr<FileRangeBody> stored, std::shared_ptr<LiveForwarder> live)
+    : m_stored(std::move(stored))
+    , m_live(std::move(live))
+{
+}
+
+QCoro::Task<std::optional<QByteArray>> LiveBody::next()
+{
+    if (m_stored) {
+        std::optional<QByteArray> piece = co_await m_stored->next();
+        if (piece)
+            co_return piece;
+        m_stored.reset();
+    }
+    if (!m_live)
+        co_return std::nullopt;
+    co_return co_await m_live->next();
+}
+
+void LiveBody::cancel()
+{
+    if (m_stored)
+        m_stored->cancel();
+    if (m_live)
+        m_live->cancel();
+}
+
+UpstreamBody::UpstreamBody(std::unique_ptr<HttpByteStream> stream)
+    : m_stream(std::move(stream))
+{
+}
+
+UpstreamBody::~UpstreamBody() = default;
+
+QCoro::Task<std::optional<QByteArray>> UpstreamBody::next()
+{
+    if (m_cancelled)
+        co_return std::nullopt;
+    co_return co_await m_stream->nextChunk();
+}
+
+void UpstreamBody::cancel()
+{
+    m_cancelled = true;
+    m_stream->cancel();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QFile>
+#include <QString>
+
+#include <coroutine>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class HttpByteStream;
+
+// The body of one proxy answer, read piece by piece by the connection that sends it.
+class ProxyBody
+{
+public:
+    virtual ~ProxyBody() = default;
+    // The next bytes; none at the end. Throws when the data behind it failed.
+    virtual QCoro::Task<std::optional<QByteArray>> next() = 0;
+    // The client went away: a waiting `next` ends and nothing more is read.
+    virtual void cancel() = 0;
+};
+
+// The bytes [from, to) of a file, read from a handle opened at creation: a file renamed or
+// removed meanwhile is still read as it was.
+class FileRangeBody final : public ProxyBody
+{
+public:
+    static constexpr qint64 kPieceSize = 64 * 1024;
+
+    // Throws std::runtime_error when the file cannot be opened.
+    FileRangeBody(const QString &path, qint64 from, qint64 to);
+    QCoro::Task<std::optional<QByteArray>> next() override;
+    void cancel() override { m_cancelled = true; }
+
+private:
+    QFile m_file;
+    qint64 m_remaining;
+    bool m_cancelled = false;
+};
+
+// Hands the live chunks of a running download to one answer, up to an end offset (none: to
+// the end of the download).
+class LiveForwarder
+{
+public:
+    explicit LiveForwarder(std::optional<qint64> end)
+        : m_end(end)
+    {
+    }
+
+    std::optional<qint64> end() const { return m_end; }
+    // Closed, failed or given up by its reader: the download drops it.
+    bool isDone() const { return m_closed || m_error || m_cancelled; }
+
+    void push(QByteArray bytes);
+    void close();
+    void fail(const QString &error);
+    void cancel();
+
+    QCoro::Task<std::optional<QByteArray>> next();
+
+private:
+    struct Wakeup
+    {
+        LiveForwarder *forwarder;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { forwarder->m_waiter = handle; }
+        void await_resume() const noexcept { }
+    };
+    void wake();
+
+    std::optional<qint64> m_end;
+    std::deque<QByteArray> m_chunks;
+    bool m_closed = false;
+    bool m_cancelled = false;
+    std::optional<QString> m_error;
+    std::coroutine_handle<> m_waiter;
+};
+
+// What the part file holds now, then what the download brings after it.
+class LiveBody final : public ProxyBody
+{
+public:
+    LiveBody(std::unique_ptr<FileRangeBody> stored, std::shared_ptr<LiveForwarder> live);
+    QCoro::Task<std::optional<QByteArray>> next() override;
+    void cancel() override;
+
+private:
+    std::unique_ptr<FileRangeBody> m_stored;
+    std::shared_ptr<LiveForwarder> m_live;
+};
+
+// The body of a separate upstream request, passed through as it comes.
+class UpstreamBody final : public ProxyBody
+{
+public:
+    explicit UpstreamBody(std::unique_ptr<HttpByteStream> stream);
+    ~UpstreamBody() override;
+    QCoro::Task<std::optional<QByteArray>> next() override;
+    void cancel() override;
+
+private:
+    std::unique_ptr<HttpByteStream> m_stream;
+    bool m_cancelled = false;
+};
