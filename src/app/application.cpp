@@ -227,96 +227,98 @@ void Application::createDownloadQueue()
             m_player->queueManager()->refreshCurrentItem();
     };
     m_downloads = std::make_shared<DownloadTaskRepository>(std::move(env));
-    void Application::startAudioHandler()
-    {
-        if (!m_player || m_mpris)
-            return;
-        m_audioHandler->start(*m_player);
-        m_mpris = std::make_unique<MprisService>(*m_audioHandler, [this] {
-            if (QQuickWindow *window = mainWindow()) {
-                window->show();
-                window->raise();
-                window->requestActivate();
-            }
-        });
-        m_mpris->exportOn(QDBusConnection::sessionBus());
-    }
+}
 
-    void Application::createShellBlocs()
-    {
-        // In the root view's order; the state machines that later parts of the app bring take
-        // their places between these.
-        m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
-            std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(), [] {
-                const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
-                return hub ? hub->currentServerId() : std::nullopt;
-            });
-        // The queue takes up what an earlier run left at the first start event.
-        if (m_downloads)
-            installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
-        m_appBloc = std::make_unique<AppBloc>();
+void Application::startAudioHandler()
+{
+    if (!m_player || m_mpris)
+        return;
+    m_audioHandler->start(*m_player);
+    m_mpris = std::make_unique<MprisService>(*m_audioHandler, [this] {
+        if (QQuickWindow *window = mainWindow()) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    m_mpris->exportOn(QDBusConnection::sessionBus());
+}
 
-        ConnectingOverlay::Environment env;
-        env.sendBackgroundTask = [this](const BackgroundTaskEvent &event) {
-            if (m_backgroundTaskBloc)
-                m_backgroundTaskBloc->add(event);
-        };
-        env.hasCurrentService = [] {
+void Application::createShellBlocs()
+{
+    // In the root view's order; the state machines that later parts of the app bring take
+    // their places between these.
+    m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
+        std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(), [] {
             const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
-            return hub && hub->currentService() != nullptr;
-        };
-        env.startPlaybackService = [this] { startPlaybackService(); };
-        env.resetHostIndex = [] {
-            if (const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find()) {
-                if (std::shared_ptr<MusicService> service = hub->currentService())
-                    service->setHostIndex(0);
-            }
-        };
-        env.goHome = [this] { m_router->go(QStringLiteral("/")); };
-        env.showLoading = [](const std::optional<QString> &message) { showLoading(message); };
-        env.dismissLoading = [] { dismissLoading(); };
-        env.showError = [](const QString &message) { showErrorToast(message); };
-        m_connecting = std::make_unique<ConnectingOverlay>(std::move(env));
-
-        m_backgroundTaskBloc->listen(&m_shellContext, [this](const BackgroundTaskState &state) {
-            m_backgroundTasks->setTasks(fieldsOf(state).tasks);
-            m_connecting->onBackgroundTaskState(state);
+            return hub ? hub->currentServerId() : std::nullopt;
         });
-        m_appBloc->listen(
-            &m_shellContext, [this](const AppState &state) { m_connecting->onAppState(state); });
+    // The queue takes up what an earlier run left at the first start event.
+    if (m_downloads)
+        installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
+    m_appBloc = std::make_unique<AppBloc>();
 
-        m_languageSubscription = appEventBus().on<LanguageChangedEvent>(
-            &m_shellContext, [this](const LanguageChangedEvent &) {
-                installAppTranslation(m_settings->other.language);
-                if (m_engine)
-                    m_engine->retranslate();
-            });
-
-        // The start events go after the first frame, so the window shows before any work.
-        QQuickWindow *window = mainWindow();
-        if (!window) {
-            m_connecting->onFirstFrame();
-            return;
+    ConnectingOverlay::Environment env;
+    env.sendBackgroundTask = [this](const BackgroundTaskEvent &event) {
+        if (m_backgroundTaskBloc)
+            m_backgroundTaskBloc->add(event);
+    };
+    env.hasCurrentService = [] {
+        const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+        return hub && hub->currentService() != nullptr;
+    };
+    env.startPlaybackService = [this] { startPlaybackService(); };
+    env.resetHostIndex = [] {
+        if (const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find()) {
+            if (std::shared_ptr<MusicService> service = hub->currentService())
+                service->setHostIndex(0);
         }
-        QObject::connect(
-            window, &QQuickWindow::frameSwapped, &m_shellContext,
-            [this] { m_connecting->onFirstFrame(); }, Qt::SingleShotConnection);
-    }
+    };
+    env.goHome = [this] { m_router->go(QStringLiteral("/")); };
+    env.showLoading = [](const std::optional<QString> &message) { showLoading(message); };
+    env.dismissLoading = [] { dismissLoading(); };
+    env.showError = [](const QString &message) { showErrorToast(message); };
+    m_connecting = std::make_unique<ConnectingOverlay>(std::move(env));
 
-    QCoro::Task<void> Application::startPlaybackService()
-    {
-        const bool first = !m_playbackServiceRan;
-        m_playbackServiceRan = true;
-        if (m_backgroundTaskBloc) {
-            m_backgroundTaskBloc->add(StartDownloadAudioEvent{true});
-            m_backgroundTaskBloc->add(StartServerDataSyncEvent{false, std::nullopt});
-        }
-        // The system media side follows the player once it is ready.
-        if (!first || !m_player)
-            co_return;
-        const bool ready = co_await m_player->init();
-        if (!ready)
-            co_return;
-        startAudioHandler();
-        startPlayStateReports();
+    m_backgroundTaskBloc->listen(&m_shellContext, [this](const BackgroundTaskState &state) {
+        m_backgroundTasks->setTasks(fieldsOf(state).tasks);
+        m_connecting->onBackgroundTaskState(state);
+    });
+    m_appBloc->listen(
+        &m_shellContext, [this](const AppState &state) { m_connecting->onAppState(state); });
+
+    m_languageSubscription = appEventBus().on<LanguageChangedEvent>(
+        &m_shellContext, [this](const LanguageChangedEvent &) {
+            installAppTranslation(m_settings->other.language);
+            if (m_engine)
+                m_engine->retranslate();
+        });
+
+    // The start events go after the first frame, so the window shows before any work.
+    QQuickWindow *window = mainWindow();
+    if (!window) {
+        m_connecting->onFirstFrame();
+        return;
     }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &m_shellContext,
+        [this] { m_connecting->onFirstFrame(); }, Qt::SingleShotConnection);
+}
+
+QCoro::Task<void> Application::startPlaybackService()
+{
+    const bool first = !m_playbackServiceRan;
+    m_playbackServiceRan = true;
+    if (m_backgroundTaskBloc) {
+        m_backgroundTaskBloc->add(StartDownloadAudioEvent{true});
+        m_backgroundTaskBloc->add(StartServerDataSyncEvent{false, std::nullopt});
+    }
+    // The system media side follows the player once it is ready.
+    if (!first || !m_player)
+        co_return;
+    const bool ready = co_await m_player->init();
+    if (!ready)
+        co_return;
+    startAudioHandler();
+    startPlayStateReports();
+}
