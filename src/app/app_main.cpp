@@ -17,6 +17,7 @@
 #include "playback/player_manager.h"
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
+#include "shell/background/custom_background.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/theme_state.h"
 #include "shell/utility_channel.h"
@@ -127,6 +128,10 @@ QCoro::Task<void> globalInit(Application &app)
     app.adoptGlobalBlocs(createGlobalBlocs(&app.volumeOutput()));
     app.adoptPlayerManager(createAppPlayerManager());
 
+    // A background moved into the folder at start gets its blurred copy here.
+    app.caches().setBlurredCopyMaker([](QString path, double blur) -> QCoro::Task<void> {
+        co_await blurredBackgroundVariant(std::move(path), blur);
+    });
     co_await app.caches().init();
     // The store deletes song files only inside the folders the cache manager set up.
     setStoreFoldersProvider([] {

@@ -20,6 +20,7 @@
 #include "shell/qml_engine.h"
 #include "shell/router.h"
 #include "shell/theme.h"
+#include "shell/theme/theme_colors.h"
 #include "shell/utility_channel.h"
 #include "store/background/background_task_bloc.h"
 #include "store/download/download_task_repository.h"
@@ -100,6 +101,7 @@ void Application::createRootView()
 {
     m_theme = std::make_unique<Theme>(nullptr);
     m_themeSlot.emplace(*m_theme);
+    applyAppTheme();
     m_router = std::make_unique<Router>(nullptr);
     m_routerSlot.emplace(*m_router);
     m_dialogHost = std::make_unique<DialogHost>(nullptr);

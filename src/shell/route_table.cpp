@@ -88,6 +88,10 @@ QList<RouteDefinition> appRoutes()
         route("/ui_test", "uiTest"),
     };
     for (RouteDefinition &def : routes) {
+        if (def.path == QLatin1String("/ui_test"))
+            def.page = QStringLiteral("UiTestPage");
+    }
+    for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))
             def.keyedByLocation = true;
     }

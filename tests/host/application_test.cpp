@@ -87,6 +87,8 @@ TEST(Application, ThePlayQueueIsSavedAtQuitAndRestoredAtTheNextStart)
         wait(app.start());
         ASSERT_NE(app.playerManager(), nullptr);
         ASSERT_NE(app.playServiceBloc(), nullptr);
+        // The player side (and the queue's restore) starts after the window's first frame.
+        ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
         wait(saveSongRecords(songs));
         QList<LocalSongInfo> rows;
         QList<AudioInfo> items;
@@ -103,6 +105,7 @@ TEST(Application, ThePlayQueueIsSavedAtQuitAndRestoredAtTheNextStart)
     }
     Application app;
     wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
     const auto &queue = app.playerManager()->queueManager()->queue();
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->id, QStringLiteral("album=al1"));

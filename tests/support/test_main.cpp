@@ -4,7 +4,7 @@
 #include "support/app_parts.h"
 #include "support/test_env.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -15,7 +15,9 @@ int main(int argc, char **argv)
 {
     TestEnvironment::isolate();
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
+    // The program's own application class: test tools built with widgets (QTest's pointer
+    // events) take the application object for one.
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tonvale"));
     std::setlocale(LC_NUMERIC, "C");
     int status = 0;

@@ -1,6 +1,7 @@
 // The real root view loaded offscreen, with the dialog, toast and loading layers in their key
 // states; each state is saved as a screenshot beside the test program.
 #include "core/i18n/app_locale.h"
+#include "core/util/current_instance.h"
 #include "shell/qml_engine.h"
 #include "shell/router.h"
 #include "views/background_tasks.h"

@@ -1,0 +1,54 @@
+#include "shell/theme/theme_colors.h"
+
+#include "service/settings/app_settings.h"
+#include "shell/theme.h"
+#include "shell/theme_state.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+QHash<QString, QColor> themeRolesOf(const ColorScheme &scheme)
+{
+    QHash<QString, QColor> roles;
+    for (const ColorRole &role : allColorRoles()) {
+        QString name = QString::fromLatin1(role.name);
+        if (name == u"onInverseSurface")
+            name = QStringLiteral("inverseOnSurface");
+        roles.insert(name, QColor::fromRgba(scheme.*(role.value)));
+    }
+    return roles;
+}
+
+bool systemPrefersDark()
+{
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.5;
+}
+
+ColorScheme schemeForSettings(
+    const ThemeSettings &settings, bool systemDark, std::optional<quint32> systemAccent)
+{
+    const ThemeState state = createThemeState(settings);
+    bool dark = systemDark;
+    if (state.themeMode == ThemeMode::dark)
+        dark = true;
+    else if (state.themeMode == ThemeMode::light)
+        dark = false;
+    return appThemeColour(dark ? Brightness::dark : Brightness::light, state.seedColor,
+        state.seedColor, settings.primaryColor.has_value(), systemAccent);
+}
+
+void applyThemeSettings(Theme &theme, const ThemeSettings &settings, bool systemDark,
+    std::optional<quint32> systemAccent)
+{
+    const ColorScheme scheme = schemeForSettings(settings, systemDark, systemAccent);
+    theme.applyScheme(themeRolesOf(scheme), scheme.brightness == Brightness::dark);
+}
+
+void applyAppTheme()
+{
+    Theme *theme = Theme::currentSlot();
+    AppSettings *settings = CurrentInstance<AppSettings>::find();
+    if (theme && settings)
+        applyThemeSettings(*theme, settings->theme, systemPrefersDark());
+}

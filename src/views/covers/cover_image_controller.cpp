@@ -1,0 +1,179 @@
+#include "views/covers/cover_image_controller.h"
+
+#include "core/async/detached.h"
+#include "core/async/error_text.h"
+#include "store/cache/resolve_cover.h"
+
+#include <QDebug>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+QCoro::Task<std::optional<QString>> resolveCoverFile(CoverArtRef ref)
+{
+    const CoverResult result = co_await resolveCover(std::move(ref));
+    co_return result.second;
+}
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+} // namespace
+
+CoverImageController::CoverImageController(QObject *parent)
+    : CoverImageController(resolveCoverFile, std::make_unique<QtSingleShotTimer>(), parent)
+{
+}
+
+CoverImageController::CoverImageController(
+    CoverLoader loader, std::unique_ptr<SingleShotTimer> timer, QObject *parent)
+    : QObject(parent)
+    , m_loader(std::move(loader))
+    , m_timer(std::move(timer))
+{
+}
+
+// A delayed first load that has not started yet never starts; a running one finds the view gone.
+CoverImageController::~CoverImageController()
+{
+    *m_alive = false;
+    m_timer->cancel();
+}
+
+QString CoverImageController::coverArtId() const
+{
+    return m_fields.coverArtId.value_or(QString());
+}
+
+QString CoverImageController::source() const
+{
+    return m_file ? QUrl::fromLocalFile(*m_file).toString() : QString();
+}
+
+void CoverImageController::setCover(const std::optional<CoverArtRef> &cover)
+{
+    if (cover == m_cover)
+        return;
+    m_cover = cover;
+    if (cover)
+        m_fields = *cover;
+    Q_EMIT coverChanged();
+    refresh();
+}
+
+void CoverImageController::fieldsChanged()
+{
+    setCover(m_fields.itemId.isEmpty() ? std::nullopt : std::optional<CoverArtRef>(m_fields));
+}
+
+void CoverImageController::setItemId(const QString &id)
+{
+    m_fields.itemId = id;
+    fieldsChanged();
+}
+
+void CoverImageController::setCoverArtId(const QString &id)
+{
+    m_fields.coverArtId = nonEmpty(id);
+    fieldsChanged();
+}
+
+void CoverImageController::setCoverType(int type)
+{
+    m_fields.coverType = CoverType(std::clamp(type, 0, int(CoverType::song)));
+    fieldsChanged();
+}
+
+void CoverImageController::setServerId(const QString &id)
+{
+    m_fields.serverId = id;
+    fieldsChanged();
+}
+
+void CoverImageController::setTitle(const QString &title)
+{
+    m_fields.title = nonEmpty(title);
+    fieldsChanged();
+}
+
+void CoverImageController::setAlbum(const QString &album)
+{
+    m_fields.album = nonEmpty(album);
+    fieldsChanged();
+}
+
+void CoverImageController::setArtist(const QString &artist)
+{
+    m_fields.artist = nonEmpty(artist);
+    fieldsChanged();
+}
+
+void CoverImageController::setDelayed(bool delayed)
+{
+    if (delayed == m_delayed)
+        return;
+    m_delayed = delayed;
+    Q_EMIT coverChanged();
+}
+
+void CoverImageController::refresh()
+{
+    if (m_loading)
+        return; // taken up when the running load ends
+    if (!m_cover) {
+        // A view handed back to the placeholder (a recycled list row) shows no old picture.
+        m_timer->cancel();
+        if (m_file) {
+            m_file.reset();
+            Q_EMIT stateChanged();
+        }
+        return;
+    }
+    if (!m_loaded) {
+        if (!m_delayed) {
+            startLoad();
+        } else if (!m_timer->isActive()) {
+            m_timer->start(delayMs, [this] {
+                if (!m_loading && m_cover)
+                    startLoad();
+            });
+        }
+        return;
+    }
+    if (!m_lastLoaded || m_lastLoaded->itemId != m_cover->itemId)
+        startLoad();
+}
+
+void CoverImageController::startLoad()
+{
+    runDetached(std::shared_ptr<void>(), load());
+}
+
+QCoro::Task<void> CoverImageController::load()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const CoverArtRef ref = *m_cover;
+    m_loaded = true;
+    m_loading = true;
+    Q_EMIT stateChanged();
+    std::optional<QString> file;
+    bool failed = false;
+    try {
+        file = co_await m_loader(ref);
+    } catch (...) {
+        failed = true;
+        // Console only: a missing cover is nothing to tell the user or the log about.
+        qDebug().noquote() << u"加载封面失败："_qs + errorText(std::current_exception());
+    }
+    if (!*alive)
+        co_return;
+    m_lastLoaded = ref;
+    // A failure shows the placeholder: the previous picture belongs to another item.
+    m_file = failed ? std::nullopt : file;
+    m_loading = false;
+    Q_EMIT stateChanged();
+    Q_EMIT coverLoaded(m_file.value_or(QString()));
+    refresh();
+}

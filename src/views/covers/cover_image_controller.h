@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/util/instance_count.h"
+#include "core/util/single_shot_timer.h"
+#include "service/model/cover_art_ref.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The loading side of a cover view: which cover file to show for the item it is given. It loads
+// when it first gets an item (400 ms later when `delayed`, so a list scrolled past fast asks for
+// nothing), and again whenever it is given another item. One load at a time: an item given
+// during a load is taken up when that load ends. A failed load shows the placeholder, never the
+// previous item's picture.
+class CoverImageController : public QObject, private InstanceCount<CoverImageController>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY coverChanged)
+    Q_PROPERTY(QString coverArtId READ coverArtId WRITE setCoverArtId NOTIFY coverChanged)
+    Q_PROPERTY(int coverType READ coverType WRITE setCoverType NOTIFY coverChanged)
+    Q_PROPERTY(QString serverId READ serverId WRITE setServerId NOTIFY coverChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY coverChanged)
+    Q_PROPERTY(QString album READ album WRITE setAlbum NOTIFY coverChanged)
+    Q_PROPERTY(QString artist READ artist WRITE setArtist NOTIFY coverChanged)
+    Q_PROPERTY(bool delayed READ delayed WRITE setDelayed NOTIFY coverChanged)
+    Q_PROPERTY(QString source READ source NOTIFY stateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+
+public:
+    static constexpr int delayMs = 400;
+    using CoverLoader = std::function<QCoro::Task<std::optional<QString>>(CoverArtRef)>;
+    using InstanceCount<CoverImageController>::liveCount;
+
+    explicit CoverImageController(QObject *parent = nullptr);
+    // Tests: another loader and the delay's timer.
+    CoverImageController(
+        CoverLoader loader, std::unique_ptr<SingleShotTimer> timer, QObject *parent = nullptr);
+    ~CoverImageController() override;
+
+    // None shows the placeholder only.
+    void setCover(const std::optional<CoverArtRef> &cover);
+    std::optional<CoverArtRef> cover() const { return m_cover; }
+
+    QString itemId() const { return m_cover ? m_cover->itemId : QString(); }
+    void setItemId(const QString &id);
+    QString coverArtId() const;
+    void setCoverArtId(const QString &id);
+    int coverType() const { return int(m_fields.coverType); }
+    void setCoverType(int type);
+    QString serverId() const { return m_fields.serverId; }
+    void setServerId(const QString &id);
+    QString title() const { return m_fields.title.value_or(QString()); }
+    void setTitle(const QString &title);
+    QString album() const { return m_fields.album.value_or(QString()); }
+    void setAlbum(const QString &album);
+    QString artist() const { return m_fields.artist.value_or(QString()); }
+    void setArtist(const QString &artist);
+    bool delayed() const { return m_delayed; }
+    void setDelayed(bool delayed);
+
+    std::optional<QString> file() const { return m_file; }
+    QString source() const;
+    bool loading() const { return m_loading; }
+    bool loaded() const { return m_loaded; }
+
+Q_SIGNALS:
+    void coverChanged();
+    void stateChanged();
+    // After each load attempt, with the file now shown (empty when none).
+    void coverLoaded(const QString &file);
+
+private:
+    void fieldsChanged();
+    void refresh();
+    void startLoad();
+    QCoro::Task<void> load();
+
+    CoverLoader m_loader;
+    std::unique_ptr<SingleShotTimer> m_timer;
+    CoverArtRef m_fields; // what QML set; `m_cover` is it when an item id is given
+    std::optional<CoverArtRef> m_cover;
+    std::optional<CoverArtRef> m_lastLoaded;
+    std::optional<QString> m_file;
+    bool m_delayed = false;
+    bool m_loaded = false;
+    bool m_loading = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

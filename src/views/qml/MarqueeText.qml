@@ -1,0 +1,83 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tonvale.Views
+
+// One line of text that scrolls sideways when it is wider than its box, at a speed that does
+// not depend on its length. In the infinite mode a second copy follows the first, 16 points
+// behind, so the scroll wraps round without a jump.
+Item {
+    id: root
+
+    property string text
+    property font font
+    property color color: "white"
+    property alias mode: controller.mode
+    property alias startDelay: controller.startDelay
+    property alias baseDuration: controller.baseDuration
+    property alias repeatCount: controller.repeatCount
+    property alias contentKey: controller.contentKey
+    readonly property alias overflowing: controller.overflowing
+    readonly property alias controller: controller
+
+    implicitHeight: label.implicitHeight
+    clip: true
+    // Both ends fade out over a fifth of the width, where the scene graph draws effects.
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0
+    layer.effect: OpacityMask {
+        maskSource: fadeMask
+    }
+
+    Rectangle {
+        id: fadeMask
+        width: root.width
+        height: root.height
+        visible: false
+        layer.enabled: root.layer.enabled
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.2; color: "black" }
+            GradientStop { position: 0.8; color: "black" }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
+    }
+
+    MarqueeController {
+        id: controller
+    }
+
+    Row {
+        id: row
+        x: -controller.offset
+        spacing: 16 // the gap before the second copy
+        Text {
+            id: label
+            text: root.text
+            font: root.font
+            color: root.color
+            textFormat: Text.PlainText
+        }
+        Text {
+            visible: controller.overflowing && controller.mode === MarqueeController.Infinity
+            text: root.text
+            font: root.font
+            color: root.color
+            textFormat: Text.PlainText
+        }
+    }
+
+    function remeasure() {
+        controller.setSizes(label.implicitWidth, root.width);
+        controller.measure();
+    }
+    onTextChanged: {
+        controller.setSizes(label.implicitWidth, root.width);
+        if (contentKey === undefined || contentKey === null)
+            controller.contentKey = undefined; // an update without a key restarts the marquee
+    }
+    onWidthChanged: controller.setSizes(label.implicitWidth, root.width)
+    Component.onCompleted: {
+        controller.setSizes(label.implicitWidth, root.width);
+        controller.begin();
+    }
+}

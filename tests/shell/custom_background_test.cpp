@@ -1,0 +1,228 @@
+#include "shell/background/custom_background.h"
+#include "shell/background/image_processor.h"
+#include "shell/theme/color_palette.h"
+
+#include "service/settings/app_settings.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/manual_clock.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::System, QDir::Name);
+    return names;
+}
+
+// A picture with hard edges (a blur shows) in a dark muted blue-grey with a vivid stripe.
+QString writePicture(const TempDir &dir, const QString &name, QSize size = QSize(800, 600))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x3A, 0x44, 0x52));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, size.width() / 4, size.height(), QColor(0xE0, 0x30, 0x30));
+    painter.end();
+    const QString path = dir.filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+class CustomBackgroundTest : public ::testing::Test
+{
+protected:
+    QString folder() const { return dir.filePath(QStringLiteral("tn_caches/bg")); }
+    std::unique_ptr<CustomBackgroundController> makeController()
+    {
+        return std::make_unique<CustomBackgroundController>(folder(), &clock);
+    }
+    QString stamp() const { return QString::number(clock.nowMs()); }
+
+    TempDir dir;
+    SettingsParts settings;
+    ManualClock clock;
+};
+} // namespace
+
+TEST_F(CustomBackgroundTest, ImportBlurAndSaveGiveTheFileNamesAndThePaletteColour)
+{
+    const QString picked = writePicture(dir, QStringLiteral("picked.png"));
+    auto page = makeController();
+    QSignalSpy toasts(page.get(), &CustomBackgroundController::toast);
+
+    const QString importStamp = stamp();
+    ASSERT_TRUE(page->importPicture(QUrl::fromLocalFile(picked)));
+    const QString temp = QDir(folder()).filePath(u"temp_"_qs + importStamp + u".jpg"_qs);
+    EXPECT_EQ(page->sourcePath(), temp);
+    EXPECT_EQ(page->shownPath(), temp);
+    EXPECT_EQ(page->blur(), 0.0);
+    EXPECT_EQ(contentOf(temp), contentOf(picked)); // the picked bytes as they are
+
+    page->setBlur(7.6);
+    wait(page->applyBlurAsync());
+    const QString preview = QDir(folder()).filePath(u"temp_"_qs + importStamp + u"_7.jpg"_qs);
+    EXPECT_EQ(page->shownPath(), preview);
+    QImageReader reader(preview);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(500, 375)); // scaled to 500 on its longer side
+
+    clock.advanceMs(1234);
+    const QString saveStamp = stamp();
+    wait(page->saveAsync());
+    const QString origin = u"origin_bg_"_qs + saveStamp;
+    EXPECT_EQ(filesIn(folder()), (QStringList{origin + u".jpg"_qs, origin + u"_7.jpg"_qs}));
+    const ThemeSettings &theme = AppSettings::instance().theme;
+    EXPECT_EQ(theme.customBackground, QDir(folder()).filePath(origin + u".jpg"_qs));
+    EXPECT_EQ(theme.customBackgroundBlur, 7.6);
+    const QString blurred = QDir(folder()).filePath(origin + u"_7.jpg"_qs);
+    EXPECT_EQ(page->shownPath(), blurred);
+    // The seed is the first swatch of the picture shown: the blurred copy.
+    const std::optional<ColorPalette> palette = ColorPalette::fromFile(blurred);
+    ASSERT_TRUE(palette && palette->firstSwatchColour());
+    EXPECT_EQ(theme.primaryColor, qint64(*palette->firstSwatchColour()));
+    EXPECT_EQ(backgroundImageSource(theme), QUrl::fromLocalFile(blurred).toString());
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("Save Success"));
+    EXPECT_EQ(toasts[0][1].toString(), QStringLiteral("success"));
+
+    // Deleting the files outside the app gives the default picture.
+    QFile::remove(blurred);
+    EXPECT_EQ(backgroundImageSource(AppSettings::instance().theme),
+        QString::fromLatin1(kDefaultBackgroundSource));
+}
+
+TEST_F(CustomBackgroundTest, SavingRightAfterMovingTheSliderStillWritesTheBlurredCopy)
+{
+    auto page = makeController();
+    ASSERT_TRUE(
+        page->importPicture(QUrl::fromLocalFile(writePicture(dir, QStringLiteral("p.png")))));
+    page->setBlur(3.2); // the debounced preview has not run yet
+    wait(page->saveAsync());
+    const QString stem = u"origin_bg_"_qs + stamp();
+    EXPECT_EQ(filesIn(folder()), (QStringList{stem + u".jpg"_qs, stem + u"_3.jpg"_qs}));
+    EXPECT_EQ(backgroundImageSource(AppSettings::instance().theme),
+        QUrl::fromLocalFile(QDir(folder()).filePath(stem + u"_3.jpg"_qs)).toString());
+}
+
+TEST_F(CustomBackgroundTest, NothingPickedOrUnreadableFailsTheImport)
+{
+    auto page = makeController();
+    QSignalSpy toasts(page.get(), &CustomBackgroundController::toast);
+    EXPECT_FALSE(page->importPicture(QUrl()));
+    EXPECT_FALSE(
+        page->importPicture(QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.png")))));
+    ASSERT_EQ(toasts.size(), 2);
+    EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("Import Failed"));
+    EXPECT_EQ(toasts[0][1].toString(), QStringLiteral("error"));
+    EXPECT_TRUE(page->sourcePath().isEmpty());
+}
+
+TEST_F(CustomBackgroundTest, AFailingBlurKeepsThePictureShown)
+{
+    auto page = makeController();
+    ASSERT_TRUE(page->importPicture(
+        QUrl::fromLocalFile(dir.write(QStringLiteral("x.jpg"), "not a picture"))));
+    const QString shown = page->shownPath();
+    page->setBlur(5);
+    wait(page->applyBlurAsync());
+    EXPECT_EQ(page->shownPath(), shown);
+    EXPECT_THROW(wait(blurredBackgroundVariant(shown, 5)), std::runtime_error);
+}
+
+TEST_F(CustomBackgroundTest, APictureWithoutSwatchesClearsThePrimaryColour)
+{
+    AppSettings::instance().theme.primaryColor = 0xFF112233;
+    QImage white(300, 200, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QString path = dir.filePath(QStringLiteral("white.png"));
+    white.save(path);
+    auto page = makeController();
+    ASSERT_TRUE(page->importPicture(QUrl::fromLocalFile(path)));
+    wait(page->saveAsync());
+    EXPECT_EQ(AppSettings::instance().theme.primaryColor, std::nullopt);
+    EXPECT_EQ(AppSettings::instance().theme.customBackgroundBlur, 0.0);
+}
+
+TEST_F(CustomBackgroundTest, ClosingThePageKeepsEveryFileOfTheCurrentBackground)
+{
+    const QStringList names
+        = {QStringLiteral("origin_bg_1.jpg"), QStringLiteral("origin_bg_1_7.jpg"),
+            QStringLiteral("origin_bg_1_12.jpg"), QStringLiteral("origin_bg_12.jpg"),
+            QStringLiteral("temp_5.jpg"), QStringLiteral("temp_5_3.jpg")};
+    for (const QString &name : names)
+        dir.write(u"tn_caches/bg/"_qs + name, "x");
+    const QString outside = dir.write(QStringLiteral("mine.jpg"), "the user's");
+    QFile::link(outside, QDir(folder()).filePath(QStringLiteral("link.jpg")));
+    AppSettings::instance().theme.customBackground
+        = QDir(folder()).filePath(QStringLiteral("origin_bg_1.jpg"));
+
+    makeController().reset(); // open and close the page
+    EXPECT_EQ(filesIn(folder()),
+        (QStringList{QStringLiteral("origin_bg_1.jpg"), QStringLiteral("origin_bg_1_12.jpg"),
+            QStringLiteral("origin_bg_1_7.jpg")}));
+    EXPECT_EQ(contentOf(outside), "the user's");
+
+    // No background: the folder empties.
+    AppSettings::instance().theme.customBackground.reset();
+    cleanUnusedBackgrounds(folder(), std::nullopt);
+    EXPECT_TRUE(filesIn(folder()).isEmpty());
+}
+
+TEST(BackgroundImageSource, FallsBackToTheDefaultPicture)
+{
+    TempDir dir;
+    const QString stored = dir.write(QStringLiteral("origin_bg_9.jpg"), "p");
+    const QString blurred = dir.write(QStringLiteral("origin_bg_9_4.jpg"), "b");
+    const QString fallback = QString::fromLatin1(kDefaultBackgroundSource);
+    struct Case
+    {
+        std::optional<QString> background;
+        std::optional<double> blur;
+        QString expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, fallback},
+        {stored, std::nullopt, QUrl::fromLocalFile(stored).toString()},
+        {stored, 0.0, QUrl::fromLocalFile(stored).toString()},
+        {stored, 4.9, QUrl::fromLocalFile(blurred).toString()},
+        {stored, 6.0, fallback}, // its blurred copy is missing
+        {dir.filePath(QStringLiteral("gone.jpg")), std::nullopt, fallback},
+    };
+    for (const Case &c : cases) {
+        ThemeSettings theme;
+        theme.customBackground = c.background;
+        theme.customBackgroundBlur = c.blur;
+        EXPECT_EQ(backgroundImageSource(theme), c.expected);
+    }
+}
+
+TEST(ImageProcessor, BlurSpreadsAnEdgeAndKeepsFlatAreas)
+{
+    QImage image(60, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.fillRect(30, 0, 30, 20, Qt::white);
+    painter.end();
+    const QImage result = ImageProcessor::blurred(image, 3.0);
+    EXPECT_EQ(qRed(result.pixel(2, 10)), 0);
+    EXPECT_EQ(qRed(result.pixel(57, 10)), 255);
+    EXPECT_GT(qRed(result.pixel(29, 10)), 60);
+    EXPECT_LT(qRed(result.pixel(30, 10)), 200);
+    EXPECT_EQ(ImageProcessor::blurred(image, 0).pixel(29, 10), image.pixel(29, 10));
+}

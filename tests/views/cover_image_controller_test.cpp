@@ -1,0 +1,245 @@
+#include "views/covers/cover_image_controller.h"
+
+#include "core/async/async_primitives.h"
+#include "core/http/http_client_holder.h"
+#include "service/config/music_server_settings.h"
+#include "service/music_service.h"
+#include "service/music_service_hub.h"
+#include "store/cache/custom_cache_manager.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/manual_timer.h"
+#include "support/test_http_server.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+CoverArtRef ref(const QString &itemId, const QString &coverArtId = QString())
+{
+    CoverArtRef r;
+    r.itemId = itemId;
+    r.coverArtId = coverArtId.isEmpty() ? itemId : coverArtId;
+    r.coverType = CoverType::album;
+    return r;
+}
+
+// A loader whose answers the test gives one by one.
+struct Loads
+{
+    struct Pending
+    {
+        CoverArtRef ref;
+        std::shared_ptr<AsyncCompletion<std::optional<QString>>> answer;
+    };
+    std::deque<Pending> pending;
+    int asked = 0;
+
+    CoverImageController::CoverLoader loader()
+    {
+        return [this](CoverArtRef r) -> QCoro::Task<std::optional<QString>> {
+            ++asked;
+            auto answer = AsyncCompletion<std::optional<QString>>::create();
+            pending.push_back({r, answer});
+            co_return co_await wait(answer);
+        };
+    }
+    void answer(std::optional<QString> file)
+    {
+        ASSERT_FALSE(pending.empty());
+        auto next = pending.front();
+        pending.pop_front();
+        next.answer->complete(std::move(file));
+        QCoreApplication::processEvents();
+    }
+    void fail()
+    {
+        ASSERT_FALSE(pending.empty());
+        auto next = pending.front();
+        pending.pop_front();
+        next.answer->fail(std::make_exception_ptr(std::runtime_error("no route")));
+        QCoreApplication::processEvents();
+    }
+};
+
+struct View
+{
+    explicit View(Loads &loads)
+        : timer(new ManualTimer)
+        , controller(std::make_unique<CoverImageController>(
+              loads.loader(), std::unique_ptr<SingleShotTimer>(timer)))
+    {
+    }
+    ManualTimer *timer;
+    std::unique_ptr<CoverImageController> controller;
+};
+} // namespace
+
+TEST(CoverImageView, WithoutACoverItNeverLoads)
+{
+    Loads loads;
+    View view(loads);
+    view.controller->setCover(std::nullopt);
+    EXPECT_EQ(loads.asked, 0);
+    EXPECT_FALSE(view.controller->loaded());
+    EXPECT_TRUE(view.controller->source().isEmpty());
+}
+
+TEST(CoverImageView, ADelayedViewDiscardedWithinTheDelayAsksForNothing)
+{
+    Loads loads;
+    View view(loads);
+    view.controller->setDelayed(true);
+    view.controller->setCover(ref(QStringLiteral("a1")));
+    ASSERT_TRUE(view.timer->isActive());
+    EXPECT_EQ(view.timer->delay(), 400);
+    EXPECT_EQ(loads.asked, 0);
+    view.controller.reset();
+    EXPECT_EQ(loads.asked, 0);
+
+    View kept(loads);
+    kept.controller->setDelayed(true);
+    kept.controller->setCover(ref(QStringLiteral("a1")));
+    kept.timer->fire();
+    EXPECT_EQ(loads.asked, 1);
+    EXPECT_TRUE(kept.controller->loading());
+}
+
+TEST(CoverImageView, AViewThatFirstHadNoCoverStillShowsLaterCovers)
+{
+    Loads loads;
+    View view(loads);
+    view.controller->setCover(ref(QStringLiteral("a1")));
+    loads.answer(std::nullopt); // the first item has no cover
+    EXPECT_TRUE(view.controller->source().isEmpty());
+    view.controller->setCover(ref(QStringLiteral("a2")));
+    ASSERT_EQ(loads.asked, 2);
+    loads.answer(QStringLiteral("/covers/a2.jpg"));
+    EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/a2.jpg"));
+    EXPECT_EQ(view.controller->source(), QStringLiteral("file:///covers/a2.jpg"));
+}
+
+TEST(CoverImageView, AnotherItemReplacesThePictureTheSameItemDoesNotReload)
+{
+    Loads loads;
+    View view(loads);
+    QSignalSpy loaded(view.controller.get(), &CoverImageController::coverLoaded);
+    view.controller->setCover(ref(QStringLiteral("a1")));
+    loads.answer(QStringLiteral("/covers/a1.jpg"));
+    view.controller->setCover(ref(QStringLiteral("a1"), QStringLiteral("other-art")));
+    EXPECT_EQ(loads.asked, 1);
+    view.controller->setCover(ref(QStringLiteral("a3")));
+    EXPECT_EQ(
+        view.controller->file(), QStringLiteral("/covers/a1.jpg")); // until the new one is there
+    loads.answer(QStringLiteral("/covers/a3.jpg"));
+    EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/a3.jpg"));
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded[1][0].toString(), QStringLiteral("/covers/a3.jpg"));
+}
+
+TEST(CoverImageView, OneLoadAtATimeAndTheLastItemIsTakenUpAfterIt)
+{
+    Loads loads;
+    View view(loads);
+    view.controller->setCover(ref(QStringLiteral("a1")));
+    view.controller->setCover(ref(QStringLiteral("a2")));
+    view.controller->setCover(ref(QStringLiteral("a3")));
+    EXPECT_EQ(loads.asked, 1);
+    loads.answer(QStringLiteral("/covers/a1.jpg"));
+    ASSERT_EQ(loads.asked, 2);
+    EXPECT_EQ(loads.pending.front().ref.itemId, QStringLiteral("a3"));
+    loads.answer(QStringLiteral("/covers/a3.jpg"));
+    EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/a3.jpg"));
+    EXPECT_FALSE(view.controller->loading());
+}
+
+TEST(CoverImageView, AFailedLoadNeverKeepsThePreviousItemsPicture)
+{
+    Loads loads;
+    View view(loads);
+    view.controller->setCover(ref(QStringLiteral("a1")));
+    loads.answer(QStringLiteral("/covers/a1.jpg"));
+    view.controller->setCover(ref(QStringLiteral("a2")));
+    loads.fail();
+    EXPECT_EQ(view.controller->file(), std::nullopt);
+    EXPECT_FALSE(view.controller->loading());
+    // A recycled row handed back to no item shows the placeholder.
+    view.controller->setCover(ref(QStringLiteral("a4")));
+    loads.answer(QStringLiteral("/covers/a4.jpg"));
+    view.controller->setCover(std::nullopt);
+    EXPECT_EQ(view.controller->file(), std::nullopt);
+}
+
+TEST(CoverImageView, AViewClosedDuringItsLoadIsLeftAlone)
+{
+    Loads loads;
+    View view(loads);
+    view.controller->setCover(ref(QStringLiteral("a1")));
+    view.controller.reset();
+    loads.answer(QStringLiteral("/covers/a1.jpg")); // must not touch the closed view
+    SUCCEED();
+}
+
+namespace {
+// A server client whose cover address points at the loopback server.
+class CoverService : public MusicService
+{
+public:
+    explicit CoverService(const ServerConfig &config)
+        : MusicService(config, MusicServiceClients{})
+    {
+    }
+    MusicServerType serverType() const override { return MusicServerType::navidrome; }
+    PingRequest pingRequest() const override { return {}; }
+    QCoro::Task<bool> connect(std::optional<QString>) override { co_return true; }
+    QCoro::Task<std::optional<QString>> coverUrl(CoverUrlQuery query) override
+    {
+        const std::optional<QString> answer
+            = address + u"?id="_qs + query.coverArtId.value_or(QString());
+        co_return answer;
+    }
+    QString address;
+};
+} // namespace
+
+// Through the real cover cache, from a loopback server.
+TEST(CoverImageView, LoadsThroughTheCoverCacheAndADiscardedDelayedViewSendsNoRequest)
+{
+    HttpParts http;
+    SettingsParts settings;
+    Registered<CustomCacheManager> caches;
+    Registered<MusicServiceHub> hub;
+    wait(http->init({}, QStringLiteral("tonvale-test")));
+    TestHttpServer server;
+    server.on("/cover", TestHttpServer::Response{200, "picture bytes", "image/jpeg", {}});
+    MusicServerSettings servers;
+    ServerConfig config;
+    config.id = QStringLiteral("srv");
+    config.serverType = MusicServerType::navidrome;
+    ServerConfig &stored = servers.putServer(config);
+    auto service = std::make_shared<CoverService>(stored);
+    service->address = server.url(QStringLiteral("/cover")).toString();
+    stored.service = service;
+    servers.currentServerId = QStringLiteral("srv");
+    wait(MusicServiceHub::instance().init(&servers));
+
+    {
+        CoverImageController discarded;
+        discarded.setDelayed(true);
+        discarded.setCover(ref(QStringLiteral("al-1")));
+    }
+    CoverImageController shown;
+    QSignalSpy loaded(&shown, &CoverImageController::coverLoaded);
+    shown.setCover(ref(QStringLiteral("al-2")));
+    ASSERT_TRUE(spinUntil([&] { return !loaded.isEmpty(); }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500); // room for a stray request
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/cover")).size(), 1);
+    ASSERT_TRUE(shown.file());
+    QFile file(*shown.file());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "picture bytes");
+    wait(MusicServiceHub::instance().init(nullptr));
+}

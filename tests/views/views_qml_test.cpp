@@ -1,0 +1,230 @@
+#include "service/settings/app_settings.h"
+#include "shell/qml_engine.h"
+#include "shell/theme.h"
+#include "shell/theme/color_scheme.h"
+#include "shell/theme/theme_colors.h"
+#include "support/app_parts.h"
+#include "views/controls/search_field_controller.h"
+#include "views/controls/transport_controller.h"
+#include "views/covers/cover_image_controller.h"
+#include "views/marquee/marquee_controller.h"
+#include "views/menus/context_menu.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+QString galleryUrl()
+{
+    return QUrl::fromLocalFile(QStringLiteral(TONVALE_TEST_SOURCE_DIR "/views/qml/Gallery.qml"))
+        .toString();
+}
+
+QString screenshotPath(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_qs;
+    QDir().mkpath(dir);
+    return dir + u'/' + name + u".png"_qs;
+}
+
+// Press and release one key in the window (QTest's keyboard helpers assume a QApplication
+// whenever Qt Widgets is linked).
+void tapKey(QQuickWindow &window, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+}
+
+bool offscreen()
+{
+    return QGuiApplication::platformName() == u"offscreen";
+}
+
+// A QML engine whose every warning fails the test, and a window to show items in.
+class QmlHarness
+{
+public:
+    QmlHarness()
+    {
+        setUpQmlEngine(engine);
+        engine.setOutputWarningsToStandardError(false);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &w : list)
+                warnings << w.toString();
+        });
+        window.resize(1000, 600);
+        window.setColor(Qt::black);
+    }
+    // Creates the file's root item inside the window.
+    QQuickItem *show(const QString &url, const QVariantMap &properties = {})
+    {
+        QQmlComponent component(&engine, QUrl(url));
+        if (component.isError()) {
+            for (const QQmlError &e : component.errors())
+                warnings << e.toString();
+            return nullptr;
+        }
+        QObject *made = component.createWithInitialProperties(properties);
+        auto *item = qobject_cast<QQuickItem *>(made);
+        if (!item) {
+            delete made;
+            return nullptr;
+        }
+        item->setParentItem(window.contentItem());
+        return item;
+    }
+    QImage grab()
+    {
+        window.show();
+        window.requestUpdate();
+        QTest::qWait(150);
+        return window.grabWindow();
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    QStringList warnings;
+};
+
+struct Counts
+{
+    int marquees = MarqueeController::liveCount();
+    int searchFields = SearchFieldController::liveCount();
+    int covers = CoverImageController::liveCount();
+    int menus = ContextMenuModel::liveCount();
+    int transports = TransportController::liveCount(); // each holds a player subscription
+    bool operator==(const Counts &) const = default;
+};
+
+class ViewsQml : public ::testing::Test
+{
+protected:
+    void SetUp() override { applyThemeSettings(*theme, ThemeSettings{}, true); }
+
+    SettingsParts settings;
+    Registered<Theme> theme{nullptr};
+};
+} // namespace
+
+TEST_F(ViewsQml, TheGalleryShowsEveryViewWithoutWarnings)
+{
+    QmlHarness qml;
+    QQuickItem *gallery = qml.show(galleryUrl());
+    ASSERT_NE(gallery, nullptr) << qml.warnings.join(u'\n').toStdString();
+    // The menu opens with its six entries.
+    auto *region = gallery->property("menuRegion").value<QQuickItem *>();
+    ASSERT_NE(region, nullptr);
+    QVariant opened;
+    ASSERT_TRUE(QMetaObject::invokeMethod(region, "open", Q_RETURN_ARG(QVariant, opened),
+        Q_ARG(QVariant, 0), Q_ARG(QVariant, region->height())));
+    EXPECT_TRUE(opened.toBool());
+    const QImage shot = qml.grab();
+    ASSERT_FALSE(shot.isNull());
+    shot.save(screenshotPath(QStringLiteral("gallery")));
+    EXPECT_TRUE(region->property("menuOpen").toBool());
+    // The page surface fills the window.
+    EXPECT_EQ(QColor(shot.pixel(990, 590)), theme->surface());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete gallery;
+}
+
+TEST_F(ViewsQml, OpeningAndClosingTheGalleryAHundredTimesReleasesEveryController)
+{
+    QmlHarness qml;
+    const Counts before;
+    for (int i = 0; i < 100; ++i) {
+        QQuickItem *gallery = qml.show(galleryUrl());
+        ASSERT_NE(gallery, nullptr) << qml.warnings.join(u'\n').toStdString();
+        if (i == 0) {
+            EXPECT_GT(MarqueeController::liveCount(), before.marquees);
+        }
+        auto *search = gallery->property("search").value<QQuickItem *>();
+        search->setProperty("text", QStringLiteral("abc")); // a pending search dies with the page
+        QMetaObject::invokeMethod(gallery->property("menuRegion").value<QQuickItem *>(), "open");
+        QCoreApplication::processEvents();
+        delete gallery;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    qml.engine.collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Counts{}, before);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+}
+
+TEST_F(ViewsQml, TheUiTestPageShowsTheThirtyColourRoles)
+{
+    QmlHarness qml;
+    qml.window.resize(420, 3000);
+    QQuickItem *page = qml.show(QStringLiteral("qrc:/Tonvale/Pages/qml/UiTestPage.qml"));
+    ASSERT_NE(page, nullptr) << qml.warnings.join(u'\n').toStdString();
+    page->setSize(QSizeF(420, 3000));
+    const QImage shot = qml.grab();
+    shot.save(screenshotPath(QStringLiteral("ui_test_page")));
+    const ColorScheme scheme = schemeForSettings(ThemeSettings{}, true);
+    const auto roles = colorRoles();
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        const QString name = QString::fromLatin1(roles[i].name);
+        quint32 expected = scheme.*(roles[i].value);
+        if (name == u"background")
+            expected = scheme.surface;
+        if (name == u"onBackground")
+            expected = scheme.onSurface;
+        // The right end of each bar holds no label.
+        EXPECT_EQ(
+            QColor(shot.pixel(410, int(i) * 100 + 50)).rgb(), QColor::fromRgba(expected).rgb())
+            << roles[i].name;
+    }
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete page;
+}
+
+TEST_F(ViewsQml, ArrowKeysScrollTheUiTestPageByOneBar)
+{
+    QmlHarness qml;
+    QQuickItem *page = qml.show(QStringLiteral("qrc:/Tonvale/Pages/qml/UiTestPage.qml"));
+    ASSERT_NE(page, nullptr) << qml.warnings.join(u'\n').toStdString();
+    page->setSize(QSizeF(1000, 600));
+    qml.window.show();
+    QTest::qWait(50);
+    auto *list = page->property("list").value<QQuickItem *>();
+    ASSERT_NE(list, nullptr);
+    list->forceActiveFocus();
+    tapKey(qml.window, Qt::Key_Down);
+    tapKey(qml.window, Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), 200);
+    tapKey(qml.window, Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), 100);
+    tapKey(qml.window, Qt::Key_Left); // left to others
+    EXPECT_DOUBLE_EQ(list->property("contentY").toDouble(), 100);
+    delete page;
+}
+
+// Rounded covers and other effects need OpenGL: this runs under Xvfb (see tests/CMakeLists.txt).
+TEST_F(ViewsQml, EffectsUnderOpenGl)
+{
+    if (offscreen())
+        GTEST_SKIP() << "needs an OpenGL window (runs under xvfb-run)";
+    QmlHarness qml;
+    QQuickItem *gallery = qml.show(galleryUrl());
+    ASSERT_NE(gallery, nullptr) << qml.warnings.join(u'\n').toStdString();
+    QMetaObject::invokeMethod(gallery->property("menuRegion").value<QQuickItem *>(), "open",
+        Q_ARG(QVariant, 0), Q_ARG(QVariant, 40));
+    const QImage shot = qml.grab();
+    shot.save(screenshotPath(QStringLiteral("gallery_opengl")));
+    EXPECT_EQ(QColor(shot.pixel(990, 590)), theme->surface());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete gallery;
+}
