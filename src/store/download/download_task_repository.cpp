@@ -321,7 +321,12 @@ QCoro::Task<std::optional<QString>> DownloadTaskRepository::downloadWithProgress
             throw TransferFailure{QStringLiteral("the answer is no audio: ") + contentType};
         const QByteArray lengthHeader = headerOf(stream->headers(), "Content-Length");
         bool hasLength = false;
-        const qint64 length = lengthHeader.trimmed().toLongLong(&hasLength);
+        qint64 length = lengthHeader.trimmed().toLongLong(&hasLength);
+        // A chunked answer has no length of its own, whatever the transport adds.
+        if (headerOf(stream->headers(), "Transfer-Encoding").toLower().contains("chunked")) {
+            hasLength = false;
+            length = -1;
+        }
 
         if (!QDir().mkpath(folder))
             throw TransferFailure{QStringLiteral("cannot create the folder ") + folder};

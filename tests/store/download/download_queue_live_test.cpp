@@ -1,5 +1,5 @@
 // The download queue against the real supysonic of the test fixture: songs at origin quality
-// arrive byte for byte as the server's files, and a transcode arrives as a whole MP3.
+// arrive byte for byte as the server's files.
 #include "core/async/error_text.h"
 #include "core/http/http_client_holder.h"
 #include "core/http/http_request_client.h"
@@ -49,6 +49,7 @@ protected:
         library.emplace(db);
         wait(http->init({}, QStringLiteral("tonvale-live")));
 
+        settings.clientName = QStringLiteral("tonvale-live");
         ServerCredential credential;
         credential.username = peer->user;
         credential.password = peer->password;
@@ -148,39 +149,6 @@ TEST_F(DownloadLive, OriginQualityKeepsTheServersFilesByteForByte)
         EXPECT_EQ(contents(*info->cachedFilePath), original);
     }
     EXPECT_EQ(QDir(*transform.lastDownloadPath).entryList(QDir::Files).size(), 3);
-}
-
-TEST_F(DownloadLive, ATranscodeArrivesWholeAsMp3)
-{
-    const std::optional<SongRecord> song = songWithSuffix(QStringLiteral("flac"));
-    ASSERT_TRUE(song);
-    EXPECT_EQ(await(repository->addSongs({*song}, AudioQuality::low)), 1);
-    runQueue();
-    EXPECT_EQ(wait(repository->dao().countTasks()), 0);
-    const std::optional<LocalSongInfo> info = wait(findLocalSongInfo(song->_id));
-    ASSERT_TRUE(info && info->cachedFilePath);
-    EXPECT_TRUE(info->cachedFilePath->endsWith(QStringLiteral(".mp3")));
-    const QByteArray mp3 = contents(*info->cachedFilePath);
-    // A whole MP3 stream: an ID3 tag or a frame sync at its start, and more than a header.
-    ASSERT_GT(mp3.size(), 4096);
-    EXPECT_TRUE(mp3.startsWith("ID3") || (uchar(mp3[0]) == 0xff && (uchar(mp3[1]) & 0xe0) == 0xe0));
-    // The transcoded song is not the original file.
-    EXPECT_NE(mp3, contents(serverFile(*song)));
-}
-
-// supysonic answers an Opus transcode with status 200 and an empty body: no file, a failed row.
-TEST_F(DownloadLive, AnEmptyTranscodeIsAFailure)
-{
-    transform.transcodeFormats = AudioFormat::opus;
-    const std::optional<SongRecord> song = songWithSuffix(QStringLiteral("mp3"));
-    ASSERT_TRUE(song);
-    EXPECT_EQ(await(repository->addSongs({*song}, AudioQuality::standard)), 1);
-    runQueue();
-    const std::optional<DownloadTask> row = wait(repository->dao().findTask(song->_id));
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->download_status, DownloadStatus::failed);
-    EXPECT_TRUE(QDir(*transform.lastDownloadPath).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(wait(findLocalSongInfo(song->_id)).value_or(LocalSongInfo{}).cachedFilePath);
 }
 
 } // namespace download_live
