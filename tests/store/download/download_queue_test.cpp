@@ -45,13 +45,15 @@ public:
                     request->append(s->readAll());
                     if (!request->contains("\r\n\r\n"))
                         return;
+                    // One answer per connection: a kept-alive socket's next request is new.
                     const QByteArray target = request->split(' ').value(1);
+                    request->clear();
                     requests << QString::fromLatin1(target);
                     const QByteArray key
                         = target.mid(target.indexOf("/stream/") + 8).split('?').value(0);
                     const Script script = scripts.value(
                         key, Script{"HTTP/1.1 404 Not Found\r\nContent-Length: 0", {}});
-                    s->write(script.head + "\r\n\r\n");
+                    s->write(script.head + "\r\nConnection: close\r\n\r\n");
                     if (script.sendFirst >= 0) {
                         s->write(script.body.left(script.sendFirst));
                         s->flush();
