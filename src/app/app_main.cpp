@@ -140,6 +140,13 @@ QCoro::Task<void> globalInit(Application &app)
             AppSettings::instance().transform.lastDownloadPath};
     });
 
+    try {
+        app.createDownloadQueue();
+    } catch (const std::exception &e) {
+        // Without the database there is no queue; everything else goes on.
+        logError(globalTag, QStringLiteral("初始化下载队列失败：") + QString::fromUtf8(e.what()));
+    }
+
     restoreWindowFrame(app.mainWindow(), settings.windowFrame);
 
     logInfo(globalTag, QStringLiteral("应用初始化完毕"));

@@ -7,12 +7,14 @@
 #include "core/i18n/app_locale.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
+#include "lyrics/lyric_sources.h"
+#include "playback/audio_queue_manager.h"
 #include "playback/mobile_data_prompt.h"
 #include "playback/next_song_precache.h"
 #include "playback/play_service_bloc.h"
 #include "playback/queue_persistence.h"
-#include "shell/audio_handler.h"
 #include "playback/server_data_notify.h"
+#include "shell/audio_handler.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/mpris_service.h"
 #include "shell/qml_engine.h"
@@ -21,6 +23,7 @@
 #include "shell/theme/theme_colors.h"
 #include "shell/utility_channel.h"
 #include "store/background/background_task_bloc.h"
+#include "store/download/download_task_repository.h"
 #include "store/store_folders.h"
 #include "views/background_tasks.h"
 #include "views/connecting_overlay.h"
@@ -59,6 +62,10 @@ Application::~Application()
     if (m_backgroundTaskBloc)
         m_backgroundTaskBloc->close();
     m_backgroundTaskBloc.reset();
+    // A transfer in progress ends here; its part file is removed.
+    if (m_downloads)
+        m_downloads->stop();
+    m_downloads.reset();
     // The player's queue reads and writes the store: it goes while the database is open.
     m_precache.reset();
     m_reports.reset();
@@ -204,6 +211,26 @@ void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
     m_blocsSlot.emplace(*m_blocs);
 }
 
+void Application::createDownloadQueue()
+{
+    DownloadEnvironment env = DownloadEnvironment::app();
+    env.findLyric = [](SongRecord song) -> QCoro::Task<std::optional<QString>> {
+        const LyricsFetch request{song};
+        const FetchedLyrics found = co_await fetchLyrics(request);
+        if (found.second.isEmpty())
+            co_return std::nullopt;
+        co_return found.second.first().lyric;
+    };
+    env.songDownloaded = [this](const QString &songId) {
+        if (!m_player)
+            return;
+        const std::optional<AudioInfo> current = m_player->currentItem();
+        if (current && current->id == songId)
+            m_player->queueManager()->refreshCurrentItem();
+    };
+    m_downloads = std::make_shared<DownloadTaskRepository>(std::move(env));
+}
+
 void Application::startAudioHandler()
 {
     if (!m_player || m_mpris)
@@ -228,6 +255,9 @@ void Application::createShellBlocs()
             const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
             return hub ? hub->currentServerId() : std::nullopt;
         });
+    // The queue takes up what an earlier run left at the first start event.
+    if (m_downloads)
+        installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
     m_appBloc = std::make_unique<AppBloc>();
 
     ConnectingOverlay::Environment env;

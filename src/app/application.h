@@ -33,6 +33,7 @@ class ServerDataNotify;
 class MacStatusBarChannels;
 class NextSongPrecache;
 class QQmlApplicationEngine;
+class DownloadTaskRepository;
 class AppBloc;
 class BackgroundTaskBloc;
 class BackgroundTasks;
@@ -104,6 +105,10 @@ public:
     // Connects, syncs, downloads; on its first run also readies the player side.
     QCoro::Task<void> startPlaybackService();
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
+    // The one download queue, made on the open library database; the background-task machine,
+    // the download dialog and the downloads page share it.
+    void createDownloadQueue();
+    const std::shared_ptr<DownloadTaskRepository> &downloads() const { return m_downloads; }
     NextSongPrecache *precache() const { return m_precache.get(); }
     // The system media side: it exists from the start (the window title binds to it) and
     // follows the player once `startAudioHandler` has run, after the player's init.
@@ -147,6 +152,7 @@ private:
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
+    std::shared_ptr<DownloadTaskRepository> m_downloads;
     std::unique_ptr<NextSongPrecache> m_precache;
     std::unique_ptr<MprisService> m_mpris;
     // What the root view's QML reads; they outlive the engine.

@@ -17,6 +17,33 @@
     </message>
 </context>
 <context>
+    <name>AudioQuality</name>
+    <message>
+        <source>Lossless (No transcoding)</source>
+        <translation>Sin pérdida</translation>
+    </message>
+    <message>
+        <source>Very High (320K)</source>
+        <translation>Muy alto (320K)</translation>
+    </message>
+    <message>
+        <source>Standard (192K)</source>
+        <translation>Estándar (192K)</translation>
+    </message>
+    <message>
+        <source>Low (128K)</source>
+        <translation>Bajo (128K)</translation>
+    </message>
+    <message>
+        <source>High (256K)</source>
+        <translation>Alto (256K)</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Estándar</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>
@@ -98,6 +125,40 @@
     <message>
         <source>Save Success</source>
         <translation>Guardado</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadManagePage</name>
+    <message>
+        <source>No download task</source>
+        <translation>Sin descargas activas</translation>
+    </message>
+    <message>
+        <source>Server is transcoding...</source>
+        <translation>Transcodificando en servidor...</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadStatus</name>
+    <message>
+        <source>Pending</source>
+        <translation>Pendiente</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Descargando</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>En pausa</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fallido</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completado</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,33 @@
     </message>
 </context>
 <context>
+    <name>AudioQuality</name>
+    <message>
+        <source>Lossless (No transcoding)</source>
+        <translation>无损（不转码）</translation>
+    </message>
+    <message>
+        <source>Very High (320K)</source>
+        <translation>极高（320K）</translation>
+    </message>
+    <message>
+        <source>Standard (192K)</source>
+        <translation>标准（192K）</translation>
+    </message>
+    <message>
+        <source>Low (128K)</source>
+        <translation>较低（128K）</translation>
+    </message>
+    <message>
+        <source>High (256K)</source>
+        <translation>较高（256K）</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>
@@ -98,6 +125,40 @@
     <message>
         <source>Save Success</source>
         <translation>保存成功</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadManagePage</name>
+    <message>
+        <source>No download task</source>
+        <translation>暂无下载任务</translation>
+    </message>
+    <message>
+        <source>Server is transcoding...</source>
+        <translation>服务端转码中……</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadStatus</name>
+    <message>
+        <source>Pending</source>
+        <translation>待下载</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>正在下载</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>已暂停</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>完成</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,33 @@
     </message>
 </context>
 <context>
+    <name>AudioQuality</name>
+    <message>
+        <source>Lossless (No transcoding)</source>
+        <translation>無損（不轉碼）</translation>
+    </message>
+    <message>
+        <source>Very High (320K)</source>
+        <translation>極高（320K）</translation>
+    </message>
+    <message>
+        <source>Standard (192K)</source>
+        <translation>標準（192K）</translation>
+    </message>
+    <message>
+        <source>Low (128K)</source>
+        <translation>較低（128K）</translation>
+    </message>
+    <message>
+        <source>High (256K)</source>
+        <translation>較高（256K）</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>標準</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>
@@ -98,6 +125,40 @@
     <message>
         <source>Save Success</source>
         <translation>保存成功</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadManagePage</name>
+    <message>
+        <source>No download task</source>
+        <translation>暫無下載任務</translation>
+    </message>
+    <message>
+        <source>Server is transcoding...</source>
+        <translation>服務端轉碼中……</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadStatus</name>
+    <message>
+        <source>Pending</source>
+        <translation>待下載</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>正在下載</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>已暫停</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>完成</translation>
     </message>
 </context>
 <context>

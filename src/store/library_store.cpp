@@ -163,21 +163,28 @@ QCoro::Task<void> saveSongRecords(QList<SongRecord> songs)
     co_await db->commit(std::move(batch));
 }
 
-QCoro::Task<void> updateSongRow(SongRecord song)
+std::pair<QString, QVariantList> updateByIdStatement(
+    const QString &table, const RowValues &row, const QString &id)
 {
-    auto db = libraryDatabase();
-    if (!db)
-        co_return;
-    const RowValues row = songRecordToRow(song);
     QStringList sets;
     QVariantList params;
     for (const auto &[column, value] : row) {
         sets << column + QStringLiteral(" = ?");
         params << value;
     }
-    params << song._id;
-    const QString sql = QStringLiteral("UPDATE song SET ") + sets.join(QLatin1Char(','))
-        + QStringLiteral(" WHERE _id = ?");
+    params << id;
+    return {QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+            + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE _id = ?"),
+        params};
+}
+
+QCoro::Task<void> updateSongRow(SongRecord song)
+{
+    auto db = libraryDatabase();
+    if (!db)
+        co_return;
+    const QString table = QStringLiteral("song");
+    const auto [sql, params] = updateByIdStatement(table, songRecordToRow(song), song._id);
     co_await db->execute(sql, params);
 }
 
@@ -321,12 +328,6 @@ QCoro::Task<qint64> AlbumDao::deleteByServer(QString serverId)
     const QVariantList params{serverId};
     const ExecResult result = co_await m_db->execute(sql, params);
     co_return result.changes;
-}
-
-DownloadTaskDao::DownloadTaskDao(std::shared_ptr<Database> db)
-    : TableAccessor(std::move(db))
-{
-    m_migrations = downloadTaskMigrations();
 }
 
 QCoro::Task<qint64> DownloadTaskDao::deleteDownloadTasksOfServer(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/database.h"
+#include "store/download/download_task_dao.h"
 #include "store/library_schema.h"
 #include "store/store_records.h"
 
@@ -19,6 +20,10 @@ constexpr int kMaxIdsPerStatement = 500;
 QString marks(qsizetype count);
 // Id lists cut to at most kMaxIdsPerStatement bound values per statement.
 QList<QStringList> chunks(const QStringList &ids);
+// "UPDATE <table> SET <column> = ?, ... WHERE _id = ?" for every column of the row, and its
+// values followed by the id.
+std::pair<QString, QVariantList> updateByIdStatement(
+    const QString &table, const RowValues &row, const QString &id);
 
 // Songs.
 // Song reads join the "local_song" row: the records come with their local info.
@@ -55,13 +60,6 @@ public:
 // The accessor of the open library database; throws when none is open.
 AlbumDao &albumDao();
 
-class DownloadTaskDao : public TableAccessor
-{
-public:
-    explicit DownloadTaskDao(std::shared_ptr<Database> db);
-    QCoro::Task<qint64> deleteDownloadTasksOfServer(
-        QString serverId, std::optional<QString> sectionId = {});
-};
 
 // Artists.
 QCoro::Task<std::optional<ArtistRecord>> artistRecordByItemId(QString itemId, QString serverId);
