@@ -108,6 +108,27 @@ TEST_F(SongRowsQml, TheRowMatrixHeadersAndFooters)
     ASSERT_FALSE(shot.isNull());
     shot.save(screenshotPath(QStringLiteral("song_rows")));
 
+    // The footers: loading, a failed page, the end of the list.
+    const struct
+    {
+        const char *footer;
+        int status;
+        bool busy;
+        bool error;
+        const char *end;
+    } footers[] = {{"busyFooter", PagedListStatus::loadingMoreBusying, true, false, ""},
+        {"errorFooter", PagedListStatus::error, false, true, ""},
+        {"endFooter", PagedListStatus::noMoreLoad, false, false, "No more data"}};
+    for (const auto &f : footers) {
+        SCOPED_TRACE(f.footer);
+        auto *footer = host->property(f.footer).value<QQuickItem *>();
+        ASSERT_NE(footer, nullptr);
+        EXPECT_EQ(footer->property("status").toInt(), f.status);
+        EXPECT_EQ(footer->property("isBusy").toBool(), f.busy);
+        EXPECT_EQ(footer->property("isError").toBool(), f.error);
+        if (*f.end)
+            EXPECT_EQ(footer->property("endText").toString(), QString::fromUtf8(f.end));
+    }
     auto *header = host->property("header").value<QQuickItem *>();
     EXPECT_EQ(header->property("playLabel").toString(), u"Play All");
     EXPECT_EQ(header->property("suffix").toString(), u" (Total 60)");
@@ -128,13 +149,16 @@ TEST_F(SongRowsQml, TheRowMatrixHeadersAndFooters)
     QQuickItem *plain = nullptr;
     QQuickItem *missing = nullptr;
     for (QQuickItem *tile : tiles) {
+        if (!tile->property("rowKey").isValid() && !tile->property("missing").isValid())
+            continue; // not a row
         if (tile->property("index").toInt() == 0)
             plain = tile;
         if (tile->property("index").toInt() == 5)
             missing = tile;
     }
     ASSERT_TRUE(plain && missing);
-    ASSERT_TRUE(QMetaObject::invokeMethod(missing, "open", Q_RETURN_ARG(QVariant, opened)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(missing, "open", Q_RETURN_ARG(QVariant, opened),
+        Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant())));
     EXPECT_FALSE(opened.toBool());
     ASSERT_TRUE(QMetaObject::invokeMethod(
         plain, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, 40), Q_ARG(QVariant, 40)));

@@ -163,7 +163,7 @@ TEST(SongTileMenu, EntriesPerServerKind)
     const QString add = QStringLiteral("Add>(Next Up|Play Queue|Playlists)|");
     const QString view = QStringLiteral("View>(Artist|Album|Info)|");
     const QString tail = QStringLiteral("Download|Delete File");
-    auto rating = [](int checked) {
+    auto rating = [](int checked) -> QString {
         QStringList entries;
         for (int stars = 5; stars >= 0; --stars)
             entries << ratingEntryText(stars)
@@ -241,6 +241,23 @@ TEST(SongTileMenu, EntriesRunTheirActions)
     find(items, u"Delete File"_qs).onClick();
     find(items, u"Download"_qs).onClick(); // no action given: nothing happens
     EXPECT_EQ(ran, (QStringList{"star", "rate 2", "next", "delete"}));
+}
+
+TEST(LoadMoreFooter, FromStatus)
+{
+    using S = PagedListStatus;
+    const struct
+    {
+        S::Value status;
+        bool busy;
+        bool error;
+    } cases[] = {{S::idle, false, false}, {S::fullScreenBusying, true, false},
+        {S::loadingMoreBusying, true, false}, {S::fullScreenError, false, true},
+        {S::error, false, true}, {S::noMoreLoad, false, false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(loadMoreFooterFromStatus(c.status), (LoadMoreFooterState{c.busy, c.error, true}))
+            << int(c.status);
+    }
 }
 
 TEST(ServerCapabilities, MarkPlayedRateAndDivisor)
@@ -381,6 +398,7 @@ protected:
     }
     void TearDown() override
     {
+        wait(hub->init(nullptr));
         setStoreFoldersProvider({});
         library.reset();
     }
@@ -415,14 +433,45 @@ protected:
     ManualTimers timers;
     Registered<ToastHost> toasts{timers.factory()};
     Registered<DialogHost> dialogs{timers.factory()};
+    MusicServerSettings servers; // outlives the hub that points at it
     Registered<MusicServiceHub> hub;
-    MusicServerSettings servers;
 };
 
-TEST_F(SongListStore, PagesLoadAsTheViewAsksAndTheModelStaysConsistent)
+// The model tester asks for more rows itself (as a view does at the end of the list): here it
+// pages through the whole list while the rows are selected, changed and removed.
+TEST_F(SongListStore, TheModelStaysConsistentWhilePagingSelectingAndRemoving)
 {
     SongListController list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list.setSource(storePages(), 100);
+    wait(list.reload());
+    ASSERT_TRUE(settle([&] {
+        list.fetchMore({}); // as the view at the end of the list
+        return list.status() == PagedListStatus::noMoreLoad;
+    }));
+    EXPECT_EQ(list.count(), 250) << "each page once";
+    EXPECT_EQ(list.song(100).id, u"s100");
+    list.toggleMultiSelect();
+    list.toggleRow(10);
+    list.toggleRow(200);
+    list.removeSongsByItemId({QStringLiteral("s005"), QStringLiteral("s249")});
+    EXPECT_EQ(list.count(), 248);
+    EXPECT_EQ(list.totalCount(), 248);
+    EXPECT_EQ(list.selectedRows(), (QList<int>{9, 199})) << "the selection follows its rows";
+    EXPECT_EQ(list.data(list.index(9), SongListController::LabelRole).toString(), u"10");
+    SongRecord changed = list.song(0);
+    changed.title = QStringLiteral("Changed");
+    list.updateSongs({changed});
+    EXPECT_EQ(list.data(list.index(0), SongListController::TitleRole).toString(), u"Changed");
+    list.setCurrent(list.song(3)._id, true);
+    EXPECT_TRUE(list.data(list.index(3), SongListController::PlayingRole).toBool());
+    wait(list.reload());
+    EXPECT_EQ(list.selectedCount(), 0);
+}
+
+TEST_F(SongListStore, PagesLoadAsTheViewAsks)
+{
+    SongListController list;
     list.setSource(storePages(), 100);
     wait(list.reload());
     EXPECT_EQ(list.count(), 100);
@@ -450,7 +499,6 @@ TEST_F(SongListStore, PagesLoadAsTheViewAsksAndTheModelStaysConsistent)
 TEST_F(SongListStore, AFailedPageShowsInTheStatusAndIsRetried)
 {
     SongListController list;
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     bool fail = true;
     list.setSource(
         [&](qint64 page, qint64 size) -> QCoro::Task<PagedResult<SongRecord>> {
@@ -499,7 +547,6 @@ TEST_F(SongListStore, SelectionSkipsMissingSongsAndLeavingClearsIt)
 TEST_F(SongListStore, AllOfAPagedListGoToThePlaylistWhenEveryRowIsSelected)
 {
     SongListController list;
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     list.setSource(storePages(), 100);
     wait(list.reload());
     list.toggleMultiSelect();
@@ -683,7 +730,6 @@ TEST_F(DeleteDialogStore, TickedTheServerIsAskedAndTheListsDropTheSongs)
     auto service = connectService();
     const QString file = download(3);
     SongListController list;
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     list.setSource(storePages(), 100);
     wait(list.reload());
     QStringList deletedIds;

@@ -9,16 +9,14 @@ import Tonvale.Views
 Item {
     id: root
 
-    property int status: PagedListStatus.idle
+    property int status: 0 // PagedListStatus.idle
     property bool withBottomInset: true
     // The space the list leaves under its last row for the music bar.
     property real bottomInset: 76
     // The quote of the day, when the shell has one.
     property string quote: ""
-    readonly property bool isBusy: status === PagedListStatus.fullScreenBusying
-        || status === PagedListStatus.loadingMoreBusying
-    readonly property bool isError: status === PagedListStatus.fullScreenError
-        || status === PagedListStatus.error
+    readonly property bool isBusy: SongRowActions.footerBusy(status)
+    readonly property bool isError: SongRowActions.footerError(status)
     readonly property string endText: quote.length > 0 ? quote
         : (SongRowActions.listEndingTips.length > 0 ? SongRowActions.listEndingTips : qsTr("No more data"))
     readonly property color tint: Theme.onSurfaceVariant

@@ -15,39 +15,38 @@
 #include <exception>
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("DeleteFileDialog", text);
-}
 } // namespace
 
 QString deleteSuccessText()
 {
-    return tr("Delete Success");
+    return QCoreApplication::translate("DeleteFileDialog", "Delete Success");
 }
 
 QString deleteFailedText()
 {
-    return tr("Delete failed");
+    return QCoreApplication::translate("DeleteFileDialog", "Delete failed");
 }
 
 ConfirmDialog DeleteFileDialog::dialog() const
 {
     ConfirmDialog d;
     d.type = DialogType::warning;
-    d.title = tr("Warning");
+    d.title = QCoreApplication::translate("DeleteFileDialog", "Warning");
     if (songs.size() == 1) {
-        d.message
-            = tr("Are you sure you want to delete the local file: %1?").arg(songs.first().title);
+        d.message = QCoreApplication::translate(
+            "DeleteFileDialog", "Are you sure you want to delete the local file: %1?")
+                        .arg(songs.first().title);
     } else {
-        d.message = tr("Are you sure you want to delete %1 local files?").arg(songs.size());
+        d.message = QCoreApplication::translate(
+            "DeleteFileDialog", "Are you sure you want to delete %1 local files?")
+                        .arg(songs.size());
     }
-    d.confirmText = tr("Confirm");
-    d.cancelText = tr("Cancel");
+    d.confirmText = QCoreApplication::translate("DeleteFileDialog", "Confirm");
+    d.cancelText = QCoreApplication::translate("DeleteFileDialog", "Cancel");
     const bool deletable = std::any_of(
         songs.cbegin(), songs.cend(), [](const SongRecord &song) { return song.canDelete; });
     if (deletable)
-        d.optionLabel = tr("Also delete from server");
+        d.optionLabel = QCoreApplication::translate("DeleteFileDialog", "Also delete from server");
     return d;
 }
 

@@ -30,14 +30,9 @@
 // call below is a named local.
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SongMenu", text);
-}
-
 QString operationSuccessfulText()
 {
-    return tr("Operation successful");
+    return QCoreApplication::translate("SongMenu", "Operation successful");
 }
 
 std::shared_ptr<MusicService> currentService()
@@ -86,7 +81,7 @@ QCoro::Task<void> confirmThenSend(QPointer<SongListController> list, SongRecord 
     dialog.message = QCoreApplication::translate(
         "SongListTile", "Are you sure you want to remove the missing file: %1?")
                          .arg(song.title);
-    dialog.confirmText = tr("Remove");
+    dialog.confirmText = QCoreApplication::translate("SongMenu", "Remove");
     dialog.cancelText = QCoreApplication::translate("SongSelection", "Cancel");
     const ConfirmOutcome outcome = co_await confirm(*host, dialog);
     if (outcome.confirmed && list)
@@ -194,7 +189,7 @@ QCoro::Task<std::optional<SongRecord>> setSongRating(SongRecord song, int rating
             QStringLiteral("评分失败：") + errorText(std::current_exception()));
     }
     if (!accepted) {
-        showErrorToast(tr("Operation failed"));
+        showErrorToast(QCoreApplication::translate("SongMenu", "Operation failed"));
         co_return std::nullopt;
     }
     song.rating = rating;
@@ -332,6 +327,16 @@ void SongRowActions::openFolder(const QString &folderId, const QString &name) co
     page.pageTitle = name;
     page.id = folderId;
     SongActions::openSongsPage(page);
+}
+
+bool SongRowActions::footerBusy(int status) const
+{
+    return loadMoreFooterFromStatus(PagedListStatus::Value(status)).isBusy;
+}
+
+bool SongRowActions::footerError(int status) const
+{
+    return loadMoreFooterFromStatus(PagedListStatus::Value(status)).isError;
 }
 
 bool SongRowActions::doubleClickToPlay() const

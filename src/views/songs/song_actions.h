@@ -70,6 +70,9 @@ public:
     Q_INVOKABLE void deleteSelected(SongListController *list) const;
     Q_INVOKABLE void downloadSelected(SongListController *list) const;
     Q_INVOKABLE void unfavouriteSelected(SongListController *list) const;
+    // The footer of a paged list for its status (a PagedListStatus value).
+    Q_INVOKABLE bool footerBusy(int status) const;
+    Q_INVOKABLE bool footerError(int status) const;
     // The songs of a music folder (the folder rows).
     Q_INVOKABLE void openFolder(const QString &folderId, const QString &name) const;
 

@@ -7,11 +7,6 @@
 #include <QLocale>
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SongMenu", text);
-}
-
 std::function<void()> bind(const std::function<void()> &action)
 {
     return [action] {
@@ -23,8 +18,8 @@ std::function<void()> bind(const std::function<void()> &action)
 
 QString markAsPlayedText()
 {
-    const QString markAs = tr("Mark as");
-    const QString played = tr("Played");
+    const QString markAs = QCoreApplication::translate("SongMenu", "Mark as");
+    const QString played = QCoreApplication::translate("SongMenu", "Played");
     // The Chinese forms join without a blank.
     if (!markAs.isEmpty() && markAs.back().script() == QChar::Script_Han)
         return markAs + played;
@@ -47,26 +42,31 @@ std::optional<ContextMenuSubmenu> songTileMenu(const SongRecord &song, bool remo
     root.entries.push_back(ContextMenuAction{song.title, false, {}});
     root.entries.push_back(ContextMenuSeparator{});
     const bool favourite = song.starred.has_value();
-    root.entries.push_back(
-        ContextMenuAction{favourite ? tr("Remove from Favorites") : tr("Add to Favorites"), true,
-            [actions, favourite] {
-                if (actions.setFavourite)
-                    actions.setFavourite(!favourite);
-            }});
+    root.entries.push_back(ContextMenuAction{favourite
+            ? QCoreApplication::translate("SongMenu", "Remove from Favorites")
+            : QCoreApplication::translate("SongMenu", "Add to Favorites"),
+        true, [actions, favourite] {
+            if (actions.setFavourite)
+                actions.setFavourite(!favourite);
+        }});
     if (removable)
-        root.entries.push_back(ContextMenuAction{tr("Remove"), true, bind(actions.remove)});
+        root.entries.push_back(ContextMenuAction{
+            QCoreApplication::translate("SongMenu", "Remove"), true, bind(actions.remove)});
     if (canMarkAsPlayed(server) && song.playCount == 0)
         root.entries.push_back(
             ContextMenuAction{markAsPlayedText(), true, bind(actions.markPlayed)});
 
-    ContextMenuSubmenu add{tr("Add"), {}};
-    add.entries.push_back(ContextMenuAction{tr("Next Up"), true, bind(actions.playNext)});
-    add.entries.push_back(ContextMenuAction{tr("Play Queue"), true, bind(actions.addToQueueEnd)});
-    add.entries.push_back(ContextMenuAction{tr("Playlists"), true, bind(actions.addToPlaylist)});
+    ContextMenuSubmenu add{QCoreApplication::translate("SongMenu", "Add"), {}};
+    add.entries.push_back(ContextMenuAction{
+        QCoreApplication::translate("SongMenu", "Next Up"), true, bind(actions.playNext)});
+    add.entries.push_back(ContextMenuAction{
+        QCoreApplication::translate("SongMenu", "Play Queue"), true, bind(actions.addToQueueEnd)});
+    add.entries.push_back(ContextMenuAction{
+        QCoreApplication::translate("SongMenu", "Playlists"), true, bind(actions.addToPlaylist)});
     root.entries.push_back(std::move(add));
 
     if (canRate(server)) {
-        ContextMenuSubmenu rating{tr("Rating"), {}};
+        ContextMenuSubmenu rating{QCoreApplication::translate("SongMenu", "Rating"), {}};
         const int checked = checkedRatingStars(song.rating, ratingDivisor(server));
         for (int stars = 5; stars >= 0; --stars) {
             rating.entries.push_back(ContextMenuCheckItem{ratingEntryText(stars), true,
@@ -79,14 +79,19 @@ std::optional<ContextMenuSubmenu> songTileMenu(const SongRecord &song, bool remo
         root.entries.push_back(std::move(rating));
     }
 
-    ContextMenuSubmenu view{tr("View"), {}};
-    view.entries.push_back(ContextMenuAction{tr("Artist"), true, bind(actions.viewArtist)});
-    view.entries.push_back(ContextMenuAction{tr("Album"), true, bind(actions.viewAlbum)});
-    view.entries.push_back(ContextMenuAction{tr("Info"), true, bind(actions.viewInfo)});
+    ContextMenuSubmenu view{QCoreApplication::translate("SongMenu", "View"), {}};
+    view.entries.push_back(ContextMenuAction{
+        QCoreApplication::translate("SongMenu", "Artist"), true, bind(actions.viewArtist)});
+    view.entries.push_back(ContextMenuAction{
+        QCoreApplication::translate("SongMenu", "Album"), true, bind(actions.viewAlbum)});
+    view.entries.push_back(ContextMenuAction{
+        QCoreApplication::translate("SongMenu", "Info"), true, bind(actions.viewInfo)});
     root.entries.push_back(std::move(view));
 
     if (!songHasLocalFile(song))
-        root.entries.push_back(ContextMenuAction{tr("Download"), true, bind(actions.download)});
-    root.entries.push_back(ContextMenuAction{tr("Delete File"), true, bind(actions.deleteFile)});
+        root.entries.push_back(ContextMenuAction{
+            QCoreApplication::translate("SongMenu", "Download"), true, bind(actions.download)});
+    root.entries.push_back(ContextMenuAction{
+        QCoreApplication::translate("SongMenu", "Delete File"), true, bind(actions.deleteFile)});
     return root;
 }

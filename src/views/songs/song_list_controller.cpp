@@ -12,6 +12,15 @@
 
 #include <exception>
 
+LoadMoreFooterState loadMoreFooterFromStatus(PagedListStatus::Value status)
+{
+    LoadMoreFooterState state;
+    state.isBusy = status == PagedListStatus::fullScreenBusying
+        || status == PagedListStatus::loadingMoreBusying;
+    state.isError = status == PagedListStatus::fullScreenError || status == PagedListStatus::error;
+    return state;
+}
+
 SongListController::SongListController(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -184,20 +193,23 @@ QCoro::Task<void> SongListController::loadPage(QPointer<SongListController> self
     // A reload or another source since this page was asked for: it is not this list's any more.
     if (!self || self->m_generation != generation)
         co_return;
-    self->m_loading = false;
     if (!result) {
+        self->m_loading = false;
         self->setStatus(first ? PagedListStatus::fullScreenError : PagedListStatus::error);
         co_return;
     }
+    // The paging state moves on before the rows go in: a view that asks for more while it
+    // takes them in asks for the next page, never this one again.
+    self->m_total = result->total;
+    self->m_hasMore = result->hasMore();
+    self->m_page = page + 1;
     if (!result->items.isEmpty()) {
         const int from = int(self->m_rows.size());
         self->beginInsertRows({}, from, from + int(result->items.size()) - 1);
         self->m_rows.append(result->items);
         self->endInsertRows();
     }
-    self->m_total = result->total;
-    self->m_hasMore = result->hasMore();
-    self->m_page = page + 1;
+    self->m_loading = false;
     self->setStatus(self->m_hasMore ? PagedListStatus::idle : PagedListStatus::noMoreLoad);
     Q_EMIT self->rowsChanged();
     Q_EMIT self->selectionChanged(); // the all-selected flag counts the rows

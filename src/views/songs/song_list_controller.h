@@ -25,6 +25,16 @@ public:
     Q_ENUM(Value)
 };
 
+// What the footer of a paged list shows for a status.
+struct LoadMoreFooterState
+{
+    bool isBusy = false;
+    bool isError = false;
+    bool withBottomInset = true;
+    bool operator==(const LoadMoreFooterState &) const = default;
+};
+LoadMoreFooterState loadMoreFooterFromStatus(PagedListStatus::Value status);
+
 // The rows of one song list with their selection and their paged source: the view's model.
 // Pages are loaded as the view scrolls to the end (fetchMore); a reload drops the rows and
 // starts again at page 1. The list keeps its rows current from the event bus (songs changed,

@@ -18,11 +18,6 @@
 #include <cmath>
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SongMenu", text);
-}
-
 using Entry = SongMenuPanelController::Entry;
 
 DialogHost *dialogHost()
@@ -50,15 +45,15 @@ QCoro::Task<void> confirmCancelSleepTimer()
     ConfirmDialog dialog;
     dialog.type = DialogType::warning;
     dialog.title = QCoreApplication::translate("SongSelection", "Warning");
-    dialog.message = tr("Is counting, do you want to cancel?");
-    dialog.confirmText = tr("Yes");
-    dialog.cancelText = tr("No");
+    dialog.message = QCoreApplication::translate("SongMenu", "Is counting, do you want to cancel?");
+    dialog.confirmText = QCoreApplication::translate("SongMenu", "Yes");
+    dialog.cancelText = QCoreApplication::translate("SongMenu", "No");
     const ConfirmOutcome outcome = co_await confirm(*host, dialog);
     if (!outcome.confirmed)
         co_return;
     if (StopTimer *running = stopTimer())
         running->cancel();
-    showSuccessToast(tr("Cancel Timer"));
+    showSuccessToast(QCoreApplication::translate("SongMenu", "Cancel Timer"));
 }
 
 QCoro::Task<void> openArtistPage(SongRecord song)
@@ -71,7 +66,7 @@ QCoro::Task<void> openArtistPage(SongRecord song)
             ids << id;
     }
     if (ids.isEmpty()) {
-        showErrorToast(tr("Failed to get artist info"));
+        showErrorToast(QCoreApplication::translate("SongMenu", "Failed to get artist info"));
         co_return;
     }
     // The artist pages pick among the song's artists (one opens at once).
@@ -218,20 +213,24 @@ void SongMenuPanelController::rebuild()
     std::vector<Shown> entries;
     if (m_song) {
         const bool isCurrent = !m_currentSongId.isEmpty() && m_currentSongId == m_song->_id;
-        entries.push_back({Entry::playNext, tr("Play Next"), !isCurrent});
+        entries.push_back(
+            {Entry::playNext, QCoreApplication::translate("SongMenu", "Play Next"), !isCurrent});
         if (canMarkAsPlayed(server) && m_song->playCount == 0)
-            entries.push_back({Entry::played, tr("Played")});
-        entries.push_back({Entry::add, tr("Add")});
+            entries.push_back({Entry::played, QCoreApplication::translate("SongMenu", "Played")});
+        entries.push_back({Entry::add, QCoreApplication::translate("SongMenu", "Add")});
         if (m_removable)
-            entries.push_back({Entry::remove, tr("Remove")});
+            entries.push_back({Entry::remove, QCoreApplication::translate("SongMenu", "Remove")});
         if (!songHasLocalFile(*m_song))
-            entries.push_back({Entry::download, tr("Download")});
-        entries.push_back({Entry::deleteFile, tr("Delete File")});
+            entries.push_back(
+                {Entry::download, QCoreApplication::translate("SongMenu", "Download")});
+        entries.push_back(
+            {Entry::deleteFile, QCoreApplication::translate("SongMenu", "Delete File")});
         const StopTimer *timer = stopTimer();
         const std::optional<QString> remaining
             = timer && timer->isRunning() ? timer->remainingText() : std::nullopt;
-        entries.push_back({Entry::timer, remaining.value_or(tr("Timer"))});
-        entries.push_back({Entry::speed, tr("Speed")});
+        entries.push_back(
+            {Entry::timer, remaining.value_or(QCoreApplication::translate("SongMenu", "Timer"))});
+        entries.push_back({Entry::speed, QCoreApplication::translate("SongMenu", "Speed")});
     }
     beginResetModel();
     m_entries = std::move(entries);

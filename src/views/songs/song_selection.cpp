@@ -6,11 +6,6 @@
 #include <QCoreApplication>
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("SongSelection", text);
-}
-
 QStringList itemIdsOf(const QList<SongRecord> &songs)
 {
     QStringList ids;
@@ -47,7 +42,7 @@ namespace SongSelection {
 
 QString pleaseSelectText()
 {
-    return tr("Please select");
+    return QCoreApplication::translate("SongSelection", "Please select");
 }
 
 QCoro::Task<void> addSelectedToPlaylist(QPointer<SongListController> list, DialogHost &host)
@@ -116,8 +111,11 @@ QString unfavouriteQuestion(const QList<SongRecord> &songs, const QStringList &i
         }
     }
     if (itemIds.size() >= 2)
-        title += tr(" and %1 more songs").arg(itemIds.size());
-    return tr("Are you sure you want to remove %1 from favorites?").arg(title);
+        title += QCoreApplication::translate("SongSelection", " and %1 more songs")
+                     .arg(itemIds.size());
+    return QCoreApplication::translate(
+        "SongSelection", "Are you sure you want to remove %1 from favorites?")
+        .arg(title);
 }
 
 QCoro::Task<void> confirmUnfavourite(
@@ -127,10 +125,10 @@ QCoro::Task<void> confirmUnfavourite(
         co_return;
     ConfirmDialog dialog;
     dialog.type = DialogType::warning;
-    dialog.title = tr("Warning");
+    dialog.title = QCoreApplication::translate("SongSelection", "Warning");
     dialog.message = unfavouriteQuestion(songs, itemIds);
-    dialog.confirmText = tr("Confirm");
-    dialog.cancelText = tr("Cancel");
+    dialog.confirmText = QCoreApplication::translate("SongSelection", "Confirm");
+    dialog.cancelText = QCoreApplication::translate("SongSelection", "Cancel");
     const ConfirmOutcome outcome = co_await confirm(host, dialog);
     if (!outcome.confirmed || !setFavourite)
         co_return;

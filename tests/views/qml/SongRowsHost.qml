@@ -19,6 +19,9 @@ Rectangle {
     property alias header: header
     property alias selectionBar: selectionBar
     property int ends: 0
+    property alias busyFooter: busyFooter
+    property alias errorFooter: errorFooter
+    property alias endFooter: endFooter
     property int playAsked: 0
 
     width: 1000
@@ -44,6 +47,7 @@ Rectangle {
             onSelectAll: host.list.selectAll()
         }
         Item {
+            id: listBox
             width: parent.width
             height: 440
             ListView {
@@ -69,6 +73,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 letters: host.letters
+                anchorItem: listBox
                 onSelect: (index, centreY) => {
                     songView.positionViewAtIndex(host.letterRows[index], ListView.Beginning);
                     bubble.letter = host.letters[index];
@@ -129,16 +134,19 @@ Rectangle {
             }
         }
         LoadMoreFooter {
+            id: busyFooter
             width: parent.width
             status: PagedListStatus.loadingMoreBusying
             withBottomInset: false
         }
         LoadMoreFooter {
+            id: errorFooter
             width: parent.width
             status: PagedListStatus.error
             withBottomInset: false
         }
         LoadMoreFooter {
+            id: endFooter
             width: parent.width
             status: PagedListStatus.noMoreLoad
             withBottomInset: false
