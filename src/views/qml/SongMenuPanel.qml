@@ -55,13 +55,27 @@ DialogSheet {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 60 - favouriteButton.width - 2 * parent.spacing
                     spacing: 4
-                    Text {
+                    Row {
                         width: parent.width
-                        text: panel.title + (panel.subtitle.length > 0 ? "(" + panel.subtitle + ")" : "")
-                        elide: Text.ElideRight
-                        font.bold: true
-                        font.pixelSize: 16
-                        color: Theme.onSurface
+                        Text {
+                            id: panelTitle
+                            width: Math.min(implicitWidth, parent.width - panelSubtitle.width)
+                            text: panel.title
+                            elide: Text.ElideRight
+                            font.bold: true
+                            font.pixelSize: 16
+                            color: Theme.onSurface
+                        }
+                        Text {
+                            id: panelSubtitle
+                            visible: panel.subtitle.length > 0
+                            width: visible ? Math.min(implicitWidth, parent.width / 2) : 0
+                            text: "(" + panel.subtitle + ")"
+                            elide: Text.ElideRight
+                            font.bold: true
+                            font.pixelSize: 16
+                            color: Theme.onSurfaceVariant
+                        }
                     }
                     Text {
                         visible: !panel.showRating
