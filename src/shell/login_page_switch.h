@@ -17,7 +17,8 @@ class LoginPageSwitch : public QObject
     Q_PROPERTY(bool addingServer READ addingServer WRITE setAddingServer NOTIFY changed)
 
 public:
-    explicit LoginPageSwitch(QObject *parent = nullptr)
+    // No default constructor: QML would make an instance of its own instead of the app's.
+    explicit LoginPageSwitch(QObject *parent)
         : QObject(parent)
     {
     }

@@ -48,20 +48,20 @@ TEST(LoginLive, AFirstStartLogsInThroughTheFormAndGoesHome)
     ASSERT_NE(login, nullptr);
     login->setPrivacyAgreed(true);
     login->chooseKind(QStringLiteral("subsonic"));
-    ASSERT_TRUE(spinUntil([&] { return login->api() == QStringLiteral("subsonic"); }));
+    ASSERT_TRUE(spinUntil([&] { return login->apiName() == QStringLiteral("subsonic"); }));
 
     // A wrong password: the general hint (no message of its own).
     EXPECT_TRUE(
         login->login(peer->baseUrl, QString(), peer->user, QStringLiteral("nope")).isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return login->state() == QStringLiteral("fail"); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("fail"); }, 10000));
     EXPECT_TRUE(login->error().isEmpty());
     EXPECT_TRUE(app.settings().musicServer.servers().empty());
 
     login->backToForm();
-    ASSERT_TRUE(spinUntil([&] { return login->state() == QStringLiteral("idle"); }));
+    ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("idle"); }));
     EXPECT_TRUE(login->login(peer->baseUrl, QString(), peer->user, peer->password).isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return login->state() == QStringLiteral("success"); }, 10000))
-        << login->state().toStdString() << " " << login->error().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("success"); }, 10000))
+        << login->stateName().toStdString() << " " << login->error().toStdString();
     ASSERT_EQ(app.settings().musicServer.servers().size(), 1u);
     EXPECT_EQ(app.hub().currentServerType(), MusicServerType::subsonic);
     // Subsonic: full syncs, no incremental ones.

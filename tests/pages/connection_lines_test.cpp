@@ -9,7 +9,9 @@
 
 namespace {
 
-const QByteArray kPong = R"({"subsonic-response":{"status":"ok","version":"1.16.1"}})";
+const TestHttpServer::Response kPong{200,
+    R"(<?xml version="1.0" encoding="UTF-8"?><subsonic-response xmlns="http://subsonic.org/restapi" status="ok" version="1.16.1"/>)",
+    "text/xml; charset=UTF-8", {}};
 
 // A Subsonic server with lines a, b, c (the user's) on loopback addresses; the service of
 // the configuration uses line `inUse`.
@@ -23,8 +25,8 @@ protected:
         settings.onChanged = [this] { ++saves; };
         settings.onHostChanged = [this](const OnHostChangedEvent &e) { hostEvents << e; };
         finish(hub.init(&settings));
-        first.on("/rest/ping", TestHttpServer::Response{200, kPong});
-        second.on("/rest/ping", TestHttpServer::Response{200, kPong});
+        first.on("/rest/ping", kPong);
+        second.on("/rest/ping", kPong);
     }
 
     void make(const std::vector<QString> &urls, int inUse)

@@ -37,6 +37,9 @@ protected:
         bloc.reset();
         for (auto *timer : timers->active())
             timer->fire();
+        // A service's requests to the test's servers (gone now) end here, while the settings
+        // they belong to still exist.
+        spinUntil([] { return false; }, 300);
     }
 
     void makeBloc()
@@ -61,14 +64,20 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return bloc->state().api == type; }));
     }
 
-    // Waits until the machine rests in a state other than idle and loading.
+    // Sends a start and notes where its states begin.
+    void start(const StartLoginEvent &event)
+    {
+        mark = seen.size();
+        bloc->add(event);
+    }
+    // Waits until the last start's states rest in one other than idle and loading.
     CurrentLoginState settle(int limitMs = 8000)
     {
         spinUntil(
             [&] {
                 const CurrentLoginState s = bloc->state().state;
-                return !bloc->attemptRunning() && s != CurrentLoginState::idle
-                    && s != CurrentLoginState::loading;
+                return seen.size() > mark && !bloc->attemptRunning()
+                    && s != CurrentLoginState::idle && s != CurrentLoginState::loading;
             },
             limitMs);
         spinUntil([] { return false; }, 20); // events the answer added to the machine
@@ -78,12 +87,12 @@ protected:
     CurrentLoginState login(const QString &host, const QString &user, const QString &password,
         const QString &qcId = QString())
     {
-        StartLoginEvent start;
-        start.host = host;
-        start.qcId = qcId;
-        start.username = user;
-        start.password = password;
-        bloc->add(start);
+        StartLoginEvent event;
+        event.host = host;
+        event.qcId = qcId;
+        event.username = user;
+        event.password = password;
+        start(event);
         return settle();
     }
 
@@ -102,6 +111,7 @@ protected:
     QObject context;
     std::unique_ptr<LoginBloc> bloc;
     QList<CurrentLoginState> seen;
+    qsizetype mark = 0;
     int stops = 0;
     bool adding = false;
 };

@@ -75,9 +75,21 @@ protected:
     }
     // Lets bindings, the machine and the 300 ms slides run.
     void settle(int ms = 450) { QTest::qWait(ms); }
+    // Items by object name through the item tree (delegates of repeaters and loaders too).
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
     QQuickItem *find(const char *name) const
     {
-        return page->findChild<QQuickItem *>(QString::fromLatin1(name));
+        if (QQuickItem *item = page->findChild<QQuickItem *>(QString::fromLatin1(name)))
+            return item;
+        return findIn(page, QString::fromLatin1(name));
     }
     void click(const char *name)
     {
@@ -123,7 +135,7 @@ protected:
     SettingsParts parts{dir.filePath(u"preferences.ini"_qs), dir.filePath(u"secrets.json"_qs)};
     std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
     Registered<MusicServiceHub> hub{timers};
-    Registered<LoginPageSwitch> loginSwitch;
+    Registered<LoginPageSwitch> loginSwitch{nullptr};
     QQmlEngine engine;
     QQuickWindow window;
     QQuickItem *page = nullptr;
@@ -140,7 +152,7 @@ TEST_F(LoginPageQml, TheKindChoiceLeadsToTheFormOfThatKind)
     EXPECT_FALSE(find("loginCancelButton")->isVisible());
     EXPECT_EQ(find("loginResultPanel")->isVisible(), false);
     click("kind_audioStation");
-    EXPECT_EQ(controller->api(), u"audioStation"_qs);
+    EXPECT_EQ(controller->apiName(), u"audioStation"_qs);
     EXPECT_EQ(page->property("pageIndex").toInt(), 1);
     EXPECT_TRUE(find("qcIdField")->isVisible());
     EXPECT_FALSE(find("hostField")->isVisible());
@@ -151,12 +163,12 @@ TEST_F(LoginPageQml, TheKindChoiceLeadsToTheFormOfThatKind)
     EXPECT_EQ(find("qcIdFieldError")->property("text").toString(),
         u"Address or QuickConnect ID cannot be empty"_qs);
     EXPECT_TRUE(find("passwordFieldError")->isVisible());
-    EXPECT_EQ(controller->state(), u"idle"_qs);
+    EXPECT_EQ(controller->stateName(), u"idle"_qs);
     shoot(u"login_form_errors"_qs);
 
     click("reselectButton");
     EXPECT_EQ(page->property("pageIndex").toInt(), 0);
-    EXPECT_TRUE(controller->api().isEmpty());
+    EXPECT_TRUE(controller->apiName().isEmpty());
 }
 
 TEST_F(LoginPageQml, AddingAServerOffersCancel)
@@ -184,7 +196,7 @@ TEST_F(LoginPageQml, EveryStateOfTheResultPanel)
     typeInto("usernameFieldInput", u"joe"_qs);
     typeInto("passwordFieldInput", u"wrong"_qs);
     click("loginButton");
-    ASSERT_TRUE(spinUntil([&] { return controller->state() == u"fail"_qs; }));
+    ASSERT_TRUE(spinUntil([&] { return controller->stateName() == u"fail"_qs; }));
     settle();
     EXPECT_EQ(failureText(), u"Please check your network or credentials"_qs);
     EXPECT_TRUE(find("loginResultPanel")->isVisible());
@@ -194,7 +206,7 @@ TEST_F(LoginPageQml, EveryStateOfTheResultPanel)
 
     // Relogin keeps the texts of the form.
     click("reloginButton");
-    EXPECT_EQ(controller->state(), u"idle"_qs);
+    EXPECT_EQ(controller->stateName(), u"idle"_qs);
     EXPECT_EQ(find("usernameFieldInput")->property("text").toString(), u"joe"_qs);
 
     drive(CurrentLoginState::loading);
@@ -219,12 +231,12 @@ TEST_F(LoginPageQml, EveryStateOfTheResultPanel)
     shoot(u"login_result_code_entry"_qs);
     // Back: the form with the kind kept.
     click("codeBackButton");
-    EXPECT_EQ(controller->state(), u"idle"_qs);
-    EXPECT_EQ(controller->api(), u"navidrome"_qs);
+    EXPECT_EQ(controller->stateName(), u"idle"_qs);
+    EXPECT_EQ(controller->apiName(), u"navidrome"_qs);
 
     typeInto("passwordFieldInput", u"hunter2"_qs);
     click("loginButton");
-    ASSERT_TRUE(spinUntil([&] { return controller->state() == u"success"_qs; }));
+    ASSERT_TRUE(spinUntil([&] { return controller->stateName() == u"success"_qs; }));
     settle();
     EXPECT_NE(find("loginSuccessView"), nullptr);
     shoot(u"login_result_success"_qs);
@@ -247,7 +259,7 @@ TEST_F(LoginPageQml, ThePlexServerChoice)
     typeInto("usernameFieldInput", account.login);
     typeInto("passwordFieldInput", account.password);
     click("loginButton");
-    ASSERT_TRUE(spinUntil([&] { return controller->state() == u"selectPlexServer"_qs; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return controller->stateName() == u"selectPlexServer"_qs; }, 15000));
     settle();
     // The account's first server is marked.
     EXPECT_EQ(controller->selectedPlexServer(), u"Attic"_qs);
@@ -257,7 +269,14 @@ TEST_F(LoginPageQml, ThePlexServerChoice)
     // A server that answers on none of its addresses: the mark turns red.
     controller->selectPlexServer(u"Cellar"_qs);
     click("plexContinueButton");
-    ASSERT_TRUE(spinUntil([&] { return !controller->plexBusy(); }, 20000));
+    // The probes of the server's addresses wait out their minimum on the hand-moved clock.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (auto *timer : timers->active())
+                timer->fire();
+            return !controller->plexBusy();
+        },
+        20000));
     settle();
     EXPECT_TRUE(controller->plexFailed());
     shoot(u"login_result_plex_failed"_qs);
@@ -280,7 +299,7 @@ TEST_F(LoginPageQml, TheConnectionLinesPage)
     for (const QQmlError &e : component.errors())
         warnings << e.toString();
     page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{u"arguments"_qs, QVariantMap{{u"extra"_qs, QVariant::fromValue(&lines)}}}}));
+        {{u"arguments"_qs, QVariantMap{{u"extra"_qs, QVariant::fromValue(static_cast<QObject *>(&lines))}}}}));
     ASSERT_NE(page, nullptr) << warnings.join(u'\n').toStdString();
     page->setParentItem(window.contentItem());
     page->setSize(window.size());

@@ -115,10 +115,10 @@ QVariantList ConnectionLinesController::lineRows() const
             ? audioQualityLabel(*host->audioQuality)
             : text(QT_TRANSLATE_NOOP("ConnectionLines", "Default"));
         rows << QVariantMap{{QStringLiteral("key"), line.key}, {QStringLiteral("url"), line.url},
-            {QStringLiteral("subtitle"), position + QStringLiteral(" | ") + quality},
-            {QStringLiteral("inUse"), !inUse.isEmpty() && line.url == inUse},
-            {QStringLiteral("cellularPreferred"), host && host->cellularPreferred},
-            {QStringLiteral("canModify"), host && host->canModify}};
+            {QStringLiteral("subtitle"), QString(position + QStringLiteral(" | ") + quality)},
+            {QStringLiteral("inUse"), bool(!inUse.isEmpty() && line.url == inUse)},
+            {QStringLiteral("cellularPreferred"), bool(host && host->cellularPreferred)},
+            {QStringLiteral("canModify"), bool(host && host->canModify)}};
     }
     return rows;
 }

@@ -145,6 +145,7 @@ Item {
                 objectName: "privacyPolicyButton"
                 flat: true
                 text: qsTr("Privacy Policy")
+                palette.buttonText: Theme.primary
                 anchors.horizontalCenter: parent.horizontalCenter
                 onClicked: connect.withConsent(true, () => {})
             }

@@ -209,6 +209,7 @@ FocusScope {
                 width: parent.width
                 flat: true
                 text: qsTr("Reselect")
+                palette.buttonText: Theme.primary
                 onClicked: form.reselect()
             }
         }

@@ -10,8 +10,8 @@ Rectangle {
     objectName: "connectionEditPage"
     property var route: ({})
     property var arguments: ({})
-    readonly property var controller: arguments.extra || null
-    readonly property string oldUrl: arguments.url || ""
+    readonly property var controller: page.arguments.extra || null
+    readonly property string oldUrl: page.arguments.url || ""
     readonly property bool editing: oldUrl.length > 0
     color: Theme.surface
 

@@ -11,7 +11,7 @@ Rectangle {
     objectName: "connectionLinesPage"
     property var route: ({})
     property var arguments: ({})
-    readonly property var controller: arguments.extra || null
+    readonly property var controller: page.arguments.extra || null
     color: Theme.surface
 
     function openEdit(url) {
