@@ -144,73 +144,73 @@
     <name>ConnectionEditPage</name>
     <message>
         <source>Add failed</source>
-        <translation type="unfinished"></translation>
+        <translation>添加失败</translation>
     </message>
     <message>
         <source>Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>保存</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished">添加</translation>
+        <translation>添加</translation>
     </message>
 </context>
 <context>
     <name>ConnectionLines</name>
     <message>
         <source>Main network</source>
-        <translation type="unfinished"></translation>
+        <translation>主线路</translation>
     </message>
     <message>
         <source>Backup network</source>
-        <translation type="unfinished"></translation>
+        <translation>备用线路</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>默认</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>连接中...</translation>
     </message>
     <message>
         <source>Connect Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>连接失败</translation>
     </message>
 </context>
 <context>
     <name>ConnectionLinesPage</name>
     <message>
         <source>Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>连接</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished">添加</translation>
+        <translation>添加</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>编辑</translation>
     </message>
     <message>
         <source>Online Music Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>在线音质</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>删除</translation>
     </message>
     <message>
         <source>Delete Success</source>
-        <translation type="unfinished"></translation>
+        <translation>删除成功</translation>
     </message>
     <message>
         <source>Delete failed</source>
-        <translation type="unfinished"></translation>
+        <translation>删除失败</translation>
     </message>
 </context>
 <context>

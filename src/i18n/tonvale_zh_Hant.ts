@@ -144,73 +144,73 @@
     <name>ConnectionEditPage</name>
     <message>
         <source>Add failed</source>
-        <translation type="unfinished"></translation>
+        <translation>新增失敗</translation>
     </message>
     <message>
         <source>Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>連線</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished">新增</translation>
+        <translation>新增</translation>
     </message>
 </context>
 <context>
     <name>ConnectionLines</name>
     <message>
         <source>Main network</source>
-        <translation type="unfinished"></translation>
+        <translation>主線路</translation>
     </message>
     <message>
         <source>Backup network</source>
-        <translation type="unfinished"></translation>
+        <translation>備用線路</translation>
     </message>
     <message>
         <source>Default</source>
-        <translation type="unfinished"></translation>
+        <translation>預設</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>連線中...</translation>
     </message>
     <message>
         <source>Connect Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>連線失敗</translation>
     </message>
 </context>
 <context>
     <name>ConnectionLinesPage</name>
     <message>
         <source>Connection</source>
-        <translation type="unfinished"></translation>
+        <translation>連線</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished">新增</translation>
+        <translation>新增</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>編輯</translation>
     </message>
     <message>
         <source>Online Music Quality</source>
-        <translation type="unfinished"></translation>
+        <translation>線上音質</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished"></translation>
+        <translation>刪除</translation>
     </message>
     <message>
         <source>Delete Success</source>
-        <translation type="unfinished"></translation>
+        <translation>刪除成功</translation>
     </message>
     <message>
         <source>Delete failed</source>
-        <translation type="unfinished"></translation>
+        <translation>刪除失敗</translation>
     </message>
 </context>
 <context>
