@@ -46,6 +46,8 @@ TEST(LoginLive, AFirstStartLogsInThroughTheFormAndGoesHome)
     auto *page = app.mainWindow()->findChild<QQuickItem *>(QStringLiteral("loginPage"));
     auto *login = page->property("controller").value<LoginController *>();
     ASSERT_NE(login, nullptr);
+    // The page starts the login over after its first frame; the kind comes after that.
+    spinUntil([] { return false; }, 300);
     login->setPrivacyAgreed(true);
     login->chooseKind(QStringLiteral("subsonic"));
     ASSERT_TRUE(spinUntil([&] { return login->apiName() == QStringLiteral("subsonic"); }));
