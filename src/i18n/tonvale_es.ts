@@ -110,6 +110,110 @@
     </message>
 </context>
 <context>
+    <name>ConnectPage</name>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Política de privacidad</translation>
+    </message>
+    <message>
+        <source>Tonvale keeps the addresses, user names and library data of your servers on this computer; passwords and tokens go to the system keychain. Nothing is sent anywhere but to the servers you add.</source>
+        <translation>Tonvale guarda en este equipo las direcciones, los nombres de usuario y los datos de la biblioteca de tus servidores; las contraseñas y los tokens van al llavero del sistema. No se envía nada a ningún sitio salvo a los servidores que añadas.</translation>
+    </message>
+    <message>
+        <source>Agree and Continue</source>
+        <translation>Aceptar y continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Connect to</source>
+        <translation>Conectar a</translation>
+    </message>
+    <message>
+        <source>Or</source>
+        <translation>O bien</translation>
+    </message>
+    <message>
+        <source>Add by QR Code</source>
+        <translation>Añadir con código QR</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionEditPage</name>
+    <message>
+        <source>Add failed</source>
+        <translation>No se pudo añadir</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLines</name>
+    <message>
+        <source>Main network</source>
+        <translation>Red principal</translation>
+    </message>
+    <message>
+        <source>Backup network</source>
+        <translation>Red de respaldo</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminada</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Conectando...</translation>
+    </message>
+    <message>
+        <source>Connect Failed</source>
+        <translation>Error de conexión</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLinesPage</name>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>Calidad de la música en línea</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>Eliminado</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>No se pudo eliminar</translation>
+    </message>
+</context>
+<context>
     <name>ContextMenu</name>
     <message>
         <source>Unknown item</source>
@@ -216,6 +320,139 @@
     <message>
         <source>Loading...</source>
         <translation>Cargando...</translation>
+    </message>
+</context>
+<context>
+    <name>LoginForm</name>
+    <message>
+        <source>Login</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Host Address</source>
+        <translation>Dirección del servidor</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID</source>
+        <translation>Dirección o ID de QuickConnect</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Direct mode will bypass the data synchronization process between the application and the server, directly using data from the server. This can be useful when the music library is large, but some functions may be limited.</source>
+        <translation>El modo directo omite la sincronización de datos entre la aplicación y el servidor y usa directamente los datos del servidor. Es útil cuando la biblioteca es grande, pero algunas funciones pueden quedar limitadas.</translation>
+    </message>
+    <message>
+        <source>Direct Mode</source>
+        <translation>Modo directo</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Reselect</source>
+        <translation>Volver a elegir</translation>
+    </message>
+    <message>
+        <source>Host address cannot be empty</source>
+        <translation>La dirección del servidor no puede estar vacía</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID cannot be empty</source>
+        <translation>La dirección o el ID de QuickConnect no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>Username cannot be empty</source>
+        <translation>El nombre de usuario no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty</source>
+        <translation>La contraseña no puede estar vacía</translation>
+    </message>
+</context>
+<context>
+    <name>LoginResultPanel</name>
+    <message>
+        <source>Logging in...</source>
+        <translation>Iniciando sesión...</translation>
+    </message>
+    <message>
+        <source>Login Success</source>
+        <translation>Sesión iniciada</translation>
+    </message>
+    <message>
+        <source>Please enjoy the ocean of music~</source>
+        <translation>¡Disfruta del océano de música!</translation>
+    </message>
+    <message>
+        <source>Enter Home Page</source>
+        <translation>Ir al inicio</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>Error al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Please check your network or credentials</source>
+        <translation>Comprueba la red o las credenciales</translation>
+    </message>
+    <message>
+        <source>Relogin</source>
+        <translation>Volver a iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Enter Verification Code</source>
+        <translation>Introduce el código de verificación</translation>
+    </message>
+    <message>
+        <source>6-digit verification code</source>
+        <translation>Código de verificación de 6 dígitos</translation>
+    </message>
+    <message>
+        <source>The device will be remembered after successful login</source>
+        <translation>Este dispositivo se recordará tras iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Please select a media library</source>
+        <translation>Elige una biblioteca multimedia</translation>
+    </message>
+    <message>
+        <source>Select Login URL</source>
+        <translation>Elige la dirección de inicio de sesión</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+</context>
+<context>
+    <name>LoginSidePanel</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Music Service</source>
+        <translation>Servicio de música</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>

@@ -110,6 +110,110 @@
     </message>
 </context>
 <context>
+    <name>ConnectPage</name>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message>
+        <source>Tonvale keeps the addresses, user names and library data of your servers on this computer; passwords and tokens go to the system keychain. Nothing is sent anywhere but to the servers you add.</source>
+        <translation>Tonvale 将服务器的地址、用户名和音乐库数据保存在本机；密码和令牌保存在系统钥匙串中。除了你添加的服务器，不会向任何地方发送数据。</translation>
+    </message>
+    <message>
+        <source>Agree and Continue</source>
+        <translation>同意并继续</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Connect to</source>
+        <translation>连接到</translation>
+    </message>
+    <message>
+        <source>Or</source>
+        <translation>或者</translation>
+    </message>
+    <message>
+        <source>Add by QR Code</source>
+        <translation>扫码添加</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionEditPage</name>
+    <message>
+        <source>Add failed</source>
+        <translation>添加失败</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLines</name>
+    <message>
+        <source>Main network</source>
+        <translation>主线路</translation>
+    </message>
+    <message>
+        <source>Backup network</source>
+        <translation>备用线路</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>连接中...</translation>
+    </message>
+    <message>
+        <source>Connect Failed</source>
+        <translation>连接失败</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLinesPage</name>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>在线音质</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>删除失败</translation>
+    </message>
+</context>
+<context>
     <name>ContextMenu</name>
     <message>
         <source>Unknown item</source>
@@ -216,6 +320,139 @@
     <message>
         <source>Loading...</source>
         <translation>加载中...</translation>
+    </message>
+</context>
+<context>
+    <name>LoginForm</name>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Host Address</source>
+        <translation>主机地址</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID</source>
+        <translation>地址或 QuickConnect ID</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Direct mode will bypass the data synchronization process between the application and the server, directly using data from the server. This can be useful when the music library is large, but some functions may be limited.</source>
+        <translation>直连模式将跳过应用与服务器之间的数据同步，直接使用服务器的数据。音乐库很大时这会很有用，但部分功能可能受限。</translation>
+    </message>
+    <message>
+        <source>Direct Mode</source>
+        <translation>直连模式</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Reselect</source>
+        <translation>重新选择</translation>
+    </message>
+    <message>
+        <source>Host address cannot be empty</source>
+        <translation>主机地址不能为空</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID cannot be empty</source>
+        <translation>地址或 QuickConnect ID 不能为空</translation>
+    </message>
+    <message>
+        <source>Username cannot be empty</source>
+        <translation>用户名不能为空</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty</source>
+        <translation>密码不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>LoginResultPanel</name>
+    <message>
+        <source>Logging in...</source>
+        <translation>登录中...</translation>
+    </message>
+    <message>
+        <source>Login Success</source>
+        <translation>登录成功</translation>
+    </message>
+    <message>
+        <source>Please enjoy the ocean of music~</source>
+        <translation>尽情畅游音乐的海洋吧~</translation>
+    </message>
+    <message>
+        <source>Enter Home Page</source>
+        <translation>进入首页</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>登录失败</translation>
+    </message>
+    <message>
+        <source>Please check your network or credentials</source>
+        <translation>请检查网络或账号密码</translation>
+    </message>
+    <message>
+        <source>Relogin</source>
+        <translation>重新登录</translation>
+    </message>
+    <message>
+        <source>Enter Verification Code</source>
+        <translation>输入验证码</translation>
+    </message>
+    <message>
+        <source>6-digit verification code</source>
+        <translation>6 位验证码</translation>
+    </message>
+    <message>
+        <source>The device will be remembered after successful login</source>
+        <translation>登录成功后将记住此设备</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Please select a media library</source>
+        <translation>请选择媒体库</translation>
+    </message>
+    <message>
+        <source>Select Login URL</source>
+        <translation>选择登录地址</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+</context>
+<context>
+    <name>LoginSidePanel</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Music Service</source>
+        <translation>音乐服务</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
