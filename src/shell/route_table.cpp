@@ -90,6 +90,8 @@ QList<RouteDefinition> appRoutes()
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/ui_test"))
             def.page = QStringLiteral("UiTestPage");
+        if (def.path == QLatin1String("/downloads"))
+            def.page = QStringLiteral("DownloadManagePage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

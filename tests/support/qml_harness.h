@@ -1,0 +1,81 @@
+#pragma once
+
+#include "shell/qml_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+// A QML engine whose every warning is collected (a test fails on any), and a window to show
+// items in. The programs that include it link Qt Quick.
+class QmlHarness
+{
+public:
+    QmlHarness()
+    {
+        setUpQmlEngine(engine);
+        engine.setOutputWarningsToStandardError(false);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &w : list)
+                warnings << w.toString();
+        });
+        window.resize(1000, 600);
+        window.setColor(Qt::black);
+    }
+    // Creates the file's root item inside the window.
+    QQuickItem *show(const QString &url, const QVariantMap &properties = {})
+    {
+        QQmlComponent component(&engine, QUrl(url));
+        if (component.isError()) {
+            for (const QQmlError &e : component.errors())
+                warnings << e.toString();
+            return nullptr;
+        }
+        QObject *made = component.createWithInitialProperties(properties);
+        auto *item = qobject_cast<QQuickItem *>(made);
+        if (!item) {
+            delete made;
+            return nullptr;
+        }
+        item->setParentItem(window.contentItem());
+        return item;
+    }
+    // The same, the item filling the window.
+    QQuickItem *showFilling(const QString &url, const QVariantMap &properties = {})
+    {
+        QQuickItem *item = show(url, properties);
+        if (item)
+            item->setSize(window.size());
+        return item;
+    }
+    QImage grab()
+    {
+        window.show();
+        window.requestUpdate();
+        QTest::qWait(150);
+        return window.grabWindow();
+    }
+    // Saves the window under the program's "screenshots" folder.
+    void screenshot(const QString &name)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    QString warningText() const { return warnings.join(QLatin1Char('\n')); }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    QStringList warnings;
+};
+
+// The child of `root` with that object name, or null.
+inline QQuickItem *findItem(QObject *root, const QString &name)
+{
+    return root ? root->findChild<QQuickItem *>(name) : nullptr;
+}
