@@ -52,7 +52,8 @@ protected:
 
 TEST(DownloadRoute, TheDownloadsRouteShowsTheDownloadsPage)
 {
-    const std::optional<RouteSettings> route = RouteTable::app().resolve(QStringLiteral("/downloads"));
+    const std::optional<RouteSettings> route
+        = RouteTable::app().resolve(QStringLiteral("/downloads"));
     ASSERT_TRUE(route);
     EXPECT_EQ(route->page, QStringLiteral("DownloadManagePage"));
 }
@@ -64,9 +65,9 @@ TEST_F(DownloadManagePageTest, AnEmptyQueueShowsTheEmptyPageAndOnlyNotices)
     ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
     DownloadManageModel *model = modelOf(page);
     ASSERT_NE(model, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return model->bloc()
-                                       && std::holds_alternative<DownloadTaskFetched>(
-                                           model->bloc()->state()); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return model->bloc() && std::holds_alternative<DownloadTaskFetched>(model->bloc()->state());
+    }));
     EXPECT_TRUE(findItem(page, QStringLiteral("emptyDownloads"))->isVisible());
     EXPECT_FALSE(findItem(page, QStringLiteral("downloadList"))->isVisible());
     QQuickItem *toggleAll = findItem(page, QStringLiteral("toggleAllButton"));
@@ -85,12 +86,14 @@ TEST_F(DownloadManagePageTest, AnEmptyQueueShowsTheEmptyPageAndOnlyNotices)
 
 TEST_F(DownloadManagePageTest, RowsShowProgressPausedAndFailedAndSteerTheQueue)
 {
-    const DownloadTask running = parts.task(QStringLiteral("1"), QStringLiteral("晴天"),
-        DownloadStatus::pending);
+    const DownloadTask running
+        = parts.task(QStringLiteral("1"), QStringLiteral("晴天"), DownloadStatus::pending);
     const DownloadTask paused
         = parts.task(QStringLiteral("2"), QStringLiteral("Paused song"), DownloadStatus::paused);
     parts.task(QStringLiteral("3"), QStringLiteral("Failed song"), DownloadStatus::failed);
-    parts.task(QStringLiteral("4"), QStringLiteral("Waiting song with a title long enough to be cut at the end of its row, as long titles are"),
+    parts.task(QStringLiteral("4"),
+        QStringLiteral("Waiting song with a title long enough to be cut at the end of its row, as "
+                       "long titles are"),
         DownloadStatus::pending);
 
     QmlHarness qml;
@@ -100,17 +103,19 @@ TEST_F(DownloadManagePageTest, RowsShowProgressPausedAndFailedAndSteerTheQueue)
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(spinUntil([&] { return model->rowCount() == 4; }));
     // Listed by status, then age: pending first, then paused, then failed.
-    EXPECT_EQ(statuses(model),
-        (QStringList{"Pending", "Pending", "Paused", "Failed"}));
+    EXPECT_EQ(statuses(model), (QStringList{"Pending", "Pending", "Paused", "Failed"}));
 
     // The queue reports the first task: before any length, then with one.
     DownloadTask live = running.withStatus(DownloadStatus::downloading);
     appEventBus().fire(live);
-    ASSERT_TRUE(spinUntil([&] { return statuses(model).value(rowOf(model, running._id)) == "Server is transcoding..."; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return statuses(model).value(rowOf(model, running._id)) == "Server is transcoding...";
+    }));
     live.downloaded_bytes = 4250;
     live.total_bytes = 10000;
     appEventBus().fire(live);
-    ASSERT_TRUE(spinUntil([&] { return statuses(model).value(rowOf(model, running._id)) == "Downloading 42.50%"; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return statuses(model).value(rowOf(model, running._id)) == "Downloading 42.50%"; }));
     EXPECT_EQ(findItem(page, QStringLiteral("toggleAllButton"))->property("text").toString(),
         QStringLiteral("Pause All"));
     EXPECT_FALSE(findItem(page, QStringLiteral("emptyDownloads"))->isVisible());
@@ -121,15 +126,14 @@ TEST_F(DownloadManagePageTest, RowsShowProgressPausedAndFailedAndSteerTheQueue)
     model->toggle(pausedRow);
     ASSERT_TRUE(spinUntil([&] { return statuses(model).value(pausedRow) == "Pending"; }));
     EXPECT_EQ(sentOf<StartDownloadAudioEvent>(), 1);
-    EXPECT_EQ(wait(parts.queue->dao().findTask(paused._id))->download_status,
-        DownloadStatus::pending);
+    EXPECT_EQ(
+        wait(parts.queue->dao().findTask(paused._id))->download_status, DownloadStatus::pending);
 
     // The cancel button of the row being transferred: the row goes, the transfer stops.
     QQuickItem *list = findItem(page, QStringLiteral("downloadList"));
     QMetaObject::invokeMethod(list, "forceLayout");
     QQuickItem *cancel = nullptr;
-    const QList<QQuickItem *> cancels
-        = list->findChildren<QQuickItem *>(QStringLiteral("cancelTaskButton"));
+    const QList<QQuickItem *> cancels = findItems(list, QStringLiteral("cancelTaskButton"));
     ASSERT_EQ(cancels.size(), 4);
     for (QQuickItem *button : cancels) {
         QQuickItem *row = button;

@@ -74,8 +74,35 @@ public:
     QStringList warnings;
 };
 
-// The child of `root` with that object name, or null.
+// The item below `root` with that object name, or null; the visual tree is searched too, so
+// the items that repeaters and views make are found.
 inline QQuickItem *findItem(QObject *root, const QString &name)
 {
-    return root ? root->findChild<QQuickItem *>(name) : nullptr;
+    if (!root)
+        return nullptr;
+    if (auto *found = root->findChild<QQuickItem *>(name))
+        return found;
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// Every item of the visual tree below `root` with that object name.
+inline QList<QQuickItem *> findItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << findItems(child, name);
+    }
+    return found;
 }

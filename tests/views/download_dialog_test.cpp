@@ -113,8 +113,8 @@ TEST_F(DownloadDialogTest, AChosenQualityAndFolderAreStoredAtOnceAndKeptForTheNe
     const QString folder = files.filePath(QStringLiteral("Music/下载"));
     controller->locationChosen(QUrl::fromLocalFile(folder));
     EXPECT_TRUE(logs.contains(QStringLiteral("新的下载位置：") + folder));
-    EXPECT_EQ(findItem(dialog, QStringLiteral("downloadLocation"))->property("text").toString(),
-        folder);
+    EXPECT_EQ(
+        findItem(dialog, QStringLiteral("downloadLocation"))->property("text").toString(), folder);
     EXPECT_EQ(storedTransform()["lastDownloadPath"], folder.toStdString());
 
     // Dismissed without a download; the next dialog opens with both choices.

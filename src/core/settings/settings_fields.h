@@ -46,7 +46,8 @@ SettingsField<G> settingsField(const char *name, M G::*member, Rule rule)
         [name, member, rule](G &group, const Json &object) {
             group.*member = rule.read(object, name, settings_detail::valueOf(group.*member));
         },
-        [member, rule](const G &group) { return rule.write(settings_detail::valueOf(group.*member)); },
+        [member, rule](
+            const G &group) { return rule.write(settings_detail::valueOf(group.*member)); },
     };
 }
 
@@ -105,8 +106,7 @@ struct Int
 
 struct OptInt
 {
-    std::optional<qint64> read(
-        const Json &o, const char *name, const std::optional<qint64> &) const
+    std::optional<qint64> read(const Json &o, const char *name, const std::optional<qint64> &) const
     {
         return jsonOptInt(o, name);
     }

@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Tonvale.Shell
 import Tonvale.Views
+import Tonvale.Pages
 
 // The downloads page: the toolbar with Pause All / Start All and Cancel All, one row per
 // listed task (a tap pauses or resumes it, the button at its end cancels it), or the empty
@@ -44,12 +45,14 @@ Rectangle {
         Button {
             objectName: "toggleAllButton"
             flat: true
+            palette.windowText: Theme.primary
             text: tasks.activeCount > 0 ? qsTr("Pause All") : qsTr("Start All")
             onClicked: tasks.toggleAll()
         }
         Button {
             objectName: "cancelAllButton"
             flat: true
+            palette.windowText: Theme.primary
             text: qsTr("Cancel All")
             onClicked: tasks.cancelAll()
         }

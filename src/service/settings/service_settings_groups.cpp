@@ -263,7 +263,8 @@ const SettingsFields<DesktopSettings> &desktopFields()
 {
     using G = DesktopSettings;
     static const SettingsFields<G> fields{
-        f("systemHotkeyActions", &G::systemHotkeyActions, NameList<HotKeyAction>{HotKeyAction::none}),
+        f("systemHotkeyActions", &G::systemHotkeyActions,
+            NameList<HotKeyAction>{HotKeyAction::none}),
     };
     return fields;
 }
@@ -271,9 +272,15 @@ const SettingsFields<DesktopSettings> &desktopFields()
 } // namespace
 
 // The two mappings of a group are its table read and written.
-#define TONVALE_SETTINGS_GROUP(Group, table)                                                     \
-    Group Group::fromJson(const Json &json) { return readSettingsFields(json, table()); }       \
-    Json Group::toJson() const { return writeSettingsFields(*this, table()); }
+#define TONVALE_SETTINGS_GROUP(Group, table)                                                       \
+    Group Group::fromJson(const Json &json)                                                        \
+    {                                                                                              \
+        return readSettingsFields(json, table());                                                  \
+    }                                                                                              \
+    Json Group::toJson() const                                                                     \
+    {                                                                                              \
+        return writeSettingsFields(*this, table());                                                \
+    }
 
 TONVALE_SETTINGS_GROUP(TransformSettings, transformFields)
 TONVALE_SETTINGS_GROUP(PlayModeSettings, playModeFields)

@@ -54,6 +54,8 @@ Rectangle {
             Button {
                 objectName: "startDownloadButton"
                 highlighted: true
+                palette.dark: Theme.primary
+                palette.brightText: Theme.onPrimary
                 text: qsTr("Start Download")
                 onClicked: controller.startDownload()
             }
@@ -88,6 +90,7 @@ Rectangle {
                     Button {
                         objectName: "changeLocationButton"
                         flat: true
+                        palette.windowText: Theme.primary
                         text: qsTr("Change")
                         onClicked: {
                             if (controller.changeLocation())
@@ -125,6 +128,10 @@ Rectangle {
                             checkable: true
                             checked: controller.selectedQuality === modelData.quality
                             highlighted: checked
+                            palette.button: Theme.surfaceVariant
+                            palette.buttonText: Theme.onSurface
+                            palette.dark: Theme.primary
+                            palette.brightText: Theme.onPrimary
                             text: modelData.label
                             // Only a change to selected counts: a tap on the selected chip
                             // keeps it selected.

@@ -114,8 +114,9 @@ TEST(SettingsFieldRules, MissingMembersKeepTheDefaultOrTheirOwnValueAndBadOnesFa
     EXPECT_EQ(modes.artistSong, PlayMode::shuffle);
     EXPECT_EQ(CustomApiSettings::fromJson(Json::object()).targetLanguage, TargetLanguage::zhCn);
     EXPECT_TRUE(ThemeSettings::fromJson(Json::object()) == ThemeSettings{});
-    EXPECT_TRUE(PlayerSettings::fromJson(Json::parse(R"({"mpvGaplessMode":"YES","mpvAudioFormat":"x"})"))
-                    .mpvGaplessMode
+    EXPECT_TRUE(
+        PlayerSettings::fromJson(Json::parse(R"({"mpvGaplessMode":"YES","mpvAudioFormat":"x"})"))
+            .mpvGaplessMode
         == MpvGaplessMode::yes);
 
     struct Case
