@@ -30,6 +30,7 @@
 #include "views/background_tasks.h"
 #include "views/connecting_overlay.h"
 #include "views/dialog_host.h"
+#include "views/download/download_services.h"
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,8 @@ Application::~Application()
     m_mpris.reset();
     m_connecting.reset();
     m_appBloc.reset();
+    m_downloadServicesSlot.reset();
+    m_downloadServices.reset();
     if (m_backgroundTaskBloc)
         m_backgroundTaskBloc->close();
     m_backgroundTaskBloc.reset();
@@ -267,8 +270,15 @@ void Application::createShellBlocs()
             return hub ? hub->currentServerId() : std::nullopt;
         });
     // The queue takes up what an earlier run left at the first start event.
-    if (m_downloads)
+    if (m_downloads) {
         installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
+        m_downloadServices = std::make_unique<DownloadServices>(
+            DownloadServices::app(m_downloads, [this](const BackgroundTaskEvent &event) {
+                if (m_backgroundTaskBloc)
+                    m_backgroundTaskBloc->add(event);
+            }));
+        m_downloadServicesSlot.emplace(*m_downloadServices);
+    }
     m_appBloc = std::make_unique<AppBloc>();
 
     ConnectingOverlay::Environment env;

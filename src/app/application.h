@@ -34,6 +34,7 @@ class MacStatusBarChannels;
 class NextSongPrecache;
 class QQmlApplicationEngine;
 class DownloadTaskRepository;
+struct DownloadServices;
 class AppBloc;
 class BackgroundTaskBloc;
 class BackgroundTasks;
@@ -177,6 +178,9 @@ private:
     std::unique_ptr<BackgroundTasks> m_backgroundTasks;
     std::optional<CurrentInstance<BackgroundTasks>> m_backgroundTasksSlot;
     std::unique_ptr<BackgroundTaskBloc> m_backgroundTaskBloc;
+    // What the download dialog and the downloads page reach: the queue and the machine above.
+    std::unique_ptr<DownloadServices> m_downloadServices;
+    std::optional<CurrentInstance<DownloadServices>> m_downloadServicesSlot;
     std::unique_ptr<AppBloc> m_appBloc;
     std::unique_ptr<ConnectingOverlay> m_connecting;
     EventSubscription m_languageSubscription;

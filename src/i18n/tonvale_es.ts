@@ -267,6 +267,37 @@
     </message>
 </context>
 <context>
+    <name>DownloadDialog</name>
+    <message>
+        <source>Download Settings</source>
+        <translation>Ajustes de descarga</translation>
+    </message>
+    <message>
+        <source>Start Download</source>
+        <translation>Iniciar descarga</translation>
+    </message>
+    <message>
+        <source>Download Location</source>
+        <translation>Ubicación de descarga</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Cambiar</translation>
+    </message>
+    <message>
+        <source>Download Quality</source>
+        <translation>Calidad de descarga</translation>
+    </message>
+    <message>
+        <source>No download location selected</source>
+        <translation>Ubicación no seleccionada</translation>
+    </message>
+    <message>
+        <source>Added %1 songs to download queue</source>
+        <translation>%1 canciones añadidas a descargas</translation>
+    </message>
+</context>
+<context>
     <name>DownloadManagePage</name>
     <message>
         <source>No download task</source>
@@ -275,6 +306,22 @@
     <message>
         <source>Server is transcoding...</source>
         <translation>Transcodificando en servidor...</translation>
+    </message>
+    <message>
+        <source>Download Manage</source>
+        <translation>Gestión de descargas</translation>
+    </message>
+    <message>
+        <source>Pause All</source>
+        <translation>Pausar todas</translation>
+    </message>
+    <message>
+        <source>Start All</source>
+        <translation>Reanudar todas</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>Cancelar todas</translation>
     </message>
 </context>
 <context>

@@ -267,6 +267,37 @@
     </message>
 </context>
 <context>
+    <name>DownloadDialog</name>
+    <message>
+        <source>Download Settings</source>
+        <translation>下载设置</translation>
+    </message>
+    <message>
+        <source>Start Download</source>
+        <translation>开始下载</translation>
+    </message>
+    <message>
+        <source>Download Location</source>
+        <translation>下载位置</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>更改</translation>
+    </message>
+    <message>
+        <source>Download Quality</source>
+        <translation>下载音质</translation>
+    </message>
+    <message>
+        <source>No download location selected</source>
+        <translation>未选择下载位置</translation>
+    </message>
+    <message>
+        <source>Added %1 songs to download queue</source>
+        <translation>共添加 %1 首歌曲到下载队列</translation>
+    </message>
+</context>
+<context>
     <name>DownloadManagePage</name>
     <message>
         <source>No download task</source>
@@ -275,6 +306,22 @@
     <message>
         <source>Server is transcoding...</source>
         <translation>服务端转码中……</translation>
+    </message>
+    <message>
+        <source>Download Manage</source>
+        <translation>下载管理</translation>
+    </message>
+    <message>
+        <source>Pause All</source>
+        <translation>全部暂停</translation>
+    </message>
+    <message>
+        <source>Start All</source>
+        <translation>全部开始</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>全部取消</translation>
     </message>
 </context>
 <context>

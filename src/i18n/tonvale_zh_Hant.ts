@@ -267,6 +267,37 @@
     </message>
 </context>
 <context>
+    <name>DownloadDialog</name>
+    <message>
+        <source>Download Settings</source>
+        <translation>下載設定</translation>
+    </message>
+    <message>
+        <source>Start Download</source>
+        <translation>開始下載</translation>
+    </message>
+    <message>
+        <source>Download Location</source>
+        <translation>下載位置</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>更改</translation>
+    </message>
+    <message>
+        <source>Download Quality</source>
+        <translation>下載音質</translation>
+    </message>
+    <message>
+        <source>No download location selected</source>
+        <translation>未選擇下載位置</translation>
+    </message>
+    <message>
+        <source>Added %1 songs to download queue</source>
+        <translation>共添加 %1 首歌曲到下載隊列</translation>
+    </message>
+</context>
+<context>
     <name>DownloadManagePage</name>
     <message>
         <source>No download task</source>
@@ -275,6 +306,22 @@
     <message>
         <source>Server is transcoding...</source>
         <translation>服務端轉碼中……</translation>
+    </message>
+    <message>
+        <source>Download Manage</source>
+        <translation>下載管理</translation>
+    </message>
+    <message>
+        <source>Pause All</source>
+        <translation>全部暫停</translation>
+    </message>
+    <message>
+        <source>Start All</source>
+        <translation>全部開始</translation>
+    </message>
+    <message>
+        <source>Cancel All</source>
+        <translation>全部取消</translation>
     </message>
 </context>
 <context>

@@ -94,6 +94,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("settings/ConnectionLinesPage");
         else if (def.name == QLatin1String("LibraryHostEditSettings"))
             def.page = QStringLiteral("settings/ConnectionEditPage");
+        else if (def.path == QLatin1String("/downloads"))
+            def.page = QStringLiteral("DownloadManagePage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

@@ -11,8 +11,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
-// A QML engine whose every warning is kept (tests fail on any), and a 1000 × 600 window to show
-// items in.
+// A QML engine whose every warning is kept (a test fails on any), and a 1000 × 600 window to show
+// items in. The programs that include it link Qt Quick.
 class QmlHarness
 {
 public:
@@ -45,6 +45,14 @@ public:
         item->setParentItem(window.contentItem());
         return item;
     }
+    // The same, the item filling the window.
+    QQuickItem *showFilling(const QString &url, const QVariantMap &properties = {})
+    {
+        QQuickItem *item = show(url, properties);
+        if (item)
+            item->setSize(window.size());
+        return item;
+    }
     QImage grab()
     {
         window.show();
@@ -52,6 +60,9 @@ public:
         QTest::qWait(150);
         return window.grabWindow();
     }
+    // Saves the window under the program's "screenshots" folder.
+    void screenshot(const QString &name);
+    QString warningText() const { return warnings.join(QLatin1Char('\n')); }
 
     QQmlEngine engine;
     QQuickWindow window;
@@ -66,9 +77,44 @@ inline QString screenshotPath(const QString &name)
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
+inline void QmlHarness::screenshot(const QString &name) { grab().save(screenshotPath(name)); }
+
 // The URL of a QML file under tests/.
 inline QString testQmlUrl(const QString &relativePath)
 {
     return QUrl::fromLocalFile(QStringLiteral(TONVALE_TEST_SOURCE_DIR "/") + relativePath)
         .toString();
+}
+
+// The item below `root` with that object name, or null; the visual tree is searched too, so
+// the items that repeaters and views make are found.
+inline QQuickItem *findItem(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (auto *found = root->findChild<QQuickItem *>(name))
+        return found;
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// Every item of the visual tree below `root` with that object name.
+inline QList<QQuickItem *> findItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << findItems(child, name);
+    }
+    return found;
 }

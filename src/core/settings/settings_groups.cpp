@@ -1,125 +1,140 @@
 #include "core/settings/settings_groups.h"
 
-GestureSettings GestureSettings::fromJson(const Json &json)
+#include "core/settings/settings_fields.h"
+
+// Each group's fields, in their stored order.
+namespace {
+
+using namespace settings_rule;
+
+template <typename G, typename M, typename R> SettingsField<G> f(const char *n, M G::*m, R r)
 {
-    GestureSettings s;
-    s.doubleTapBarCover = jsonBool(json, "doubleTapBarCover", false);
-    s.doubleTapBarLyric = jsonBool(json, "doubleTapBarLyric", false);
-    s.doubleTapNowPlayingList = jsonBool(json, "doubleTapNowPlayingList", false);
-    s.preferTranslationLyricBar = jsonBool(json, "preferTranslationLyricBar", false);
-    s.enableMusicBarSlideUpGesture = jsonBool(json, "enableMusicBarSlideUpGesture", true);
-    return s;
+    return settingsField(n, m, r);
 }
 
-Json GestureSettings::toJson() const
+const SettingsFields<GestureSettings> &gestureFields()
 {
-    Json j = Json::object();
-    j["doubleTapBarCover"] = doubleTapBarCover.value();
-    j["doubleTapBarLyric"] = doubleTapBarLyric.value();
-    j["doubleTapNowPlayingList"] = doubleTapNowPlayingList.value();
-    j["preferTranslationLyricBar"] = preferTranslationLyricBar;
-    j["enableMusicBarSlideUpGesture"] = enableMusicBarSlideUpGesture;
-    return j;
+    using G = GestureSettings;
+    static const SettingsFields<G> fields{
+        f("doubleTapBarCover", &G::doubleTapBarCover, Bool{}),
+        f("doubleTapBarLyric", &G::doubleTapBarLyric, Bool{}),
+        f("doubleTapNowPlayingList", &G::doubleTapNowPlayingList, Bool{}),
+        f("preferTranslationLyricBar", &G::preferTranslationLyricBar, Bool{}),
+        f("enableMusicBarSlideUpGesture", &G::enableMusicBarSlideUpGesture, Bool{}),
+    };
+    return fields;
 }
 
-CustomContentSettings CustomContentSettings::fromJson(const Json &json)
+const SettingsFields<CustomContentSettings> &customContentFields()
 {
-    CustomContentSettings s;
-    s.lyricEndingTips = jsonOptText(json, "lyricEndingTips");
-    s.listEndingTips = jsonOptText(json, "listEndingTips");
-    s.hitokotoForList = jsonOptTextList(json, "hitokotoForList");
-    return s;
+    using G = CustomContentSettings;
+    static const SettingsFields<G> fields{
+        f("lyricEndingTips", &G::lyricEndingTips, OptText{}),
+        f("listEndingTips", &G::listEndingTips, OptText{}),
+        f("hitokotoForList", &G::hitokotoForList, OptTextList{}),
+    };
+    return fields;
 }
 
-Json CustomContentSettings::toJson() const
+const SettingsFields<DataFetchSettings> &dataFetchFields()
 {
-    Json j = Json::object();
-    j["lyricEndingTips"] = jsonValue(lyricEndingTips);
-    j["listEndingTips"] = jsonValue(listEndingTips);
-    j["hitokotoForList"] = jsonValue(hitokotoForList);
-    return j;
+    using G = DataFetchSettings;
+    static const SettingsFields<G> fields{
+        f("incrementalSync", &G::incrementalSync, Bool{}),
+        f("suggestionListId", &G::suggestionListId, Text{}),
+        f("suggestionSize", &G::suggestionSize, Int{}),
+        f("fetchIntervalOfSongList", &G::fetchIntervalOfSongList, Int{}),
+        f("fetchIntervalOfSong", &G::fetchIntervalOfSong, Int{}),
+        f("fetchIntervalOfAlbum", &G::fetchIntervalOfAlbum, Int{}),
+        f("fetchIntervalOfArtist", &G::fetchIntervalOfArtist, Int{}),
+        f("lastFetchTimeOfFavorite", &G::lastFetchTimeOfFavorite, OptEpochSeconds{}),
+    };
+    return fields;
 }
 
-DataFetchSettings DataFetchSettings::fromJson(const Json &json)
+const SettingsFields<ReplayGainSettings> &replayGainFields()
 {
-    DataFetchSettings s;
-    s.incrementalSync = jsonBool(json, "incrementalSync", true);
-    s.suggestionListId = jsonText(json, "suggestionListId", QString());
-    s.suggestionSize = jsonInt(json, "suggestionSize", 50);
-    s.fetchIntervalOfSongList = jsonInt(json, "fetchIntervalOfSongList", 1);
-    s.fetchIntervalOfSong = jsonInt(json, "fetchIntervalOfSong", 1);
-    s.fetchIntervalOfAlbum = jsonInt(json, "fetchIntervalOfAlbum", 1);
-    s.fetchIntervalOfArtist = jsonInt(json, "fetchIntervalOfArtist", 1);
-    if (const auto seconds = jsonOptInt(json, "lastFetchTimeOfFavorite"))
-        s.lastFetchTimeOfFavorite = QDateTime::fromSecsSinceEpoch(*seconds);
-    return s;
+    using G = ReplayGainSettings;
+    static const SettingsFields<G> fields{
+        f("enable", &G::enable, Bool{}),
+        f("preferAlbumGain", &G::preferAlbumGain, Bool{}),
+        f("preAmplification", &G::preAmplification, Real{}),
+    };
+    return fields;
 }
 
-Json DataFetchSettings::toJson() const
+const SettingsFields<WindowFrameSettings> &windowFrameFields()
 {
-    Json j = Json::object();
-    j["incrementalSync"] = incrementalSync;
-    j["suggestionListId"] = jsonValue(suggestionListId);
-    j["suggestionSize"] = suggestionSize;
-    j["fetchIntervalOfSongList"] = fetchIntervalOfSongList;
-    j["fetchIntervalOfSong"] = fetchIntervalOfSong;
-    j["fetchIntervalOfAlbum"] = fetchIntervalOfAlbum;
-    j["fetchIntervalOfArtist"] = fetchIntervalOfArtist;
-    j["lastFetchTimeOfFavorite"] = lastFetchTimeOfFavorite
-        ? Json(lastFetchTimeOfFavorite->toSecsSinceEpoch())
-        : Json(nullptr);
-    return j;
+    using G = WindowFrameSettings;
+    static const SettingsFields<G> fields{
+        f("width", &G::width, OptReal{}),
+        f("height", &G::height, OptReal{}),
+    };
+    return fields;
 }
 
-ReplayGainSettings ReplayGainSettings::fromJson(const Json &json)
+const SettingsFields<NetworkSettings> &networkFields()
 {
-    ReplayGainSettings s;
-    s.enable = jsonBool(json, "enable", false);
-    s.preferAlbumGain = jsonBool(json, "preferAlbumGain", true);
-    s.preAmplification = jsonReal(json, "preAmplification", 0.0);
-    return s;
+    using G = NetworkSettings;
+    static const SettingsFields<G> fields{
+        f("enableProxy", &G::enableProxy, StrictBool{}),
+        f("proxyAddress", &G::proxyAddress, OptText{}),
+    };
+    return fields;
 }
 
-Json ReplayGainSettings::toJson() const
+const SettingsFields<OtherSettings> &otherFields()
 {
-    Json j = Json::object();
-    j["enable"] = enable;
-    j["preferAlbumGain"] = preferAlbumGain;
-    j["preAmplification"] = preAmplification;
-    return j;
+    using G = OtherSettings;
+    static const SettingsFields<G> fields{
+        f("debugMode", &G::debugMode, OptBool{}),
+        f("outputAudioTrack", &G::outputAudioTrack, Bool{}),
+        f("language", &G::language, Text{}),
+        f("agreePrivacyPolicy", &G::agreePrivacyPolicy, Bool{}),
+    };
+    return fields;
 }
 
-WindowFrameSettings WindowFrameSettings::fromJson(const Json &json)
+const SettingsFields<LyricsSettings> &lyricsFields()
 {
-    WindowFrameSettings s;
-    s.width = jsonOptReal(json, "width");
-    s.height = jsonOptReal(json, "height");
-    return s;
+    using G = LyricsSettings;
+    static const SettingsFields<G> fields{
+        f("ignoreShortLyrics", &G::ignoreShortLyrics, Bool{}),
+        f("pipLyrics", &G::pipLyrics, LenientPosition<IosPipLyricsType, 3>{}),
+        f("overlayLyrics", &G::overlayLyrics, Bool{}),
+        f("overlayLyricsHeightOffset", &G::overlayLyricsHeightOffset, Int{}),
+        f("lockOverlayLyrics", &G::lockOverlayLyrics, Bool{}),
+        f("singleLineOverlayLyrics", &G::singleLineOverlayLyrics, Bool{}),
+        f("overlayLyricsColor", &G::overlayLyricsColor, OptInt{}),
+        f("overlayLyricsFontSize", &G::overlayLyricsFontSize, Int{}),
+        f("overlayLyricsWidthPercent", &G::overlayLyricsWidthPercent, Real{}),
+        f("overlayLyricsLeftPercent", &G::overlayLyricsLeftPercent, Real{}),
+        f("lyricsNotificationOffset", &G::lyricsNotificationOffset, Real{}),
+    };
+    return fields;
 }
 
-Json WindowFrameSettings::toJson() const
-{
-    Json j = Json::object();
-    j["width"] = jsonOpt(width);
-    j["height"] = jsonOpt(height);
-    return j;
-}
+} // namespace
 
-NetworkSettings NetworkSettings::fromJson(const Json &json)
-{
-    NetworkSettings s;
-    s.enableProxy = jsonRequiredBool(json, "enableProxy");
-    s.proxyAddress = jsonOptText(json, "proxyAddress");
-    return s;
-}
+// The two mappings of a group are its table read and written.
+#define TONVALE_SETTINGS_GROUP(Group, table)                                                       \
+    Group Group::fromJson(const Json &json)                                                        \
+    {                                                                                              \
+        return readSettingsFields(json, table());                                                  \
+    }                                                                                              \
+    Json Group::toJson() const                                                                     \
+    {                                                                                              \
+        return writeSettingsFields(*this, table());                                                \
+    }
 
-Json NetworkSettings::toJson() const
-{
-    Json j = Json::object();
-    j["enableProxy"] = enableProxy;
-    j["proxyAddress"] = jsonValue(proxyAddress);
-    return j;
-}
+TONVALE_SETTINGS_GROUP(GestureSettings, gestureFields)
+TONVALE_SETTINGS_GROUP(CustomContentSettings, customContentFields)
+TONVALE_SETTINGS_GROUP(DataFetchSettings, dataFetchFields)
+TONVALE_SETTINGS_GROUP(ReplayGainSettings, replayGainFields)
+TONVALE_SETTINGS_GROUP(WindowFrameSettings, windowFrameFields)
+TONVALE_SETTINGS_GROUP(NetworkSettings, networkFields)
+TONVALE_SETTINGS_GROUP(OtherSettings, otherFields)
+TONVALE_SETTINGS_GROUP(LyricsSettings, lyricsFields)
 
 std::optional<NetworkSettings> NetworkSettings::fromTransferPayload(const QString &payload)
 {
@@ -132,63 +147,4 @@ std::optional<NetworkSettings> NetworkSettings::fromTransferPayload(const QStrin
     return fromJson(*it);
 }
 
-OtherSettings OtherSettings::fromJson(const Json &json)
-{
-    OtherSettings s;
-    s.debugMode = jsonOptBool(json, "debugMode");
-    s.outputAudioTrack = jsonBool(json, "outputAudioTrack", false);
-    s.language = jsonText(json, "language", QStringLiteral("system"));
-    s.agreePrivacyPolicy = jsonBool(json, "agreePrivacyPolicy", false);
-    return s;
-}
-
-Json OtherSettings::toJson() const
-{
-    Json j = Json::object();
-    j["debugMode"] = jsonOpt(debugMode);
-    j["outputAudioTrack"] = outputAudioTrack;
-    j["language"] = jsonValue(language);
-    j["agreePrivacyPolicy"] = agreePrivacyPolicy;
-    return j;
-}
-
-LyricsSettings LyricsSettings::fromJson(const Json &json)
-{
-    LyricsSettings s;
-    s.ignoreShortLyrics = jsonBool(json, "ignoreShortLyrics", false);
-    // Matched against each value's position: anything that matches none reads as closed,
-    // without making the group unreadable.
-    const auto pip = json.find("pipLyrics");
-    if (pip != json.end() && pip->is_number_integer()) {
-        const qint64 position = pip->get<qint64>();
-        if (position >= 0 && position <= 2)
-            s.pipLyrics = static_cast<IosPipLyricsType>(position);
-    }
-    s.overlayLyrics = jsonBool(json, "overlayLyrics", false);
-    s.overlayLyricsHeightOffset = jsonInt(json, "overlayLyricsHeightOffset", 0);
-    s.lockOverlayLyrics = jsonBool(json, "lockOverlayLyrics", false);
-    s.singleLineOverlayLyrics = jsonBool(json, "singleLineOverlayLyrics", false);
-    s.overlayLyricsColor = jsonOptInt(json, "overlayLyricsColor");
-    s.overlayLyricsFontSize = jsonInt(json, "overlayLyricsFontSize", 16);
-    s.overlayLyricsWidthPercent = jsonReal(json, "overlayLyricsWidthPercent", 0.1);
-    s.overlayLyricsLeftPercent = jsonReal(json, "overlayLyricsLeftPercent", 0.1);
-    s.lyricsNotificationOffset = jsonReal(json, "lyricsNotificationOffset", 0.0);
-    return s;
-}
-
-Json LyricsSettings::toJson() const
-{
-    Json j = Json::object();
-    j["ignoreShortLyrics"] = ignoreShortLyrics;
-    j["pipLyrics"] = storedPosition(pipLyrics);
-    j["overlayLyrics"] = overlayLyrics;
-    j["overlayLyricsHeightOffset"] = overlayLyricsHeightOffset;
-    j["lockOverlayLyrics"] = lockOverlayLyrics;
-    j["singleLineOverlayLyrics"] = singleLineOverlayLyrics;
-    j["overlayLyricsColor"] = jsonOpt(overlayLyricsColor);
-    j["overlayLyricsFontSize"] = overlayLyricsFontSize;
-    j["overlayLyricsWidthPercent"] = overlayLyricsWidthPercent;
-    j["overlayLyricsLeftPercent"] = overlayLyricsLeftPercent;
-    j["lyricsNotificationOffset"] = lyricsNotificationOffset;
-    return j;
-}
+#undef TONVALE_SETTINGS_GROUP

@@ -36,6 +36,17 @@ template <typename T> FromJson<T> mapping()
     return [](const Json &json) { return T::fromJson(json); };
 }
 
+// A group's record type, also for the groups held in a value notifier.
+template <typename H> struct GroupOf
+{
+    using type = H;
+};
+template <typename G> struct GroupOf<ValueNotifier<G>>
+{
+    using type = G;
+};
+template <typename H> using groupType = typename GroupOf<std::remove_cvref_t<H>>::type;
+
 template <typename T> T load()
 {
     return AppSettings::readGroup<T>(QString::fromLatin1(T::key), mapping<T>(), T{});
@@ -87,24 +98,8 @@ QCoro::Task<void> AppSettings::loadAll()
         mapping<MusicServerSettings>(), defaultMusicServerSettings());
     musicServer.clientName = QStringLiteral("Tonvale");
     musicServer.clientVersion = appVersion();
-    transform = load<TransformSettings>();
-    playMode = load<PlayModeSettings>();
-    sort = load<SortSettings>();
-    library = load<LibrarySettings>();
+    forEachGroup([](auto &group) { group = load<groupType<decltype(group)>>(); });
     lastPlaylist = readLastPlaylist();
-    player = load<PlayerSettings>();
-    gesture = load<GestureSettings>();
-    customApi = load<CustomApiSettings>();
-    customContent = load<CustomContentSettings>();
-    theme = load<ThemeSettings>();
-    dataFetch = load<DataFetchSettings>();
-    replayGain = load<ReplayGainSettings>();
-    windowFrame = load<WindowFrameSettings>();
-    desktop = load<DesktopSettings>();
-    personalization = load<PersonalizationSettings>();
-    lyrics = load<LyricsSettings>();
-    other = load<OtherSettings>();
-    network = load<NetworkSettings>();
 
     const bool serversHadClearSecrets = co_await syncServerSecrets();
     const bool customApiHadClearSecrets = co_await syncCustomApiSecrets();

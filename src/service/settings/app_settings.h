@@ -83,23 +83,55 @@ public:
     static void addServer(MusicServerSettings &settings, ServerConfig config, bool select = false);
 
     void saveMusicServerSettings();
-    void saveTransformSettings() { save(TransformSettings::key, transform.toJson()); }
-    void savePlayModeSettings() { save(PlayModeSettings::key, playMode.toJson()); }
-    void saveSortSettings() { save(SortSettings::key, sort.toJson()); }
-    void saveLibrarySettings() { save(LibrarySettings::key, library.value().toJson()); }
-    void savePlayerSettings() { save(PlayerSettings::key, player.toJson()); }
-    void saveGestureSettings() { save(GestureSettings::key, gesture.toJson()); }
+    // Stores one group (its whole object) under its key.
+    template <typename G> static void saveGroup(const G &group)
+    {
+        save(QString::fromLatin1(G::key), group.toJson());
+    }
+    template <typename G> static void saveGroup(const ValueNotifier<G> &group)
+    {
+        saveGroup(group.value());
+    }
+    // Calls `visit` with each group that is read and saved by its key alone, in load order
+    // (the server configurations and the last queue have rules of their own).
+    template <typename F> void forEachGroup(F &&visit)
+    {
+        visit(transform);
+        visit(playMode);
+        visit(sort);
+        visit(library);
+        visit(player);
+        visit(gesture);
+        visit(customApi);
+        visit(customContent);
+        visit(theme);
+        visit(dataFetch);
+        visit(replayGain);
+        visit(windowFrame);
+        visit(desktop);
+        visit(personalization);
+        visit(lyrics);
+        visit(other);
+        visit(network);
+    }
+
+    void saveTransformSettings() { saveGroup(transform); }
+    void savePlayModeSettings() { saveGroup(playMode); }
+    void saveSortSettings() { saveGroup(sort); }
+    void saveLibrarySettings() { saveGroup(library); }
+    void savePlayerSettings() { saveGroup(player); }
+    void saveGestureSettings() { saveGroup(gesture); }
     void saveCustomApiSettings();
-    void saveCustomContentSettings() { save(CustomContentSettings::key, customContent.toJson()); }
-    void saveThemeSettings() { save(ThemeSettings::key, theme.toJson()); }
-    void saveDataFetchSettings() { save(DataFetchSettings::key, dataFetch.toJson()); }
-    void saveReplayGainSettings() { save(ReplayGainSettings::key, replayGain.toJson()); }
-    void saveWindowFrameSettings() { save(WindowFrameSettings::key, windowFrame.toJson()); }
-    void saveDesktopSettings() { save(DesktopSettings::key, desktop.toJson()); }
-    void savePersonalization() { save(PersonalizationSettings::key, personalization.toJson()); }
-    void saveLyricsSettings() { save(LyricsSettings::key, lyrics.toJson()); }
-    void saveOtherSettings() { save(OtherSettings::key, other.toJson()); }
-    void saveNetworkSettings() { save(NetworkSettings::key, network.toJson()); }
+    void saveCustomContentSettings() { saveGroup(customContent); }
+    void saveThemeSettings() { saveGroup(theme); }
+    void saveDataFetchSettings() { saveGroup(dataFetch); }
+    void saveReplayGainSettings() { saveGroup(replayGain); }
+    void saveWindowFrameSettings() { saveGroup(windowFrame); }
+    void saveDesktopSettings() { saveGroup(desktop); }
+    void savePersonalization() { saveGroup(personalization); }
+    void saveLyricsSettings() { saveGroup(lyrics); }
+    void saveOtherSettings() { saveGroup(other); }
+    void saveNetworkSettings() { saveGroup(network); }
 
     // The last play queue. The playback side hands in where the current queue comes from (the
     // queue with its position in milliseconds, or none without a queue).

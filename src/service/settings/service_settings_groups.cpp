@@ -1,175 +1,298 @@
 #include "service/settings/service_settings_groups.h"
 
+#include "core/settings/settings_fields.h"
 #include "core/util/utils.h"
 
+// Each group's fields, in their stored order. Enumerations are stored by position unless
+// their rule says by name.
 namespace {
 
-template <AppEnum E> E byPosition(const Json &json, const char *key, E fallback)
+using namespace settings_rule;
+
+template <AppEnum E> using Pos = Position<E, enumCount<E>()>;
+
+// By name: a text that names no value (or anything missing) reads as the default.
+template <AppEnum E> struct Name
 {
-    return static_cast<E>(jsonEnumPosition(json, key, enumCount<E>(), enumPosition(fallback)));
+    bool lowerCase = false;
+    E read(const Json &o, const char *name, E current) const
+    {
+        std::optional<QString> text = jsonOptText(o, name);
+        if (!text)
+            return current;
+        if (lowerCase)
+            text = text->toLower();
+        return enumFromName<E>(*text).value_or(current);
+    }
+    Json write(E value) const { return jsonValue(enumName(value)); }
+};
+
+// A list of names; a text that names no value reads as `unknown`.
+template <AppEnum E> struct NameList
+{
+    E unknown;
+    std::vector<E> read(const Json &o, const char *name, const std::vector<E> &) const
+    {
+        std::vector<E> values;
+        for (const QString &text : jsonTextList(o, name))
+            values.push_back(enumFromName<E>(text).value_or(unknown));
+        return values;
+    }
+    Json write(const std::vector<E> &values) const
+    {
+        Json list = Json::array();
+        for (E value : values)
+            list.push_back(enumName(value).toStdString());
+        return list;
+    }
+};
+
+template <AppEnum E> struct StrictPos
+{
+    E read(const Json &o, const char *name, E current) const
+    {
+        if (!jsonHas(o, name))
+            throw SettingsReadError(
+                QStringLiteral("required \"%1\" is missing").arg(QString::fromUtf8(name)));
+        return Pos<E>{}.read(o, name, current);
+    }
+    Json write(E value) const { return storedPosition(value); }
+};
+
+// A JSON object kept as it is.
+struct Object
+{
+    Json read(const Json &o, const char *name, const Json &current) const
+    {
+        return jsonHas(o, name) ? jsonObjectOf(o.at(name), name) : current;
+    }
+    Json write(const Json &value) const { return value; }
+};
+
+// A local time written as "yyyy-MM-dd HH:mm:ss" text; required, and written as now when the
+// record holds none.
+struct StrictLocalTime
+{
+    std::optional<QDateTime> read(
+        const Json &o, const char *name, const std::optional<QDateTime> &) const
+    {
+        return parseLocalDateTime(jsonRequiredText(o, name));
+    }
+    Json write(const std::optional<QDateTime> &value) const
+    {
+        return jsonValue(formatDate(value.value_or(QDateTime::currentDateTime())));
+    }
+};
+
+template <typename G, typename M, typename R> SettingsField<G> f(const char *n, M G::*m, R r)
+{
+    return settingsField(n, m, r);
 }
 
-template <AppEnum E> Json position(E value)
+const SettingsFields<TransformSettings> &transformFields()
 {
-    return Json(enumPosition(value));
+    using G = TransformSettings;
+    static const SettingsFields<G> fields{
+        f("allowMobileStream", &G::allowMobileStream, Bool{}),
+        f("ngOnlineAudioQuality", &G::ngOnlineAudioQuality, Pos<AudioQuality>{}),
+        f("wifiOnlineAudioQuality", &G::wifiOnlineAudioQuality, Pos<AudioQuality>{}),
+        f("dlnaCompatibleMode", &G::dlnaCompatibleMode, Bool{}),
+        f("transcodeFormats", &G::transcodeFormats, Pos<AudioFormat>{}),
+        f("saveWhenStreaming", &G::saveWhenStreaming, Bool{}),
+        f("autoDownloadSongTypes", &G::autoDownloadSongTypes, TextList{}),
+        f("autoDownloadAudioQuality", &G::autoDownloadAudioQuality, Pos<AudioQuality>{}),
+        f("downloadLimit", &G::downloadLimit, Int{}),
+        f("lastDownloadAudioQuality", &G::lastDownloadAudioQuality, Pos<AudioQuality>{}),
+        f("lastDownloadPath", &G::lastDownloadPath, OptText{}),
+        f("songCachePath", &G::songCachePath, OptText{}),
+    };
+    return fields;
 }
 
-template <AppEnum E> Json name(E value)
+const SettingsFields<PlayModeSettings> &playModeFields()
 {
-    return jsonValue(enumName(value));
+    using G = PlayModeSettings;
+    // A stored object lacking a list's mode reads it as shuffle (the default object holds all).
+    const Pos<PlayMode> mode{PlayMode::shuffle};
+    static const SettingsFields<G> fields{
+        f("loopMode", &G::loopMode, Bool{}),
+        f("allSong", &G::allSong, mode),
+        f("localSong", &G::localSong, mode),
+        f("starredSong", &G::starredSong, mode),
+        f("suggestSong", &G::suggestSong, mode),
+        f("albumSong", &G::albumSong, mode),
+        f("playlistSong", &G::playlistSong, mode),
+        f("folderSong", &G::folderSong, mode),
+        f("artistSong", &G::artistSong, mode),
+    };
+    return fields;
 }
 
-// By-name members: a text that names no value (or anything missing) gives the fallback.
-template <AppEnum E> E byName(const Json &json, const char *key, E fallback, bool lowerCase = false)
+const SettingsFields<SortSettings> &sortFields()
 {
-    std::optional<QString> text = jsonOptText(json, key);
-    if (!text)
-        return fallback;
-    if (lowerCase)
-        text = text->toLower();
-    return enumFromName<E>(*text).value_or(fallback);
+    using G = SortSettings;
+    static const SettingsFields<G> fields{
+        f("albumSortType", &G::albumSortType, Pos<SortType>{}),
+        f("artistSortType", &G::artistSortType, Pos<SortType>{}),
+        f("allSongSortType", &G::allSongSortType, Pos<SortType>{}),
+        f("localSongSortType", &G::localSongSortType, Pos<SortType>{}),
+        f("starredSongSortType", &G::starredSongSortType, Pos<SortType>{}),
+        f("albumSongSortType", &G::albumSongSortType, Pos<SortType>{}),
+        f("songListSongSortType", &G::songListSongSortType, Pos<SortType>{}),
+        f("folderSortType", &G::folderSortType, Pos<SortType>{}),
+        f("genreSortType", &G::genreSortType, Pos<SortType>{}),
+    };
+    return fields;
+}
+
+const SettingsFields<LibrarySettings> &libraryFields()
+{
+    using G = LibrarySettings;
+    static const SettingsFields<G> fields{
+        f("apiType", &G::apiType, StrictPos<MusicServerType>{}),
+        f("serverType", &G::serverType, OptText{}),
+        f("serverVersion", &G::serverVersion, OptText{}),
+        f("synoConnectId", &G::synoConnectId, OptText{}),
+        f("mainHost", &G::mainHost, OptText{}),
+        f("bakHost", &G::bakHost, OptText{}),
+        f("loginInfo", &G::loginInfo, Object{}),
+        f("username", &G::username, OptText{}),
+        f("password", &G::password, OptText{}),
+        f("scanning", &G::scanning, Bool{}),
+        f("songCount", &G::songCount, Int{}),
+        f("lastScanTime", &G::lastScanTime, StrictLocalTime{}),
+        f("searchHistory", &G::searchHistory, TextList{}),
+    };
+    return fields;
+}
+
+const SettingsFields<PlayerSettings> &playerFields()
+{
+    using G = PlayerSettings;
+    static const SettingsFields<G> fields{
+        f("enableLockLyric", &G::enableLockLyric, Bool{}),
+        f("enableStatusBarLyric", &G::enableStatusBarLyric, Bool{}),
+        f("enableSystemStatusBarLyric", &G::enableSystemStatusBarLyric, Bool{}),
+        f("showAllSongList", &G::showAllSongList, Bool{}),
+        f("privacyVersion", &G::privacyVersion, Int{}),
+        f("stopWhenSongFinished", &G::stopWhenSongFinished, Bool{}),
+        f("autoPlayOnStart", &G::autoPlayOnStart, Bool{}),
+        f("macStatusBarWidth", &G::macStatusBarWidth, Int{}),
+        f("longAudioMinDuration", &G::longAudioMinDuration, Int{}),
+        f("excludeLongAudio", &G::excludeLongAudio, Bool{}),
+        f("saveLongAudioProgress", &G::saveLongAudioProgress, Bool{}),
+        f("longAudioSpeed", &G::longAudioSpeed, LenientReal{}),
+        f("mpvAudioFormat", &G::mpvAudioFormat, Name<MpvAudioFormat>{}),
+        f("mpvAudioOutDriver", &G::mpvAudioOutDriver, Name<MpvAudioOutDriver>{}),
+        f("mpvGaplessMode", &G::mpvGaplessMode, Name<MpvGaplessMode>{true}),
+        f("localVolume", &G::localVolume, LenientReal{}),
+        f("dlnaVolume", &G::dlnaVolume, LenientReal{}),
+        f("userTipsFlags", &G::userTipsFlags, TextList{}),
+        f("volumeFadeInOut", &G::volumeFadeInOut, Bool{}),
+    };
+    return fields;
+}
+
+const SettingsFields<ThemeSettings> &themeFields()
+{
+    using G = ThemeSettings;
+    static const SettingsFields<G> fields{
+        f("themeType", &G::themeType, Pos<ThemeType>{}),
+        f("transparentWindow", &G::transparentWindow, Bool{}),
+        f("customBackground", &G::customBackground, OptText{}),
+        f("customBackgroundBlur", &G::customBackgroundBlur, OptReal{}),
+        f("primaryColor", &G::primaryColor, OptInt{}),
+        f("ignoreEmptyLine", &G::ignoreEmptyLine, Bool{}),
+        f("playingLyricColor", &G::playingLyricColor, OptInt{}),
+        f("playingLyricTextSize", &G::playingLyricTextSize, Real{}),
+        f("controllerStyle", &G::controllerStyle, Pos<MusicControllerStyle>{}),
+        f("albumCoverStyle", &G::albumCoverStyle, Pos<AlbumCoverStyle>{}),
+        f("musicControllerOffset", &G::musicControllerOffset, Int{}),
+        f("powerSaveMode", &G::powerSaveMode, Bool{}),
+        f("playingLyricCenter", &G::playingLyricCenter, Bool{}),
+        f("showSettingIcon", &G::showSettingIcon, Bool{}),
+    };
+    return fields;
+}
+
+const SettingsFields<PersonalizationSettings> &personalizationFields()
+{
+    using G = PersonalizationSettings;
+    static const SettingsFields<G> fields{
+        f("autoOpenPlayingPage", &G::autoOpenPlayingPage, Bool{}),
+        f("autoKeepScreenOn", &G::autoKeepScreenOn, Bool{}),
+        f("allowPlayWithOtherApps", &G::allowPlayWithOtherApps, Bool{}),
+        f("showHomeSuggestion", &G::showHomeSuggestion, Bool{}),
+        f("homeSuggestionType", &G::homeSuggestionType, Pos<HomeSuggestionType>{}),
+        f("artistGrid", &G::artistGrid, Bool{}),
+        f("showTitleInControlBar", &G::showTitleInControlBar, Bool{}),
+        f("doubleClickToPlay", &G::doubleClickToPlay, Bool{}),
+        f("rewindSeconds", &G::rewindSeconds, Int{}),
+        f("rememberLongAudioSpeed", &G::rememberLongAudioSpeed, Bool{}),
+        f("tvMode", &G::tvMode, Bool{}),
+        f("musicRoamingMode", &G::musicRoamingMode, Bool{}),
+    };
+    return fields;
+}
+
+const SettingsFields<CustomApiSettings> &customApiFields()
+{
+    using G = CustomApiSettings;
+    static const SettingsFields<G> fields{
+        f("authentication", &G::authentication, OptText{}),
+        f("preferServerApi", &G::preferServerApi, Bool{}),
+        f("lyricUrl", &G::lyricUrl, OptText{}),
+        f("lyricConfirmUrl", &G::lyricConfirmUrl, OptText{}),
+        f("coverUrl", &G::coverUrl, OptText{}),
+        f("requestAlbumCover", &G::requestAlbumCover, Bool{}),
+        f("requestArtistImage", &G::requestArtistImage, Bool{}),
+        f("songDetailUrl", &G::songDetailUrl, OptText{}),
+        f("songDetailPathRegex", &G::songDetailPathRegex, OptText{}),
+        f("translationType", &G::translationType, Pos<TranslationType>{}),
+        f("translationAppId", &G::translationAppId, OptText{}),
+        f("translationAppKey", &G::translationAppKey, OptText{}),
+        f("googleTranslateBaseUrl", &G::googleTranslateBaseUrl, OptText{}),
+        // A stored object without a target language reads Simplified Chinese; the default
+        // object holds English.
+        f("targetLanguage", &G::targetLanguage, Pos<TargetLanguage>{TargetLanguage::zhCn}),
+    };
+    return fields;
+}
+
+const SettingsFields<DesktopSettings> &desktopFields()
+{
+    using G = DesktopSettings;
+    static const SettingsFields<G> fields{
+        f("systemHotkeyActions", &G::systemHotkeyActions,
+            NameList<HotKeyAction>{HotKeyAction::none}),
+    };
+    return fields;
 }
 
 } // namespace
 
-TransformSettings TransformSettings::fromJson(const Json &json)
-{
-    TransformSettings s;
-    s.allowMobileStream = jsonBool(json, "allowMobileStream", false);
-    s.ngOnlineAudioQuality = byPosition(json, "ngOnlineAudioQuality", AudioQuality::standard);
-    s.wifiOnlineAudioQuality = byPosition(json, "wifiOnlineAudioQuality", AudioQuality::origin);
-    s.dlnaCompatibleMode = jsonBool(json, "dlnaCompatibleMode", false);
-    s.transcodeFormats = byPosition(json, "transcodeFormats", AudioFormat::mp3);
-    s.saveWhenStreaming = jsonBool(json, "saveWhenStreaming", true);
-    s.autoDownloadSongTypes = jsonTextList(json, "autoDownloadSongTypes");
-    s.autoDownloadAudioQuality = byPosition(json, "autoDownloadAudioQuality", AudioQuality::origin);
-    s.downloadLimit = jsonInt(json, "downloadLimit", 2);
-    s.lastDownloadAudioQuality = byPosition(json, "lastDownloadAudioQuality", AudioQuality::origin);
-    s.lastDownloadPath = jsonOptText(json, "lastDownloadPath");
-    s.songCachePath = jsonOptText(json, "songCachePath");
-    return s;
-}
+// The two mappings of a group are its table read and written.
+#define TONVALE_SETTINGS_GROUP(Group, table)                                                       \
+    Group Group::fromJson(const Json &json)                                                        \
+    {                                                                                              \
+        return readSettingsFields(json, table());                                                  \
+    }                                                                                              \
+    Json Group::toJson() const                                                                     \
+    {                                                                                              \
+        return writeSettingsFields(*this, table());                                                \
+    }
 
-Json TransformSettings::toJson() const
-{
-    Json j = Json::object();
-    j["allowMobileStream"] = allowMobileStream;
-    j["ngOnlineAudioQuality"] = position(ngOnlineAudioQuality);
-    j["wifiOnlineAudioQuality"] = position(wifiOnlineAudioQuality);
-    j["dlnaCompatibleMode"] = dlnaCompatibleMode;
-    j["transcodeFormats"] = position(transcodeFormats);
-    j["saveWhenStreaming"] = saveWhenStreaming;
-    j["autoDownloadSongTypes"] = jsonValue(autoDownloadSongTypes);
-    j["autoDownloadAudioQuality"] = position(autoDownloadAudioQuality);
-    j["downloadLimit"] = downloadLimit;
-    j["lastDownloadAudioQuality"] = position(lastDownloadAudioQuality);
-    j["lastDownloadPath"] = jsonValue(lastDownloadPath);
-    j["songCachePath"] = jsonValue(songCachePath);
-    return j;
-}
+TONVALE_SETTINGS_GROUP(TransformSettings, transformFields)
+TONVALE_SETTINGS_GROUP(PlayModeSettings, playModeFields)
+TONVALE_SETTINGS_GROUP(SortSettings, sortFields)
+TONVALE_SETTINGS_GROUP(LibrarySettings, libraryFields)
+TONVALE_SETTINGS_GROUP(PlayerSettings, playerFields)
+TONVALE_SETTINGS_GROUP(ThemeSettings, themeFields)
+TONVALE_SETTINGS_GROUP(PersonalizationSettings, personalizationFields)
+TONVALE_SETTINGS_GROUP(CustomApiSettings, customApiFields)
+TONVALE_SETTINGS_GROUP(DesktopSettings, desktopFields)
 
-PlayModeSettings PlayModeSettings::fromJson(const Json &json)
-{
-    PlayModeSettings s;
-    s.loopMode = jsonBool(json, "loopMode", false);
-    s.allSong = byPosition(json, "allSong", PlayMode::shuffle);
-    s.localSong = byPosition(json, "localSong", PlayMode::shuffle);
-    s.starredSong = byPosition(json, "starredSong", PlayMode::shuffle);
-    s.suggestSong = byPosition(json, "suggestSong", PlayMode::shuffle);
-    s.albumSong = byPosition(json, "albumSong", PlayMode::shuffle);
-    s.playlistSong = byPosition(json, "playlistSong", PlayMode::shuffle);
-    s.folderSong = byPosition(json, "folderSong", PlayMode::shuffle);
-    s.artistSong = byPosition(json, "artistSong", PlayMode::shuffle);
-    return s;
-}
-
-Json PlayModeSettings::toJson() const
-{
-    Json j = Json::object();
-    j["loopMode"] = loopMode.value();
-    j["allSong"] = position(allSong);
-    j["localSong"] = position(localSong);
-    j["starredSong"] = position(starredSong);
-    j["suggestSong"] = position(suggestSong);
-    j["albumSong"] = position(albumSong);
-    j["playlistSong"] = position(playlistSong);
-    j["folderSong"] = position(folderSong);
-    j["artistSong"] = position(artistSong);
-    return j;
-}
-
-SortSettings SortSettings::fromJson(const Json &json)
-{
-    const SortSettings d;
-    SortSettings s;
-    s.albumSortType = byPosition(json, "albumSortType", d.albumSortType);
-    s.artistSortType = byPosition(json, "artistSortType", d.artistSortType);
-    s.allSongSortType = byPosition(json, "allSongSortType", d.allSongSortType);
-    s.localSongSortType = byPosition(json, "localSongSortType", d.localSongSortType);
-    s.starredSongSortType = byPosition(json, "starredSongSortType", d.starredSongSortType);
-    s.albumSongSortType = byPosition(json, "albumSongSortType", d.albumSongSortType);
-    s.songListSongSortType = byPosition(json, "songListSongSortType", d.songListSongSortType);
-    s.folderSortType = byPosition(json, "folderSortType", d.folderSortType);
-    s.genreSortType = byPosition(json, "genreSortType", d.genreSortType);
-    return s;
-}
-
-Json SortSettings::toJson() const
-{
-    Json j = Json::object();
-    j["albumSortType"] = position(albumSortType);
-    j["artistSortType"] = position(artistSortType);
-    j["allSongSortType"] = position(allSongSortType);
-    j["localSongSortType"] = position(localSongSortType);
-    j["starredSongSortType"] = position(starredSongSortType);
-    j["albumSongSortType"] = position(albumSongSortType);
-    j["songListSongSortType"] = position(songListSongSortType);
-    j["folderSortType"] = position(folderSortType);
-    j["genreSortType"] = position(genreSortType);
-    return j;
-}
-
-LibrarySettings LibrarySettings::fromJson(const Json &json)
-{
-    LibrarySettings s;
-    if (!jsonHas(json, "apiType"))
-        throw SettingsReadError(QStringLiteral("required \"apiType\" is missing"));
-    s.apiType = byPosition(json, "apiType", MusicServerType::subsonic);
-    s.serverType = jsonOptText(json, "serverType");
-    s.serverVersion = jsonOptText(json, "serverVersion");
-    s.synoConnectId = jsonOptText(json, "synoConnectId");
-    s.mainHost = jsonOptText(json, "mainHost");
-    s.bakHost = jsonOptText(json, "bakHost");
-    if (jsonHas(json, "loginInfo"))
-        s.loginInfo = jsonObjectOf(json.at("loginInfo"), "loginInfo");
-    s.username = jsonOptText(json, "username");
-    s.password = jsonOptText(json, "password");
-    s.scanning = jsonBool(json, "scanning", false);
-    s.songCount = jsonInt(json, "songCount", 0);
-    const QString scanTime = jsonRequiredText(json, "lastScanTime");
-    s.lastScanTime = parseLocalDateTime(scanTime);
-    s.searchHistory = jsonTextList(json, "searchHistory");
-    return s;
-}
-
-Json LibrarySettings::toJson() const
-{
-    Json j = Json::object();
-    j["apiType"] = position(apiType);
-    j["serverType"] = jsonValue(serverType);
-    j["serverVersion"] = jsonValue(serverVersion);
-    j["synoConnectId"] = jsonValue(synoConnectId);
-    j["mainHost"] = jsonValue(mainHost);
-    j["bakHost"] = jsonValue(bakHost);
-    j["loginInfo"] = loginInfo;
-    j["username"] = jsonValue(username);
-    j["password"] = jsonValue(password);
-    j["scanning"] = scanning;
-    j["songCount"] = songCount;
-    j["lastScanTime"] = jsonValue(formatDate(lastScanTime.value_or(QDateTime::currentDateTime())));
-    j["searchHistory"] = jsonValue(searchHistory);
-    return j;
-}
+#undef TONVALE_SETTINGS_GROUP
 
 void LibrarySettings::addToSearchHistory(const QString &keyword)
 {
@@ -177,172 +300,6 @@ void LibrarySettings::addToSearchHistory(const QString &keyword)
     searchHistory.prepend(keyword);
     while (searchHistory.size() > 10)
         searchHistory.removeLast();
-}
-
-PlayerSettings PlayerSettings::fromJson(const Json &json)
-{
-    PlayerSettings s;
-    s.enableLockLyric = jsonBool(json, "enableLockLyric", false);
-    s.enableStatusBarLyric = jsonBool(json, "enableStatusBarLyric", false);
-    s.enableSystemStatusBarLyric = jsonBool(json, "enableSystemStatusBarLyric", false);
-    s.showAllSongList = jsonBool(json, "showAllSongList", false);
-    s.privacyVersion = jsonInt(json, "privacyVersion", 1);
-    s.stopWhenSongFinished = jsonBool(json, "stopWhenSongFinished", false);
-    s.autoPlayOnStart = jsonBool(json, "autoPlayOnStart", false);
-    s.macStatusBarWidth = jsonInt(json, "macStatusBarWidth", 300);
-    s.longAudioMinDuration = jsonInt(json, "longAudioMinDuration", 7);
-    s.excludeLongAudio = jsonBool(json, "excludeLongAudio", false);
-    s.saveLongAudioProgress = jsonBool(json, "saveLongAudioProgress", false);
-    s.longAudioSpeed = jsonLenientReal(json, "longAudioSpeed", 1.0);
-    s.mpvAudioFormat = byName(json, "mpvAudioFormat", MpvAudioFormat::s16);
-    s.mpvAudioOutDriver = byName(json, "mpvAudioOutDriver", MpvAudioOutDriver::auto_);
-    s.mpvGaplessMode = byName(json, "mpvGaplessMode", MpvGaplessMode::weak, true);
-    s.localVolume = jsonLenientReal(json, "localVolume", 1.0);
-    s.dlnaVolume = jsonLenientReal(json, "dlnaVolume", 0.5);
-    s.userTipsFlags = jsonTextList(json, "userTipsFlags");
-    s.volumeFadeInOut = jsonBool(json, "volumeFadeInOut", true);
-    return s;
-}
-
-Json PlayerSettings::toJson() const
-{
-    Json j = Json::object();
-    j["enableLockLyric"] = enableLockLyric;
-    j["enableStatusBarLyric"] = enableStatusBarLyric;
-    j["enableSystemStatusBarLyric"] = enableSystemStatusBarLyric;
-    j["showAllSongList"] = showAllSongList;
-    j["privacyVersion"] = privacyVersion;
-    j["stopWhenSongFinished"] = stopWhenSongFinished;
-    j["autoPlayOnStart"] = autoPlayOnStart;
-    j["macStatusBarWidth"] = macStatusBarWidth;
-    j["longAudioMinDuration"] = longAudioMinDuration;
-    j["excludeLongAudio"] = excludeLongAudio;
-    j["saveLongAudioProgress"] = saveLongAudioProgress;
-    j["longAudioSpeed"] = longAudioSpeed;
-    j["mpvAudioFormat"] = name(mpvAudioFormat);
-    j["mpvAudioOutDriver"] = name(mpvAudioOutDriver);
-    j["mpvGaplessMode"] = name(mpvGaplessMode);
-    j["localVolume"] = localVolume;
-    j["dlnaVolume"] = dlnaVolume;
-    j["userTipsFlags"] = jsonValue(userTipsFlags);
-    j["volumeFadeInOut"] = volumeFadeInOut;
-    return j;
-}
-
-ThemeSettings ThemeSettings::fromJson(const Json &json)
-{
-    ThemeSettings s;
-    s.themeType = byPosition(json, "themeType", ThemeType::defaultTheme);
-    s.transparentWindow = jsonBool(json, "transparentWindow", true);
-    s.customBackground = jsonOptText(json, "customBackground");
-    s.customBackgroundBlur = jsonOptReal(json, "customBackgroundBlur");
-    s.primaryColor = jsonOptInt(json, "primaryColor");
-    s.ignoreEmptyLine = jsonBool(json, "ignoreEmptyLine", true);
-    s.playingLyricColor = jsonOptInt(json, "playingLyricColor");
-    s.playingLyricTextSize = jsonReal(json, "playingLyricTextSize", 16.0);
-    s.controllerStyle = byPosition(json, "controllerStyle", MusicControllerStyle::color);
-    s.albumCoverStyle = byPosition(json, "albumCoverStyle", AlbumCoverStyle::circle);
-    s.musicControllerOffset = jsonInt(json, "musicControllerOffset", 0);
-    s.powerSaveMode = jsonBool(json, "powerSaveMode", true);
-    s.playingLyricCenter = jsonBool(json, "playingLyricCenter", true);
-    s.showSettingIcon = jsonBool(json, "showSettingIcon", false);
-    return s;
-}
-
-Json ThemeSettings::toJson() const
-{
-    Json j = Json::object();
-    j["themeType"] = position(themeType);
-    j["transparentWindow"] = transparentWindow;
-    j["customBackground"] = jsonValue(customBackground);
-    j["customBackgroundBlur"] = jsonOpt(customBackgroundBlur);
-    j["primaryColor"] = jsonOpt(primaryColor);
-    j["ignoreEmptyLine"] = ignoreEmptyLine;
-    j["playingLyricColor"] = jsonOpt(playingLyricColor.value());
-    j["playingLyricTextSize"] = playingLyricTextSize.value();
-    j["controllerStyle"] = position(controllerStyle.value());
-    j["albumCoverStyle"] = position(albumCoverStyle);
-    j["musicControllerOffset"] = musicControllerOffset.value();
-    j["powerSaveMode"] = powerSaveMode;
-    j["playingLyricCenter"] = playingLyricCenter.value();
-    j["showSettingIcon"] = showSettingIcon.value();
-    return j;
-}
-
-PersonalizationSettings PersonalizationSettings::fromJson(const Json &json)
-{
-    PersonalizationSettings s;
-    s.autoOpenPlayingPage = jsonBool(json, "autoOpenPlayingPage", true);
-    s.autoKeepScreenOn = jsonBool(json, "autoKeepScreenOn", true);
-    s.allowPlayWithOtherApps = jsonBool(json, "allowPlayWithOtherApps", false);
-    s.showHomeSuggestion = jsonBool(json, "showHomeSuggestion", false);
-    s.homeSuggestionType = byPosition(json, "homeSuggestionType", HomeSuggestionType::song);
-    s.artistGrid = jsonBool(json, "artistGrid", false);
-    s.showTitleInControlBar = jsonBool(json, "showTitleInControlBar", false);
-    s.doubleClickToPlay = jsonBool(json, "doubleClickToPlay", false);
-    s.rewindSeconds = jsonInt(json, "rewindSeconds", 15);
-    s.rememberLongAudioSpeed = jsonBool(json, "rememberLongAudioSpeed", false);
-    s.tvMode = jsonBool(json, "tvMode", false);
-    s.musicRoamingMode = jsonBool(json, "musicRoamingMode", false);
-    return s;
-}
-
-Json PersonalizationSettings::toJson() const
-{
-    Json j = Json::object();
-    j["autoOpenPlayingPage"] = autoOpenPlayingPage;
-    j["autoKeepScreenOn"] = autoKeepScreenOn;
-    j["allowPlayWithOtherApps"] = allowPlayWithOtherApps;
-    j["showHomeSuggestion"] = showHomeSuggestion;
-    j["homeSuggestionType"] = position(homeSuggestionType);
-    j["artistGrid"] = artistGrid;
-    j["showTitleInControlBar"] = showTitleInControlBar;
-    j["doubleClickToPlay"] = doubleClickToPlay;
-    j["rewindSeconds"] = rewindSeconds.value();
-    j["rememberLongAudioSpeed"] = rememberLongAudioSpeed;
-    j["tvMode"] = tvMode;
-    j["musicRoamingMode"] = musicRoamingMode;
-    return j;
-}
-
-CustomApiSettings CustomApiSettings::fromJson(const Json &json)
-{
-    CustomApiSettings s;
-    s.authentication = jsonOptText(json, "authentication");
-    s.preferServerApi = jsonBool(json, "preferServerApi", true);
-    s.lyricUrl = jsonOptText(json, "lyricUrl");
-    s.lyricConfirmUrl = jsonOptText(json, "lyricConfirmUrl");
-    s.coverUrl = jsonOptText(json, "coverUrl");
-    s.requestAlbumCover = jsonBool(json, "requestAlbumCover", true);
-    s.requestArtistImage = jsonBool(json, "requestArtistImage", true);
-    s.songDetailUrl = jsonOptText(json, "songDetailUrl");
-    s.songDetailPathRegex = jsonOptText(json, "songDetailPathRegex");
-    s.translationType = byPosition(json, "translationType", TranslationType::none);
-    s.translationAppId = jsonOptText(json, "translationAppId");
-    s.translationAppKey = jsonOptText(json, "translationAppKey");
-    s.googleTranslateBaseUrl = jsonOptText(json, "googleTranslateBaseUrl");
-    s.targetLanguage = byPosition(json, "targetLanguage", TargetLanguage::zhCn);
-    return s;
-}
-
-Json CustomApiSettings::toJson() const
-{
-    Json j = Json::object();
-    j["authentication"] = jsonValue(authentication);
-    j["preferServerApi"] = preferServerApi;
-    j["lyricUrl"] = jsonValue(lyricUrl);
-    j["lyricConfirmUrl"] = jsonValue(lyricConfirmUrl);
-    j["coverUrl"] = jsonValue(coverUrl);
-    j["requestAlbumCover"] = requestAlbumCover;
-    j["requestArtistImage"] = requestArtistImage;
-    j["songDetailUrl"] = jsonValue(songDetailUrl);
-    j["songDetailPathRegex"] = jsonValue(songDetailPathRegex);
-    j["translationType"] = position(translationType);
-    j["translationAppId"] = jsonValue(translationAppId);
-    j["translationAppKey"] = jsonValue(translationAppKey);
-    j["googleTranslateBaseUrl"] = jsonValue(googleTranslateBaseUrl);
-    j["targetLanguage"] = position(targetLanguage);
-    return j;
 }
 
 std::optional<CustomApiSettings> CustomApiSettings::fromTransferPayload(const QString &payload)
@@ -354,23 +311,4 @@ std::optional<CustomApiSettings> CustomApiSettings::fromTransferPayload(const QS
     if (it == decoded.end() || !it->is_object())
         return std::nullopt;
     return fromJson(*it);
-}
-
-DesktopSettings DesktopSettings::fromJson(const Json &json)
-{
-    DesktopSettings s;
-    for (const QString &text : jsonTextList(json, "systemHotkeyActions"))
-        s.systemHotkeyActions.push_back(
-            enumFromName<HotKeyAction>(text).value_or(HotKeyAction::none));
-    return s;
-}
-
-Json DesktopSettings::toJson() const
-{
-    Json list = Json::array();
-    for (HotKeyAction action : systemHotkeyActions)
-        list.push_back(enumName(action).toStdString());
-    Json j = Json::object();
-    j["systemHotkeyActions"] = list;
-    return j;
 }

@@ -13,6 +13,7 @@
 #include "shell/router.h"
 #include "store/library_store.h"
 #include "views/dialog_host.h"
+#include "views/download/download_services.h"
 #include "views/menus/context_menu.h"
 #include "views/songs/delete_file_dialog.h"
 #include "views/songs/song_context_menu.h"
@@ -264,9 +265,7 @@ ContextMenuModel *SongRowActions::tileMenu(SongListController *list, int row) co
     actions.viewInfo = [song] { SongActions::openSongInfo(song.id); };
     actions.download = [song] {
         if (DialogHost *host = DialogHost::currentSlot())
-            host->show(DialogContent{QStringLiteral("DownloadDialog"),
-                {{QStringLiteral("songs"), QVariantList{QVariant::fromValue(song)}},
-                    {QStringLiteral("songIds"), QStringList{song.id}}}});
+            showDownloadDialog(*host, {song});
     };
     actions.deleteFile = [song] {
         if (DialogHost *host = DialogHost::currentSlot())

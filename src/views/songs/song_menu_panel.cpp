@@ -7,6 +7,7 @@
 #include "shell/router.h"
 #include "store/library_store.h"
 #include "views/dialog_host.h"
+#include "views/download/download_services.h"
 #include "views/songs/delete_file_dialog.h"
 #include "views/songs/song_actions.h"
 #include "views/songs/song_row_texts.h"
@@ -326,9 +327,8 @@ void SongMenuPanelController::trigger(const QString &key)
         if (DialogHost *host = dialogHost())
             host->close(QStringLiteral("removeFromSongList"));
     } else if (key == u"download") {
-        showSheet(QStringLiteral("DownloadDialog"),
-            {{QStringLiteral("songs"), QVariantList{QVariant::fromValue(song)}},
-                {QStringLiteral("songIds"), QStringList{song.id}}});
+        if (DialogHost *host = dialogHost())
+            showDownloadDialog(*host, {song});
     } else if (key == u"deleteFile") {
         if (DialogHost *host = dialogHost())
             DeleteFileDialog{{song}}.show(*host);

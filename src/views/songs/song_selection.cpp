@@ -1,5 +1,6 @@
 #include "views/songs/song_selection.h"
 
+#include "views/download/download_services.h"
 #include "views/songs/delete_file_dialog.h"
 #include "views/toast_host.h"
 
@@ -12,14 +13,6 @@ QStringList itemIdsOf(const QList<SongRecord> &songs)
     for (const SongRecord &song : songs)
         ids << song.id;
     return ids;
-}
-
-QVariantList songValues(const QList<SongRecord> &songs)
-{
-    QVariantList values;
-    for (const SongRecord &song : songs)
-        values << QVariant::fromValue(song);
-    return values;
 }
 
 // With nothing selected: the notice, and the list stays in selection mode.
@@ -79,9 +72,7 @@ QCoro::Task<void> downloadSelected(QPointer<SongListController> list, DialogHost
     if (noneSelected(list))
         co_return;
     const QList<SongRecord> songs = list->selectedSongs();
-    DialogHost::Result result = host.show(DialogContent{QStringLiteral("DownloadDialog"),
-        {{QStringLiteral("songs"), songValues(songs)},
-            {QStringLiteral("songIds"), itemIdsOf(songs)}}});
+    DialogHost::Result result = showDownloadDialog(host, songs);
     co_await wait(result);
     leaveSelection(list);
 }

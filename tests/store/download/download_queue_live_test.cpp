@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,32 @@ TEST_F(DownloadLive, OriginQualityKeepsTheServersFilesByteForByte)
         EXPECT_EQ(contents(*info->cachedFilePath), original);
     }
     EXPECT_EQ(QDir(*transform.lastDownloadPath).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(DownloadLive, ATranscodedSongArrivesAsAnMp3File)
+{
+    // The fixture's supysonic transcodes through ffmpeg; its answer has no length.
+    const std::optional<SongRecord> flac = songWithSuffix(QStringLiteral("flac"));
+    ASSERT_TRUE(flac);
+    EXPECT_EQ(await(repository->addSongs({*flac}, AudioQuality::standard)), 1);
+    const DownloadTask task = *wait(repository->dao().findTask(flac->_id));
+    EXPECT_EQ(task.suffix, QStringLiteral("mp3"));
+    runQueue();
+    EXPECT_EQ(wait(repository->dao().countTasks()), 0);
+    const std::optional<LocalSongInfo> info = wait(findLocalSongInfo(flac->_id));
+    ASSERT_TRUE(info && info->cachedFilePath);
+    EXPECT_TRUE(info->cachedFilePath->endsWith(QStringLiteral(".mp3")))
+        << info->cachedFilePath->toStdString();
+    const QByteArray file = contents(*info->cachedFilePath);
+    ASSERT_GT(file.size(), 1000);
+    // An MP3 stream: an ID3v2 tag or an MPEG audio frame first, never the FLAC source.
+    const bool id3 = file.startsWith("ID3");
+    const bool frame = quint8(file.at(0)) == 0xFF && (quint8(file.at(1)) & 0xE0) == 0xE0;
+    EXPECT_TRUE(id3 || frame) << file.left(4).toHex().toStdString();
+    EXPECT_NE(file, contents(serverFile(*flac)));
+    // The only file in the folder: no part file stays behind.
+    EXPECT_EQ(QDir(*transform.lastDownloadPath).entryList(QDir::Files),
+        QStringList{QFileInfo(*info->cachedFilePath).fileName()});
 }
 
 } // namespace download_live

@@ -120,6 +120,20 @@ public:
             + QStringLiteral("?u=alice&p=secret-word&estimateContentLength=true");
     }
     QCoro::Task<std::optional<QString>> coverUrl(CoverUrlQuery) override { co_return std::nullopt; }
+    // The songs of each playlist, all on the first page.
+    QCoro::Task<PagedResult<Song>> playlistSongs(PlaylistSongsQuery query) override
+    {
+        ++playlistRequests;
+        PagedResult<Song> page;
+        page.page = query.page;
+        page.pageSize = query.size;
+        page.items = query.page == 1 ? playlists.value(query.playlistId) : QList<Song>{};
+        page.total = playlists.value(query.playlistId).size();
+        co_return page;
+    }
+
+    QMap<QString, QList<Song>> playlists;
+    int playlistRequests = 0;
 
 private:
     QString m_base;
@@ -571,6 +585,37 @@ TEST_F(DownloadQueueTest, AutomaticDownloadsQueueFavouritesAndMostPlayed)
         EXPECT_EQ(logs.contains(QStringLiteral("当前为移动网络，跳过自动下载")),
             c.network == NetworkType::mobile);
     }
+}
+
+TEST_F(DownloadQueueTest, AutomaticDownloadsQueueTheSongsOfEachChosenPlaylist)
+{
+    const auto song = [](const QString &id) {
+        Song s;
+        s.setOrigin(MusicServerType::subsonic, QStringLiteral("s1"));
+        s.id = id;
+        s.title = QStringLiteral("Title ") + id;
+        s.suffix = QStringLiteral("flac");
+        s.removeId = id; // an entry of the playlist
+        return s;
+    };
+    StreamService &server = *services[QStringLiteral("s1")];
+    server.playlists[QStringLiteral("p1")] = {song("31"), song("32"), song("33")};
+    server.playlists[QStringLiteral("p2")] = {song("33"), song("34")};
+    // The settings page stores "song_list=<id>" per chosen playlist; an empty playlist queues
+    // nothing, a song in two playlists is queued once.
+    transform.autoDownloadSongTypes = {QStringLiteral("song_list=p1"),
+        QStringLiteral("song_list=p2"), QStringLiteral("song_list=empty")};
+    transform.autoDownloadAudioQuality = AudioQuality::high;
+    wait(repository->autoDownload());
+
+    QStringList ids;
+    for (const DownloadTask &t : wait(repository->dao().allTasks())) {
+        ids << t._id.section(QLatin1Char('_'), -1);
+        EXPECT_EQ(t.quality, AudioQuality::high);
+    }
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"31", "32", "33", "34"}));
+    EXPECT_EQ(server.playlistRequests, 3);
 }
 
 TEST_F(DownloadQueueTest, TheDownloadsPageSteersTheRows)
