@@ -391,8 +391,19 @@ QCoro::Task<void> PlayerManager::switchPlayer(OutputDevice device)
         else
             co_await old->pause();
     }
-    if (!co_await target->selectDevice(device))
+    if (!co_await target->selectDevice(device)) {
+        // The device went away since the list was made: the output stays, and so does the
+        // sound that the switch paused.
+        notice(QCoreApplication::translate("PlayerManager", "device not found"));
+        if (wasPlaying && old) {
+            try {
+                co_await old->play();
+            } catch (...) {
+                logError(kTag, QStringLiteral("播放失败：") + errorText(std::current_exception()));
+            }
+        }
         co_return;
+    }
     m_currentType = device.playerType;
     publish(PlayerEvent::switchPlayer(m_currentType));
     if (wasPlaying) {
@@ -403,6 +414,14 @@ QCoro::Task<void> PlayerManager::switchPlayer(OutputDevice device)
             co_await target->seek(*position);
         }
     }
+}
+
+QList<OutputDevice> PlayerManager::knownDevices() const
+{
+    QList<OutputDevice> result;
+    for (const auto &entry : m_players)
+        result += entry.second->knownDevices();
+    return result;
 }
 
 QCoro::Task<QList<OutputDevice>> PlayerManager::outputDevices()
