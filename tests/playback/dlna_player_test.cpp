@@ -184,6 +184,7 @@ TEST_F(DlnaPlayerTest, PlayLoadsTheItemSetsTheVolumeAndMasksTheStreamUrl)
 
     // The same media again while it plays is not loaded twice.
     control->calls.clear();
+    control->reading = {200, 1};
     wait(player->onState({currentId(), RsPlaybackState::playing}));
     wait(player->play());
     EXPECT_FALSE(control->calls.join(',').contains(QStringLiteral("load")));

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace std::chrono_literals;
 
@@ -29,7 +30,7 @@ QByteArray wavTone(int seconds)
     const int samples = rate * seconds;
     QByteArray data(samples * 2, Qt::Uninitialized);
     for (int i = 0; i < samples; ++i)
-        qToLittleEndian<qint16>(qint16(3000 * std::sin(2 * M_PI * 440 * i / rate)), data.data() + 2 * i);
+        qToLittleEndian<qint16>(qint16(3000 * std::sin(2 * std::numbers::pi * 440 * i / rate)), data.data() + 2 * i);
     QByteArray wav;
     auto put32 = [&wav](quint32 v) {
         char b[4];
@@ -221,9 +222,16 @@ TEST_F(DlnaRendererTest, PlaysAQueueOnTheRendererAndComesBackAtTheReadPosition)
     local->clearCalls();
     wait(manager->switchPlayer(localOutputDevices().at(0)));
     EXPECT_EQ(manager->currentType(), PlayerType::local);
-    EXPECT_EQ(local->calls(),
-        (QStringList{QStringLiteral("selectDevice(local)"), QStringLiteral("play"),
-            QStringLiteral("seek(%1)").arg(read)}));
+    ASSERT_EQ(local->calls().size(), 3);
+    EXPECT_EQ(local->calls().mid(0, 2),
+        (QStringList{QStringLiteral("selectDevice(local)"), QStringLiteral("play")}));
+    // The position of the last reading, which may have come in while the switch ran.
+    const QString seek = local->calls().at(2);
+    ASSERT_TRUE(seek.startsWith(QStringLiteral("seek(")));
+    const qint64 resumed = seek.mid(5, seek.size() - 6).toLongLong();
+    EXPECT_GE(resumed, read);
+    EXPECT_LE(resumed, read + 1000);
+    EXPECT_GE(resumed, 2000);
     EXPECT_TRUE(spinUntil(
         [] { return DlnaRendererPeer::rendererTransportState() == "PAUSED_PLAYBACK"; }, 5000));
     EXPECT_FALSE(dlna->selectedKey());

@@ -103,6 +103,9 @@ DlnaRenderer DlnaPlayer::requireRenderer() const
 {
     if (const auto renderer = selectedRenderer())
         return *renderer;
+    // A command without a renderer is refused where it is given, and said in the log, since
+    // some callers do not wait for the outcome.
+    logError(kTag, QStringLiteral("没有选中的 DLNA 设备"));
     throw std::runtime_error("no DLNA renderer is selected");
 }
 
@@ -117,16 +120,20 @@ double DlnaPlayer::dlnaVolume() const
 
 QCoro::Task<std::optional<QString>> DlnaPlayer::coverUrlOf(AudioInfo item)
 {
+    std::optional<QString> address;
     if (item.artwork.coverUrl)
         co_return item.artwork.coverUrl->toString();
-    if (m_options.coverUrl)
-        co_return co_await m_options.coverUrl(item);
-    try {
-        const CoverResult cover = co_await resolveCover(forQueueItem(item));
-        co_return cover.first;
-    } catch (...) {
-        co_return std::nullopt; // a renderer plays without a cover
+    if (m_options.coverUrl) {
+        address = co_await m_options.coverUrl(item);
+        co_return address;
     }
+    CoverResult cover;
+    try {
+        cover = co_await resolveCover(forQueueItem(item));
+    } catch (...) {
+        // a renderer plays without a cover
+    }
+    co_return cover.first;
 }
 
 void DlnaPlayer::onItemChanged(const std::optional<AudioInfo> &item)
@@ -139,6 +146,8 @@ void DlnaPlayer::onItemChanged(const std::optional<AudioInfo> &item)
 
 QCoro::Task<void> DlnaPlayer::play(bool restart)
 {
+    // What lives across a wait is declared here, at the top: g++ 12 mishandles the locals of
+    // inner blocks of a coroutine.
     Q_UNUSED(restart);
     const std::optional<AudioInfo> item = queueManager() ? queueManager()->currentItem()
                                                          : std::nullopt;
@@ -146,30 +155,34 @@ QCoro::Task<void> DlnaPlayer::play(bool restart)
         co_return;
     const DlnaRenderer renderer = requireRenderer();
     QPointer<DlnaPlayer> self(this);
+    std::optional<DlnaMediaInfo> loaded;
+    std::optional<QString> url;
+    std::optional<QString> cover;
+    const StreamUrlFunction streamUrl
+        = m_options.streamUrl ? m_options.streamUrl : StreamUrlFunction(audioStreamUrl);
     m_pollTimer->cancel();
     m_readTimer->cancel();
 
-    const std::optional<DlnaMediaInfo> loaded = co_await m_control->mediaInfo(renderer);
+    loaded = co_await m_control->mediaInfo(renderer);
     if (!self)
         co_return;
     const std::optional<QString> loadedId = loaded && loaded->id ? loaded->id : m_lastLoadedId;
-    if (loadedId != item->id || m_state == RsPlaybackState::stopped) {
+    const bool load = loadedId != item->id || m_state == RsPlaybackState::stopped;
+    if (load) {
         m_lastLoadedId = item->id;
         m_knownDuration.reset();
-        const StreamUrlFunction streamUrl
-            = m_options.streamUrl ? m_options.streamUrl : StreamUrlFunction(audioStreamUrl);
-        const QString url = (co_await streamUrl(*item)).value_or(QString());
+        url = co_await streamUrl(*item);
         if (!self)
             co_return;
-        const std::optional<QString> cover = co_await coverUrlOf(*item);
+        cover = co_await coverUrlOf(*item);
         if (!self)
             co_return;
-        logDebug(kTag, QStringLiteral("stream Url ") + redactUrl(url));
+        logDebug(kTag, QStringLiteral("stream Url ") + redactUrl(url.value_or(QString())));
         m_justLoaded = true;
-        DlnaMediaInfo media{item->id, url, item->title,
+        const DlnaMediaInfo media{item->id, url.value_or(QString()), item->title,
             item->artists.isEmpty() ? std::nullopt : std::optional<QString>(item->artists),
             item->album, cover, RsMediaType::audio};
-        co_await m_control->loadMedia(renderer, std::move(media));
+        co_await m_control->loadMedia(renderer, media);
         if (!self)
             co_return;
     }
@@ -244,7 +257,8 @@ QCoro::Task<void> DlnaPlayer::fade(bool gradual)
     Q_UNUSED(gradual);
     // A renderer stays audible unless its own volume goes down (muting); the next play sets
     // the volume again.
-    if (const auto renderer = selectedRenderer())
+    const std::optional<DlnaRenderer> renderer = selectedRenderer();
+    if (renderer)
         co_await m_control->setVolume(*renderer, 0.0f);
 }
 
@@ -260,23 +274,24 @@ QCoro::Task<void> DlnaPlayer::setProperty(QString, QString)
 
 QCoro::Task<QList<OutputDevice>> DlnaPlayer::devices()
 {
-    if (!m_searching) {
-        QPointer<DlnaPlayer> self(this);
-        m_searching = true;
-        try {
-            auto found = co_await m_control->search(kSearchSeconds);
-            if (!self)
-                co_return {};
-            m_renderers = std::move(found);
-        } catch (...) {
-            if (!self)
-                co_return {};
-            logError(kTag,
-                QStringLiteral("搜索 DLNA 设备失败，请检查是否赋予权限：")
-                    + errorText(std::current_exception()));
-        }
-        m_searching = false;
+    QPointer<DlnaPlayer> self(this);
+    std::optional<QList<QPair<QString, DlnaRenderer>>> found;
+    QString failure;
+    if (m_searching)
+        co_return devicesFromRenderers();
+    m_searching = true;
+    try {
+        found = co_await m_control->search(kSearchSeconds);
+    } catch (...) {
+        failure = errorText(std::current_exception());
     }
+    if (!self)
+        co_return QList<OutputDevice>();
+    if (found)
+        m_renderers = std::move(*found);
+    else
+        logError(kTag, QStringLiteral("搜索 DLNA 设备失败，请检查是否赋予权限：") + failure);
+    m_searching = false;
     co_return devicesFromRenderers();
 }
 
@@ -329,22 +344,21 @@ QCoro::Task<bool> DlnaPlayer::selectDevice(OutputDevice device)
     m_selectedKey = device.id;
     const DlnaRenderer renderer = requireRenderer();
     QPointer<DlnaPlayer> self(this);
+    std::shared_ptr<DlnaSubscription> subscription;
+    const DlnaControl::Listener listener = [self](const DlnaRendererEvent &event) {
+        if (self)
+            detach(self->onState(event), QStringLiteral("处理 DLNA 状态失败："));
+    };
     try {
-        auto subscription = co_await m_control->subscribe(
-            renderer, [self](const DlnaRendererEvent &event) {
-                if (self)
-                    detach(self->onState(event), QStringLiteral("处理 DLNA 状态失败："));
-            });
-        if (!self)
-            co_return false;
-        if (m_selectedKey == device.id)
-            m_subscription = std::move(subscription);
+        subscription = co_await m_control->subscribe(renderer, listener);
     } catch (...) {
         // The state poll still follows the renderer.
         logError(kTag, QStringLiteral("订阅 DLNA 事件失败：") + errorText(std::current_exception()));
     }
     if (!self)
         co_return false;
+    if (m_selectedKey == device.id)
+        m_subscription = std::move(subscription);
     m_renewTimer->start(static_cast<int>(kRenewInterval.count()), [this] {
         detach(renewSubscription(), QString());
     });
@@ -391,13 +405,15 @@ QCoro::Task<void> DlnaPlayer::stopForSwitch()
 
 QCoro::Task<void> DlnaPlayer::pollState()
 {
-    const auto renderer = selectedRenderer();
+    const std::optional<DlnaRenderer> renderer = selectedRenderer();
+    QPointer<DlnaPlayer> self(this);
     if (!renderer)
         co_return;
-    QPointer<DlnaPlayer> self(this);
     const RsPlaybackState state = co_await m_control->playbackState(*renderer);
-    if (self)
-        co_await onState(DlnaRendererEvent{std::nullopt, state});
+    if (!self)
+        co_return;
+    const DlnaRendererEvent event{std::nullopt, state};
+    co_await onState(event);
 }
 
 QCoro::Task<void> DlnaPlayer::onState(DlnaRendererEvent event)
@@ -405,18 +421,19 @@ QCoro::Task<void> DlnaPlayer::onState(DlnaRendererEvent event)
     QPointer<DlnaPlayer> self(this);
     RsPlaybackState effective = event.state;
     std::optional<QString> mediaId = event.mediaId;
+    std::optional<DlnaMediaInfo> media;
+    std::optional<AudioInfo> item;
+    std::exception_ptr failure;
+    const std::optional<DlnaRenderer> renderer = selectedRenderer();
+    const bool askMedia = isPlayingState(event.state) && !mediaId && renderer;
+    if (askMedia) {
+        media = co_await m_control->mediaInfo(*renderer);
+        if (!self)
+            co_return;
+        mediaId = media ? media->id : std::nullopt;
+    }
     if (isPlayingState(event.state)) {
-        bool noMedia = false;
-        if (!mediaId) {
-            if (const auto renderer = selectedRenderer()) {
-                const std::optional<DlnaMediaInfo> media = co_await m_control->mediaInfo(*renderer);
-                if (!self)
-                    co_return;
-                noMedia = !media;
-                if (media)
-                    mediaId = media->id;
-            }
-        }
+        const bool noMedia = askMedia && !media;
         // Media this player did not load (another controller took over) counts as stopped.
         if (!m_lastLoadedId || noMedia || (mediaId && *mediaId != *m_lastLoadedId))
             effective = RsPlaybackState::stopped;
@@ -434,8 +451,7 @@ QCoro::Task<void> DlnaPlayer::onState(DlnaRendererEvent event)
     if (ended) {
         if (m_justLoaded || m_advancing)
             co_return; // the renderer has not started the new media yet
-        const std::optional<AudioInfo> item = queueManager() ? queueManager()->currentItem()
-                                                             : std::nullopt;
+        item = queueManager() ? queueManager()->currentItem() : std::nullopt;
         if (item && !item->directUrl) {
             m_advancing = true;
             Q_EMIT trackCompleted(PlaybackReport{
@@ -448,14 +464,14 @@ QCoro::Task<void> DlnaPlayer::onState(DlnaRendererEvent event)
                 try {
                     co_await playNextAfterEnd();
                 } catch (...) {
-                    if (self)
-                        m_advancing = false;
-                    throw;
+                    failure = std::current_exception();
                 }
                 if (!self)
                     co_return;
             }
             m_advancing = false;
+            if (failure)
+                std::rethrow_exception(failure);
         }
         co_return;
     }
@@ -502,17 +518,18 @@ QCoro::Task<void> DlnaPlayer::updateProgress()
     took.start();
     m_reading = true;
     DlnaPosition reading;
+    std::exception_ptr failure;
     try {
         reading = co_await m_control->position(*renderer);
     } catch (...) {
-        // No read stays scheduled: the next playing state starts them again.
-        if (self)
-            m_reading = false;
-        throw;
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_reading = false;
+    // A failed read schedules none: the next playing state starts reads again.
+    if (failure)
+        std::rethrow_exception(failure);
     const auto p = static_cast<qint64>(reading.position);
     const auto d = static_cast<qint64>(reading.duration);
     const bool accepted
