@@ -150,6 +150,8 @@ protected:
     void playing(std::uint64_t duration, std::uint64_t position)
     {
         selectRoom();
+        control->state = RsPlaybackState::stopped;
+        control->reading = {duration, position};
         wait(player->play());
         timer(kReset)->fire();
         control->state = RsPlaybackState::playing;
@@ -184,10 +186,12 @@ TEST_F(DlnaPlayerTest, PlayLoadsTheItemSetsTheVolumeAndMasksTheStreamUrl)
 
     // The same media again while it plays is not loaded twice.
     control->calls.clear();
+    control->state = RsPlaybackState::playing;
     control->reading = {200, 1};
     wait(player->onState({currentId(), RsPlaybackState::playing}));
     wait(player->play());
-    EXPECT_FALSE(control->calls.join(',').contains(QStringLiteral("load")));
+    EXPECT_FALSE(control->calls.join(',').contains(QStringLiteral("load")))
+        << control->calls.join(',').toStdString();
 }
 
 TEST_F(DlnaPlayerTest, StoppedRightAfterLoadingDoesNotSkip)
