@@ -392,16 +392,8 @@ QCoro::Task<void> PlayerManager::switchPlayer(OutputDevice device)
             co_await old->pause();
     }
     if (!co_await target->selectDevice(device)) {
-        // The device went away since the list was made: the output stays, and so does the
-        // sound that the switch paused.
+        // The device went away since the list was made: the output stays where it was.
         notice(QCoreApplication::translate("PlayerManager", "device not found"));
-        if (wasPlaying && old) {
-            try {
-                co_await old->play();
-            } catch (...) {
-                logError(kTag, QStringLiteral("播放失败：") + errorText(std::current_exception()));
-            }
-        }
         co_return;
     }
     m_currentType = device.playerType;

@@ -252,8 +252,8 @@ TEST_F(DlnaRendererTest, ARendererThatWentAwayKeepsTheOutputHere)
     wait(manager->switchPlayer(*renderer));
     EXPECT_EQ(manager->currentType(), PlayerType::local);
     EXPECT_EQ(notices, QStringList{QStringLiteral("device not found")});
-    // The switch paused this computer's sound and plays it on.
-    EXPECT_EQ(local->calls(), (QStringList{QStringLiteral("pause"), QStringLiteral("play")}));
+    // Only the switch's pause reached this computer.
+    EXPECT_EQ(local->calls(), QStringList{QStringLiteral("pause")});
 }
 
 // A renderer of our own that answers every SOAP action with what the case says; an SSDP
