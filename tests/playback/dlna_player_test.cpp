@@ -99,8 +99,7 @@ public:
         calls << QStringLiteral("volume(%1)").arg(volume);
         co_return;
     }
-    QCoro::Task<std::shared_ptr<DlnaSubscription>> subscribe(
-        DlnaRenderer, Listener events) override
+    QCoro::Task<std::shared_ptr<DlnaSubscription>> subscribe(DlnaRenderer, Listener events) override
     {
         calls << QStringLiteral("subscribe");
         listener = std::move(events);
@@ -125,13 +124,13 @@ protected:
         options.streamUrl = [](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("http://10.0.0.1/rest/stream?id=%1&t=secret").arg(item.itemId);
         };
-        options.coverUrl = [](AudioInfo) -> QCoro::Task<std::optional<QString>> {
-            co_return std::nullopt;
-        };
+        options.coverUrl
+            = [](AudioInfo) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         options.dlnaVolume = [] { return 0.25; };
         options.timers = timers.factory();
         player = std::make_unique<DlnaPlayer>(&queue, std::move(fake), std::move(options));
-        queue.setQueue(PlayQueue::create(audioItems(3), 0, QStringLiteral("album=1"), PlayMode::all));
+        queue.setQueue(
+            PlayQueue::create(audioItems(3), 0, QStringLiteral("album=1"), PlayMode::all));
         queue.setPlayerSource([this] { return player.get(); });
     }
     void TearDown() override
@@ -217,8 +216,7 @@ TEST_F(DlnaPlayerTest, TheStoppedRuleJudgesTheKeptPosition)
     };
     const Case cases[] = {
         {200, 2, true}, // the renderer reset its position to 0 at the end
-        {200, 198, true},
-        {200, 100, false},
+        {200, 198, true}, {200, 100, false},
         {2, 0, false}, // a 2-second track never ends by this rule
     };
     for (const Case &c : cases) {
@@ -233,7 +231,8 @@ TEST_F(DlnaPlayerTest, TheStoppedRuleJudgesTheKeptPosition)
         wait(player->onState({std::nullopt, RsPlaybackState::stopped}));
         QObject::disconnect(connection);
         EXPECT_EQ(completed, c.ends ? 1 : 0);
-        EXPECT_EQ(queue.currentItem()->itemId, c.ends ? QStringLiteral("s1") : QStringLiteral("s0"));
+        EXPECT_EQ(
+            queue.currentItem()->itemId, c.ends ? QStringLiteral("s1") : QStringLiteral("s0"));
     }
 }
 

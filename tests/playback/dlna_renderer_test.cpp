@@ -30,7 +30,8 @@ QByteArray wavTone(int seconds)
     const int samples = rate * seconds;
     QByteArray data(samples * 2, Qt::Uninitialized);
     for (int i = 0; i < samples; ++i)
-        qToLittleEndian<qint16>(qint16(3000 * std::sin(2 * std::numbers::pi * 440 * i / rate)), data.data() + 2 * i);
+        qToLittleEndian<qint16>(
+            qint16(3000 * std::sin(2 * std::numbers::pi * 440 * i / rate)), data.data() + 2 * i);
     QByteArray wav;
     auto put32 = [&wav](quint32 v) {
         char b[4];
@@ -76,8 +77,8 @@ void serveRange(const QByteArray &body, const TestHttpServer::Request &request,
         TestHttpServer::respond(responder, {416, {}, "text/plain", {}});
         return;
     }
-    TestHttpServer::Response response{status, body.mid(from, to - from + 1), "audio/wav",
-        {{"Accept-Ranges", "bytes"}}};
+    TestHttpServer::Response response{
+        status, body.mid(from, to - from + 1), "audio/wav", {{"Accept-Ranges", "bytes"}}};
     if (status == 206)
         response.headers.append({"Content-Range",
             QStringLiteral("bytes %1-%2/%3").arg(from).arg(to).arg(body.size()).toLatin1()});
@@ -108,17 +109,17 @@ protected:
         AppSettings::instance().personalization.autoOpenPlayingPage = false;
         media.emplace(DlnaRendererPeer::controlAddress());
         const QByteArray tone = wavTone(kTrackSeconds);
-        media->otherwise([tone](const TestHttpServer::Request &request,
-                             QHttpServerResponder &&responder) {
-            serveRange(tone, request, std::move(responder));
-        });
+        media->otherwise(
+            [tone](const TestHttpServer::Request &request, QHttpServerResponder &&responder) {
+                serveRange(tone, request, std::move(responder));
+            });
         PlayerManager::Options options;
         options.throttleTimer = std::make_unique<ManualTimer>();
         options.cleanUpTimer = std::make_unique<ManualTimer>();
         options.showNotice = [this](const QString &text) { notices << text; };
         const QString base = media->baseUrl();
-        options.playerFactory = [this, base](PlayerType type, AudioQueueManager *queue)
-            -> std::unique_ptr<AudioPlayer> {
+        options.playerFactory = [this, base](PlayerType type,
+                                    AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
             if (type == PlayerType::local) {
                 auto player = std::make_unique<FakeAudioPlayer>(type, queue);
                 local = player.get();
@@ -129,9 +130,8 @@ protected:
                 co_return base + QStringLiteral("/media/") + item.itemId
                     + QStringLiteral(".wav?u=tonvale&t=secret");
             };
-            dlnaOptions.coverUrl = [](AudioInfo) -> QCoro::Task<std::optional<QString>> {
-                co_return std::nullopt;
-            };
+            dlnaOptions.coverUrl
+                = [](AudioInfo) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
             dlnaOptions.dlnaVolume = [] { return 0.4; };
             auto player
                 = std::make_unique<DlnaPlayer>(queue, createNativeDlnaControl(), dlnaOptions);
@@ -188,10 +188,10 @@ TEST_F(DlnaRendererTest, PlaysAQueueOnTheRendererAndComesBackAtTheReadPosition)
     ASSERT_EQ(manager->currentType(), PlayerType::dlna);
     EXPECT_EQ(findRenderer(dlna->knownDevices())->connectingState, ConnectingState::connected);
 
-    wait(manager->playQueue(PlayQueue::create(audioItems(2), 0, QStringLiteral("album=1"),
-        PlayMode::all)));
-    ASSERT_TRUE(spinUntil([] { return DlnaRendererPeer::rendererTransportState() == "PLAYING"; },
-        8000));
+    wait(manager->playQueue(
+        PlayQueue::create(audioItems(2), 0, QStringLiteral("album=1"), PlayMode::all)));
+    ASSERT_TRUE(
+        spinUntil([] { return DlnaRendererPeer::rendererTransportState() == "PLAYING"; }, 8000));
     EXPECT_EQ(DlnaRendererPeer::rendererVolume(), 40);
     ASSERT_TRUE(spinUntil([this] { return dlna->isPlaying() && dlnaSeconds() >= 1; }, 8000));
     EXPECT_FALSE(media->requestsTo(QStringLiteral("/media/s0.wav")).isEmpty());
@@ -277,13 +277,13 @@ public:
             [this](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
                 TestHttpServer::respond(responder, {m_status, m_answer, "text/xml", {}});
             });
-        m_ssdp.bind(QHostAddress::AnyIPv4, 1900,
-            QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+        m_ssdp.bind(
+            QHostAddress::AnyIPv4, 1900, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
         for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
             for (const QNetworkAddressEntry &entry : interface.addressEntries())
                 if (entry.ip() == DlnaRendererPeer::controlAddress())
-                    m_ssdp.joinMulticastGroup(QHostAddress(QStringLiteral("239.255.255.250")),
-                        interface);
+                    m_ssdp.joinMulticastGroup(
+                        QHostAddress(QStringLiteral("239.255.255.250")), interface);
         }
         QObject::connect(&m_ssdp, &QUdpSocket::readyRead, [this] { answerSearches(); });
     }
@@ -301,9 +301,8 @@ private:
                "<specVersion><major>1</major><minor>0</minor></specVersion><device>"
                "<deviceType>urn:schemas-upnp-org:device:MediaRenderer:1</deviceType>"
                "<friendlyName>Broken Renderer</friendlyName><UDN>"
-            + QByteArray(kUdn)
-            + "</UDN><serviceList>" + service("AVTransport") + service("RenderingControl")
-            + "</serviceList></device></root>";
+            + QByteArray(kUdn) + "</UDN><serviceList>" + service("AVTransport")
+            + service("RenderingControl") + "</serviceList></device></root>";
     }
     static QByteArray service(const QByteArray &name)
     {

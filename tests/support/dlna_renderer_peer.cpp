@@ -26,13 +26,17 @@ QByteArray soap(const QByteArray &path, const QByteArray &service, const QByteAr
 {
     QNetworkAccessManager network;
     network.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(QUrl(QStringLiteral("http://10.200.0.2:49494") + QString::fromLatin1(path)));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://10.200.0.2:49494") + QString::fromLatin1(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "text/xml; charset=\"utf-8\"");
-    request.setRawHeader("SOAPACTION", "\"urn:schemas-upnp-org:service:" + service + "#" + action + "\"");
-    const QByteArray body = "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                            "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:"
-        + action + " xmlns:u=\"urn:schemas-upnp-org:service:" + service + "\">" + arguments + "</u:" + action
-        + "></s:Body></s:Envelope>";
+    request.setRawHeader(
+        "SOAPACTION", "\"urn:schemas-upnp-org:service:" + service + "#" + action + "\"");
+    const QByteArray body
+        = "<?xml version=\"1.0\"?><s:Envelope "
+          "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+          "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:"
+        + action + " xmlns:u=\"urn:schemas-upnp-org:service:" + service + "\">" + arguments
+        + "</u:" + action + "></s:Body></s:Envelope>";
     QNetworkReply *reply = network.post(request, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

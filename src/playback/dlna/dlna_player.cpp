@@ -77,8 +77,8 @@ DlnaPlayer::DlnaPlayer(AudioQueueManager *queueManager, std::unique_ptr<DlnaCont
     m_seekTimer = timers();
     m_stopPauseTimer = timers();
     if (queueManager)
-        connect(queueManager, &AudioQueueManager::currentItemChanged, this,
-            &DlnaPlayer::onItemChanged);
+        connect(
+            queueManager, &AudioQueueManager::currentItemChanged, this, &DlnaPlayer::onItemChanged);
 }
 
 DlnaPlayer::~DlnaPlayer() = default;
@@ -149,8 +149,8 @@ QCoro::Task<void> DlnaPlayer::play(bool restart)
     // What lives across a wait is declared here, at the top: g++ 12 mishandles the locals of
     // inner blocks of a coroutine.
     Q_UNUSED(restart);
-    const std::optional<AudioInfo> item = queueManager() ? queueManager()->currentItem()
-                                                         : std::nullopt;
+    const std::optional<AudioInfo> item
+        = queueManager() ? queueManager()->currentItem() : std::nullopt;
     if (!item)
         co_return;
     const DlnaRenderer renderer = requireRenderer();
@@ -330,7 +330,8 @@ QCoro::Task<bool> DlnaPlayer::selectDevice(OutputDevice device)
     m_selectedKey.reset();
     m_lastLoadedId.reset();
     m_state = RsPlaybackState::stopped;
-    logDebug(kTag, QStringLiteral("选中设备：") + device.name + QStringLiteral("(") + device.id
+    logDebug(kTag,
+        QStringLiteral("选中设备：") + device.name + QStringLiteral("(") + device.id
             + QStringLiteral(")"));
     cancelSubscription();
     bool known = false;
@@ -353,15 +354,15 @@ QCoro::Task<bool> DlnaPlayer::selectDevice(OutputDevice device)
         subscription = co_await m_control->subscribe(renderer, listener);
     } catch (...) {
         // The state poll still follows the renderer.
-        logError(kTag, QStringLiteral("订阅 DLNA 事件失败：") + errorText(std::current_exception()));
+        logError(
+            kTag, QStringLiteral("订阅 DLNA 事件失败：") + errorText(std::current_exception()));
     }
     if (!self)
         co_return false;
     if (m_selectedKey == device.id)
         m_subscription = std::move(subscription);
-    m_renewTimer->start(static_cast<int>(kRenewInterval.count()), [this] {
-        detach(renewSubscription(), QString());
-    });
+    m_renewTimer->start(static_cast<int>(kRenewInterval.count()),
+        [this] { detach(renewSubscription(), QString()); });
     co_return true;
 }
 
@@ -393,8 +394,8 @@ QCoro::Task<void> DlnaPlayer::stopForSwitch()
             detach(m_control->unsubscribe(*renderer), QStringLiteral("取消订阅 DLNA 失败："));
             logDebug(kTag, QStringLiteral("已取消订阅 DLNA 事件"));
         } catch (...) {
-            logError(kTag,
-                QStringLiteral("取消订阅 DLNA 失败：") + errorText(std::current_exception()));
+            logError(
+                kTag, QStringLiteral("取消订阅 DLNA 失败：") + errorText(std::current_exception()));
         }
     }
     cancelSubscription();
@@ -439,23 +440,23 @@ QCoro::Task<void> DlnaPlayer::onState(DlnaRendererEvent event)
             effective = RsPlaybackState::stopped;
     }
     if (effective != m_state) {
-        logDebug(kTag, QStringLiteral("DLNA 播放状态: ") + mediaId.value_or(QString())
-                + QStringLiteral(" - ") + stateName(effective));
+        logDebug(kTag,
+            QStringLiteral("DLNA 播放状态: ") + mediaId.value_or(QString()) + QStringLiteral(" - ")
+                + stateName(effective));
         m_state = effective;
     }
     Q_EMIT playingChanged(isPlaying());
 
     const bool ended = event.state == RsPlaybackState::stopped && m_knownDuration
-        && *m_knownDuration > 2s
-        && (m_kept.total - m_kept.progress < 4s || m_kept.progress < 4s);
+        && *m_knownDuration > 2s && (m_kept.total - m_kept.progress < 4s || m_kept.progress < 4s);
     if (ended) {
         if (m_justLoaded || m_advancing)
             co_return; // the renderer has not started the new media yet
         item = queueManager() ? queueManager()->currentItem() : std::nullopt;
         if (item && !item->directUrl) {
             m_advancing = true;
-            Q_EMIT trackCompleted(PlaybackReport{
-                item->serverId, item->itemId, m_kept.progress, m_kept.total, true});
+            Q_EMIT trackCompleted(
+                PlaybackReport{item->serverId, item->itemId, m_kept.progress, m_kept.total, true});
             StopTimer *timer = stopTimer();
             if (timer && timer->pendingStopAfterSong()) {
                 timer->stopNow();
@@ -546,7 +547,8 @@ QCoro::Task<void> DlnaPlayer::updateProgress()
         if (d > 0 && !m_knownDuration)
             m_knownDuration = std::chrono::seconds(d);
     } else {
-        logTrace(kTag, QStringLiteral("丢弃的进度：") + QString::number(p) + QStringLiteral(" - ")
+        logTrace(kTag,
+            QStringLiteral("丢弃的进度：") + QString::number(p) + QStringLiteral(" - ")
                 + QString::number(d));
         if (d == 0) {
             onStoppedNow();

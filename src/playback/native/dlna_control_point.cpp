@@ -196,8 +196,7 @@ std::shared_ptr<Renderer> makeRenderer(GUPnPDeviceProxy *proxy)
     renderer->location = location ? location : "";
     renderer->device = GUPNP_DEVICE_PROXY(g_object_ref(proxy));
     renderer->transport = transport;
-    renderer->rendering
-        = GUPNP_SERVICE_PROXY(gupnp_device_info_get_service(info, kRenderingType));
+    renderer->rendering = GUPNP_SERVICE_PROXY(gupnp_device_info_get_service(info, kRenderingType));
     if (renderer->name.empty())
         renderer->name = renderer->udn;
     return std::shared_ptr<Renderer>(renderer, dropRenderer);
@@ -346,8 +345,8 @@ std::vector<std::string> results(GUPnPServiceProxyAction *action,
     }
     GList *values = nullptr;
     GError *error = nullptr;
-    const gboolean ok = gupnp_service_proxy_action_get_result_list(
-        action, nameList, types, &values, &error);
+    const gboolean ok
+        = gupnp_service_proxy_action_get_result_list(action, nameList, types, &values, &error);
     g_list_free(nameList);
     g_list_free(types);
     if (!ok) {
@@ -420,10 +419,9 @@ std::uint64_t NativeDlna::createDlna()
 {
     auto dlna = Loop::instance().run<std::shared_ptr<Dlna>>([](auto reply) {
         auto *dlna = new Dlna;
-        dlna->manager = gupnp_context_manager_create_full(
-            GSSDP_UDA_VERSION_1_0, G_SOCKET_FAMILY_IPV4, 0);
-        g_signal_connect(
-            dlna->manager, "context-available", G_CALLBACK(onContextAvailable), dlna);
+        dlna->manager
+            = gupnp_context_manager_create_full(GSSDP_UDA_VERSION_1_0, G_SOCKET_FAMILY_IPV4, 0);
+        g_signal_connect(dlna->manager, "context-available", G_CALLBACK(onContextAvailable), dlna);
         reply->complete(std::shared_ptr<Dlna>(dlna, dropDlna));
     });
     std::lock_guard lock(g_handlesMutex);
@@ -613,8 +611,8 @@ void NativeDlna::subscribe(std::uint64_t render, std::int64_t port)
     std::shared_ptr<Renderer> renderer = rendererOf(render);
     Loop::instance().run<bool>([renderer, port](auto reply) {
         if (!renderer->port) {
-            if (!gupnp_service_proxy_add_notify(renderer->transport, "LastChange", G_TYPE_STRING,
-                    onLastChange, renderer.get()))
+            if (!gupnp_service_proxy_add_notify(
+                    renderer->transport, "LastChange", G_TYPE_STRING, onLastChange, renderer.get()))
                 throw std::runtime_error("the renderer's events cannot be followed");
         }
         renderer->port = port;
@@ -744,7 +742,7 @@ std::string NativeDlna::didlFromMedia(const MediaInfo &media)
     gupnp_didl_lite_object_set_title(object, media.title.c_str());
     const char *kind = media.type == NativeAbi::MediaType::video ? "object.item.videoItem"
         : media.type == NativeAbi::MediaType::image              ? "object.item.imageItem"
-                                                                 : "object.item.audioItem.musicTrack";
+                                                    : "object.item.audioItem.musicTrack";
     gupnp_didl_lite_object_set_upnp_class(object, kind);
     if (media.artist) {
         gupnp_didl_lite_object_set_artist(object, media.artist->c_str());

@@ -48,8 +48,8 @@ void OutputDevicePicker::refresh()
     Q_EMIT busyChanged();
     reload();
     runDetached(std::shared_ptr<void>(),
-        [](QPointer<OutputDevicePicker> self, QPointer<PlayerManager> manager)
-            -> QCoro::Task<void> {
+        [](QPointer<OutputDevicePicker> self,
+            QPointer<PlayerManager> manager) -> QCoro::Task<void> {
             try {
                 co_await manager->outputDevices();
             } catch (...) {

@@ -25,7 +25,8 @@ class OutputDevicePicker : public QObject
 public:
     explicit OutputDevicePicker(QObject *parent = nullptr);
     // Tests: another player manager than the process's.
-    explicit OutputDevicePicker(std::function<PlayerManager *()> manager, QObject *parent = nullptr);
+    explicit OutputDevicePicker(
+        std::function<PlayerManager *()> manager, QObject *parent = nullptr);
     ~OutputDevicePicker() override;
 
     bool isBusy() const { return m_busy; }
