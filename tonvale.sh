@@ -25,6 +25,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     ffmpeg xvfb xauth dbus playerctl fonts-dejavu-core fonts-wqy-microhei
     supysonic python3-waitress curl
+    libgupnp-1.6-dev libgupnp-av-1.0-dev
+    gmediarender gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 # Phase lines: "==> <phase>" at the start, "==> <phase> took N s, CPU M s[; details]" at the

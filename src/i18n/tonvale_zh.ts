@@ -547,6 +547,20 @@
     </message>
 </context>
 <context>
+    <name>OutputDeviceButton</name>
+    <message>
+        <source>Output Device</source>
+        <translation>输出设备</translation>
+    </message>
+</context>
+<context>
+    <name>OutputDevicePickerSheet</name>
+    <message>
+        <source>Output Device</source>
+        <translation>输出设备</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderPage</name>
     <message>
         <source>This page is not available yet.</source>
@@ -558,6 +572,10 @@
     <message>
         <source>Connecting to the server</source>
         <translation>正在连接服务器</translation>
+    </message>
+    <message>
+        <source>device not found</source>
+        <translation>未找到设备</translation>
     </message>
 </context>
 <context>

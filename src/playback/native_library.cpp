@@ -12,7 +12,9 @@
 
 #include <mpv/client.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -24,7 +26,37 @@ using HashFunction = std::uint32_t (*)();
 HashFunction g_nativeHash = nullptr;
 NativeAbi::CallFunction g_call = nullptr;
 NativeAbi::FreeFunction g_free = nullptr;
+NativeAbi::ReleaseFunction g_releaseDlna = nullptr;
+NativeAbi::ReleaseFunction g_releaseRender = nullptr;
 bool g_mediaEngineReady = false;
+
+// Stream ports and their listeners, touched on the app's thread only.
+std::map<std::int64_t, std::function<void(NativeAbi::Reader &)>> g_ports;
+std::int64_t g_nextPort = 1;
+
+// Called on the library's own thread: the item is copied and handed to the app's thread.
+void onStreamItem(const std::uint8_t *data, std::size_t size)
+{
+    QObject *loop = QCoreApplication::instance();
+    if (!loop || !data)
+        return;
+    std::vector<std::uint8_t> bytes(data, data + size);
+    QMetaObject::invokeMethod(
+        loop,
+        [bytes = std::move(bytes)] {
+            try {
+                NativeAbi::Reader in(bytes.data(), bytes.size());
+                const auto it = g_ports.find(in.getInt64());
+                if (it == g_ports.end())
+                    return;
+                const auto listener = it->second; // the listener may close its own port
+                listener(in);
+            } catch (const std::exception &) {
+                // a malformed item is dropped
+            }
+        },
+        Qt::QueuedConnection);
+}
 
 // What one call brought back: the reply bytes, or the reason there are none.
 struct CallReply
@@ -116,8 +148,19 @@ void NativeLibrary::init()
         = reinterpret_cast<NativeAbi::FreeFunction>(library->resolve(NativeAbi::kFreeSymbol));
     if (!call || !release)
         throw std::logic_error("the native library has no call entry");
+    const auto releaseDlna = reinterpret_cast<NativeAbi::ReleaseFunction>(
+        library->resolve(NativeAbi::kReleaseDlnaSymbol));
+    const auto releaseRender = reinterpret_cast<NativeAbi::ReleaseFunction>(
+        library->resolve(NativeAbi::kReleaseRenderSymbol));
+    const auto setSink = reinterpret_cast<NativeAbi::SetStreamSinkFunction>(
+        library->resolve(NativeAbi::kStreamSinkSymbol));
+    if (!releaseDlna || !releaseRender || !setSink)
+        throw std::logic_error("the native library has no handle or stream entry");
+    setSink(&onStreamItem);
     g_call = call;
     g_free = release;
+    g_releaseDlna = releaseDlna;
+    g_releaseRender = releaseRender;
     g_nativeHash = hash;
 }
 
@@ -139,6 +182,70 @@ QCoro::Task<std::optional<QString>> NativeLibrary::readEmbeddedLyrics(QString pa
     if (!lyric)
         co_return std::nullopt;
     co_return QString::fromStdString(*lyric);
+}
+
+namespace {
+std::vector<std::uint8_t> resultOf(const CallReply &reply)
+{
+    if (!reply.failure.empty())
+        throw std::runtime_error(reply.failure);
+    NativeAbi::Reader in(reply.bytes.data(), reply.bytes.size());
+    if (!in.getBool())
+        throw std::runtime_error(in.getText());
+    return std::vector<std::uint8_t>(reply.bytes.begin() + 1, reply.bytes.end());
+}
+} // namespace
+
+QCoro::Task<std::vector<std::uint8_t>> NativeLibrary::call(std::vector<std::uint8_t> request)
+{
+    if (!g_call)
+        throw std::logic_error("NativeLibrary.init has not been called");
+    const CallReply reply = co_await callOffLoop(std::move(request));
+    co_return resultOf(reply);
+}
+
+std::vector<std::uint8_t> NativeLibrary::callNow(const std::vector<std::uint8_t> &request)
+{
+    if (!g_call)
+        throw std::logic_error("NativeLibrary.init has not been called");
+    return resultOf(invoke(g_call, g_free, request));
+}
+
+NativeLibrary::Handle NativeLibrary::Handle::adopt(HandleKind kind, std::uint64_t id)
+{
+    Handle handle;
+    auto ref = std::make_shared<Ref>();
+    ref->id = id;
+    ref->release = kind == HandleKind::dlna ? g_releaseDlna : g_releaseRender;
+    handle.m_ref = std::move(ref);
+    return handle;
+}
+
+NativeLibrary::Handle NativeLibrary::Handle::detached(std::uint64_t id)
+{
+    Handle handle;
+    auto ref = std::make_shared<Ref>();
+    ref->id = id;
+    handle.m_ref = std::move(ref);
+    return handle;
+}
+
+NativeLibrary::Handle::Ref::~Ref()
+{
+    if (release)
+        release(id);
+}
+
+std::int64_t NativeLibrary::openPort(std::function<void(NativeAbi::Reader &)> listener)
+{
+    const std::int64_t port = g_nextPort++;
+    g_ports[port] = std::move(listener);
+    return port;
+}
+
+void NativeLibrary::closePort(std::int64_t port)
+{
+    g_ports.erase(port);
 }
 
 bool NativeLibrary::isInitialized()

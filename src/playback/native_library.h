@@ -4,7 +4,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+namespace NativeAbi {
+class Reader;
+}
 
 // The app's native helper library (DLNA control, embedded lyrics, image helpers), loaded once
 // per process: from the folder named by TONVALE_NATIVE_DIR, else from the development build
@@ -23,6 +30,43 @@ QString primaryPath();
 // loop; none when the file has none. Throws std::logic_error before init and
 // std::runtime_error with the library's text when the file cannot be read.
 QCoro::Task<std::optional<QString>> readEmbeddedLyrics(QString path);
+
+// The kinds of handle the library gives out.
+enum class HandleKind { dlna, render };
+
+// One reference to a handle of the library; the last copy gives it back. A handle made with
+// `detached` (tests' stand-ins) gives nothing back.
+class Handle
+{
+public:
+    Handle() = default;
+    static Handle adopt(HandleKind kind, std::uint64_t id);
+    static Handle detached(std::uint64_t id);
+    std::uint64_t id() const { return m_ref ? m_ref->id : 0; }
+    explicit operator bool() const { return m_ref != nullptr; }
+    bool operator==(const Handle &other) const { return id() == other.id(); }
+
+private:
+    struct Ref
+    {
+        std::uint64_t id = 0;
+        void (*release)(std::uint64_t) = nullptr;
+        ~Ref();
+    };
+    std::shared_ptr<const Ref> m_ref;
+};
+
+// One call with its id and arguments already written: run off the event loop (`call`) or at
+// once on the caller's thread (`callNow`, for the calls the library answers without waiting).
+// The result is what follows the success flag; a failure throws std::runtime_error with the
+// library's text, a call before init std::logic_error.
+QCoro::Task<std::vector<std::uint8_t>> call(std::vector<std::uint8_t> request);
+std::vector<std::uint8_t> callNow(const std::vector<std::uint8_t> &request);
+
+// A stream the library feeds: each item reaches `listener` on the app's thread, read from the
+// bytes after the port, until the port is closed.
+std::int64_t openPort(std::function<void(NativeAbi::Reader &)> listener);
+void closePort(std::int64_t port);
 } // namespace NativeLibrary
 
 // Checks that the media engine (libmpv) is loaded and speaks the client API this app was

@@ -391,8 +391,11 @@ QCoro::Task<void> PlayerManager::switchPlayer(OutputDevice device)
         else
             co_await old->pause();
     }
-    if (!co_await target->selectDevice(device))
+    if (!co_await target->selectDevice(device)) {
+        // The device went away since the list was made: the output stays where it was.
+        notice(QCoreApplication::translate("PlayerManager", "device not found"));
         co_return;
+    }
     m_currentType = device.playerType;
     publish(PlayerEvent::switchPlayer(m_currentType));
     if (wasPlaying) {
@@ -403,6 +406,14 @@ QCoro::Task<void> PlayerManager::switchPlayer(OutputDevice device)
             co_await target->seek(*position);
         }
     }
+}
+
+QList<OutputDevice> PlayerManager::knownDevices() const
+{
+    QList<OutputDevice> result;
+    for (const auto &entry : m_players)
+        result += entry.second->knownDevices();
+    return result;
 }
 
 QCoro::Task<QList<OutputDevice>> PlayerManager::outputDevices()

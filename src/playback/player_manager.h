@@ -80,6 +80,8 @@ public:
     QCoro::Task<void> switchPlayer(OutputDevice device);
     // Every back end's devices in player order: this computer first, then the renderers.
     QCoro::Task<QList<OutputDevice>> outputDevices();
+    // What every back end knows without searching, in player order.
+    QList<OutputDevice> knownDevices() const;
 
 Q_SIGNALS:
     void playerEvent(const PlayerEvent &event);

@@ -3,6 +3,8 @@
 #include "playback/audio_info.h"
 #include "service/model/song_record.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -44,4 +46,11 @@ inline QString itemIds(const QList<AudioInfo> &items)
     for (const AudioInfo &item : items)
         ids << item.itemId;
     return ids.join(QLatin1Char(','));
+}
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -225,6 +225,7 @@ TEST_F(PlayerManagerTest, ARefusedOrConnectedDeviceKeepsTheOutput)
     EXPECT_EQ(manager->currentType(), PlayerType::local);
     EXPECT_FALSE(local->isPlaying()); // stays paused
     EXPECT_FALSE(dlna->calls().contains(QStringLiteral("play")));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("device not found")});
 }
 
 TEST_F(PlayerManagerTest, OutputDevicesListThisComputerFirst)

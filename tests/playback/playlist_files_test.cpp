@@ -1,4 +1,5 @@
 #include "playback/playlist_files.h"
+#include "playback_fixtures.h"
 
 #include "support/temp_dir.h"
 
@@ -12,12 +13,6 @@ namespace {
 QString golden(const char *name)
 {
     return QStringLiteral(TONVALE_TEST_SOURCE_DIR "/playback/playlists/") + QString::fromUtf8(name);
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 PlaylistEntry entry(const char *title, std::optional<const char *> artist = {},

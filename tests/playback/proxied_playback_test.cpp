@@ -38,12 +38,6 @@ bool makeLyricTone(const QString &path, const QString &lyric)
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
 }
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray digestOf(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();

@@ -97,6 +97,8 @@ QCoro::Task<void> FakeAudioPlayer::setProperty(QString name, QString value)
 QCoro::Task<QList<OutputDevice>> FakeAudioPlayer::devices()
 {
     m_calls << QStringLiteral("devices");
+    if (auto gate = std::exchange(m_devicesGate, {}))
+        co_await wait(gate);
     // A member handed to co_return as it is would be moved out (QCoro 0.8 takes it as U&&).
     const QList<OutputDevice> devices = m_devices;
     co_return devices;

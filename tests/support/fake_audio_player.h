@@ -51,6 +51,11 @@ public:
     void setFailOnPlay(bool fail) { m_failOnPlay = fail; }
     // `play` waits until the gate completes (a start that is still running).
     void holdPlay(std::shared_ptr<AsyncCompletion<bool>> gate) { m_playGate = std::move(gate); }
+    // `devices` waits until the gate completes (a search that is still running).
+    void holdDevices(std::shared_ptr<AsyncCompletion<bool>> gate)
+    {
+        m_devicesGate = std::move(gate);
+    }
     // Runs inside `play`, before it returns (a test can look at the queue then).
     void setOnPlay(std::function<void()> hook) { m_onPlay = std::move(hook); }
 
@@ -66,6 +71,7 @@ private:
     bool m_failOnPlay = false;
     std::function<void()> m_onPlay;
     std::shared_ptr<AsyncCompletion<bool>> m_playGate;
+    std::shared_ptr<AsyncCompletion<bool>> m_devicesGate;
 };
 
 // A player manager's options with fake back ends (each one created is kept in `local` or `dlna`

@@ -42,7 +42,13 @@ void TestHttpServer::start()
             else
                 respond(responder, Response{404, "not found", "text/plain", {}});
         });
-    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+    m_port = m_server.listen(QHostAddress(m_host), 0);
+}
+
+TestHttpServer::TestHttpServer(const QHostAddress &address)
+    : m_host(address.toString())
+{
+    start();
 }
 
 TestHttpServer::~TestHttpServer() = default;
@@ -54,7 +60,8 @@ QUrl TestHttpServer::url(const QString &pathAndQuery) const
 
 QString TestHttpServer::baseUrl() const
 {
-    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+    return (m_tls ? QStringLiteral("https://%1:%2") : QStringLiteral("http://%1:%2"))
+        .arg(m_host)
         .arg(m_port);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -42,6 +43,8 @@ public:
 
     TestHttpServer();
     explicit TestHttpServer(const QSslConfiguration &tls);
+    // Plain HTTP on another local address (a test network namespace's own, say).
+    explicit TestHttpServer(const QHostAddress &address);
     ~TestHttpServer();
 
     quint16 port() const { return m_port; }
@@ -69,4 +72,5 @@ private:
     Handler m_fallback;
     QList<Request> m_requests;
     bool m_tls = false;
+    QString m_host = QStringLiteral("127.0.0.1");
 };

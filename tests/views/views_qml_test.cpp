@@ -1,10 +1,14 @@
+#include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 #include "shell/qml_engine.h"
 #include "shell/theme.h"
 #include "shell/theme/color_scheme.h"
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/fake_audio_player.h"
 #include "support/qml_harness.h"
+#include "views/controls/output_device_picker.h"
 #include "views/controls/search_field_controller.h"
 #include "views/controls/transport_controller.h"
 #include "views/covers/cover_image_controller.h"
@@ -175,4 +179,29 @@ TEST_F(ViewsQml, EffectsUnderOpenGl)
     EXPECT_EQ(QColor(shot.pixel(990, 590)), theme->surface());
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete gallery;
+}
+
+TEST_F(ViewsQml, TheOutputDevicePickerListsThisComputerThenTheRenderers)
+{
+    FakeAudioPlayer *local = nullptr;
+    FakeAudioPlayer *dlna = nullptr;
+    PlayerManager manager(fakePlayerOptions(&local, &dlna));
+    ASSERT_TRUE(wait(manager.init()));
+    local->setDevices(localOutputDevices());
+    dlna->setDevices({OutputDevice{PlayerType::dlna, ConnectingState::connected,
+        QStringLiteral("uuid:room"), QStringLiteral("客厅 Living Room")}});
+    OutputDevicePicker picker([&manager] { return &manager; });
+    QmlHarness qml;
+    QQuickItem *sheet
+        = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/OutputDevicePickerSheet.qml"),
+            {{QStringLiteral("picker"), QVariant::fromValue(static_cast<QObject *>(&picker))},
+                {QStringLiteral("width"), 360}, {QStringLiteral("height"), 300}});
+    ASSERT_NE(sheet, nullptr) << qml.warnings.join(u'\n').toStdString();
+    auto *list = sheet->findChild<QQuickItem *>(QStringLiteral("outputDeviceList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("count").toInt(), 2);
+    const QImage shot = qml.grab();
+    shot.save(screenshotPath(QStringLiteral("output_device_picker")));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete sheet;
 }

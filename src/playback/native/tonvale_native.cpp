@@ -1,5 +1,6 @@
 // The native helper library: loaded by the app at start, found by the content hash it
 // reports, and driven through one call entry (see native_abi.h).
+#include "playback/native/dlna_control_point.h"
 #include "playback/native/embedded_lyrics.h"
 #include "playback/native/native_abi.h"
 
@@ -13,8 +14,94 @@ namespace {
 void dispatch(NativeAbi::Reader &in, NativeAbi::Writer &out)
 {
     const auto call = static_cast<NativeAbi::Call>(in.getInt32());
+    using NativeAbi::Call;
     switch (call) {
-    case NativeAbi::Call::readEmbeddedLyrics: {
+    case Call::searchRenderers: {
+        const std::uint64_t dlna = in.getUInt64();
+        const std::int32_t seconds = in.getInt32();
+        const auto found = NativeDlna::search(dlna, seconds);
+        out.putBool(true);
+        out.putInt32(static_cast<std::int32_t>(found.size()));
+        for (const auto &renderer : found) {
+            out.putText(renderer.key);
+            out.putUInt64(renderer.render);
+        }
+        return;
+    }
+    case Call::createDlna:
+        out.putBool(true);
+        out.putUInt64(NativeDlna::createDlna());
+        return;
+    case Call::mediaInfo: {
+        const auto media = NativeDlna::mediaInfo(in.getUInt64());
+        out.putBool(true);
+        out.putBool(media.has_value());
+        if (media)
+            out.putMediaInfo(*media);
+        return;
+    }
+    case Call::playbackState: {
+        const auto state = NativeDlna::playbackState(in.getUInt64());
+        out.putBool(true);
+        out.putInt32(static_cast<std::int32_t>(state));
+        return;
+    }
+    case Call::rendererText:
+    case Call::rendererName: {
+        const std::uint64_t render = in.getUInt64();
+        const std::string text = call == Call::rendererText ? NativeDlna::rendererText(render)
+                                                            : NativeDlna::rendererName(render);
+        out.putBool(true);
+        out.putText(text);
+        return;
+    }
+    case Call::pause:
+    case Call::play: {
+        const std::uint64_t render = in.getUInt64();
+        call == Call::pause ? NativeDlna::pause(render) : NativeDlna::play(render);
+        out.putBool(true);
+        return;
+    }
+    case Call::position: {
+        const auto [duration, position] = NativeDlna::position(in.getUInt64());
+        out.putBool(true);
+        out.putUInt64(duration);
+        out.putUInt64(position);
+        return;
+    }
+    case Call::renewSubscription:
+        NativeDlna::renewSubscription(in.getUInt64());
+        out.putBool(true);
+        return;
+    case Call::seek: {
+        const std::uint64_t render = in.getUInt64();
+        NativeDlna::seek(render, in.getInt64());
+        out.putBool(true);
+        return;
+    }
+    case Call::loadMedia: {
+        const std::uint64_t render = in.getUInt64();
+        NativeDlna::loadMedia(render, in.getMediaInfo());
+        out.putBool(true);
+        return;
+    }
+    case Call::setVolume: {
+        const std::uint64_t render = in.getUInt64();
+        NativeDlna::setVolume(render, in.getFloat());
+        out.putBool(true);
+        return;
+    }
+    case Call::subscribe: {
+        const std::uint64_t render = in.getUInt64();
+        NativeDlna::subscribe(render, in.getInt64());
+        out.putBool(true);
+        return;
+    }
+    case Call::unsubscribe:
+        NativeDlna::unsubscribe(in.getUInt64());
+        out.putBool(true);
+        return;
+    case Call::readEmbeddedLyrics: {
         const std::string path = in.getText();
         const std::optional<std::string> lyric = readEmbeddedLyrics(path);
         out.putBool(true);
@@ -63,4 +150,19 @@ TONVALE_EXPORT int tonvale_native_call(
 TONVALE_EXPORT void tonvale_native_free(std::uint8_t *reply)
 {
     std::free(reply);
+}
+
+TONVALE_EXPORT void tonvale_native_release_dlna(std::uint64_t handle)
+{
+    NativeDlna::releaseDlna(handle);
+}
+
+TONVALE_EXPORT void tonvale_native_release_render(std::uint64_t handle)
+{
+    NativeDlna::releaseRender(handle);
+}
+
+TONVALE_EXPORT void tonvale_native_set_stream_sink(NativeAbi::StreamSink sink)
+{
+    NativeDlna::setStreamSink(sink);
 }

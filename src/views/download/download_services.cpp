@@ -45,6 +45,6 @@ DownloadServices DownloadServices::app(std::shared_ptr<DownloadTaskRepository> q
 DialogHost::Result showDownloadDialog(DialogHost &host, const QList<SongRecord> &songs)
 {
     return host.show(DialogContent{QStringLiteral("DownloadDialog"),
-                  {{QStringLiteral("songs"), QVariant::fromValue(songs)}}},
+                         {{QStringLiteral("songs"), QVariant::fromValue(songs)}}},
         true, true);
 }

@@ -73,8 +73,14 @@ Rectangle {
         VolumeSlider {
             value: 0.7
         }
-        TransportControls {
-            iconColor: Theme.onSurface
+        Row {
+            spacing: 16
+            TransportControls {
+                iconColor: Theme.onSurface
+            }
+            OutputDeviceButton {
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
         SearchField {
             id: search
