@@ -8,6 +8,7 @@
 #include "core/util/utils.h"
 #include "service/settings/app_settings.h"
 #include "shell/hotkeys/hotkey_bloc.h"
+#include "shell/hotkeys/hotkey_settings.h"
 #include "shell/hotkeys/menu_bar_controller.h"
 #include "shell/hotkeys/x11_hotkey_service.h"
 #include "views/toast_host.h"
@@ -42,6 +43,8 @@ DesktopIntegration::DesktopIntegration(Environment env)
             m_env.quit();
     };
     m_menuBar = std::make_unique<MenuBarController>(std::move(menu));
+    m_settings = std::make_unique<HotkeySettings>();
+    HotkeySettings::currentSlot() = m_settings.get();
 }
 
 DesktopIntegration::~DesktopIntegration() = default;
@@ -65,6 +68,7 @@ void DesktopIntegration::startHotkeys()
     env.reportFailure = [](const QString &message) { showErrorToast(message); };
     m_hotkeys = std::make_unique<HotkeyBloc>(std::move(env));
     m_menuBar->setHotkeyBloc(m_hotkeys.get());
+    m_settings->setBloc(m_hotkeys.get());
     m_hotkeys->listen(&m_context, [this](const HotkeyState &state) {
         if (const auto *pressed = std::get_if<HotkeyPressed>(&state)) {
             if (m_env.perform)

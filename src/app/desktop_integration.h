@@ -8,6 +8,7 @@
 #include <memory>
 
 class HotkeyBloc;
+class HotkeySettings;
 class MenuBarController;
 class SystemHotkeyService;
 class QWindow;
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<SystemHotkeyService> m_service;
     std::unique_ptr<HotkeyBloc> m_hotkeys;
     std::unique_ptr<MenuBarController> m_menuBar;
+    std::unique_ptr<HotkeySettings> m_settings; // the shortcuts page's view of the hotkeys
     std::function<PlayMode()> m_playMode;
     std::function<void(PlayMode)> m_switchPlayMode;
     QObject m_context;

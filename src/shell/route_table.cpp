@@ -90,6 +90,8 @@ QList<RouteDefinition> appRoutes()
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/ui_test"))
             def.page = QStringLiteral("UiTestPage");
+        else if (def.path == QLatin1String("/settings/helps/hotkeys"))
+            def.page = QStringLiteral("HotkeysPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

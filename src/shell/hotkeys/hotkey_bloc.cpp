@@ -106,6 +106,14 @@ QString HotkeyBloc::failureText(const SystemHotkey &hotkey, const HotkeyError &e
         "HotkeyBloc", "System hotkeys are not available on this desktop");
 }
 
+void HotkeyBloc::reportRefusal(const SystemHotkey &hotkey, const HotkeyError &error)
+{
+    // Never a silent failure: the log has the reason, the user the key.
+    logWarning(tag, QString::fromUtf8(error.what()));
+    if (m_env.reportFailure)
+        m_env.reportFailure(failureText(hotkey, error));
+}
+
 void HotkeyBloc::onEvent(const HotkeyEvent &event)
 {
     if (const auto *e = std::get_if<PressHotkeyEvent>(&event)) {
@@ -170,11 +178,8 @@ QCoro::Task<void> HotkeyBloc::onRegister()
         try {
             co_await registerOne(*hotkey, action);
         } catch (const HotkeyError &e) {
-            if (!alive.lock())
-                co_return;
-            logWarning(tag, QString::fromUtf8(e.what()));
-            if (m_env.reportFailure)
-                m_env.reportFailure(failureText(*hotkey, e));
+            if (alive.lock())
+                reportRefusal(*hotkey, e);
             co_return; // no count is logged
         }
         if (!alive.lock())
@@ -206,11 +211,8 @@ QCoro::Task<void> HotkeyBloc::onUpdate(UpdateSystemHotkeyEvent event)
         else if (m_env.service)
             co_await m_env.service->unregisterHotkey(hotkey->identifier);
     } catch (const HotkeyError &e) {
-        if (!alive.lock())
-            co_return;
-        logWarning(tag, QString::fromUtf8(e.what()));
-        if (m_env.reportFailure)
-            m_env.reportFailure(failureText(*hotkey, e));
+        if (alive.lock())
+            reportRefusal(*hotkey, e);
         co_return; // the settings are saved; no state
     }
     if (!alive.lock())

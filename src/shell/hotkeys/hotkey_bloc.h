@@ -99,6 +99,7 @@ private:
     void press(HotKeyAction action);
     QCoro::Task<void> onRegister();
     QCoro::Task<void> onUpdate(UpdateSystemHotkeyEvent event);
+    void reportRefusal(const SystemHotkey &hotkey, const HotkeyError &error);
     QCoro::Task<void> registerOne(SystemHotkey hotkey, HotKeyAction action);
 
     Environment m_env;
