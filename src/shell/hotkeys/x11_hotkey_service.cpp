@@ -115,10 +115,12 @@ QCoro::Task<void> X11HotkeyService::registerHotkey(
         ungrab(old->second);
         m_grabs.erase(old);
     }
+    // owner_events off: a press always comes as an event of the root window, also while one of
+    // the app's windows has the focus.
     bool refused = false;
     for (std::uint8_t keycode : grab.keycodes) {
         for (std::uint16_t lock : lockMasks) {
-            const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 1, m_root,
+            const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 0, m_root,
                 grab.modifiers | lock, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
                 refused = true; // BadAccess: another client holds this grab
