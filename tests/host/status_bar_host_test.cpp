@@ -1,11 +1,11 @@
 // The host's status item: the channel's host end, the strip's layout and lyric line, the strip
 // window and the tray face.
-#include "desktop/desktop_host.h"
-#include "desktop/lyric_strip_window.h"
-#include "desktop/marquee_view.h"
-#include "desktop/status_bar_control_view.h"
-#include "desktop/status_bar_lyrics_controller.h"
-#include "desktop/tray_face.h"
+#include "host/desktop/desktop_host.h"
+#include "host/desktop/lyric_strip_window.h"
+#include "host/desktop/marquee_view.h"
+#include "host/desktop/status_bar_control_view.h"
+#include "host/desktop/status_bar_lyrics_controller.h"
+#include "host/desktop/tray_face.h"
 #include "shell/mac_status_bar_channels.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
@@ -61,6 +61,21 @@ private:
     }
     QtMessageHandler m_previous = nullptr;
 };
+
+// An item of the strip by its name, through the visual tree (Repeater delegates are not
+// QObject children of the root).
+QQuickItem *stripItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = stripItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 QVariant call(
     StatusBarLyricsController &controller, const QString &method, const QVariantMap &arguments = {})
@@ -395,7 +410,7 @@ TEST(StatusBarChannelBothEnds, AppPushesShowTheStripAndItsButtonsPlay)
     view->mouseEntered();
     for (const ControlButtonSlot &slot : view->buttonSlots())
         view->press(slot.name);
-    QTRY_COMPARE_WITH_TIMEOUT(controls.calls.size(), 4, 2000);
+    EXPECT_TRUE(spinUntil([&controls] { return controls.calls.size() == 4; }));
     EXPECT_EQ(controls.calls,
         QStringList({u"previous"_qs, u"playOrPause"_qs, u"next"_qs, u"toggleFavourite"_qs}));
 
@@ -419,17 +434,19 @@ TEST(LyricStripWindow, LoadsWithoutWarningsAndShowsButtonsOnHover)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(strip));
     QQuickItem *root = strip->rootObject();
     ASSERT_NE(root, nullptr);
-    auto *lyric = root->findChild<QQuickItem *>(u"lyricView"_qs);
+    auto *lyric = stripItem(root, u"lyricView"_qs);
     ASSERT_NE(lyric, nullptr);
     EXPECT_TRUE(lyric->isVisible());
     strip->grabWindow().save(screenshotPath(u"lyric_strip"_qs));
 
     controller.statusBarView()->mouseEntered();
-    QTRY_VERIFY(root->findChild<QQuickItem *>(u"button_love"_qs) != nullptr);
+    EXPECT_TRUE(spinUntil([root] { return stripItem(root, u"button_love"_qs); }))
+        << catcher.warnings.join(u'\n').toStdString();
     EXPECT_FALSE(lyric->isVisible());
-    const auto *love = root->findChild<QQuickItem *>(u"button_love"_qs);
+    const auto *love = stripItem(root, u"button_love"_qs);
+    ASSERT_NE(love, nullptr);
     EXPECT_EQ(love->x(), 244);
-    const auto *app = root->findChild<QQuickItem *>(u"appButton"_qs);
+    const auto *app = stripItem(root, u"appButton"_qs);
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->x(), 274);
     strip->grabWindow().save(screenshotPath(u"lyric_strip_hover"_qs));

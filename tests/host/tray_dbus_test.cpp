@@ -2,8 +2,8 @@
 // a stand-in StatusNotifierWatcher, with its menu exported over com.canonical.dbusmenu. Qt makes
 // such an item only on the xcb platform, so this runs under Xvfb (see tests/CMakeLists.txt).
 #include "tray_dbus_test.h"
-#include "desktop/desktop_host.h"
-#include "desktop/status_bar_control_view.h"
+#include "host/desktop/desktop_host.h"
+#include "host/desktop/status_bar_control_view.h"
 #include "support/coro.h"
 #include "support/private_session_bus.h"
 

@@ -49,8 +49,12 @@ Item {
             font.pixelSize: 13
             anchors.verticalCenter: parent.verticalCenter
             x: 0
-            Component.onCompleted: root.view.lyricView.font = font
-            onFontChanged: root.view.lyricView.font = font
+            function measureWith(textFont) {
+                if (root.view)
+                    root.view.lyricView.font = textFont
+            }
+            Component.onCompleted: measureWith(lyricText.font)
+            onFontChanged: measureWith(lyricText.font)
 
             NumberAnimation on x {
                 id: slide
