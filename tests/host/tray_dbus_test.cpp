@@ -95,7 +95,8 @@ TEST(TrayDBus, TheItemExportsItsMenuAndAClickTogglesTheWindow)
     spinUntil([] { return false; }, 200);
     const auto layout = bus.run(QStringLiteral("gdbus"),
         {u"call"_qs, u"--session"_qs, u"--dest"_qs, item, u"--object-path"_qs, u"/MenuBar"_qs,
-            u"--method"_qs, u"com.canonical.dbusmenu.GetLayout"_qs, u"0"_qs, u"-1"_qs, u"[]"_qs});
+            u"--method"_qs, u"com.canonical.dbusmenu.GetLayout"_qs, u"--"_qs, u"0"_qs, u"-1"_qs,
+            u"[]"_qs});
     ASSERT_EQ(layout.exitCode, 0) << layout.errors.toStdString();
     qsizetype at = 0;
     for (const QString &label :
@@ -107,7 +108,8 @@ TEST(TrayDBus, TheItemExportsItsMenuAndAClickTogglesTheWindow)
 
     // A left click on the icon shows the hidden window; a second one hides it.
     const QStringList activate{u"call"_qs, u"--session"_qs, u"--dest"_qs, item, u"--object-path"_qs,
-        path, u"--method"_qs, u"org.kde.StatusNotifierItem.Activate"_qs, u"0"_qs, u"0"_qs};
+        path, u"--method"_qs, u"org.kde.StatusNotifierItem.Activate"_qs, u"--"_qs, u"0"_qs,
+        u"0"_qs};
     ASSERT_FALSE(window.isVisible());
     ASSERT_EQ(bus.run(QStringLiteral("gdbus"), activate).exitCode, 0);
     EXPECT_TRUE(spinUntil([&window] { return window.isVisible(); }));

@@ -79,8 +79,15 @@ TEST(X11Hotkeys, AKeyAnotherProgramGrabbedIsRefusedAsTaken)
     }
     xcb_key_symbols_free(symbols);
     xcb_disconnect(other);
-    // Once the other program is gone the key is free.
-    EXPECT_NO_THROW(wait(service->registerHotkey(*defaultSystemHotkey(HotKeyAction::next), [] {})));
+    // Once the other program is gone (the server notices a moment later) the key is free.
+    EXPECT_TRUE(spinUntil([&service] {
+        try {
+            wait(service->registerHotkey(*defaultSystemHotkey(HotKeyAction::next), [] {}));
+            return true;
+        } catch (const HotkeyError &) {
+            return false;
+        }
+    }));
 }
 
 // The whole path of a system hotkey: the grab, the state machine, the action.

@@ -160,10 +160,12 @@ QCoro::Task<void> HotkeyBloc::registerOne(SystemHotkey hotkey, HotKeyAction acti
     if (!m_env.service)
         throw HotkeyError(HotkeyError::Kind::unavailable, QStringLiteral("no hotkey service"));
     std::weak_ptr<bool> alive = m_alive;
-    co_await m_env.service->registerHotkey(hotkey, [this, alive, action] {
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    std::function<void()> handler = [this, alive, action] {
         if (alive.lock())
             add(PressSystemHotkeyEvent{action});
-    });
+    };
+    co_await m_env.service->registerHotkey(std::move(hotkey), std::move(handler));
 }
 
 QCoro::Task<void> HotkeyBloc::onRegister()
