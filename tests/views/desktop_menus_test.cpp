@@ -6,7 +6,9 @@
 #include "support/coro.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -40,6 +42,20 @@ public:
     QStringList warnings;
 };
 
+// By name through the visual tree (Repeater delegates are not QObject children of the page).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST(DesktopMenus, TheMenuBarMarksTheCurrentPlayMode)
@@ -52,19 +68,23 @@ TEST(DesktopMenus, TheMenuBarMarksTheCurrentPlayMode)
     Harness harness;
     std::unique_ptr<QObject> bar = harness.create(u"qrc:/Tonvale/Shell/qml/AppMenuBar.qml"_qs,
         {{u"controller"_qs, QVariant::fromValue(&controller)},
-            {u"window"_qs, QVariant::fromValue(static_cast<QObject *>(&window))}});
+            {u"appWindow"_qs, QVariant::fromValue(static_cast<QObject *>(&window))}});
     ASSERT_NE(bar, nullptr) << harness.warnings.join(u'\n').toStdString();
-    const auto text = [&bar](const char *name) {
-        QObject *item = bar->findChild<QObject *>(QString::fromLatin1(name));
-        return item ? item->property("text").toString() : u"(missing)"_qs;
+    // Play Control is the second menu, Play Mode its seventh entry: all, shuffle, one.
+    const auto evaluate = [&bar](const QString &expression) {
+        QQmlExpression e(qmlContext(bar.get()), bar.get(), expression);
+        return e.evaluate();
     };
-    EXPECT_EQ(text("playMode_shuffle"), u"✓ Shuffle Play"_qs);
-    EXPECT_EQ(text("playMode_all"), u"\u3000 Sequential Play"_qs);
+    const auto text = [&evaluate](int index) {
+        return evaluate(u"menuAt(1).menuAt(6).itemAt(%1).text"_qs.arg(index)).toString();
+    };
+    EXPECT_EQ(text(1), u"✓ Shuffle Play"_qs);
+    EXPECT_EQ(text(0), u"\u3000 Sequential Play"_qs);
     current = PlayMode::one;
     controller.refreshPlayMode();
-    EXPECT_EQ(text("playMode_one"), u"✓ Single Loop"_qs);
-    EXPECT_EQ(text("playMode_shuffle"), u"\u3000 Shuffle Play"_qs);
-    QMetaObject::invokeMethod(bar->findChild<QObject *>(u"playMode_all"_qs), "triggered");
+    EXPECT_EQ(text(2), u"✓ Single Loop"_qs);
+    EXPECT_EQ(text(1), u"\u3000 Shuffle Play"_qs);
+    evaluate(u"menuAt(1).menuAt(6).itemAt(0).triggered()"_qs);
     EXPECT_EQ(switched, QList<PlayMode>{PlayMode::all});
     EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
 }
@@ -81,7 +101,7 @@ TEST(DesktopMenus, TheShortcutsPageLoadsAndNamesTheLinuxKeys)
     item->setParentItem(window.contentItem());
     item->setSize({1000, 600});
     spinUntil([] { return false; }, 50);
-    QObject *play = page->findChild<QObject *>(u"switch_playOrPause"_qs);
+    QObject *play = findItem(item, u"switch_playOrPause"_qs);
     ASSERT_NE(play, nullptr);
     EXPECT_FALSE(play->property("checked").toBool());
     EXPECT_EQ(HotkeySettings::create(&harness.engine, nullptr)->systemKeyText(u"previous"_qs),

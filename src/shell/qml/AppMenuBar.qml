@@ -7,7 +7,7 @@ import Tonvale.Shell
 MenuBar {
     id: bar
     required property MenuBarController controller
-    required property Window window
+    required property QtObject appWindow // the window it controls
 
     Menu {
         title: qsTr("Tonvale")
@@ -75,18 +75,18 @@ MenuBar {
         title: qsTr("Window")
         Action {
             text: qsTr("Minimize")
-            onTriggered: bar.window.showMinimized()
+            onTriggered: bar.appWindow.showMinimized()
         }
         Action {
             text: qsTr("Zoom")
-            onTriggered: bar.window.visibility === Window.Maximized ? bar.window.showNormal()
-                                                                      : bar.window.showMaximized()
+            onTriggered: bar.appWindow.visibility === Window.Maximized ? bar.appWindow.showNormal()
+                                                                      : bar.appWindow.showMaximized()
         }
         MenuSeparator {}
         Action {
             text: qsTr("Toggle Full Screen")
-            onTriggered: bar.window.visibility === Window.FullScreen ? bar.window.showNormal()
-                                                                       : bar.window.showFullScreen()
+            onTriggered: bar.appWindow.visibility === Window.FullScreen ? bar.appWindow.showNormal()
+                                                                       : bar.appWindow.showFullScreen()
         }
     }
     Menu {

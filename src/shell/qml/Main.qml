@@ -19,7 +19,7 @@ ApplicationWindow {
         active: window.menuBarController !== null
         sourceComponent: AppMenuBar {
             controller: window.menuBarController
-            window: window
+            appWindow: window
         }
     }
     title: audioHandler ? audioHandler.windowTitle : qsTr("Tonvale")
