@@ -452,41 +452,6 @@
     </message>
 </context>
 <context>
-    <name>StatusBar</name>
-    <message>
-        <source>Previous</source>
-        <translation>上一首</translation>
-    </message>
-    <message>
-        <source>Next</source>
-        <translation>下一首</translation>
-    </message>
-    <message>
-        <source>Play</source>
-        <translation>播放</translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation>暫停</translation>
-    </message>
-    <message>
-        <source>Love</source>
-        <translation>收藏</translation>
-    </message>
-    <message>
-        <source>Unlove</source>
-        <translation>取消收藏</translation>
-    </message>
-    <message>
-        <source>Show window</source>
-        <translation>顯示窗口</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>退出</translation>
-    </message>
-</context>
-<context>
     <name>SongListHeader</name>
     <message>
         <source>Shuffle Play</source>
@@ -675,6 +640,41 @@
     <message>
         <source>Confirm</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBar</name>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Love</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Unlove</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Show window</source>
+        <translation>顯示窗口</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
     </message>
 </context>
 <context>
