@@ -23,7 +23,8 @@ PACKAGES=(
     qtkeychain-qt6-dev libsecret-1-0
     libtag1-dev libqrencode-dev libzxing-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    ffmpeg xvfb xauth dbus playerctl fonts-dejavu-core fonts-wqy-microhei
+    libxcb-keysyms1-dev
+    ffmpeg xvfb xauth dbus playerctl xdotool fonts-dejavu-core fonts-wqy-microhei
     supysonic python3-waitress curl
     libgupnp-1.6-dev libgupnp-av-1.0-dev
     gmediarender gstreamer1.0-plugins-base gstreamer1.0-plugins-good

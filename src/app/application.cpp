@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app_main.h"
+#include "app/desktop_integration.h"
 #include "app/player_lyrics_link.h"
 #include "core/async/error_text.h"
 #include "core/bloc/app_bloc.h"
@@ -17,6 +18,7 @@
 #include "shell/login_page_switch.h"
 #include "playback/server_data_notify.h"
 #include "shell/audio_handler.h"
+#include "shell/hotkeys/menu_bar_controller.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/mpris_service.h"
 #include "shell/qml_engine.h"
@@ -59,6 +61,7 @@ Application::~Application()
     setStoreFoldersProvider({});
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
+    m_desktop.reset();
     m_mpris.reset();
     m_connecting.reset();
     m_appBloc.reset();
@@ -124,10 +127,16 @@ void Application::createRootView()
     m_toastHostSlot.emplace(*m_toastHost);
     m_backgroundTasks = std::make_unique<BackgroundTasks>(nullptr);
     m_backgroundTasksSlot.emplace(*m_backgroundTasks);
+    m_desktop = std::make_unique<DesktopIntegration>(DesktopIntegration::Environment{
+        [this]() -> QWindow * { return mainWindow(); },
+        [this](HotKeyAction action) { performHotkeyAction(*this, action); }, [this] { quit(); }});
     m_engine = std::make_unique<QQmlApplicationEngine>();
     setUpQmlEngine(*m_engine);
-    m_engine->setInitialProperties({{QStringLiteral("audioHandler"),
-        QVariant::fromValue(static_cast<QObject *>(m_audioHandler.get()))}});
+    m_engine->setInitialProperties(
+        {{QStringLiteral("audioHandler"),
+             QVariant::fromValue(static_cast<QObject *>(m_audioHandler.get()))},
+            {QStringLiteral("menuBarController"),
+                QVariant::fromValue(static_cast<QObject *>(&m_desktop->menuBar()))}});
     m_engine->load(rootViewUrl());
     if (!mainWindow())
         logError(QStringLiteral("app"), QStringLiteral("root view failed to load"));
@@ -185,6 +194,19 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
         m_mobileDataPrompt = std::make_unique<MobileDataPrompt>();
     m_playService = std::make_unique<PlayServiceBloc>(m_player.get(), m_mobileDataPrompt.get());
     m_playQueue = std::make_unique<PlayQueueBloc>(m_player.get());
+    if (m_desktop) {
+        m_desktop->setPlayModeSource(
+            [this] {
+                return m_playService ? playServiceFields(m_playService->state()).playMode
+                                     : PlayMode::all;
+            },
+            [this](
+                PlayMode mode) { m_audioHandler->runCommand(m_audioHandler->setPlayMode(mode)); });
+        m_playService->listen(m_player.get(), [this](const PlayServiceState &) {
+            if (m_desktop)
+                m_desktop->playModeChanged();
+        });
+    }
 }
 
 QCoro::Task<void> Application::quit()
@@ -324,15 +346,25 @@ void Application::createShellBlocs()
                 m_engine->retranslate();
         });
 
+    if (m_desktop)
+        m_desktop->startHotkeys();
+
     // The start events go after the first frame, so the window shows before any work.
     QQuickWindow *window = mainWindow();
     if (!window) {
         m_connecting->onFirstFrame();
+        if (m_desktop)
+            m_desktop->registerSystemHotkeys();
         return;
     }
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &m_shellContext,
-        [this] { m_connecting->onFirstFrame(); }, Qt::SingleShotConnection);
+        [this] {
+            m_connecting->onFirstFrame();
+            if (m_desktop)
+                m_desktop->registerSystemHotkeys();
+        },
+        Qt::SingleShotConnection);
 }
 
 void Application::stopPlaybackForLogin()

@@ -47,6 +47,7 @@ class Theme;
 class ToastHost;
 class QQuickWindow;
 class UtilityChannel;
+class DesktopIntegration;
 
 // The composition root: it owns every app-wide part and wires them in the start-up order.
 // It is built after the Qt application object and destroyed before it, so nothing holding a
@@ -128,6 +129,8 @@ public:
     // Once the player has its back ends: the plays are reported to their servers from then on.
     void startPlayStateReports();
     ServerDataNotify *playStateReports() const { return m_reports.get(); }
+    // Hotkeys and the menu bar; made with the root view.
+    DesktopIntegration *desktop() const { return m_desktop.get(); }
 
 private:
     // Opening the login page (and a login to another server) empties the queue and stops.
@@ -191,6 +194,7 @@ private:
     std::unique_ptr<PlayServiceBloc> m_playService;
     std::unique_ptr<PlayQueueBloc> m_playQueue;
     std::unique_ptr<ServerDataNotify> m_reports;
+    std::unique_ptr<DesktopIntegration> m_desktop;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_tvMode = false;
     bool m_started = false;

@@ -1,7 +1,9 @@
 #include "app/application.h"
 #include "app/termination_signals.h"
+#include "desktop/desktop_host.h"
 
 #include <QApplication>
+#include <QQuickWindow>
 
 #include <clocale>
 
@@ -16,11 +18,17 @@ int main(int argc, char *argv[])
 
     // Built after the application object and destroyed before it.
     Application application;
-    // Every way out saves the play queue first: a signal, or closing the last window.
+    // The status item's end of the channel is open before the app first shows it.
+    DesktopHost desktop({[&application] { return application.mainWindow(); },
+        [&application] { application.quit(); }});
+    // Every way out saves the play queue first: a signal, or closing the last window while
+    // nothing (tray icon, lyric strip) could bring it back.
     quitOnTerminationSignals([&application] { application.quit(); });
     app.setQuitOnLastWindowClosed(false);
-    QObject::connect(
-        &app, &QGuiApplication::lastWindowClosed, &app, [&application] { application.quit(); });
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&application, &desktop] {
+        if (!desktop.keepsRunningWithoutWindow())
+            application.quit();
+    });
     application.start(); // runs on the event loop; the steps await one another
     return app.exec();
 }

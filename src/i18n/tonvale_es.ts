@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AppMenuBar</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>Cerrar ventana</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Play Control</source>
+        <translation>Control de reproducción</translation>
+    </message>
+    <message>
+        <source>Play/Pause</source>
+        <translation>Reproducir/Pausar</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>Subir volumen</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>Bajar volumen</translation>
+    </message>
+    <message>
+        <source>Like Song</source>
+        <translation>Me gusta la canción</translation>
+    </message>
+    <message>
+        <source>Play Mode</source>
+        <translation>Modo de reproducción</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Ventana</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimizar</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>Pantalla completa</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Preguntas frecuentes</translation>
+    </message>
+    <message>
+        <source>Official Website</source>
+        <translation>Sitio web</translation>
+    </message>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>Comentarios y sugerencias</translation>
+    </message>
+</context>
+<context>
     <name>AudioHandler</name>
     <message>
         <source>Tonvale</source>
@@ -355,6 +434,80 @@
     </message>
 </context>
 <context>
+    <name>HotkeyBloc</name>
+    <message>
+        <source>The hotkey %1 is used by another program</source>
+        <translation>Otro programa ya usa la tecla rápida %1</translation>
+    </message>
+    <message>
+        <source>System hotkeys are not available on this desktop</source>
+        <translation>Las teclas rápidas del sistema no están disponibles en este escritorio</translation>
+    </message>
+</context>
+<context>
+    <name>HotkeysPage</name>
+    <message>
+        <source>Play/Pause</source>
+        <translation>Reproducir/Pausar</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Barra espaciadora</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>Subir volumen</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>Bajar volumen</translation>
+    </message>
+    <message>
+        <source>Favorite/Unfavorite</source>
+        <translation>Favorito/Quitar favorito</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>Cerrar ventana</translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>Modo ventana pequeña</translation>
+    </message>
+    <message>
+        <source>Enter Playing Page</source>
+        <translation>Ir a página de reproducción</translation>
+    </message>
+    <message>
+        <source>Back to Previous Page</source>
+        <translation>Volver atrás</translation>
+    </message>
+    <message>
+        <source>Enter Search Page</source>
+        <translation>Ir a búsqueda</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>Atajos</translation>
+    </message>
+    <message>
+        <source>App Shortcuts</source>
+        <translation>Atajos de la aplicación</translation>
+    </message>
+    <message>
+        <source>System Hotkey</source>
+        <translation>Tecla rápida del sistema</translation>
+    </message>
+</context>
+<context>
     <name>LoadMoreFooter</name>
     <message>
         <source>No more data</source>
@@ -507,6 +660,21 @@
     <message>
         <source>Tonvale</source>
         <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBar</name>
+    <message>
+        <source>Sequential Play</source>
+        <translation>Orden normal</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>Aleatorio</translation>
+    </message>
+    <message>
+        <source>Single Loop</source>
+        <translation>Repetir una</translation>
     </message>
 </context>
 <context>
@@ -774,6 +942,41 @@
     <message>
         <source>Confirm</source>
         <translation>Confirmar</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBar</name>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausar</translation>
+    </message>
+    <message>
+        <source>Love</source>
+        <translation>Me gusta</translation>
+    </message>
+    <message>
+        <source>Unlove</source>
+        <translation>Ya no me gusta</translation>
+    </message>
+    <message>
+        <source>Show window</source>
+        <translation>Mostrar ventana</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Salir</translation>
     </message>
 </context>
 <context>

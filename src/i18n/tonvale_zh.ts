@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AppMenuBar</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>关闭窗口</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Play Control</source>
+        <translation>播放控制</translation>
+    </message>
+    <message>
+        <source>Play/Pause</source>
+        <translation>播放/暂停</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>音量加</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>音量减</translation>
+    </message>
+    <message>
+        <source>Like Song</source>
+        <translation>喜欢歌曲</translation>
+    </message>
+    <message>
+        <source>Play Mode</source>
+        <translation>播放模式</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>切换全屏</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>常见问题</translation>
+    </message>
+    <message>
+        <source>Official Website</source>
+        <translation>官网</translation>
+    </message>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>反馈与建议</translation>
+    </message>
+</context>
+<context>
     <name>AudioHandler</name>
     <message>
         <source>Tonvale</source>
@@ -355,6 +434,80 @@
     </message>
 </context>
 <context>
+    <name>HotkeyBloc</name>
+    <message>
+        <source>The hotkey %1 is used by another program</source>
+        <translation>热键 %1 已被其他程序占用</translation>
+    </message>
+    <message>
+        <source>System hotkeys are not available on this desktop</source>
+        <translation>此桌面不支持系统热键</translation>
+    </message>
+</context>
+<context>
+    <name>HotkeysPage</name>
+    <message>
+        <source>Play/Pause</source>
+        <translation>播放/暂停</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>空格键</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>音量加</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>音量减</translation>
+    </message>
+    <message>
+        <source>Favorite/Unfavorite</source>
+        <translation>收藏/取消收藏</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>关闭窗口</translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>小窗模式</translation>
+    </message>
+    <message>
+        <source>Enter Playing Page</source>
+        <translation>进入播放页面</translation>
+    </message>
+    <message>
+        <source>Back to Previous Page</source>
+        <translation>返回上级页面</translation>
+    </message>
+    <message>
+        <source>Enter Search Page</source>
+        <translation>进入搜索页面</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>快捷键</translation>
+    </message>
+    <message>
+        <source>App Shortcuts</source>
+        <translation>应用内快捷键</translation>
+    </message>
+    <message>
+        <source>System Hotkey</source>
+        <translation>系统热键</translation>
+    </message>
+</context>
+<context>
     <name>LoadMoreFooter</name>
     <message>
         <source>No more data</source>
@@ -507,6 +660,21 @@
     <message>
         <source>Tonvale</source>
         <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBar</name>
+    <message>
+        <source>Sequential Play</source>
+        <translation>顺序播放</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>随机播放</translation>
+    </message>
+    <message>
+        <source>Single Loop</source>
+        <translation>单曲循环</translation>
     </message>
 </context>
 <context>
@@ -774,6 +942,41 @@
     <message>
         <source>Confirm</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBar</name>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Love</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Unlove</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Show window</source>
+        <translation>显示窗口</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AppMenuBar</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>關閉窗口</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Play Control</source>
+        <translation>播放控制</translation>
+    </message>
+    <message>
+        <source>Play/Pause</source>
+        <translation>播放/暫停</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>音量加</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>音量減</translation>
+    </message>
+    <message>
+        <source>Like Song</source>
+        <translation>喜歡歌曲</translation>
+    </message>
+    <message>
+        <source>Play Mode</source>
+        <translation>播放模式</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <source>Toggle Full Screen</source>
+        <translation>切換全螢幕</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>幫助</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>常見問題</translation>
+    </message>
+    <message>
+        <source>Official Website</source>
+        <translation>官網</translation>
+    </message>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>反饋與建議</translation>
+    </message>
+</context>
+<context>
     <name>AudioHandler</name>
     <message>
         <source>Tonvale</source>
@@ -355,6 +434,80 @@
     </message>
 </context>
 <context>
+    <name>HotkeyBloc</name>
+    <message>
+        <source>The hotkey %1 is used by another program</source>
+        <translation>熱鍵 %1 已被其他程式佔用</translation>
+    </message>
+    <message>
+        <source>System hotkeys are not available on this desktop</source>
+        <translation>此桌面不支援系統熱鍵</translation>
+    </message>
+</context>
+<context>
+    <name>HotkeysPage</name>
+    <message>
+        <source>Play/Pause</source>
+        <translation>播放/暫停</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>空格鍵</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>音量加</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>音量減</translation>
+    </message>
+    <message>
+        <source>Favorite/Unfavorite</source>
+        <translation>收藏/取消收藏</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>關閉窗口</translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>小窗模式</translation>
+    </message>
+    <message>
+        <source>Enter Playing Page</source>
+        <translation>進入播放頁面</translation>
+    </message>
+    <message>
+        <source>Back to Previous Page</source>
+        <translation>返回上級頁面</translation>
+    </message>
+    <message>
+        <source>Enter Search Page</source>
+        <translation>進入搜索頁面</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>App Shortcuts</source>
+        <translation>應用內快捷鍵</translation>
+    </message>
+    <message>
+        <source>System Hotkey</source>
+        <translation>系統熱鍵</translation>
+    </message>
+</context>
+<context>
     <name>LoadMoreFooter</name>
     <message>
         <source>No more data</source>
@@ -507,6 +660,21 @@
     <message>
         <source>Tonvale</source>
         <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBar</name>
+    <message>
+        <source>Sequential Play</source>
+        <translation>順序播放</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>隨機播放</translation>
+    </message>
+    <message>
+        <source>Single Loop</source>
+        <translation>單曲循環</translation>
     </message>
 </context>
 <context>
@@ -774,6 +942,41 @@
     <message>
         <source>Confirm</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBar</name>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Love</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Unlove</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Show window</source>
+        <translation>顯示窗口</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
     </message>
 </context>
 <context>

@@ -96,6 +96,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("settings/ConnectionEditPage");
         else if (def.path == QLatin1String("/downloads"))
             def.page = QStringLiteral("DownloadManagePage");
+        else if (def.path == QLatin1String("/settings/helps/hotkeys"))
+            def.page = QStringLiteral("HotkeysPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

@@ -13,6 +13,15 @@ ApplicationWindow {
     visible: false
     // The start-up hands in the system media side, whose title follows the playing song.
     property QtObject audioHandler: null
+    // The start-up hands in what the menu bar reads and does.
+    property MenuBarController menuBarController: null
+    menuBar: Loader {
+        active: window.menuBarController !== null
+        sourceComponent: AppMenuBar {
+            controller: window.menuBarController
+            appWindow: window
+        }
+    }
     title: audioHandler ? audioHandler.windowTitle : qsTr("Tonvale")
     color: Theme.background
     font.family: Theme.fontFamily

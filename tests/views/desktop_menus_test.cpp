@@ -1,0 +1,110 @@
+// The window's menu bar and the shortcuts page, loaded for real: no QML warning, the play-mode
+// mark, the hotkey switches.
+#include "shell/hotkeys/hotkey_settings.h"
+#include "shell/hotkeys/menu_bar_controller.h"
+#include "shell/qml_engine.h"
+#include "support/coro.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Harness
+{
+public:
+    Harness()
+    {
+        setUpQmlEngine(engine);
+        engine.setOutputWarningsToStandardError(false);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
+            for (const QQmlError &w : list)
+                warnings << w.toString();
+        });
+    }
+    std::unique_ptr<QObject> create(const QString &url, const QVariantMap &properties)
+    {
+        QQmlComponent component(&engine, QUrl(url));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
+        for (const QQmlError &e : component.errors())
+            warnings << e.toString();
+        return made;
+    }
+    QQmlEngine engine;
+    QStringList warnings;
+};
+
+// By name through the visual tree (Repeater delegates are not QObject children of the page).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(DesktopMenus, TheMenuBarMarksTheCurrentPlayMode)
+{
+    PlayMode current = PlayMode::shuffle;
+    QList<PlayMode> switched;
+    MenuBarController controller(
+        {[&current] { return current; }, [&switched](PlayMode mode) { switched << mode; }, {}, {}});
+    QQuickWindow window;
+    Harness harness;
+    std::unique_ptr<QObject> bar = harness.create(u"qrc:/Tonvale/Shell/qml/AppMenuBar.qml"_qs,
+        {{u"controller"_qs, QVariant::fromValue(&controller)},
+            {u"appWindow"_qs, QVariant::fromValue(static_cast<QObject *>(&window))}});
+    ASSERT_NE(bar, nullptr) << harness.warnings.join(u'\n').toStdString();
+    // Play Control is the second menu, Play Mode its seventh entry: all, shuffle, one.
+    const auto evaluate = [&bar](const QString &expression) {
+        QQmlExpression e(qmlContext(bar.get()), bar.get(), expression);
+        return e.evaluate();
+    };
+    const auto text = [&evaluate](int index) {
+        return evaluate(u"menuAt(1).menuAt(6).itemAt(%1).text"_qs.arg(index)).toString();
+    };
+    EXPECT_EQ(text(1), u"✓ Shuffle Play"_qs);
+    EXPECT_EQ(text(0), u"\u3000 Sequential Play"_qs);
+    current = PlayMode::one;
+    controller.refreshPlayMode();
+    EXPECT_EQ(text(2), u"✓ Single Loop"_qs);
+    EXPECT_EQ(text(1), u"\u3000 Shuffle Play"_qs);
+    evaluate(u"menuAt(1).menuAt(6).itemAt(0).triggered()"_qs);
+    EXPECT_EQ(switched, QList<PlayMode>{PlayMode::all});
+    EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
+}
+
+TEST(DesktopMenus, TheShortcutsPageLoadsAndNamesTheLinuxKeys)
+{
+    Harness harness;
+    QQuickWindow window;
+    std::unique_ptr<QObject> page
+        = harness.create(u"qrc:/Tonvale/Pages/qml/HotkeysPage.qml"_qs, {});
+    ASSERT_NE(page, nullptr) << harness.warnings.join(u'\n').toStdString();
+    auto *item = qobject_cast<QQuickItem *>(page.get());
+    ASSERT_NE(item, nullptr);
+    item->setParentItem(window.contentItem());
+    item->setSize({1000, 600});
+    spinUntil([] { return false; }, 50);
+    QObject *play = findItem(item, u"switch_playOrPause"_qs);
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(play->property("checked").toBool());
+    EXPECT_EQ(HotkeySettings::create(&harness.engine, nullptr)->systemKeyText(u"previous"_qs),
+        u"Ctrl Alt ←"_qs);
+    EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
+}
