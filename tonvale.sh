@@ -23,7 +23,7 @@ PACKAGES=(
     qtkeychain-qt6-dev libsecret-1-0
     libtag1-dev libqrencode-dev libzxing-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    ffmpeg xvfb xauth dbus playerctl fonts-dejavu-core fonts-wqy-microhei
+    ffmpeg xvfb xauth x11-utils xdotool zbar-tools dbus playerctl fonts-dejavu-core fonts-wqy-microhei
     supysonic python3-waitress curl
 )
 

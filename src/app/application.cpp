@@ -21,7 +21,11 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
+#include "shell/music_bar/music_bar_model.h"
+#include "shell/sidebar/sidebar.h"
 #include "shell/utility_channel.h"
+#include "shell/window/exit_sequence.h"
+#include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
 #include "store/download/download_task_repository.h"
 #include "store/store_folders.h"
@@ -56,6 +60,10 @@ Application::~Application()
     setStoreFoldersProvider({});
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
+    if (m_musicBar)
+        m_musicBar->attach(nullptr);
+    if (m_windowBloc)
+        m_windowBloc->attach(nullptr);
     m_mpris.reset();
     m_connecting.reset();
     m_appBloc.reset();
@@ -110,6 +118,13 @@ void Application::createRootView()
     m_toastHostSlot.emplace(*m_toastHost);
     m_backgroundTasks = std::make_unique<BackgroundTasks>(nullptr);
     m_backgroundTasksSlot.emplace(*m_backgroundTasks);
+    m_windowBloc = std::make_unique<WindowBloc>();
+    m_windowBlocSlot.emplace(*m_windowBloc);
+    m_sidebar = std::make_unique<Sidebar>();
+    m_sidebarSlot.emplace(*m_sidebar);
+    m_musicBar = std::make_unique<MusicBarModel>();
+    m_musicBarSlot.emplace(*m_musicBar);
+    createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     setUpQmlEngine(*m_engine);
     m_engine->setInitialProperties({{QStringLiteral("audioHandler"),
@@ -117,6 +132,42 @@ void Application::createRootView()
     m_engine->load(rootViewUrl());
     if (!mainWindow())
         logError(QStringLiteral("app"), QStringLiteral("root view failed to load"));
+    m_windowBloc->attach(mainWindow());
+    if (m_player)
+        m_musicBar->attach(m_player.get());
+}
+
+void Application::createExitSequence()
+{
+    ExitSequence::Environment env;
+    env.closeDialog = [this] {
+        if (m_dialogHost)
+            m_dialogHost->close();
+    };
+    env.showLoading = [](const QString &text) { showLoading(text); };
+    env.stopPlayer = [this]() -> QCoro::Task<void> {
+        if (!m_player)
+            co_return;
+        if (AudioPlayer *player = m_player->currentPlayer())
+            co_await player->stop();
+    };
+    env.stopMediaControls = [this]() -> QCoro::Task<void> { co_await m_audioHandler->stop(); };
+    env.saveQueue = [this]() -> QCoro::Task<void> { co_await saveBeforeQuit(); };
+    m_exit = std::make_unique<ExitSequence>(std::move(env));
+    m_exitSlot.emplace(*m_exit);
+}
+
+void Application::raiseMainWindow()
+{
+    if (m_windowBloc && m_windowBloc->window()) {
+        m_windowBloc->showAndRaise();
+        return;
+    }
+    if (QQuickWindow *window = mainWindow()) {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
 }
 
 void Application::createUtilityChannel()
@@ -152,6 +203,10 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
     m_playQueue.reset();
     m_playService.reset();
     m_queuePersistence.reset();
+    if (m_musicBar) {
+        m_musicBar->attachLyrics(nullptr);
+        m_musicBar->attach(nullptr);
+    }
     m_player = std::move(player);
     setPlayerManager(m_player.get());
     if (!m_player)
@@ -171,6 +226,10 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
         m_mobileDataPrompt = std::make_unique<MobileDataPrompt>();
     m_playService = std::make_unique<PlayServiceBloc>(m_player.get(), m_mobileDataPrompt.get());
     m_playQueue = std::make_unique<PlayQueueBloc>(m_player.get());
+    if (m_musicBar) {
+        m_musicBar->attach(m_player.get());
+        m_musicBar->attachLyrics(&m_lyrics->bloc());
+    }
 }
 
 QCoro::Task<void> Application::quit()
@@ -236,13 +295,7 @@ void Application::startAudioHandler()
     if (!m_player || m_mpris)
         return;
     m_audioHandler->start(*m_player);
-    m_mpris = std::make_unique<MprisService>(*m_audioHandler, [this] {
-        if (QQuickWindow *window = mainWindow()) {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        }
-    });
+    m_mpris = std::make_unique<MprisService>(*m_audioHandler, [this] { raiseMainWindow(); });
     m_mpris->exportOn(QDBusConnection::sessionBus());
 }
 
@@ -285,9 +338,19 @@ void Application::createShellBlocs()
     m_backgroundTaskBloc->listen(&m_shellContext, [this](const BackgroundTaskState &state) {
         m_backgroundTasks->setTasks(fieldsOf(state).tasks);
         m_connecting->onBackgroundTaskState(state);
+        if (m_sidebar) {
+            // A finished sync may have brought new playlists.
+            const bool idle = fieldsOf(state).tasks.isEmpty();
+            m_sidebar->setDownloadCount(fieldsOf(state).downloadCount);
+            m_sidebar->refresh(idle && !m_tasksWereIdle);
+            m_tasksWereIdle = idle;
+        }
     });
-    m_appBloc->listen(
-        &m_shellContext, [this](const AppState &state) { m_connecting->onAppState(state); });
+    m_appBloc->listen(&m_shellContext, [this](const AppState &state) {
+        m_connecting->onAppState(state);
+        if (m_sidebar)
+            m_sidebar->refresh(true);
+    });
 
     m_languageSubscription = appEventBus().on<LanguageChangedEvent>(
         &m_shellContext, [this](const LanguageChangedEvent &) {

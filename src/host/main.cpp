@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/termination_signals.h"
+#include "shell/window/single_instance.h"
 
 #include <QApplication>
 
@@ -14,8 +15,15 @@ int main(int argc, char *argv[])
     // libmpv refuses to start under a locale whose decimal separator is not '.'.
     std::setlocale(LC_NUMERIC, "C");
 
+    // A second launch shows the running app's window and ends.
+    SingleInstance instance(SingleInstance::defaultName());
+    if (!instance.claim())
+        return 0;
+
     // Built after the application object and destroyed before it.
     Application application;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &app,
+        [&application] { application.raiseMainWindow(); });
     // Every way out saves the play queue first: a signal, or closing the last window.
     quitOnTerminationSignals([&application] { application.quit(); });
     app.setQuitOnLastWindowClosed(false);

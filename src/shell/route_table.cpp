@@ -90,6 +90,8 @@ QList<RouteDefinition> appRoutes()
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/ui_test"))
             def.page = QStringLiteral("UiTestPage");
+        if (def.path == QLatin1String("/url_viewer"))
+            def.page = QStringLiteral("UrlViewerPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

@@ -25,6 +25,14 @@ QSizeF storedWindowSize(const WindowFrameSettings &frame)
     return QSizeF(frame.width.value_or(1000.0), frame.height.value_or(600.0));
 }
 
+QSize fittedWindowSize(const QSizeF &stored, const QRect &available)
+{
+    const QSize size = stored.toSize();
+    if (available.isValid() && (size.width() > available.width() || size.height() > available.height()))
+        return QSize(1000, 600);
+    return size;
+}
+
 void restoreWindowFrame(QWindow *window, const WindowFrameSettings &frame)
 {
     const QSizeF size = storedWindowSize(frame);
@@ -36,8 +44,9 @@ void restoreWindowFrame(QWindow *window, const WindowFrameSettings &frame)
     const Qt::WindowStates states = window->windowStates();
     if (states & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
         window->setWindowStates(Qt::WindowNoState);
-    window->resize(size.toSize());
-    if (QScreen *screen = window->screen()) {
+    QScreen *screen = window->screen();
+    window->resize(fittedWindowSize(size, screen ? screen->availableGeometry() : QRect()));
+    if (screen) {
         const QRect area = screen->availableGeometry();
         window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }

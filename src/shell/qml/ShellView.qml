@@ -2,32 +2,25 @@ import QtQuick
 import Tonvale.Shell
 import Tonvale.Views
 
-// Everything around the pages: the page area, then the dialog layer, the loading overlay and
-// the toasts above it.
+// Everything around the pages: the desktop shell (or, in the mini window, its one bar), then
+// the dialog layer, the loading overlay and the toasts above it.
 Item {
     id: shell
     objectName: "shellView"
 
-    Item {
-        id: pageArea
+    ShellLayout {
         anchors.fill: parent
-
-        PageStack {
-            id: pages
-            anchors.fill: parent
-        }
-
-        // Until the sidebar holds it, the running background task shows in the bottom corner.
-        BackgroundTaskIndicator {
-            anchors.left: parent.left
-            anchors.bottom: parent.bottom
-            anchors.margins: Theme.spacing * 2
-            width: 200
-        }
+        visible: !WindowBloc.isMini
+    }
+    Loader {
+        anchors.fill: parent
+        active: WindowBloc.isMini
+        sourceComponent: MiniWindowBar {}
     }
 
     DialogOverlay {
         anchors.fill: parent
+        visible: !WindowBloc.isMini
     }
     LoadingLayer {
         anchors.fill: parent
