@@ -169,10 +169,28 @@
     </message>
 </context>
 <context>
+    <name>ExitSequence</name>
+    <message>
+        <source>Exiting app...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Tonvale</source>
         <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>MiniWindowBar</name>
+    <message>
+        <source>Favorite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -206,6 +224,33 @@
     </message>
 </context>
 <context>
+    <name>MusicBar</name>
+    <message>
+        <source>Favorite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play queue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tonvale</source>
+        <translation type="unfinished">Tonvale</translation>
+    </message>
+    <message>
+        <source>Please enjoy the radio program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>OutputDevice</name>
     <message>
         <source>Current Device</source>
@@ -213,10 +258,25 @@
     </message>
 </context>
 <context>
+    <name>PageToolbar</name>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderPage</name>
     <message>
         <source>This page is not available yet.</source>
         <translation>此頁面暫未提供。</translation>
+    </message>
+    <message>
+        <source>Tonvale</source>
+        <translation type="unfinished">Tonvale</translation>
     </message>
 </context>
 <context>
@@ -227,10 +287,155 @@
     </message>
 </context>
 <context>
+    <name>QueueSheet</name>
+    <message>
+        <source>Play queue</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SearchField</name>
     <message>
         <source>Search</source>
         <translation>搜索</translation>
+    </message>
+</context>
+<context>
+    <name>SharedActions</name>
+    <message>
+        <source>Copy Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ShellLayout</name>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>Suggestion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Music Library</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <comment>entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Genres</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Manage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Playlists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Radio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <comment>title of the all-songs page</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Root folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Favorite Songs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Created at: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Playlist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Playlist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Personal Playlists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show All Playlists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronize playlists data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom Sorting</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SidebarView</name>
+    <message>
+        <source>Search</source>
+        <translation type="unfinished">搜索</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -245,10 +450,44 @@
     </message>
 </context>
 <context>
+    <name>TransportRow</name>
+    <message>
+        <source>Rewind</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward 30 seconds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>UiTestPage</name>
     <message>
         <source>UI Test</source>
         <translation>UI 測試</translation>
+    </message>
+</context>
+<context>
+    <name>UrlViewerPage</name>
+    <message>
+        <source>URL Viewer</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

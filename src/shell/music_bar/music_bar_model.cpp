@@ -154,15 +154,18 @@ void MusicBarModel::attachLyrics(CurrentLyricsBloc *lyrics)
         return;
     QPointer<CurrentLyricsBloc> bloc(lyrics);
     m_lyricsConnection = lyrics->listen(this, [this, bloc](const CurrentLyricsState &) {
-        if (!bloc)
-            return;
-        const std::optional<LyricsLines> &lines = bloc->lines();
-        if (lines == m_lines)
-            return;
-        m_lines = lines;
-        Q_EMIT lyricsChanged();
+        if (bloc)
+            setLines(bloc->lines());
     });
     m_lines = lyrics->lines();
+}
+
+void MusicBarModel::setLines(const std::optional<LyricsLines> &lines)
+{
+    if (lines == m_lines)
+        return;
+    m_lines = lines;
+    Q_EMIT lyricsChanged();
 }
 
 void MusicBarModel::setSong(const std::optional<AudioInfo> &song)

@@ -83,6 +83,8 @@ public:
     void attach(PlayerManager *player);
     // Follows the lyric lines of the current song.
     void attachLyrics(CurrentLyricsBloc *lyrics);
+    // The lines around the position (what the lyric machine publishes).
+    void setLines(const std::optional<LyricsLines> &lines);
 
     bool hasSong() const { return m_song.has_value(); }
     QString title() const;

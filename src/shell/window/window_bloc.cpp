@@ -17,6 +17,8 @@ const QString kTag = QStringLiteral("WindowBloc");
 // The window flags of the two forms: the mini window has no title bar buttons (no frame) and
 // stays on top.
 constexpr Qt::WindowFlags kMiniOnly = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+// The largest window size Qt knows (its "no maximum").
+constexpr int kNoMaximum = (1 << 24) - 1;
 
 WindowBloc::Environment appEnvironment()
 {
@@ -28,20 +30,24 @@ WindowBloc::Environment appEnvironment()
     return env;
 }
 
-void centreOnScreen(QWindow &window)
+// By the size asked for: the window system may report the new size only later.
+void centreOnScreen(QWindow &window, QSize size)
 {
     if (QScreen *screen = window.screen()) {
         const QRect area = screen->availableGeometry();
-        window.setPosition(area.center() - QPoint(window.width() / 2, window.height() / 2));
+        window.setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
     }
 }
 
-// Flags on a shown window only take effect once it is mapped again.
+// The frame and stay-on-top hints of a shown window are only read by the window system when it
+// is mapped: the window is mapped again with the new flags.
 void setFlagsKeepingVisibility(QWindow &window, Qt::WindowFlags flags)
 {
     if (window.flags() == flags)
         return;
     const bool visible = window.isVisible();
+    if (visible)
+        window.hide();
     window.setFlags(flags);
     if (visible)
         window.show();
@@ -151,10 +157,11 @@ void WindowBloc::applyNormalForm()
     if (m_window->windowStates() & Qt::WindowFullScreen)
         m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowFullScreen);
     setFlagsKeepingVisibility(*m_window, m_window->flags() & ~kMiniOnly);
-    m_window->setMaximumSize(QSize(QWINDOWSIZE_MAX, QWINDOWSIZE_MAX));
+    m_window->setMaximumSize(QSize(kNoMaximum, kNoMaximum));
     m_window->setMinimumSize(normalMinimumSize);
-    m_window->resize(QSizeF(m_state.width, m_state.height).toSize());
-    centreOnScreen(*m_window);
+    const QSize size = QSizeF(m_state.width, m_state.height).toSize();
+    m_window->resize(size);
+    centreOnScreen(*m_window, size);
 }
 
 void WindowBloc::restoreWindow()

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QUrl>
 
 void SharedActions::copyToClipboard(const QString &text)
