@@ -172,7 +172,7 @@
     <name>ExitSequence</name>
     <message>
         <source>Exiting app...</source>
-        <translation type="unfinished"></translation>
+        <translation>Saliendo de la app...</translation>
     </message>
 </context>
 <context>
@@ -186,11 +186,11 @@
     <name>MiniWindowBar</name>
     <message>
         <source>Favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>Favorito</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar</translation>
     </message>
 </context>
 <context>
@@ -227,27 +227,27 @@
     <name>MusicBar</name>
     <message>
         <source>Favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>Favorito</translation>
     </message>
     <message>
         <source>Play mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de reproducción</translation>
     </message>
     <message>
         <source>Play queue</source>
-        <translation type="unfinished"></translation>
+        <translation>Cola de reproducción</translation>
     </message>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished">Tonvale</translation>
+        <translation>Tonvale</translation>
     </message>
     <message>
         <source>Please enjoy the radio program</source>
-        <translation type="unfinished"></translation>
+        <translation>Disfruta del programa de radio</translation>
     </message>
     <message>
         <source>Connect your music</source>
-        <translation type="unfinished"></translation>
+        <translation>Conecta tu música</translation>
     </message>
 </context>
 <context>
@@ -261,11 +261,11 @@
     <name>PageToolbar</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>Atrás</translation>
     </message>
     <message>
         <source>Mini Window</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo ventana pequeña</translation>
     </message>
 </context>
 <context>
@@ -276,7 +276,7 @@
     </message>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished">Tonvale</translation>
+        <translation>Tonvale</translation>
     </message>
 </context>
 <context>
@@ -290,7 +290,7 @@
     <name>QueueSheet</name>
     <message>
         <source>Play queue</source>
-        <translation type="unfinished"></translation>
+        <translation>Cola de reproducción</translation>
     </message>
 </context>
 <context>
@@ -304,138 +304,138 @@
     <name>SharedActions</name>
     <message>
         <source>Copy Success</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiado con éxito</translation>
     </message>
 </context>
 <context>
     <name>ShellLayout</name>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar</translation>
     </message>
 </context>
 <context>
     <name>Sidebar</name>
     <message>
         <source>Suggestion</source>
-        <translation type="unfinished"></translation>
+        <translation>Sugerencias</translation>
     </message>
     <message>
         <source>Music Library</source>
-        <translation type="unfinished"></translation>
+        <translation>Biblioteca</translation>
     </message>
     <message>
         <source>Library List</source>
-        <translation type="unfinished"></translation>
+        <translation>Lista de bibliotecas</translation>
     </message>
     <message>
         <source>Songs</source>
         <comment>entry</comment>
-        <translation type="unfinished"></translation>
+        <translation>Canciones</translation>
     </message>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>Álbumes</translation>
     </message>
     <message>
         <source>Artists</source>
-        <translation type="unfinished"></translation>
+        <translation>Artistas</translation>
     </message>
     <message>
         <source>Album Artist</source>
-        <translation type="unfinished"></translation>
+        <translation>Artista del álbum</translation>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Carpetas</translation>
     </message>
     <message>
         <source>Genres</source>
-        <translation type="unfinished"></translation>
+        <translation>Géneros</translation>
     </message>
     <message>
         <source>Personal</source>
-        <translation type="unfinished"></translation>
+        <translation>Personal</translation>
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>Favoritos</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation>Música local</translation>
     </message>
     <message>
         <source>Download Manage</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestión de descargas</translation>
     </message>
     <message>
         <source>All Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>Todas las listas</translation>
     </message>
     <message>
         <source>Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>Mis listas</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Desconocido</translation>
     </message>
     <message>
         <source>Radio</source>
-        <translation type="unfinished"></translation>
+        <translation>Radio</translation>
     </message>
     <message>
         <source>Songs</source>
         <comment>title of the all-songs page</comment>
-        <translation type="unfinished"></translation>
+        <translation>Toda la música</translation>
     </message>
     <message>
         <source>Root folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Carpeta raíz</translation>
     </message>
     <message>
         <source>Favorite Songs</source>
-        <translation type="unfinished"></translation>
+        <translation>Mis favoritos</translation>
     </message>
     <message>
         <source>Created at: </source>
-        <translation type="unfinished"></translation>
+        <translation>Creada el </translation>
     </message>
     <message>
         <source>Create Playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>Crear lista</translation>
     </message>
     <message>
         <source>Import Playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>Importar lista</translation>
     </message>
     <message>
         <source>Show Personal Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar listas personales</translation>
     </message>
     <message>
         <source>Show All Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar todas las listas</translation>
     </message>
     <message>
         <source>Synchronize playlists data</source>
-        <translation type="unfinished"></translation>
+        <translation>Sincronizar listas</translation>
     </message>
     <message>
         <source>Custom Sorting</source>
-        <translation type="unfinished"></translation>
+        <translation>Orden personalizado</translation>
     </message>
 </context>
 <context>
     <name>SidebarView</name>
     <message>
         <source>Search</source>
-        <translation type="unfinished">Buscar</translation>
+        <translation>Buscar</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración</translation>
     </message>
 </context>
 <context>
@@ -453,27 +453,27 @@
     <name>TransportRow</name>
     <message>
         <source>Rewind</source>
-        <translation type="unfinished"></translation>
+        <translation>Retroceder</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>Anterior</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausa</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Reproducir</translation>
     </message>
     <message>
         <source>Forward 30 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>Avanzar 30 segundos</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>Siguiente</translation>
     </message>
 </context>
 <context>
@@ -487,7 +487,7 @@
     <name>UrlViewerPage</name>
     <message>
         <source>URL Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>Visor de URL</translation>
     </message>
 </context>
 </TS>

@@ -172,7 +172,7 @@
     <name>ExitSequence</name>
     <message>
         <source>Exiting app...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在退出应用...</translation>
     </message>
 </context>
 <context>
@@ -186,11 +186,11 @@
     <name>MiniWindowBar</name>
     <message>
         <source>Favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>喜欢</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
@@ -227,27 +227,27 @@
     <name>MusicBar</name>
     <message>
         <source>Favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>喜欢</translation>
     </message>
     <message>
         <source>Play mode</source>
-        <translation type="unfinished"></translation>
+        <translation>播放模式</translation>
     </message>
     <message>
         <source>Play queue</source>
-        <translation type="unfinished"></translation>
+        <translation>播放队列</translation>
     </message>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished">Tonvale</translation>
+        <translation>Tonvale</translation>
     </message>
     <message>
         <source>Please enjoy the radio program</source>
-        <translation type="unfinished"></translation>
+        <translation>请欣赏电台节目</translation>
     </message>
     <message>
         <source>Connect your music</source>
-        <translation type="unfinished"></translation>
+        <translation>连接你的音乐</translation>
     </message>
 </context>
 <context>
@@ -261,11 +261,11 @@
     <name>PageToolbar</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>返回</translation>
     </message>
     <message>
         <source>Mini Window</source>
-        <translation type="unfinished"></translation>
+        <translation>小窗模式</translation>
     </message>
 </context>
 <context>
@@ -276,7 +276,7 @@
     </message>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished">Tonvale</translation>
+        <translation>Tonvale</translation>
     </message>
 </context>
 <context>
@@ -290,7 +290,7 @@
     <name>QueueSheet</name>
     <message>
         <source>Play queue</source>
-        <translation type="unfinished"></translation>
+        <translation>播放队列</translation>
     </message>
 </context>
 <context>
@@ -304,138 +304,138 @@
     <name>SharedActions</name>
     <message>
         <source>Copy Success</source>
-        <translation type="unfinished"></translation>
+        <translation>复制成功</translation>
     </message>
 </context>
 <context>
     <name>ShellLayout</name>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
     <name>Sidebar</name>
     <message>
         <source>Suggestion</source>
-        <translation type="unfinished"></translation>
+        <translation>推荐</translation>
     </message>
     <message>
         <source>Music Library</source>
-        <translation type="unfinished"></translation>
+        <translation>音乐库</translation>
     </message>
     <message>
         <source>Library List</source>
-        <translation type="unfinished"></translation>
+        <translation>资料库列表</translation>
     </message>
     <message>
         <source>Songs</source>
         <comment>entry</comment>
-        <translation type="unfinished"></translation>
+        <translation>歌曲</translation>
     </message>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>专辑</translation>
     </message>
     <message>
         <source>Artists</source>
-        <translation type="unfinished"></translation>
+        <translation>歌手</translation>
     </message>
     <message>
         <source>Album Artist</source>
-        <translation type="unfinished"></translation>
+        <translation>专辑艺术家</translation>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>文件夹</translation>
     </message>
     <message>
         <source>Genres</source>
-        <translation type="unfinished"></translation>
+        <translation>流派</translation>
     </message>
     <message>
         <source>Personal</source>
-        <translation type="unfinished"></translation>
+        <translation>个人</translation>
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>我喜欢的</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation>本地音乐</translation>
     </message>
     <message>
         <source>Download Manage</source>
-        <translation type="unfinished"></translation>
+        <translation>下载管理</translation>
     </message>
     <message>
         <source>All Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>全部歌单</translation>
     </message>
     <message>
         <source>Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>我的歌单</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>未知</translation>
     </message>
     <message>
         <source>Radio</source>
-        <translation type="unfinished"></translation>
+        <translation>电台</translation>
     </message>
     <message>
         <source>Songs</source>
         <comment>title of the all-songs page</comment>
-        <translation type="unfinished"></translation>
+        <translation>全部音乐</translation>
     </message>
     <message>
         <source>Root folder</source>
-        <translation type="unfinished"></translation>
+        <translation>根目录</translation>
     </message>
     <message>
         <source>Favorite Songs</source>
-        <translation type="unfinished"></translation>
+        <translation>我喜欢的音乐</translation>
     </message>
     <message>
         <source>Created at: </source>
-        <translation type="unfinished"></translation>
+        <translation>创建于 </translation>
     </message>
     <message>
         <source>Create Playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>创建歌单</translation>
     </message>
     <message>
         <source>Import Playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>导入歌单</translation>
     </message>
     <message>
         <source>Show Personal Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>显示个人歌单</translation>
     </message>
     <message>
         <source>Show All Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>显示全部歌单</translation>
     </message>
     <message>
         <source>Synchronize playlists data</source>
-        <translation type="unfinished"></translation>
+        <translation>同步歌单数据</translation>
     </message>
     <message>
         <source>Custom Sorting</source>
-        <translation type="unfinished"></translation>
+        <translation>自定义排序</translation>
     </message>
 </context>
 <context>
     <name>SidebarView</name>
     <message>
         <source>Search</source>
-        <translation type="unfinished">搜索</translation>
+        <translation>搜索</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>设置</translation>
     </message>
 </context>
 <context>
@@ -453,27 +453,27 @@
     <name>TransportRow</name>
     <message>
         <source>Rewind</source>
-        <translation type="unfinished"></translation>
+        <translation>快退</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>上一首</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>暂停</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>播放</translation>
     </message>
     <message>
         <source>Forward 30 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>快进 30 秒</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>下一首</translation>
     </message>
 </context>
 <context>
@@ -487,7 +487,7 @@
     <name>UrlViewerPage</name>
     <message>
         <source>URL Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>URL 查看器</translation>
     </message>
 </context>
 </TS>

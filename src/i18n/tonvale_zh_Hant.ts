@@ -172,7 +172,7 @@
     <name>ExitSequence</name>
     <message>
         <source>Exiting app...</source>
-        <translation type="unfinished"></translation>
+        <translation>正在退出應用...</translation>
     </message>
 </context>
 <context>
@@ -186,11 +186,11 @@
     <name>MiniWindowBar</name>
     <message>
         <source>Favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>喜歡</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>關閉</translation>
     </message>
 </context>
 <context>
@@ -227,27 +227,27 @@
     <name>MusicBar</name>
     <message>
         <source>Favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>喜歡</translation>
     </message>
     <message>
         <source>Play mode</source>
-        <translation type="unfinished"></translation>
+        <translation>播放模式</translation>
     </message>
     <message>
         <source>Play queue</source>
-        <translation type="unfinished"></translation>
+        <translation>播放隊列</translation>
     </message>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished">Tonvale</translation>
+        <translation>Tonvale</translation>
     </message>
     <message>
         <source>Please enjoy the radio program</source>
-        <translation type="unfinished"></translation>
+        <translation>請欣賞電台節目</translation>
     </message>
     <message>
         <source>Connect your music</source>
-        <translation type="unfinished"></translation>
+        <translation>連接你的音樂</translation>
     </message>
 </context>
 <context>
@@ -261,11 +261,11 @@
     <name>PageToolbar</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>返回</translation>
     </message>
     <message>
         <source>Mini Window</source>
-        <translation type="unfinished"></translation>
+        <translation>小窗模式</translation>
     </message>
 </context>
 <context>
@@ -276,7 +276,7 @@
     </message>
     <message>
         <source>Tonvale</source>
-        <translation type="unfinished">Tonvale</translation>
+        <translation>Tonvale</translation>
     </message>
 </context>
 <context>
@@ -290,7 +290,7 @@
     <name>QueueSheet</name>
     <message>
         <source>Play queue</source>
-        <translation type="unfinished"></translation>
+        <translation>播放隊列</translation>
     </message>
 </context>
 <context>
@@ -304,138 +304,138 @@
     <name>SharedActions</name>
     <message>
         <source>Copy Success</source>
-        <translation type="unfinished"></translation>
+        <translation>複製成功</translation>
     </message>
 </context>
 <context>
     <name>ShellLayout</name>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>關閉</translation>
     </message>
 </context>
 <context>
     <name>Sidebar</name>
     <message>
         <source>Suggestion</source>
-        <translation type="unfinished"></translation>
+        <translation>推薦</translation>
     </message>
     <message>
         <source>Music Library</source>
-        <translation type="unfinished"></translation>
+        <translation>音樂庫</translation>
     </message>
     <message>
         <source>Library List</source>
-        <translation type="unfinished"></translation>
+        <translation>資料庫列表</translation>
     </message>
     <message>
         <source>Songs</source>
         <comment>entry</comment>
-        <translation type="unfinished"></translation>
+        <translation>歌曲</translation>
     </message>
     <message>
         <source>Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>專輯</translation>
     </message>
     <message>
         <source>Artists</source>
-        <translation type="unfinished"></translation>
+        <translation>歌手</translation>
     </message>
     <message>
         <source>Album Artist</source>
-        <translation type="unfinished"></translation>
+        <translation>專輯藝術家</translation>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>文件夾</translation>
     </message>
     <message>
         <source>Genres</source>
-        <translation type="unfinished"></translation>
+        <translation>流派</translation>
     </message>
     <message>
         <source>Personal</source>
-        <translation type="unfinished"></translation>
+        <translation>個人</translation>
     </message>
     <message>
         <source>Favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>我喜歡的</translation>
     </message>
     <message>
         <source>Local</source>
-        <translation type="unfinished"></translation>
+        <translation>本地音樂</translation>
     </message>
     <message>
         <source>Download Manage</source>
-        <translation type="unfinished"></translation>
+        <translation>下載管理</translation>
     </message>
     <message>
         <source>All Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>全部歌單</translation>
     </message>
     <message>
         <source>Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>我的歌單</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>未知</translation>
     </message>
     <message>
         <source>Radio</source>
-        <translation type="unfinished"></translation>
+        <translation>電台</translation>
     </message>
     <message>
         <source>Songs</source>
         <comment>title of the all-songs page</comment>
-        <translation type="unfinished"></translation>
+        <translation>全部音樂</translation>
     </message>
     <message>
         <source>Root folder</source>
-        <translation type="unfinished"></translation>
+        <translation>根目錄</translation>
     </message>
     <message>
         <source>Favorite Songs</source>
-        <translation type="unfinished"></translation>
+        <translation>我喜歡的音樂</translation>
     </message>
     <message>
         <source>Created at: </source>
-        <translation type="unfinished"></translation>
+        <translation>創建於 </translation>
     </message>
     <message>
         <source>Create Playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>創建歌單</translation>
     </message>
     <message>
         <source>Import Playlist</source>
-        <translation type="unfinished"></translation>
+        <translation>導入歌單</translation>
     </message>
     <message>
         <source>Show Personal Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示個人歌單</translation>
     </message>
     <message>
         <source>Show All Playlists</source>
-        <translation type="unfinished"></translation>
+        <translation>顯示全部歌單</translation>
     </message>
     <message>
         <source>Synchronize playlists data</source>
-        <translation type="unfinished"></translation>
+        <translation>同步歌單數據</translation>
     </message>
     <message>
         <source>Custom Sorting</source>
-        <translation type="unfinished"></translation>
+        <translation>自定義排序</translation>
     </message>
 </context>
 <context>
     <name>SidebarView</name>
     <message>
         <source>Search</source>
-        <translation type="unfinished">搜索</translation>
+        <translation>搜索</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>設置</translation>
     </message>
 </context>
 <context>
@@ -453,27 +453,27 @@
     <name>TransportRow</name>
     <message>
         <source>Rewind</source>
-        <translation type="unfinished"></translation>
+        <translation>快退</translation>
     </message>
     <message>
         <source>Previous</source>
-        <translation type="unfinished"></translation>
+        <translation>上一首</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>暫停</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>播放</translation>
     </message>
     <message>
         <source>Forward 30 seconds</source>
-        <translation type="unfinished"></translation>
+        <translation>快進 30 秒</translation>
     </message>
     <message>
         <source>Next</source>
-        <translation type="unfinished"></translation>
+        <translation>下一首</translation>
     </message>
 </context>
 <context>
@@ -487,7 +487,7 @@
     <name>UrlViewerPage</name>
     <message>
         <source>URL Viewer</source>
-        <translation type="unfinished"></translation>
+        <translation>URL 查看器</translation>
     </message>
 </context>
 </TS>

@@ -54,8 +54,7 @@ FocusScope {
         active: bar.selectionShown
         opacity: bar.selectionShown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
-        sourceComponent: bar.selectionShown && (MusicBarModel.selectionBar instanceof Component)
-            ? MusicBarModel.selectionBar : null
+        sourceComponent: bar.selectionShown ? MusicBarModel.selectionBar : null
     }
 
     RowLayout {
@@ -320,7 +319,10 @@ FocusScope {
         stepSize: 5000
         focusPolicy: Qt.StrongFocus
         activeFocusOnTab: true
-        value: pressed ? value : MusicBarModel.position
+        Binding on value {
+            when: !seek.pressed
+            value: MusicBarModel.position
+        }
         onMoved: MusicBarModel.seek(value)
         background: Item {
             y: seek.height - 2

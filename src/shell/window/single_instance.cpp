@@ -55,7 +55,8 @@ bool SingleInstance::claim()
     if (m_server)
         return true;
     if (askRunningInstance()) {
-        logInfo(kTag, QStringLiteral("another instance is running; asked it to show its window"));
+        // Before the app's logger exists: the console only.
+        qInfo("Tonvale is running already; its window is shown.");
         return false;
     }
     auto *server = new QLocalServer(this);
@@ -64,8 +65,8 @@ bool SingleInstance::claim()
         // Nobody answered on the name: a socket file left by a crashed run.
         QLocalServer::removeServer(m_name);
         if (!server->listen(m_name)) {
-            logWarning(kTag, QStringLiteral("cannot listen on ") + m_name + QStringLiteral(": ")
-                    + server->errorString());
+            qWarning("Tonvale: cannot listen on %s: %s", qPrintable(m_name),
+                qPrintable(server->errorString()));
             delete server;
             return true; // the app runs all the same, only without the raise requests
         }
@@ -82,8 +83,10 @@ void SingleInstance::onConnection()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // Only the one request is understood; anything else is dropped unread.
             const QByteArray line = socket->readLine(64);
-            if (line == kRaise)
+            if (line == kRaise) {
+                logInfo(kTag, QStringLiteral("a second launch asked for the window"));
                 Q_EMIT raiseRequested();
+            }
             socket->disconnectFromServer();
         });
     }

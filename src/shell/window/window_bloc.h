@@ -5,12 +5,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
 
-class QWindow;
 class QQmlEngine;
 class QJSEngine;
 struct WindowFrameSettings;
