@@ -118,11 +118,11 @@ void Application::createRootView()
     m_toastHostSlot.emplace(*m_toastHost);
     m_backgroundTasks = std::make_unique<BackgroundTasks>(nullptr);
     m_backgroundTasksSlot.emplace(*m_backgroundTasks);
-    m_windowBloc = std::make_unique<WindowBloc>();
+    m_windowBloc = std::make_unique<WindowBloc>(nullptr);
     m_windowBlocSlot.emplace(*m_windowBloc);
-    m_sidebar = std::make_unique<Sidebar>();
+    m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
-    m_musicBar = std::make_unique<MusicBarModel>();
+    m_musicBar = std::make_unique<MusicBarModel>(nullptr);
     m_musicBarSlot.emplace(*m_musicBar);
     createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -28,8 +28,13 @@ QSizeF storedWindowSize(const WindowFrameSettings &frame)
 QSize fittedWindowSize(const QSizeF &stored, const QRect &available)
 {
     const QSize size = stored.toSize();
-    if (available.isValid() && (size.width() > available.width() || size.height() > available.height()))
-        return QSize(1000, 600);
+    const QSize fallback(1000, 600);
+    auto fits = [&available](QSize s) {
+        return s.width() <= available.width() && s.height() <= available.height();
+    };
+    // On a screen smaller than even the default, the stored size is as good as any.
+    if (available.isValid() && !fits(size) && fits(fallback))
+        return fallback;
     return size;
 }
 

@@ -10,8 +10,8 @@ struct WindowFrameSettings;
 QSizeF storedWindowSize(const WindowFrameSettings &frame);
 
 // The size the window opens at on a screen with this available area: the stored size, or the
-// default 1000 × 600 when the stored one does not fit on the screen (a frame saved on a larger
-// screen that is gone).
+// default 1000 × 600 when the stored one does not fit on the screen but the default does (a
+// frame saved on a larger screen that is gone).
 QSize fittedWindowSize(const QSizeF &stored, const QRect &available);
 
 // Brings the main window back in its stored size: leaves full screen, un-maximises, restores a

@@ -58,13 +58,15 @@ TEST_F(MusicBar, ThePlainTransportButtonsChangeSongsAndSkipOnALongPress)
     EXPECT_EQ(currentId(), middle);
 
     local->setPosition(std::chrono::seconds(60));
+    local->setDuration(std::chrono::seconds(200));
     local->clearCalls();
     bar->leftHeld();
     settle([&] { return seekedTo(45000); });
     EXPECT_TRUE(seekedTo(45000)) << local->calls().join(' ').toStdString();
+    // The back end is at 45 s now: 30 s ahead.
     bar->rightHeld();
-    settle([&] { return seekedTo(90000); });
-    EXPECT_TRUE(seekedTo(90000)) << local->calls().join(' ').toStdString();
+    settle([&] { return seekedTo(75000); });
+    EXPECT_TRUE(seekedTo(75000)) << local->calls().join(' ').toStdString();
 }
 
 TEST_F(MusicBar, TheLongAudioFormSkipsOnATapAndChangesSongsOnALongPress)
@@ -73,13 +75,14 @@ TEST_F(MusicBar, TheLongAudioFormSkipsOnATapAndChangesSongsOnALongPress)
     playQueue(3, 1, PlayMode::all, std::chrono::minutes(7));
     ASSERT_TRUE(bar->isLongAudio());
     local->setPosition(std::chrono::seconds(100));
+    local->setDuration(std::chrono::minutes(7));
     local->clearCalls();
     bar->leftTapped();
     settle([&] { return seekedTo(85000); });
     EXPECT_TRUE(seekedTo(85000)) << "15 s back: " << local->calls().join(' ').toStdString();
     bar->rightTapped();
-    settle([&] { return seekedTo(130000); });
-    EXPECT_TRUE(seekedTo(130000));
+    settle([&] { return seekedTo(115000); });
+    EXPECT_TRUE(seekedTo(115000)) << local->calls().join(' ').toStdString();
     const QString middle = currentId();
     bar->rightHeld();
     settleRefresh();
@@ -121,17 +124,20 @@ TEST_F(MusicBar, ThePlayModeButtonCyclesAllShuffleOne)
 
 TEST_F(MusicBar, ThePagerMovesThroughTheQueue)
 {
-    playQueue(3, 1);
-    ASSERT_EQ(bar->queueIndex(), 1);
+    playQueue(3, 1); // the queue starts with the chosen song
+    ASSERT_EQ(bar->queueIndex(), 0);
     ASSERT_EQ(bar->queueTitles().size(), 3);
-    const QString middle = currentId();
-    bar->pageChanged(1);
-    settleRefresh();
-    EXPECT_EQ(currentId(), middle) << "the page already shown: nothing";
+    const QString first = currentId();
     bar->pageChanged(0);
     settleRefresh();
-    EXPECT_NE(currentId(), middle);
-    EXPECT_EQ(bar->queueIndex(), 0);
+    EXPECT_EQ(currentId(), first) << "the page already shown: nothing";
+    bar->pageChanged(1);
+    settleRefresh();
+    EXPECT_NE(currentId(), first);
+    EXPECT_EQ(bar->queueIndex(), 1);
+    bar->pageChanged(0);
+    settleRefresh();
+    EXPECT_EQ(currentId(), first);
 }
 
 TEST_F(MusicBar, FavouriteAndQueueButtonsNeedASong)

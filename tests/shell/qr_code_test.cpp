@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ TEST(QrCode, TheCodeWithTheIconInItsCentreDecodesToItsText)
     const QString urls[] = {
         QStringLiteral("http://127.0.0.1:4533/share/abc?x=1"),
         QStringLiteral("https://music.example.org/rest/getCoverArt?id=al-42&size=300&c=Tonvale"),
-        QStringLiteral("http://192.168.1.20:8096/歌单/夜曲"),
+        // Addresses travel percent-encoded (readers guess the character set of raw bytes).
+        QString::fromLatin1(QUrl(QStringLiteral("http://192.168.1.20:8096/歌单/夜曲")).toEncoded()),
     };
     int i = 0;
     for (const QString &url : urls) {

@@ -56,6 +56,7 @@ protected:
     void TearDown() override
     {
         engine.reset();
+        setPlayerManager(nullptr);
         windowSlot.reset();
         windowBloc.reset();
         barSlot.reset();
@@ -66,7 +67,8 @@ protected:
         QStringList warnings;
         for (const QString &m : std::as_const(g_messages)) {
             if (!m.contains(QLatin1String("XDG_RUNTIME_DIR"))
-                && !m.contains(QLatin1String("GL context")))
+                && !m.contains(QLatin1String("GL context"))
+                && !m.contains(QLatin1String("This plugin does not support")))
                 warnings << m;
         }
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
@@ -106,6 +108,7 @@ protected:
         bar = std::make_unique<MusicBarModel>(barEnv);
         barSlot.emplace(*bar);
         bar->attach(manager.get());
+        setPlayerManager(manager.get()); // the transport buttons find the app's player
 
         frame = {};
         windowBloc = std::make_unique<WindowBloc>(

@@ -293,10 +293,11 @@ TEST_F(SidebarActions, TheSearchBarSearchesOnALineBreakOrASuggestion)
     EXPECT_EQ(sidebar->submitSearch(QStringLiteral("moon\n")), QStringLiteral("moon"));
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("searchKeyword"));
     EXPECT_EQ(history, QStringList{"moon"});
+    router.get().pop();
     sidebar->chooseSuggestion(QStringLiteral("月亮"));
-    EXPECT_EQ(router.get().currentMap().value("arguments").toMap().value("keyword"),
+    EXPECT_EQ(router.get().currentMap().value("arguments").toMap().value("keyword").toString(),
         QStringLiteral("月亮"));
-    EXPECT_EQ(sidebar->searchHistory(), (QStringList{"月亮", "moon"}));
+    EXPECT_EQ(sidebar->searchHistory(), (QStringList{QStringLiteral("月亮"), QStringLiteral("moon")}));
 }
 
 TEST_F(SidebarActions, TheLibrarySettingsButtonOpensTheCurrentServer)

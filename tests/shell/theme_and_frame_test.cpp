@@ -63,6 +63,7 @@ TEST(WindowFrame, AStoredSizeThatDoesNotFitTheScreenFallsBackToTheDefault)
         {{2560, 1400}, {0, 0, 1920, 1080}, {1000, 600}}, // saved on a screen that is gone
         {{1920, 1080}, {0, 0, 1920, 1080}, {1920, 1080}},
         {{1200, 800}, {}, {1200, 800}}, // no screen known
+        {{1200, 800}, {0, 0, 800, 600}, {1200, 800}}, // not even the default fits
     };
     for (const Case &c : cases)
         EXPECT_EQ(fittedWindowSize(c.stored, c.screen), c.expected) << c.stored.width();

@@ -10,7 +10,7 @@ PageFrame {
     objectName: "urlViewerPage"
     property var route: ({})
     property var arguments: ({})
-    readonly property string url: arguments.url || ""
+    readonly property string url: page.arguments.url || ""
 
     title: qsTr("URL Viewer")
     backgroundColor: Theme.surface

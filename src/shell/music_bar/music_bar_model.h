@@ -75,7 +75,8 @@ public:
         std::function<void(const QString &location)> push;
     };
 
-    explicit MusicBarModel(QObject *parent = nullptr);
+    // No default constructor: Qt 6.4 would build its own singleton with it (see Theme).
+    explicit MusicBarModel(QObject *parent);
     MusicBarModel(Environment env, QObject *parent = nullptr);
     ~MusicBarModel() override;
 

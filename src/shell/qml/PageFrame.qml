@@ -26,7 +26,7 @@ Rectangle {
     readonly property alias toolbar: toolbar
     // The route the frame belongs to, read once the first frame is done.
     property string routePath
-    readonly property real musicBarInset: ShellMetrics.musicBarBottomInset
+    readonly property real musicBarInset: MusicBarModel.bottomInset
 
     color: backgroundColor
 

@@ -18,9 +18,13 @@ Item {
         sourceComponent: MiniWindowBar {}
     }
 
-    DialogOverlay {
+    // The mini window has no room for dialogs; they come back with the normal window.
+    Item {
         anchors.fill: parent
         visible: !WindowBloc.isMini
+        DialogOverlay {
+            anchors.fill: parent
+        }
     }
     LoadingLayer {
         anchors.fill: parent

@@ -16,37 +16,38 @@ void drawCode(QPainter &p, const QrMatrix &m, const QRectF &area)
     p.fillRect(area, Qt::white);
     if (m.size == 0)
         return;
-    const double unit = std::min(area.width(), area.height()) / (m.size + 2 * kQuietModules);
-    const QPointF origin(area.left() + (area.width() - unit * m.size) / 2,
-        area.top() + (area.height() - unit * m.size) / 2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    // Whole pixels per module: fractional modules leave seams that readers take for light ones.
+    const int unit = std::max(1, int(std::min(area.width(), area.height())) / (m.size + 2 * kQuietModules));
+    const int codeSide = unit * m.size;
+    const QPoint origin(int(area.left() + (area.width() - codeSide) / 2),
+        int(area.top() + (area.height() - codeSide) / 2));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
     for (int y = 0; y < m.size; ++y) {
         for (int x = 0; x < m.size; ++x) {
             if (m.at(x, y))
-                p.drawRect(QRectF(origin.x() + x * unit, origin.y() + y * unit, unit, unit));
+                p.fillRect(QRect(origin.x() + x * unit, origin.y() + y * unit, unit, unit), Qt::black);
         }
     }
-    const double codeSide = unit * m.size;
+    p.restore();
     const double iconSide = codeSide * kIconShare;
     const QRectF icon(origin.x() + (codeSide - iconSide) / 2, origin.y() + (codeSide - iconSide) / 2,
         iconSide, iconSide);
     QSvgRenderer renderer(kIcon);
-    if (renderer.isValid()) {
-        p.setBrush(Qt::white);
-        p.drawRect(icon.adjusted(-unit / 2, -unit / 2, unit / 2, unit / 2));
+    if (renderer.isValid())
         renderer.render(&p, icon);
-    }
 }
 
 } // namespace
 
+// Level M, not L: the icon in the centre hides about 4 % of the modules, more than a level-L code
+// of a short address can lose and still be read.
 QrMatrix encodeQr(const QString &text)
 {
     QrMatrix matrix;
     const QByteArray data = text.toUtf8();
     QRcode *code = QRcode_encodeData(
-        int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, QR_ECLEVEL_L);
+        int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, QR_ECLEVEL_M);
     if (!code)
         return matrix;
     matrix.size = code->width;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// The modules of a QR code (error correction level L), row by row; empty when the text cannot
+// The modules of a QR code (error correction level M), row by row; empty when the text cannot
 // be encoded (too long).
 struct QrMatrix
 {

@@ -262,7 +262,10 @@ Sidebar::Sidebar(Environment env, QObject *parent)
         if (event.kind == RouteEventKind::didPush) {
             m_routeName = event.route.name;
             m_routeArguments = event.route.arguments;
-        } else if (event.kind == RouteEventKind::didPop && event.previousRoute) {
+        } else if ((event.kind == RouteEventKind::didPop || event.kind == RouteEventKind::didRemove)
+            && event.previousRoute) {
+            // Going to a location removes the pages above home top first: the route below each
+            // removed one is on top then (without this, home would never be highlighted again).
             m_routeName = event.previousRoute->name;
             m_routeArguments = event.previousRoute->arguments;
         } else if (event.kind == RouteEventKind::didReplace) {
@@ -271,6 +274,7 @@ Sidebar::Sidebar(Environment env, QObject *parent)
         }
         updateIndex();
     });
+    rebuild(); // the entries of no server until the first refresh finds one
     refresh();
 }
 

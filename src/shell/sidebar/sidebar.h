@@ -87,7 +87,8 @@ public:
         std::function<QString()> backgroundSource;
     };
 
-    explicit Sidebar(QObject *parent = nullptr);
+    // No default constructor: Qt 6.4 would build its own singleton with it (see Theme).
+    explicit Sidebar(QObject *parent);
     Sidebar(Environment env, QObject *parent = nullptr);
     ~Sidebar() override;
 

@@ -37,7 +37,8 @@ public:
         std::function<std::unique_ptr<SingleShotTimer>()> makeTimer;
     };
 
-    explicit ExitSequence(QObject *parent = nullptr);
+    // No default constructor: Qt 6.4 would build its own singleton with it (see Theme).
+    explicit ExitSequence(QObject *parent);
     ExitSequence(Environment env, QObject *parent = nullptr);
     ~ExitSequence() override;
 

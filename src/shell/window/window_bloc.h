@@ -54,7 +54,8 @@ public:
         std::function<std::unique_ptr<SingleShotTimer>()> makeTimer;
     };
 
-    explicit WindowBloc(QObject *parent = nullptr);
+    // No default constructor: Qt 6.4 would build its own singleton with it (see Theme).
+    explicit WindowBloc(QObject *parent);
     WindowBloc(Environment env, QObject *parent = nullptr);
     ~WindowBloc() override;
 
