@@ -128,6 +128,41 @@
     </message>
 </context>
 <context>
+    <name>DeleteFileDialog</name>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the local file: %1?</source>
+        <translation>¿Eliminar %1?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete %1 local files?</source>
+        <translation>¿Eliminar %1 archivos?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Also delete from server</source>
+        <translation>Eliminar también del servidor</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>Eliminado</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>Eliminación fallida</translation>
+    </message>
+</context>
+<context>
     <name>DownloadManagePage</name>
     <message>
         <source>No download task</source>
@@ -173,6 +208,21 @@
     <message>
         <source>Exiting app...</source>
         <translation>Saliendo de la app...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadMoreFooter</name>
+    <message>
+        <source>No more data</source>
+        <translation>Fin del contenido</translation>
+    </message>
+    <message>
+        <source>Load Error</source>
+        <translation>Error de carga</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Cargando...</translation>
     </message>
 </context>
 <context>
@@ -436,6 +486,197 @@
     <message>
         <source>Settings</source>
         <translation>Configuración</translation>
+    </message>
+</context>
+<context>
+    <name>SongListHeader</name>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>Aleatorio</translation>
+    </message>
+    <message>
+        <source>Play All</source>
+        <translation>Reproducir todo</translation>
+    </message>
+    <message>
+        <source>Resume Playback</source>
+        <translation>Reanudar reproducción</translation>
+    </message>
+    <message>
+        <source> (Total %1)</source>
+        <translation> (%1 canciones)</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleccionar todo</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Finalizar</translation>
+    </message>
+</context>
+<context>
+    <name>SongListTile</name>
+    <message>
+        <source>Are you sure you want to remove the missing file: %1?</source>
+        <translation>¿Está seguro/a de que desea eliminar el archivo perdido: %1?</translation>
+    </message>
+    <message>
+        <source>Unknown Duration</source>
+        <translation>Duración desconocida</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenu</name>
+    <message>
+        <source>Not connected to the music service</source>
+        <translation>Servicio musical no conectado</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>Error en operación</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>Operación exitosa</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar de</translation>
+    </message>
+    <message>
+        <source>Mark as</source>
+        <translation>Marcar como</translation>
+    </message>
+    <message>
+        <source>Played</source>
+        <translation>Reproducido</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>Quitar favorito</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Agregar a</translation>
+    </message>
+    <message>
+        <source>Next Up</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>Cola de reproducción</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Listas de reproducción</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>Calificación</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ver</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>Eliminar archivo</translation>
+    </message>
+    <message>
+        <source>Is counting, do you want to cancel?</source>
+        <translation>¿Cancelar temporizador activo?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Cancel Timer</source>
+        <translation>Temporizador cancelado</translation>
+    </message>
+    <message>
+        <source>Failed to get artist info</source>
+        <translation>Información de artista no disponible</translation>
+    </message>
+    <message>
+        <source>Play Next</source>
+        <translation>Reproducir siguiente</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>Temporizador</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenuPanel</name>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+</context>
+<context>
+    <name>SongSelection</name>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>Seleccionar</translation>
+    </message>
+    <message>
+        <source> and %1 more songs</source>
+        <translation> y %1 canciones más</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove %1 from favorites?</source>
+        <translation>¿Quitar %1 de favoritos?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
     </message>
 </context>
 <context>

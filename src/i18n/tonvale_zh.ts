@@ -128,6 +128,41 @@
     </message>
 </context>
 <context>
+    <name>DeleteFileDialog</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the local file: %1?</source>
+        <translation>确定要删除本地文件: %1？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete %1 local files?</source>
+        <translation>确定要删除 %1 个本地文件？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Also delete from server</source>
+        <translation>同时从服务器删除</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>删除失败</translation>
+    </message>
+</context>
+<context>
     <name>DownloadManagePage</name>
     <message>
         <source>No download task</source>
@@ -173,6 +208,21 @@
     <message>
         <source>Exiting app...</source>
         <translation>正在退出应用...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadMoreFooter</name>
+    <message>
+        <source>No more data</source>
+        <translation>到底啦</translation>
+    </message>
+    <message>
+        <source>Load Error</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加载中...</translation>
     </message>
 </context>
 <context>
@@ -436,6 +486,197 @@
     <message>
         <source>Settings</source>
         <translation>设置</translation>
+    </message>
+</context>
+<context>
+    <name>SongListHeader</name>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>随机播放</translation>
+    </message>
+    <message>
+        <source>Play All</source>
+        <translation>全部播放</translation>
+    </message>
+    <message>
+        <source>Resume Playback</source>
+        <translation>继续播放</translation>
+    </message>
+    <message>
+        <source> (Total %1)</source>
+        <translation> (共%1首)</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>SongListTile</name>
+    <message>
+        <source>Are you sure you want to remove the missing file: %1?</source>
+        <translation>确定要移除缺失文件: %1？</translation>
+    </message>
+    <message>
+        <source>Unknown Duration</source>
+        <translation>未知时长</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenu</name>
+    <message>
+        <source>Not connected to the music service</source>
+        <translation>未连接到音乐服务</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Mark as</source>
+        <translation>标记为</translation>
+    </message>
+    <message>
+        <source>Played</source>
+        <translation>已播放</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加到</translation>
+    </message>
+    <message>
+        <source>Next Up</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>播放列表</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌单</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>评分</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>歌曲信息</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>删除文件</translation>
+    </message>
+    <message>
+        <source>Is counting, do you want to cancel?</source>
+        <translation>当前正在计时，是否要取消？</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Cancel Timer</source>
+        <translation>已取消计时</translation>
+    </message>
+    <message>
+        <source>Failed to get artist info</source>
+        <translation>未查询到歌手信息</translation>
+    </message>
+    <message>
+        <source>Play Next</source>
+        <translation>下一首播放</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定时停止</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenuPanel</name>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>歌曲信息</translation>
+    </message>
+</context>
+<context>
+    <name>SongSelection</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>请选择</translation>
+    </message>
+    <message>
+        <source> and %1 more songs</source>
+        <translation>等 %1 首歌曲</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove %1 from favorites?</source>
+        <translation>确定要从收藏中移除 %1吗？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>
