@@ -24,7 +24,7 @@ PACKAGES=(
     libtag1-dev libqrencode-dev libzxing-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libxcb-keysyms1-dev
-    ffmpeg xvfb xauth dbus playerctl xdotool fonts-dejavu-core fonts-wqy-microhei
+    ffmpeg xvfb xauth x11-utils xdotool zbar-tools dbus playerctl fonts-dejavu-core fonts-wqy-microhei
     supysonic python3-waitress curl
     libgupnp-1.6-dev libgupnp-av-1.0-dev
     gmediarender gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -21,6 +21,7 @@
 #include "shell/mac_status_bar_channels.h"
 #include "shell/theme_state.h"
 #include "shell/utility_channel.h"
+#include "shell/window/window_bloc.h"
 #include "shell/window_frame.h"
 #include "store/cache/custom_cache_manager.h"
 #include "store/library_database.h"
@@ -148,6 +149,8 @@ QCoro::Task<void> globalInit(Application &app)
     }
 
     restoreWindowFrame(app.mainWindow(), settings.windowFrame);
+    if (WindowBloc *windowBloc = app.windowBloc())
+        windowBloc->readStoredFrame();
 
     logInfo(globalTag, QStringLiteral("应用初始化完毕"));
 }

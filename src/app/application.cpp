@@ -25,7 +25,11 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
+#include "shell/music_bar/music_bar_model.h"
+#include "shell/sidebar/sidebar.h"
 #include "shell/utility_channel.h"
+#include "shell/window/exit_sequence.h"
+#include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
 #include "store/download/download_task_repository.h"
 #include "store/store_folders.h"
@@ -62,6 +66,10 @@ Application::~Application()
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
     m_desktop.reset();
+    if (m_musicBar)
+        m_musicBar->attach(nullptr);
+    if (m_windowBloc)
+        m_windowBloc->attach(nullptr);
     m_mpris.reset();
     m_connecting.reset();
     m_appBloc.reset();
@@ -130,6 +138,13 @@ void Application::createRootView()
     m_desktop = std::make_unique<DesktopIntegration>(DesktopIntegration::Environment{
         [this]() -> QWindow * { return mainWindow(); },
         [this](HotKeyAction action) { performHotkeyAction(*this, action); }, [this] { quit(); }});
+    m_windowBloc = std::make_unique<WindowBloc>(nullptr);
+    m_windowBlocSlot.emplace(*m_windowBloc);
+    m_sidebar = std::make_unique<Sidebar>(nullptr);
+    m_sidebarSlot.emplace(*m_sidebar);
+    m_musicBar = std::make_unique<MusicBarModel>(nullptr);
+    m_musicBarSlot.emplace(*m_musicBar);
+    createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     setUpQmlEngine(*m_engine);
     m_engine->setInitialProperties(
@@ -140,6 +155,42 @@ void Application::createRootView()
     m_engine->load(rootViewUrl());
     if (!mainWindow())
         logError(QStringLiteral("app"), QStringLiteral("root view failed to load"));
+    m_windowBloc->attach(mainWindow());
+    if (m_player)
+        m_musicBar->attach(m_player.get());
+}
+
+void Application::createExitSequence()
+{
+    ExitSequence::Environment env;
+    env.closeDialog = [this] {
+        if (m_dialogHost)
+            m_dialogHost->close();
+    };
+    env.showLoading = [](const QString &text) { showLoading(text); };
+    env.stopPlayer = [this]() -> QCoro::Task<void> {
+        if (!m_player)
+            co_return;
+        if (AudioPlayer *player = m_player->currentPlayer())
+            co_await player->stop();
+    };
+    env.stopMediaControls = [this]() -> QCoro::Task<void> { co_await m_audioHandler->stop(); };
+    env.saveQueue = [this]() -> QCoro::Task<void> { co_await saveBeforeQuit(); };
+    m_exit = std::make_unique<ExitSequence>(std::move(env));
+    m_exitSlot.emplace(*m_exit);
+}
+
+void Application::raiseMainWindow()
+{
+    if (m_windowBloc && m_windowBloc->window()) {
+        m_windowBloc->showAndRaise();
+        return;
+    }
+    if (QQuickWindow *window = mainWindow()) {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
 }
 
 void Application::createUtilityChannel()
@@ -175,6 +226,10 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
     m_playQueue.reset();
     m_playService.reset();
     m_queuePersistence.reset();
+    if (m_musicBar) {
+        m_musicBar->attachLyrics(nullptr);
+        m_musicBar->attach(nullptr);
+    }
     m_player = std::move(player);
     setPlayerManager(m_player.get());
     if (!m_player)
@@ -206,6 +261,10 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
             if (m_desktop)
                 m_desktop->playModeChanged();
         });
+    }
+    if (m_musicBar) {
+        m_musicBar->attach(m_player.get());
+        m_musicBar->attachLyrics(&m_lyrics->bloc());
     }
 }
 
@@ -272,13 +331,7 @@ void Application::startAudioHandler()
     if (!m_player || m_mpris)
         return;
     m_audioHandler->start(*m_player);
-    m_mpris = std::make_unique<MprisService>(*m_audioHandler, [this] {
-        if (QQuickWindow *window = mainWindow()) {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        }
-    });
+    m_mpris = std::make_unique<MprisService>(*m_audioHandler, [this] { raiseMainWindow(); });
     m_mpris->exportOn(QDBusConnection::sessionBus());
 }
 
@@ -335,9 +388,19 @@ void Application::createShellBlocs()
     m_backgroundTaskBloc->listen(&m_shellContext, [this](const BackgroundTaskState &state) {
         m_backgroundTasks->setTasks(fieldsOf(state).tasks);
         m_connecting->onBackgroundTaskState(state);
+        if (m_sidebar) {
+            // A finished sync may have brought new playlists.
+            const bool idle = fieldsOf(state).tasks.isEmpty();
+            m_sidebar->setDownloadCount(fieldsOf(state).downloadCount);
+            m_sidebar->refresh(idle && !m_tasksWereIdle);
+            m_tasksWereIdle = idle;
+        }
     });
-    m_appBloc->listen(
-        &m_shellContext, [this](const AppState &state) { m_connecting->onAppState(state); });
+    m_appBloc->listen(&m_shellContext, [this](const AppState &state) {
+        m_connecting->onAppState(state);
+        if (m_sidebar)
+            m_sidebar->refresh(true);
+    });
 
     m_languageSubscription = appEventBus().on<LanguageChangedEvent>(
         &m_shellContext, [this](const LanguageChangedEvent &) {

@@ -48,6 +48,10 @@ class ToastHost;
 class QQuickWindow;
 class UtilityChannel;
 class DesktopIntegration;
+class WindowBloc;
+class Sidebar;
+class MusicBarModel;
+class ExitSequence;
 
 // The composition root: it owns every app-wide part and wires them in the start-up order.
 // It is built after the Qt application object and destroyed before it, so nothing holding a
@@ -84,11 +88,20 @@ public:
     LibraryDatabaseHandle *libraryDatabase() { return m_database ? &m_database->get() : nullptr; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     QQuickWindow *mainWindow() const;
+    // The window modes of the main window; made with the root view.
+    WindowBloc *windowBloc() const { return m_windowBloc.get(); }
+    Sidebar *sidebar() const { return m_sidebar.get(); }
+    MusicBarModel *musicBar() const { return m_musicBar.get(); }
+    // The user's way out: stops playback, writes the play queue, quits.
+    ExitSequence *exitSequence() const { return m_exit.get(); }
+    // Shows the main window again (a second launch, the media controls, the tray).
+    void raiseMainWindow();
     bool tvMode() const { return m_tvMode; }
 
     // The start-up steps hand over what they made.
     void createRootView();
     void createUtilityChannel();
+    void createExitSequence();
     void adoptLibraryDatabase(std::shared_ptr<Database> db);
     void installLifecycleHandler();
     MacStatusBarChannels &createStatusBarChannels();
@@ -178,6 +191,14 @@ private:
     std::optional<CurrentInstance<DialogHost>> m_dialogHostSlot;
     std::unique_ptr<ToastHost> m_toastHost;
     std::optional<CurrentInstance<ToastHost>> m_toastHostSlot;
+    std::unique_ptr<WindowBloc> m_windowBloc;
+    std::optional<CurrentInstance<WindowBloc>> m_windowBlocSlot;
+    std::unique_ptr<Sidebar> m_sidebar;
+    std::optional<CurrentInstance<Sidebar>> m_sidebarSlot;
+    std::unique_ptr<MusicBarModel> m_musicBar;
+    std::optional<CurrentInstance<MusicBarModel>> m_musicBarSlot;
+    std::unique_ptr<ExitSequence> m_exit;
+    std::optional<CurrentInstance<ExitSequence>> m_exitSlot;
     std::unique_ptr<BackgroundTasks> m_backgroundTasks;
     std::optional<CurrentInstance<BackgroundTasks>> m_backgroundTasksSlot;
     std::unique_ptr<BackgroundTaskBloc> m_backgroundTaskBloc;
@@ -189,6 +210,7 @@ private:
     EventSubscription m_languageSubscription;
     QObject m_shellContext; // bounds the listeners of the shell's state machines
     bool m_playbackServiceRan = false;
+    bool m_tasksWereIdle = true;
     std::unique_ptr<QueuePersistence> m_queuePersistence;
     std::unique_ptr<MobileDataPrompt> m_mobileDataPrompt;
     std::unique_ptr<PlayServiceBloc> m_playService;

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/termination_signals.h"
 #include "desktop/desktop_host.h"
+#include "shell/window/single_instance.h"
 
 #include <QApplication>
 #include <QQuickWindow>
@@ -16,8 +17,15 @@ int main(int argc, char *argv[])
     // libmpv refuses to start under a locale whose decimal separator is not '.'.
     std::setlocale(LC_NUMERIC, "C");
 
+    // A second launch shows the running app's window and ends.
+    SingleInstance instance(SingleInstance::defaultName());
+    if (!instance.claim())
+        return 0;
+
     // Built after the application object and destroyed before it.
     Application application;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &app,
+        [&application] { application.raiseMainWindow(); });
     // The status item's end of the channel is open before the app first shows it.
     DesktopHost desktop({[&application] { return application.mainWindow(); },
         [&application] { application.quit(); }});

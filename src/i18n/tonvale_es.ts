@@ -434,6 +434,13 @@
     </message>
 </context>
 <context>
+    <name>ExitSequence</name>
+    <message>
+        <source>Exiting app...</source>
+        <translation>Saliendo de la app...</translation>
+    </message>
+</context>
+<context>
     <name>HotkeyBloc</name>
     <message>
         <source>The hotkey %1 is used by another program</source>
@@ -678,6 +685,17 @@
     </message>
 </context>
 <context>
+    <name>MiniWindowBar</name>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
     <name>MobileDataPromptDialog</name>
     <message>
         <source>Tips</source>
@@ -708,6 +726,33 @@
     </message>
 </context>
 <context>
+    <name>MusicBar</name>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Play mode</source>
+        <translation>Modo de reproducción</translation>
+    </message>
+    <message>
+        <source>Play queue</source>
+        <translation>Cola de reproducción</translation>
+    </message>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Please enjoy the radio program</source>
+        <translation>Disfruta del programa de radio</translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation>Conecta tu música</translation>
+    </message>
+</context>
+<context>
     <name>OutputDevice</name>
     <message>
         <source>Current Device</source>
@@ -729,10 +774,25 @@
     </message>
 </context>
 <context>
+    <name>PageToolbar</name>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>Modo ventana pequeña</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderPage</name>
     <message>
         <source>This page is not available yet.</source>
         <translation>Esta página aún no está disponible.</translation>
+    </message>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
     </message>
 </context>
 <context>
@@ -747,10 +807,155 @@
     </message>
 </context>
 <context>
+    <name>QueueSheet</name>
+    <message>
+        <source>Play queue</source>
+        <translation>Cola de reproducción</translation>
+    </message>
+</context>
+<context>
     <name>SearchField</name>
     <message>
         <source>Search</source>
         <translation>Buscar</translation>
+    </message>
+</context>
+<context>
+    <name>SharedActions</name>
+    <message>
+        <source>Copy Success</source>
+        <translation>Copiado con éxito</translation>
+    </message>
+</context>
+<context>
+    <name>ShellLayout</name>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>Suggestion</source>
+        <translation>Sugerencias</translation>
+    </message>
+    <message>
+        <source>Music Library</source>
+        <translation>Biblioteca</translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation>Lista de bibliotecas</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <comment>entry</comment>
+        <translation>Canciones</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Álbumes</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>Artistas</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>Artista del álbum</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Carpetas</translation>
+    </message>
+    <message>
+        <source>Genres</source>
+        <translation>Géneros</translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation>Personal</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation>Música local</translation>
+    </message>
+    <message>
+        <source>Download Manage</source>
+        <translation>Gestión de descargas</translation>
+    </message>
+    <message>
+        <source>All Playlists</source>
+        <translation>Todas las listas</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Mis listas</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Radio</source>
+        <translation>Radio</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <comment>title of the all-songs page</comment>
+        <translation>Toda la música</translation>
+    </message>
+    <message>
+        <source>Root folder</source>
+        <translation>Carpeta raíz</translation>
+    </message>
+    <message>
+        <source>Favorite Songs</source>
+        <translation>Mis favoritos</translation>
+    </message>
+    <message>
+        <source>Created at: </source>
+        <translation>Creada el </translation>
+    </message>
+    <message>
+        <source>Create Playlist</source>
+        <translation>Crear lista</translation>
+    </message>
+    <message>
+        <source>Import Playlist</source>
+        <translation>Importar lista</translation>
+    </message>
+    <message>
+        <source>Show Personal Playlists</source>
+        <translation>Mostrar listas personales</translation>
+    </message>
+    <message>
+        <source>Show All Playlists</source>
+        <translation>Mostrar todas las listas</translation>
+    </message>
+    <message>
+        <source>Synchronize playlists data</source>
+        <translation>Sincronizar listas</translation>
+    </message>
+    <message>
+        <source>Custom Sorting</source>
+        <translation>Orden personalizado</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarView</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Configuración</translation>
     </message>
 </context>
 <context>
@@ -991,10 +1196,44 @@
     </message>
 </context>
 <context>
+    <name>TransportRow</name>
+    <message>
+        <source>Rewind</source>
+        <translation>Retroceder</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Forward 30 seconds</source>
+        <translation>Avanzar 30 segundos</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+</context>
+<context>
     <name>UiTestPage</name>
     <message>
         <source>UI Test</source>
         <translation>Prueba de UI</translation>
+    </message>
+</context>
+<context>
+    <name>UrlViewerPage</name>
+    <message>
+        <source>URL Viewer</source>
+        <translation>Visor de URL</translation>
     </message>
 </context>
 </TS>

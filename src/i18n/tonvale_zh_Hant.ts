@@ -434,6 +434,13 @@
     </message>
 </context>
 <context>
+    <name>ExitSequence</name>
+    <message>
+        <source>Exiting app...</source>
+        <translation>正在退出應用...</translation>
+    </message>
+</context>
+<context>
     <name>HotkeyBloc</name>
     <message>
         <source>The hotkey %1 is used by another program</source>
@@ -678,6 +685,17 @@
     </message>
 </context>
 <context>
+    <name>MiniWindowBar</name>
+    <message>
+        <source>Favorite</source>
+        <translation>喜歡</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
     <name>MobileDataPromptDialog</name>
     <message>
         <source>Tips</source>
@@ -708,6 +726,33 @@
     </message>
 </context>
 <context>
+    <name>MusicBar</name>
+    <message>
+        <source>Favorite</source>
+        <translation>喜歡</translation>
+    </message>
+    <message>
+        <source>Play mode</source>
+        <translation>播放模式</translation>
+    </message>
+    <message>
+        <source>Play queue</source>
+        <translation>播放隊列</translation>
+    </message>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Please enjoy the radio program</source>
+        <translation>請欣賞電台節目</translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation>連接你的音樂</translation>
+    </message>
+</context>
+<context>
     <name>OutputDevice</name>
     <message>
         <source>Current Device</source>
@@ -729,10 +774,25 @@
     </message>
 </context>
 <context>
+    <name>PageToolbar</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>小窗模式</translation>
+    </message>
+</context>
+<context>
     <name>PlaceholderPage</name>
     <message>
         <source>This page is not available yet.</source>
         <translation>此頁面暫未提供。</translation>
+    </message>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
     </message>
 </context>
 <context>
@@ -747,10 +807,155 @@
     </message>
 </context>
 <context>
+    <name>QueueSheet</name>
+    <message>
+        <source>Play queue</source>
+        <translation>播放隊列</translation>
+    </message>
+</context>
+<context>
     <name>SearchField</name>
     <message>
         <source>Search</source>
         <translation>搜索</translation>
+    </message>
+</context>
+<context>
+    <name>SharedActions</name>
+    <message>
+        <source>Copy Success</source>
+        <translation>複製成功</translation>
+    </message>
+</context>
+<context>
+    <name>ShellLayout</name>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>Suggestion</source>
+        <translation>推薦</translation>
+    </message>
+    <message>
+        <source>Music Library</source>
+        <translation>音樂庫</translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation>資料庫列表</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <comment>entry</comment>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>專輯藝術家</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>文件夾</translation>
+    </message>
+    <message>
+        <source>Genres</source>
+        <translation>流派</translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation>個人</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>我喜歡的</translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation>本地音樂</translation>
+    </message>
+    <message>
+        <source>Download Manage</source>
+        <translation>下載管理</translation>
+    </message>
+    <message>
+        <source>All Playlists</source>
+        <translation>全部歌單</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>我的歌單</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Radio</source>
+        <translation>電台</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <comment>title of the all-songs page</comment>
+        <translation>全部音樂</translation>
+    </message>
+    <message>
+        <source>Root folder</source>
+        <translation>根目錄</translation>
+    </message>
+    <message>
+        <source>Favorite Songs</source>
+        <translation>我喜歡的音樂</translation>
+    </message>
+    <message>
+        <source>Created at: </source>
+        <translation>創建於 </translation>
+    </message>
+    <message>
+        <source>Create Playlist</source>
+        <translation>創建歌單</translation>
+    </message>
+    <message>
+        <source>Import Playlist</source>
+        <translation>導入歌單</translation>
+    </message>
+    <message>
+        <source>Show Personal Playlists</source>
+        <translation>顯示個人歌單</translation>
+    </message>
+    <message>
+        <source>Show All Playlists</source>
+        <translation>顯示全部歌單</translation>
+    </message>
+    <message>
+        <source>Synchronize playlists data</source>
+        <translation>同步歌單數據</translation>
+    </message>
+    <message>
+        <source>Custom Sorting</source>
+        <translation>自定義排序</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarView</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設置</translation>
     </message>
 </context>
 <context>
@@ -991,10 +1196,44 @@
     </message>
 </context>
 <context>
+    <name>TransportRow</name>
+    <message>
+        <source>Rewind</source>
+        <translation>快退</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Forward 30 seconds</source>
+        <translation>快進 30 秒</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+</context>
+<context>
     <name>UiTestPage</name>
     <message>
         <source>UI Test</source>
         <translation>UI 測試</translation>
+    </message>
+</context>
+<context>
+    <name>UrlViewerPage</name>
+    <message>
+        <source>URL Viewer</source>
+        <translation>URL 查看器</translation>
     </message>
 </context>
 </TS>

@@ -98,6 +98,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("DownloadManagePage");
         else if (def.path == QLatin1String("/settings/helps/hotkeys"))
             def.page = QStringLiteral("HotkeysPage");
+        else if (def.path == QLatin1String("/url_viewer"))
+            def.page = QStringLiteral("UrlViewerPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

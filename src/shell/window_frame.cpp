@@ -25,6 +25,19 @@ QSizeF storedWindowSize(const WindowFrameSettings &frame)
     return QSizeF(frame.width.value_or(1000.0), frame.height.value_or(600.0));
 }
 
+QSize fittedWindowSize(const QSizeF &stored, const QRect &available)
+{
+    const QSize size = stored.toSize();
+    const QSize fallback(1000, 600);
+    auto fits = [&available](QSize s) {
+        return s.width() <= available.width() && s.height() <= available.height();
+    };
+    // On a screen smaller than even the default, the stored size is as good as any.
+    if (available.isValid() && !fits(size) && fits(fallback))
+        return fallback;
+    return size;
+}
+
 void restoreWindowFrame(QWindow *window, const WindowFrameSettings &frame)
 {
     const QSizeF size = storedWindowSize(frame);
@@ -36,8 +49,9 @@ void restoreWindowFrame(QWindow *window, const WindowFrameSettings &frame)
     const Qt::WindowStates states = window->windowStates();
     if (states & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
         window->setWindowStates(Qt::WindowNoState);
-    window->resize(size.toSize());
-    if (QScreen *screen = window->screen()) {
+    QScreen *screen = window->screen();
+    window->resize(fittedWindowSize(size, screen ? screen->availableGeometry() : QRect()));
+    if (screen) {
         const QRect area = screen->availableGeometry();
         window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }

@@ -4,6 +4,7 @@
 #include "shell/audio_handler.h"
 #include "shell/mpris_service.h"
 #include "playback/play_service_bloc.h"
+#include "shell/window/exit_sequence.h"
 #include "store/library_store.h"
 #include "support/coro.h"
 
@@ -113,6 +114,27 @@ TEST(Application, ThePlayQueueIsSavedAtQuitAndRestoredAtTheNextStart)
     EXPECT_EQ(queue->order, (QList<qsizetype>{2, 0, 1}));
     ASSERT_TRUE(queue->currentItem());
     EXPECT_EQ(queue->currentItem()->itemId, QStringLiteral("q0"));
+}
+
+TEST(Application, TheExitSequenceWritesTheLastPlaylist)
+{
+    SongRecord song = storedSong();
+    song.id = QStringLiteral("x1");
+    song = songRecordFromSong(song);
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    ASSERT_NE(app.exitSequence(), nullptr);
+    wait(saveSongRecords({song}));
+    LocalSongInfo info;
+    info._id = song._id;
+    wait(saveLocalSongInfos({info}));
+    PreferencesStore::instance().remove(QStringLiteral("last_playlist"));
+    app.playerManager()->queueManager()->setQueue(PlayQueue::create(
+        {AudioInfo::fromSong(song)}, 0, QStringLiteral("album=al9"), PlayMode::shuffle));
+    wait(app.exitSequence()->run());
+    const QString saved = PreferencesStore::instance().value(QStringLiteral("last_playlist")).toString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("album=al9"))) << saved.toStdString();
 }
 
 TEST(Application, NoObjectOutlivesTheApplicationObject)

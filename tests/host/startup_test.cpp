@@ -49,6 +49,12 @@ public:
             && m_process.exitCode() == 0;
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    // True when the program ended by itself with `code` within the time.
+    bool endsWith(int code, int timeoutMs)
+    {
+        return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == code;
+    }
 
     QString logText() const
     {
@@ -185,6 +191,27 @@ TEST(Startup, AFailingStepIsLoggedAndTheAppKeepsRunning)
     ASSERT_TRUE(app.waitForLog("[app] 初始化应用失败: ")) << app.logText().toStdString();
     EXPECT_FALSE(app.logText().contains("应用初始化完毕"));
     EXPECT_TRUE(app.running());
+}
+
+TEST(Startup, ASecondLaunchShowsTheRunningWindowAndEnds)
+{
+    TempDir root;
+    StartedApp first(root);
+    first.start();
+    ASSERT_TRUE(first.waitForLog(QStringLiteral("应用初始化完毕")));
+    StartedApp second(root);
+    second.start();
+    EXPECT_TRUE(second.endsWith(0, 60000));
+    EXPECT_TRUE(first.waitForLog(QStringLiteral("a second launch asked for the window")));
+    EXPECT_TRUE(first.running());
+    // Another profile is another app.
+    TempDir otherRoot;
+    StartedApp other(otherRoot);
+    other.start();
+    EXPECT_TRUE(other.waitForLog(QStringLiteral("应用初始化完毕")));
+    EXPECT_TRUE(other.running());
+    EXPECT_TRUE(other.terminate());
+    EXPECT_TRUE(first.terminate());
 }
 
 } // namespace

@@ -51,10 +51,11 @@ bool isQtsOwn(const QObject *object)
         || name == QLatin1String("QPluginLoader") || name == QLatin1String("QFactoryLoader")
         || name.endsWith(QLatin1String("NetworkInformationBackendFactory"))
         || name == QLatin1String("QQuickPixmapStore")
-        // the animation timer of a thread that ran an animation (the menu bar's), kept in
-        // Qt's thread storage until the thread ends
-        || name == QLatin1String("QUnifiedTimer")
-        || name == QLatin1String("QDefaultAnimationDriver")
+        // the pictures the pixmap store and the software renderer keep for the process, and the
+        // animation timer of the GUI thread (made by the first animation that runs)
+        || name == QLatin1String("QQuickDefaultTextureFactory")
+        || name == QLatin1String("QSGSoftwarePixmapTexture")
+        || name == QLatin1String("QUnifiedTimer") || name == QLatin1String("QDefaultAnimationDriver")
         // the event loop and dispatcher of Qt's D-Bus thread
         || name == QLatin1String("QEventLoop")
         || name.startsWith(QLatin1String("QEventDispatcher"));

@@ -49,3 +49,22 @@ TEST(WindowFrame, RestoresTheStoredSizeOrTheDefault)
     EXPECT_TRUE(log.contains("[Global] 恢复窗口信息：width:1280.5,height:720.0"));
     EXPECT_EQ(window.size(), QSize(1281, 720)) << "a fractional size rounds to whole pixels";
 }
+
+TEST(WindowFrame, AStoredSizeThatDoesNotFitTheScreenFallsBackToTheDefault)
+{
+    struct Case
+    {
+        QSizeF stored;
+        QRect screen;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{1200, 800}, {0, 0, 1920, 1080}, {1200, 800}},
+        {{2560, 1400}, {0, 0, 1920, 1080}, {1000, 600}}, // saved on a screen that is gone
+        {{1920, 1080}, {0, 0, 1920, 1080}, {1920, 1080}},
+        {{1200, 800}, {}, {1200, 800}}, // no screen known
+        {{1200, 800}, {0, 0, 800, 600}, {1200, 800}}, // not even the default fits
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fittedWindowSize(c.stored, c.screen), c.expected) << c.stored.width();
+}

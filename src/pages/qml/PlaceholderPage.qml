@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
 
-// Stands for a page that is not built yet: names its route and shows its arguments.
-Rectangle {
+// Stands for a page that is not built yet: names its route and shows its arguments, in the
+// page frame with the app-wide toolbar.
+PageFrame {
     id: page
     objectName: "placeholderPage"
     property var route: ({})
     property var arguments: ({})
-    color: Theme.surface
+    title: qsTr("Tonvale")
+    backgroundColor: Qt.rgba(Theme.surface.r, Theme.surface.g, Theme.surface.b, 0.85)
 
     Column {
         anchors.centerIn: parent

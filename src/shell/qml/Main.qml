@@ -7,8 +7,6 @@ ApplicationWindow {
     objectName: "mainWindow"
     width: 1000
     height: 600
-    minimumWidth: 800
-    minimumHeight: 500
     // Shown by the start-up once the stored window frame is restored.
     visible: false
     // The start-up hands in the system media side, whose title follows the playing song.

@@ -2,28 +2,20 @@ import QtQuick
 import Tonvale.Shell
 import Tonvale.Views
 
-// Everything around the pages: the page area, then the dialog layer, the loading overlay and
-// the toasts above it.
+// Everything around the pages: the desktop shell (or, in the mini window, its one bar), then
+// the dialog layer, the loading overlay and the toasts above it.
 Item {
     id: shell
     objectName: "shellView"
 
-    Item {
-        id: pageArea
+    ShellLayout {
         anchors.fill: parent
-
-        PageStack {
-            id: pages
-            anchors.fill: parent
-        }
-
-        // Until the sidebar holds it, the running background task shows in the bottom corner.
-        BackgroundTaskIndicator {
-            anchors.left: parent.left
-            anchors.bottom: parent.bottom
-            anchors.margins: Theme.spacing * 2
-            width: 200
-        }
+        visible: !WindowBloc.isMini
+    }
+    Loader {
+        anchors.fill: parent
+        active: WindowBloc.isMini
+        sourceComponent: MiniWindowBar {}
     }
 
     // The login page stands above the pages while it is switched on (first start, a further
@@ -35,8 +27,13 @@ Item {
         source: "qrc:/Tonvale/Pages/qml/login/LoginPage.qml"
     }
 
-    DialogOverlay {
+    // The mini window has no room for dialogs; they come back with the normal window.
+    Item {
         anchors.fill: parent
+        visible: !WindowBloc.isMini
+        DialogOverlay {
+            anchors.fill: parent
+        }
     }
     LoadingLayer {
         anchors.fill: parent

@@ -1,0 +1,368 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tonvale.Shell
+import Tonvale.Views
+
+// The mini player, 64 high: cover, the song's texts or the queue pager, the transport buttons,
+// volume and time, favourite, play mode and the queue button, with the seek line along its
+// bottom edge. Everything it shows comes from MusicBarModel; it keeps no playback state.
+// `inShell`: laid over the desktop shell's page area (the transport buttons sit beside the
+// texts, the background is a tint of the accent colour); otherwise the last row of the
+// now-playing page (the transport group comes first, no background).
+FocusScope {
+    id: bar
+    objectName: "musicBar"
+
+    property bool inShell: true
+    property bool hovered: false
+    property color accent: MusicBarModel.accent
+    readonly property bool dark: MusicBarModel.darkAppearance
+    readonly property color textColor: dark ? "white" : "black"
+    readonly property color secondaryColor: dark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.6)
+    readonly property bool selectionShown: inShell && MusicBarModel.selectionBar !== undefined
+        && MusicBarModel.selectionBar !== null
+
+    implicitHeight: 64
+    Behavior on accent {
+        ColorAnimation { duration: 500 }
+    }
+
+    function formatTime(ms) {
+        const total = Math.max(0, Math.floor(ms / 1000))
+        const m = Math.floor(total / 60)
+        const s = total % 60
+        return m + ":" + (s < 10 ? "0" : "") + s
+    }
+
+    Rectangle {
+        objectName: "musicBarBackground"
+        anchors.fill: parent
+        visible: bar.inShell
+        color: Qt.hsla(bar.accent.hslHue, bar.accent.hslSaturation, bar.dark ? 0.1 : 0.9, 0.75)
+    }
+    // Clicks on the bar's empty parts do not reach the page below.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        visible: bar.inShell
+    }
+
+    Loader {
+        objectName: "selectionBarSlot"
+        anchors.fill: parent
+        active: bar.selectionShown
+        opacity: bar.selectionShown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        sourceComponent: bar.selectionShown ? MusicBarModel.selectionBar : null
+    }
+
+    RowLayout {
+        id: controlRow
+        objectName: "musicBarControls"
+        anchors.fill: parent
+        anchors.bottomMargin: 2
+        anchors.leftMargin: 10
+        spacing: 0
+        opacity: bar.selectionShown ? 0 : 1
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        TransportRow {
+            visible: !bar.inShell
+            Layout.preferredWidth: 210
+            Layout.fillHeight: true
+            iconColor: bar.textColor
+        }
+
+        // The cover: a click opens or closes the now-playing panel.
+        Item {
+            id: coverBox
+            objectName: "musicBarCover"
+            Layout.preferredWidth: 44
+            Layout.preferredHeight: 44
+            CoverImageView {
+                anchors.fill: parent
+                size: 44
+                itemId: MusicBarModel.itemId
+                coverArtId: MusicBarModel.coverArtId
+                serverId: MusicBarModel.serverId
+                title: MusicBarModel.title
+                album: MusicBarModel.album
+                artist: MusicBarModel.artists
+                fillMode: Image.PreserveAspectFit
+                visible: MusicBarModel.hasSong
+            }
+            Image {
+                anchors.fill: parent
+                visible: !MusicBarModel.hasSong
+                source: "../assets/icons/app_icon.svg"
+                sourceSize: Qt.size(88, 88)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 4
+                color: Qt.rgba(0, 0, 0, 0.45)
+                visible: coverHover.hovered
+                Image {
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    sourceSize: Qt.size(48, 48)
+                    source: MusicBarModel.nowPlayingPanelShown ? "../assets/icons/arrow_down.svg"
+                        : "../assets/icons/arrow_up.svg"
+                }
+            }
+            HoverHandler {
+                id: coverHover
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                onTapped: MusicBarModel.nowPlayingPanelShown = !MusicBarModel.nowPlayingPanelShown
+            }
+        }
+        Item {
+            Layout.preferredWidth: 8
+        }
+
+        // The middle: the queue pager in the shell until the pointer is over it, else the texts.
+        Item {
+            id: middle
+            objectName: "musicBarMiddle"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            HoverHandler {
+                id: middleHover
+                onHoveredChanged: bar.hovered = hovered
+            }
+            TapHandler {
+                onTapped: bar.hovered = true
+            }
+
+            QueueTitlePager {
+                anchors.fill: parent
+                visible: bar.inShell && !bar.hovered
+                interactive: visible
+                textColor: bar.textColor
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                visible: !bar.inShell || bar.hovered
+                spacing: 8
+
+                Column {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    spacing: 2
+
+                    // The title row: opens the now-playing panel (or, when it is shown, closes
+                    // it and opens the song's details).
+                    Row {
+                        width: parent.width
+                        spacing: 4
+                        Label {
+                            id: titleLabel
+                            objectName: "musicBarTitle"
+                            text: MusicBarModel.title
+                            color: bar.textColor
+                            font.bold: true
+                            font.pixelSize: 15
+                            elide: Text.ElideRight
+                            width: Math.min(implicitWidth, parent.width - subtitleLabel.width)
+                            TapHandler {
+                                onTapped: MusicBarModel.openTitle()
+                            }
+                            HoverHandler {
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                        }
+                        Label {
+                            id: subtitleLabel
+                            visible: MusicBarModel.subtitle.length > 0
+                            text: "(" + MusicBarModel.subtitle + ")"
+                            color: bar.secondaryColor
+                            font.pixelSize: 15
+                            width: visible ? Math.min(implicitWidth, parent.width / 2) : 0
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 0
+                        readonly property bool plain: MusicBarModel.artists.length === 0
+                            && MusicBarModel.album.length === 0
+                        Label {
+                            objectName: "musicBarSecondLine"
+                            visible: parent.plain
+                            text: MusicBarModel.secondLine
+                            color: bar.secondaryColor
+                            font.pixelSize: 13
+                            elide: Text.ElideRight
+                            width: parent.width
+                        }
+                        Label {
+                            objectName: "artistLink"
+                            visible: !parent.plain && MusicBarModel.artists.length > 0
+                            text: MusicBarModel.artists
+                            color: bar.secondaryColor
+                            font.pixelSize: 13
+                            font.underline: artistHover.hovered
+                            elide: Text.ElideRight
+                            width: Math.min(implicitWidth, parent.width * 0.5)
+                            HoverHandler {
+                                id: artistHover
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                        }
+                        Label {
+                            visible: MusicBarModel.artists.length > 0 && MusicBarModel.album.length > 0
+                            text: " - "
+                            color: bar.secondaryColor
+                            font.pixelSize: 13
+                        }
+                        Label {
+                            objectName: "albumLink"
+                            visible: !parent.plain && MusicBarModel.album.length > 0
+                            text: MusicBarModel.album
+                            color: bar.secondaryColor
+                            font.pixelSize: 13
+                            font.underline: albumHover.hovered
+                            elide: Text.ElideRight
+                            width: Math.min(implicitWidth, parent.width * 0.45)
+                            HoverHandler {
+                                id: albumHover
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                        }
+                    }
+                }
+                TransportRow {
+                    visible: bar.inShell
+                    Layout.preferredWidth: 170
+                    Layout.fillHeight: true
+                    iconColor: bar.textColor
+                }
+            }
+        }
+
+        // Volume above the time.
+        Column {
+            objectName: "musicBarTrailing"
+            Layout.minimumWidth: 100
+            Layout.rightMargin: 8
+            Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+            spacing: 2
+            VolumeSlider {
+                anchors.right: parent.right
+                width: 110
+                value: MusicBarModel.volume
+                muted: MusicBarModel.muted
+                color: bar.textColor
+                onChangeEnded: (v) => MusicBarModel.setVolume(v)
+                onMuteToggled: (m) => MusicBarModel.setMuted(m)
+            }
+            Label {
+                objectName: "musicBarTime"
+                anchors.right: parent.right
+                text: bar.formatTime(MusicBarModel.position) + " / " + bar.formatTime(MusicBarModel.duration)
+                color: bar.secondaryColor
+                font.pixelSize: 11
+            }
+        }
+        BarButton {
+            objectName: "favouriteButton"
+            iconSize: 22
+            iconColor: MusicBarModel.starred ? "#E53935" : bar.textColor
+            iconSource: MusicBarModel.starred ? "../assets/icons/heart.svg" : "../assets/icons/heart_outline.svg"
+            Accessible.name: qsTr("Favorite")
+            onClicked: MusicBarModel.toggleFavourite()
+        }
+        BarButton {
+            objectName: "playModeButton"
+            iconSize: 22
+            iconColor: bar.textColor
+            iconSource: MusicBarModel.playMode === 2 ? "../assets/icons/repeat_one.svg"
+                : MusicBarModel.playMode === 1 ? "../assets/icons/shuffle.svg"
+                : "../assets/icons/repeat.svg"
+            Accessible.name: qsTr("Play mode")
+            onClicked: MusicBarModel.switchPlayMode()
+        }
+        BarButton {
+            objectName: "queueButton"
+            Layout.rightMargin: 10
+            iconSize: 22
+            iconColor: bar.textColor
+            iconSource: "../assets/icons/queue.svg"
+            Accessible.name: qsTr("Play queue")
+            onClicked: {
+                if (MusicBarModel.canShowQueue())
+                    DialogHost.open("qrc:/Tonvale/Shell/qml/QueueSheet.qml", {})
+            }
+        }
+    }
+
+    // The seek line: a seek bar, or a plain line for radio streams and while the selection
+    // bar is shown. Arrow keys seek by 5 seconds when it has the focus.
+    Slider {
+        id: seek
+        objectName: "seekBar"
+        visible: !bar.selectionShown && !MusicBarModel.hasDirectUrl
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 8
+        padding: 0
+        from: 0
+        to: Math.max(1, MusicBarModel.duration)
+        stepSize: 5000
+        focusPolicy: Qt.StrongFocus
+        activeFocusOnTab: true
+        Binding on value {
+            when: !seek.pressed
+            value: MusicBarModel.position
+        }
+        onMoved: MusicBarModel.seek(value)
+        background: Item {
+            y: seek.height - 2
+            width: seek.width
+            height: 2
+            Rectangle {
+                anchors.fill: parent
+                radius: 1
+                color: Qt.rgba(bar.accent.r, bar.accent.g, bar.accent.b, 0.25)
+            }
+            Rectangle {
+                width: seek.width * Math.min(1, MusicBarModel.buffered / Math.max(1, MusicBarModel.duration))
+                height: 2
+                radius: 1
+                color: Qt.rgba(bar.accent.r, bar.accent.g, bar.accent.b, 0.45)
+            }
+            Rectangle {
+                width: seek.visualPosition * seek.width
+                height: 2
+                radius: 1
+                color: Qt.lighter(bar.accent, 1.8)
+            }
+        }
+        handle: Rectangle {
+            x: seek.visualPosition * (seek.width - width)
+            y: seek.height - 2 - height / 2 + 1
+            width: 8
+            height: 8
+            radius: 4
+            color: Qt.lighter(bar.accent, 1.8)
+            visible: seek.hovered || seek.pressed || seek.activeFocus
+        }
+    }
+    Rectangle {
+        objectName: "plainLine"
+        visible: !seek.visible
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 2
+        color: Qt.rgba(bar.accent.r, bar.accent.g, bar.accent.b, 0.1)
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tonvale.Shell
+import Tonvale.Views
+
+// The toolbar of a page: a back button while the router can pop, the title in a slot 150 wide,
+// the page's own actions, then the app-wide buttons (settings, theme settings, mini window).
+// Pages that lay themselves out use it directly (with `routeTest` off, every button shows);
+// PageFrame uses it with the route test, so a settings page hides the button of itself.
+ToolBar {
+    id: bar
+    objectName: "pageToolbar"
+
+    property string title
+    // The page's own toolbar items, placed before the app-wide ones.
+    default property alias actions: actionRow.data
+    property bool routeTest: false
+    // The path of the page's route; the route test applies once it is set.
+    property string routePath
+    property color foreground: Theme.onSurface
+
+    implicitHeight: 52
+    padding: 0
+    background: Item {}
+
+    function hides(path) {
+        return bar.routeTest && bar.routePath === path
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 4
+
+        IconAction {
+            objectName: "backButton"
+            visible: Router.canPop
+            iconSource: "../assets/icons/back.svg"
+            iconColor: bar.foreground
+            iconSize: 20
+            Accessible.name: qsTr("Back")
+            onClicked: Router.pop()
+        }
+        Label {
+            objectName: "pageTitle"
+            Layout.preferredWidth: 150
+            text: bar.title
+            color: bar.foreground
+            font.bold: true
+            font.pixelSize: Theme.fontSizeTitle
+            elide: Text.ElideRight
+        }
+        Row {
+            id: actionRow
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 4
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        IconAction {
+            objectName: "settingsButton"
+            visible: !bar.hides("/settings")
+            iconSource: "../assets/icons/gear.svg"
+            iconColor: bar.foreground
+            iconSize: 20
+            Accessible.name: "Settings"
+            onClicked: Router.push("/settings")
+        }
+        IconAction {
+            objectName: "themeSettingsButton"
+            visible: !bar.hides("/settings/theme")
+            iconSource: "../assets/icons/palette.svg"
+            iconColor: bar.foreground
+            iconSize: 20
+            Accessible.name: "ThemeSettings"
+            onClicked: Router.push("/settings/theme")
+        }
+        IconAction {
+            id: miniButton
+            objectName: "miniWindowButton"
+            iconSource: "../assets/icons/mini_window.svg"
+            iconColor: bar.foreground
+            iconSize: 20
+            Accessible.name: "MiniWindow"
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("Mini Window")
+            onClicked: WindowBloc.enterMiniWindow()
+        }
+    }
+}

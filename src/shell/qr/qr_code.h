@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+// The modules of a QR code (error correction level M), row by row; empty when the text cannot
+// be encoded (too long).
+struct QrMatrix
+{
+    int size = 0;
+    std::vector<bool> modules;
+    bool at(int x, int y) const { return modules[std::size_t(y) * std::size_t(size) + x]; }
+};
+QrMatrix encodeQr(const QString &text);
+
+// The code drawn black on white with a quiet zone, `side` pixels square, the app icon in its
+// centre at a fifth of the code's size.
+QImage qrCodeImage(const QString &text, int side);
+
+// The QR code of a text as a QML item.
+class QrCodeView : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(bool valid READ valid NOTIFY textChanged)
+
+public:
+    explicit QrCodeView(QQuickItem *parent = nullptr);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    bool valid() const { return m_matrix.size > 0; }
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void textChanged();
+
+private:
+    QString m_text;
+    QrMatrix m_matrix;
+};

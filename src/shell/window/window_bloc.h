@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/util/single_shot_timer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+struct WindowFrameSettings;
+
+// What the window mode machine holds: the remembered normal size and whether the window is in
+// its mini form.
+struct WindowState
+{
+    double width = 1000;
+    double height = 600;
+    bool isMini = false;
+    bool operator==(const WindowState &) const = default;
+};
+
+// The two window modes of the main window: the normal window, resizable with its size
+// remembered in "window_frame_settings", and the mini window (frameless, 300 × 50, always on
+// top, fixed size). Closing the window only hides it: the app keeps playing and a second
+// launch or the media controls show it again. The host side (tray, menu bar) reaches the
+// window through this object too.
+//
+// The window listener is an event filter on the window: its close requests are refused (the
+// window hides), its size notices go through a zero-length debounce so a burst is saved once.
+class WindowBloc : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isMini READ isMini NOTIFY stateChanged)
+    Q_PROPERTY(double width READ width NOTIFY stateChanged)
+    Q_PROPERTY(double height READ height NOTIFY stateChanged)
+
+public:
+    static constexpr QSize miniSize{300, 50};
+    static constexpr QSize normalMinimumSize{1000, 600};
+
+    struct Environment
+    {
+        // The stored frame, read at construction and written by each size save.
+        WindowFrameSettings *frame = nullptr;
+        std::function<void()> saveFrame;
+        std::function<std::unique_ptr<SingleShotTimer>()> makeTimer;
+    };
+
+    // No default constructor: Qt 6.4 would build its own singleton with it (see Theme).
+    explicit WindowBloc(QObject *parent);
+    WindowBloc(Environment env, QObject *parent = nullptr);
+    ~WindowBloc() override;
+
+    // Takes the stored size again (the settings are read after the root view is made).
+    void readStoredFrame();
+    // Registers as the window's listener and sets its title; a null window detaches.
+    void attach(QWindow *window);
+    QWindow *window() const { return m_window; }
+
+    const WindowState &state() const { return m_state; }
+    bool isMini() const { return m_state.isMini; }
+    double width() const { return m_state.width; }
+    double height() const { return m_state.height; }
+
+    // The four events.
+    Q_INVOKABLE void enterMiniWindow();
+    Q_INVOKABLE void restoreWindow();
+    Q_INVOKABLE void closeWindow();
+    void windowSizeChanged();
+    // Shows the window again (a second launch, the media controls, the tray): un-minimised,
+    // raised and asked for focus.
+    Q_INVOKABLE void showAndRaise();
+
+    static WindowBloc *create(QQmlEngine *engine, QJSEngine *);
+    static WindowBloc *&currentSlot();
+
+Q_SIGNALS:
+    void stateChanged();
+    // The window was hidden by a close request or a close event.
+    void hidden();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void emitState(const WindowState &state);
+    void applyNormalForm();
+    void saveSize();
+
+    Environment m_env;
+    WindowState m_state;
+    QPointer<QWindow> m_window;
+    std::unique_ptr<SingleShotTimer> m_sizeDebounce;
+};

@@ -1,0 +1,341 @@
+// The real root view with the desktop shell, on a player manager over the fake back ends: the
+// sidebar of two server kinds, the music bar's controls clicked and keyed, the lyric pager,
+// the long-audio form, the mini window and the URL viewer's QR code. Every state is saved as a
+// screenshot beside the test program; any QML warning fails the test.
+#include "media_controls_fixture.h"
+
+#include "core/util/current_instance.h"
+#include "core/util/registered.h"
+#include "shell/music_bar/music_bar_model.h"
+#include "shell/qml_engine.h"
+#include "shell/router.h"
+#include "shell/sidebar/sidebar.h"
+#include "shell/window/window_bloc.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList g_messages;
+QtMessageHandler g_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_messages << text;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+
+QString screenshot(const QImage &image, const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    image.save(path);
+    return path;
+}
+
+class ShellQml : public MediaControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        MediaControlsTest::SetUp();
+        g_messages.clear();
+        g_previous = qInstallMessageHandler(collect);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        setPlayerManager(nullptr);
+        windowSlot.reset();
+        windowBloc.reset();
+        barSlot.reset();
+        bar.reset();
+        sidebarSlot.reset();
+        sidebar.reset();
+        qInstallMessageHandler(g_previous);
+        QStringList warnings;
+        for (const QString &m : std::as_const(g_messages)) {
+            if (!m.contains(QLatin1String("XDG_RUNTIME_DIR"))
+                && !m.contains(QLatin1String("GL context"))
+                && !m.contains(QLatin1String("This plugin does not support")))
+                warnings << m;
+        }
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        MediaControlsTest::TearDown();
+    }
+
+    void load(MusicServerType type, bool directMode)
+    {
+        Sidebar::Environment env;
+        env.hasService = [] { return true; };
+        env.readInputs = [type, directMode] {
+            SidebarInputs in;
+            in.serverType = type;
+            in.directMode = directMode;
+            in.userName = QStringLiteral("ana");
+            return in;
+        };
+        env.currentServerId = [] { return QStringLiteral("srv1"); };
+        sidebar = std::make_unique<Sidebar>(env);
+        sidebarSlot.emplace(*sidebar);
+        Playlist mine;
+        mine.itemId = QStringLiteral("p1");
+        mine.name = QStringLiteral("通勤路上");
+        mine.owner = QStringLiteral("ana");
+        Playlist night = mine;
+        night.itemId = QStringLiteral("p2");
+        night.name = QStringLiteral("Late night jazz");
+        sidebar->setPlaylists({mine, night});
+        sidebar->setDownloadCount(150);
+
+        MusicBarModel::Environment barEnv;
+        barEnv.rewindSeconds = [] { return qint64(15); };
+        barEnv.longAudioMinMinutes = [] { return qint64(7); };
+        barEnv.setFavourite = [this](const QStringList &ids, bool on) {
+            favourites << ids.join(',') + (on ? "+" : "-");
+        };
+        bar = std::make_unique<MusicBarModel>(barEnv);
+        barSlot.emplace(*bar);
+        bar->attach(manager.get());
+        setPlayerManager(manager.get()); // the transport buttons find the app's player
+
+        frame = {};
+        windowBloc = std::make_unique<WindowBloc>(
+            WindowBloc::Environment{&frame, [this] { ++frameSaves; }, {}});
+        windowSlot.emplace(*windowBloc);
+
+        engine = std::make_unique<QQmlApplicationEngine>();
+        QObject::connect(engine.get(), &QQmlApplicationEngine::warnings,
+            [](const QList<QQmlError> &warnings) {
+                for (const QQmlError &w : warnings)
+                    g_messages << w.toString();
+            });
+        setUpQmlEngine(*engine);
+        engine->load(rootViewUrl());
+        ASSERT_EQ(engine->rootObjects().size(), 1);
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        ASSERT_NE(window, nullptr);
+        windowBloc->attach(window);
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    QImage grab()
+    {
+        QTest::qWait(200);
+        return window->grabWindow();
+    }
+    static void collectItems(QQuickItem *root, QList<QQuickItem *> &items)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            items << child;
+            collectItems(child, items);
+        }
+    }
+    QQuickItem *find(const QString &name, bool visibleOnly = true) const
+    {
+        QList<QQuickItem *> all;
+        collectItems(window->contentItem(), all);
+        for (QQuickItem *item : std::as_const(all)) {
+            if (item->objectName() == name && (!visibleOnly || item->isVisible()))
+                return item;
+        }
+        return nullptr;
+    }
+    void click(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(window, centre);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+    void hover(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(window, centre - QPoint(5, 0));
+        QTest::mouseMove(window, centre);
+        QTest::qWait(50);
+    }
+
+    std::unique_ptr<Sidebar> sidebar;
+    std::optional<CurrentInstance<Sidebar>> sidebarSlot;
+    std::unique_ptr<MusicBarModel> bar;
+    std::optional<CurrentInstance<MusicBarModel>> barSlot;
+    WindowFrameSettings frame;
+    int frameSaves = 0;
+    std::unique_ptr<WindowBloc> windowBloc;
+    std::optional<CurrentInstance<WindowBloc>> windowSlot;
+    Registered<Router> router{nullptr};
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    QStringList favourites;
+};
+
+TEST_F(ShellQml, ASubsonicServerInDirectModeWithTheFavouritesHighlighted)
+{
+    load(MusicServerType::subsonic, true);
+    EXPECT_NE(find(QStringLiteral("sidebarRow_16")), nullptr) << "Radio";
+    EXPECT_EQ(find(QStringLiteral("sidebarRow_7")), nullptr) << "no Folders in direct mode";
+    EXPECT_EQ(find(QStringLiteral("sidebarRow_6")), nullptr) << "no Album Artist";
+
+    click(find(QStringLiteral("sidebarRow_10")));
+    QTest::qWait(50);
+    EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("songs"));
+    QQuickItem *favourites = find(QStringLiteral("sidebarRow_10"));
+    ASSERT_NE(favourites, nullptr);
+    EXPECT_TRUE(favourites->property("selected").toBool());
+    QQuickItem *badge = find(QStringLiteral("downloadBadge"));
+    ASSERT_NE(badge, nullptr) << "150 downloads waiting";
+    screenshot(grab(), QStringLiteral("shell_subsonic_direct"));
+}
+
+TEST_F(ShellQml, AnEmbyServerWithItsOwnEntries)
+{
+    load(MusicServerType::emby, false);
+    EXPECT_NE(find(QStringLiteral("sidebarRow_6")), nullptr) << "Album Artist";
+    EXPECT_NE(find(QStringLiteral("sidebarRow_7")), nullptr) << "Folders";
+    EXPECT_EQ(find(QStringLiteral("sidebarRow_16")), nullptr) << "no Radio";
+    click(find(QStringLiteral("sidebarRow_4")));
+    QTest::qWait(50);
+    EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("albums"));
+    EXPECT_TRUE(find(QStringLiteral("sidebarRow_4"))->property("selected").toBool());
+    // A page that the sidebar does not lead to: nothing stays highlighted.
+    router.get().push(QStringLiteral("/settings"));
+    QTest::qWait(50);
+    EXPECT_FALSE(find(QStringLiteral("sidebarRow_4"))->property("selected").toBool());
+    router.get().pop();
+    screenshot(grab(), QStringLiteral("shell_emby"));
+}
+
+TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
+{
+    load(MusicServerType::navidrome, false);
+    playQueue(3, 0);
+    setPlaying(true);
+    ASSERT_TRUE(bar->hasSong());
+
+    click(find(QStringLiteral("playModeButton")));
+    EXPECT_TRUE(settle([&] { return bar->playMode() == int(PlayMode::shuffle); }));
+    click(find(QStringLiteral("favouriteButton")));
+    EXPECT_EQ(favourites.size(), 1);
+
+    // Over the middle the texts and the transport buttons replace the pager.
+    EXPECT_NE(find(QStringLiteral("queueTitlePager")), nullptr);
+    hover(find(QStringLiteral("musicBarMiddle")));
+    QQuickItem *title = find(QStringLiteral("musicBarTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), manager->currentItem()->title);
+    const QString first = manager->currentItem()->itemId;
+    click(find(QStringLiteral("rightButton")));
+    settleRefresh();
+    EXPECT_TRUE(settle([&] { return manager->currentItem()->itemId != first; }));
+    local->clearCalls();
+    click(find(QStringLiteral("playButton")));
+    EXPECT_TRUE(settle([&] { return local->calls().contains(QStringLiteral("pause")); }))
+        << local->calls().join(' ').toStdString();
+    screenshot(grab(), QStringLiteral("music_bar_hovered"));
+
+    // The keyboard: Tab reaches the buttons, Space presses them.
+    QQuickItem *mode = find(QStringLiteral("playModeButton"));
+    mode->forceActiveFocus(Qt::TabFocusReason);
+    const int before = bar->playMode();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(settle([&] { return bar->playMode() != before; }));
+    QQuickItem *seek = find(QStringLiteral("seekBar"));
+    ASSERT_NE(seek, nullptr);
+    seek->forceActiveFocus(Qt::TabFocusReason);
+    local->clearCalls();
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(settle([&] {
+        for (const QString &c : local->calls())
+            if (c.startsWith(QStringLiteral("seek(")))
+                return true;
+        return false;
+    })) << "the seek line moves with the arrow keys";
+}
+
+TEST_F(ShellQml, TheLyricPagerAndTheLongAudioForm)
+{
+    load(MusicServerType::subsonic, false);
+    playQueue(3, 1, PlayMode::all, std::chrono::minutes(40));
+    ASSERT_TRUE(bar->isLongAudio());
+    LyricsLines lines;
+    lines.songId = manager->currentItem()->id;
+    lines.prevLine = QStringLiteral("窗外的麻雀 在电线杆上多嘴");
+    lines.currentLine = QStringLiteral("你说这一句 很有夏天的感觉");
+    lines.nextLine = QStringLiteral("手中的铅笔 在纸上来来回回");
+    bar->setLines(lines);
+    QTest::qWait(100);
+    QQuickItem *top = find(QStringLiteral("pagerTopLine"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->property("text").toString(), *lines.currentLine);
+    screenshot(grab(), QStringLiteral("music_bar_lyrics"));
+
+    hover(find(QStringLiteral("musicBarMiddle")));
+    QQuickItem *left = find(QStringLiteral("leftButton"));
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->property("iconSource").toString().endsWith(QStringLiteral("replay.svg")))
+        << "the rewind icon of a rewind other than 10 s";
+    screenshot(grab(), QStringLiteral("music_bar_long_audio"));
+}
+
+TEST_F(ShellQml, TheMiniWindowAndBack)
+{
+    load(MusicServerType::subsonic, false);
+    playQueue(2, 0);
+    window->resize(1200, 800);
+    QTest::qWait(50);
+    windowBloc->windowSizeChanged();
+    QTest::qWait(50);
+    EXPECT_EQ(frame.width, 1200.0);
+    click(find(QStringLiteral("miniWindowButton")));
+    QTest::qWait(100);
+    EXPECT_TRUE(windowBloc->isMini());
+    EXPECT_EQ(window->size(), QSize(300, 50));
+    QQuickItem *miniBar = find(QStringLiteral("miniWindowBar"));
+    ASSERT_NE(miniBar, nullptr);
+    EXPECT_FALSE(find(QStringLiteral("shellLayout"))) << "the shell is hidden";
+    screenshot(grab(), QStringLiteral("mini_window"));
+
+    click(find(QStringLiteral("miniClose")));
+    QTest::qWait(50);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(windowBloc->isMini());
+    windowBloc->showAndRaise();
+    EXPECT_EQ(window->size(), QSize(1200, 800));
+}
+
+TEST_F(ShellQml, TheUrlViewerShowsACodeOfItsUrl)
+{
+    load(MusicServerType::subsonic, false);
+    const QString url = QStringLiteral("http://127.0.0.1:4533/share/8Jd2");
+    ASSERT_TRUE(router.get().push(QStringLiteral("/url_viewer?url=") + QUrl::toPercentEncoding(url)));
+    QTest::qWait(100);
+    QQuickItem *page = find(QStringLiteral("urlViewerPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(find(QStringLiteral("pageToolbar")), nullptr);
+    EXPECT_NE(find(QStringLiteral("backButton")), nullptr);
+    QQuickItem *card = find(QStringLiteral("qrCard"));
+    ASSERT_NE(card, nullptr);
+    const QString path = screenshot(grab(), QStringLiteral("url_viewer"));
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), path});
+    ASSERT_TRUE(zbar.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), url);
+}
+
+} // namespace
