@@ -227,7 +227,7 @@ TEST_F(ListQueriesTest, AlbumClausesOnStoredAlbums)
             queryAlbumPage({f(FilterType::albumType, k.type)}, 1, 20, {SortType::addTimeDesc}));
         QStringList got;
         for (const AlbumRecord &a : page.items)
-            got << a.id;
+            got << a.album.id;
         EXPECT_EQ(got, k.expected) << int(k.type);
     }
 }

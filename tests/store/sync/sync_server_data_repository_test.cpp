@@ -264,7 +264,7 @@ TEST_F(SyncFixture, CancelDuringTheAlbumStepKeepsEveryAlbumRow)
     LogCapture log;
     serve(MusicServerType::subsonic, 1200);
     AlbumRecord old = AlbumRecord::fromAlbum(service->albumList.first(), QStringLiteral("oldrun"));
-    old.id = QStringLiteral("gone");
+    old.album.id = QStringLiteral("gone");
     old._id = QStringLiteral("subsonic_srv1_gone");
     wait(albumDao().save(old));
     service->onAlbumPage = [this](qint64) { repository->cancel(QStringLiteral("srv1")); };
@@ -335,8 +335,8 @@ TEST_F(SyncFixture, AudioStationAlbumsGetTheServerOrderAsTimeAdded)
     const std::optional<AlbumRecord> third
         = wait(albumDao().findByItemId(QStringLiteral("al2"), QStringLiteral("srv1")));
     ASSERT_TRUE(first && third);
-    EXPECT_EQ(first->createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 0)));
-    EXPECT_EQ(third->createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 2)));
+    EXPECT_EQ(first->album.createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 0)));
+    EXPECT_EQ(third->album.createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 2)));
 }
 
 TEST_F(SyncFixture, AFailingSongPageFailsTheRunAndFreesTheRepository)
