@@ -30,7 +30,8 @@ void addSection(QString &sql, QVariantList &params, const QString &column,
 }
 
 // Rows and count in one job: one round trip to the database thread, one consistent answer; the
-// records are built there too.
+// records are built there too. The total of a list is counted once until the database changes:
+// the next pages of the same list reuse it.
 template <typename F>
 auto pageOf(std::shared_ptr<Database> db, QString rowsSql, QString countSql, QVariantList params,
     qint64 page, qint64 pageSize, F fromRow)
@@ -39,8 +40,7 @@ auto pageOf(std::shared_ptr<Database> db, QString rowsSql, QString countSql, QVa
     using T = std::invoke_result_t<F, const SqlRow &>;
     auto job = [rowsSql, countSql, params, page, pageSize, fromRow](DatabaseConnection &c) {
         PagedResult<T> result{rowsAs(c.query(rowsSql, params), fromRow), 0, page, pageSize};
-        const QList<SqlRow> count = c.query(countSql, params);
-        result.total = count.isEmpty() ? 0 : count.first().value(0).toLongLong();
+        result.total = c.cachedCount(countSql, params);
         return result;
     };
     co_return co_await db->run(job);
@@ -73,16 +73,46 @@ QCoro::Task<QList<AlbumRecord>> playedAlbums(
 
 } // namespace
 
+SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
+    qint64 pageSize, const QList<SortType> &sortTypes, MusicServerType scale)
+{
+    const std::optional<SqlClause> clause = songFilterClause(filters, scale);
+    const QString where = clause ? QStringLiteral(" where ") + clause->first : QString();
+    SongPageStatements statements;
+    statements.params = clause ? clause->second : QVariantList();
+    statements.count = QStringLiteral("select count(*) count from song a") + where;
+    const QString order = songOrder(sortTypes, QStringLiteral("a"));
+    if (pageSize <= 0 || sortTypes.contains(SortType::random)) {
+        statements.rows
+            = songJoin() + where + QStringLiteral(" order by ") + order + limitText(page, pageSize);
+        return statements;
+    }
+    // The page's row ids are picked first, from the sort's index alone, and only the 100 rows
+    // of the page are read: skipping 90,000 rows then walks 90,000 index entries, not 90,000
+    // rows with their joins. The row id breaks ties the way the index orders them, so the
+    // pages never overlap.
+    const QString ordered = order
+        + (order.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)
+                ? QStringLiteral(", a.rowid DESC")
+                : QStringLiteral(", a.rowid"));
+    statements.rows = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
+        + QStringLiteral(" from (select a.rowid page_row from song a") + where
+        + QStringLiteral(" order by ") + ordered + limitText(page, pageSize)
+        + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
+                         "a._id = b._id order by ")
+        + ordered;
+    return statements;
+}
+
 QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qint64 page,
     qint64 pageSize, QList<SortType> sortTypes, MusicServerType scale)
 {
     auto db = requireLibraryDatabase();
-    const std::optional<SqlClause> clause = songFilterClause(filters, scale);
-    const QString where = clause ? QStringLiteral(" where ") + clause->first : QString();
-    const QVariantList params = clause ? clause->second : QVariantList();
-    const QString rowsSql = songJoin() + where + QStringLiteral(" order by ")
-        + songOrder(sortTypes, QStringLiteral("a")) + limitText(page, pageSize);
-    const QString countSql = QStringLiteral("select count(*) count from song a") + where;
+    const SongPageStatements statements
+        = songPageStatements(filters, page, pageSize, sortTypes, scale);
+    const QString rowsSql = statements.rows;
+    const QString countSql = statements.count;
+    const QVariantList params = statements.params;
     co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
 }
 
@@ -150,18 +180,29 @@ QCoro::Task<QList<ArtistRecord>> queryArtists(QList<ListFilter> filters, MusicSe
     co_return co_await db->queryAs(sql, params, ArtistRecord::fromRow);
 }
 
+SqlClause storedSongSearchStatement(
+    const QString &keyword, const std::optional<QString> &sectionId, const QString &serverId)
+{
+    const QString p = containsPattern(keyword);
+    QString sql = songJoin()
+        + QStringLiteral(" where (a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
+                         "+a.server_id = ?")
+              .arg(kEscape);
+    QVariantList params{p, p, p, serverId};
+    // One pass over the table: walking the server's section index instead reads every row of
+    // the section out of order (the "+" keeps the planner off that index).
+    addSection(sql, params, QStringLiteral("+a.section_id"), sectionId);
+    sql += QStringLiteral(" order by a.create_time desc");
+    return SqlClause{sql, params};
+}
+
 QCoro::Task<QList<SongRecord>> searchStoredSongs(
     QString keyword, std::optional<QString> sectionId, QString serverId)
 {
     auto db = requireLibraryDatabase();
-    const QString p = containsPattern(keyword);
-    QString sql = songJoin()
-        + QStringLiteral(" where (a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
-                         "a.server_id = ?")
-              .arg(kEscape);
-    QVariantList params{p, p, p, serverId};
-    addSection(sql, params, QStringLiteral("a.section_id"), sectionId);
-    sql += QStringLiteral(" order by a.create_time desc");
+    const SqlClause statement = storedSongSearchStatement(keyword, sectionId, serverId);
+    const QString sql = statement.first;
+    const QVariantList params = statement.second;
     co_return co_await db->queryAs(sql, params, songRecordFromRow);
 }
 

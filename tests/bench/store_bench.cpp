@@ -131,7 +131,7 @@ const ListCase &listCase(int index)
     static const ListCase cases[] = {
         {"title", std::nullopt, SortType::nameAsc, 3},
         {"added", std::nullopt, SortType::addTimeDesc, 3},
-        {"offset90000", std::nullopt, SortType::nameAsc, 901},
+        {"offset89900", std::nullopt, SortType::nameAsc, 900},
         {"year", ListFilter{FilterType::decade, DecadeRange::ofDecade(1990)}, SortType::addTimeDesc,
             2},
         {"fileType", ListFilter{FilterType::fileType, QStringLiteral("flac")}, SortType::nameAsc,
