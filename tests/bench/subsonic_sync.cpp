@@ -287,7 +287,7 @@ void BM_FetchSongPagesOnly(benchmark::State &state)
                     --open;
                 });
             }
-            spinUntil([&] { return open == 0; }, 60000);
+            turnLoopUntil([&] { return open == 0; });
         }
     }
     state.counters["MB_fetched"] = double(bytes) / 1e6;

@@ -11,10 +11,18 @@
 
 #include <sys/resource.h>
 
+// Turns the loop until `done`, sleeping while no event is due, as the app's loop does: a loop that
+// polls would take a core from the threads that do the work.
+template <typename Predicate> void turnLoopUntil(Predicate done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 template <typename T> T awaitLong(QCoro::Task<T> task)
 {
     auto outcome = start(std::move(task));
-    spinUntil([&] { return outcome->done; }, 1200000);
+    turnLoopUntil([&] { return outcome->done; });
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     return *outcome->value;
