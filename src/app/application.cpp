@@ -8,11 +8,13 @@
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
 #include "lyrics/lyric_sources.h"
+#include "pages/login/login_services.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mobile_data_prompt.h"
 #include "playback/next_song_precache.h"
 #include "playback/play_service_bloc.h"
 #include "playback/queue_persistence.h"
+#include "shell/login_page_switch.h"
 #include "playback/server_data_notify.h"
 #include "shell/audio_handler.h"
 #include "shell/mac_status_bar_channels.h"
@@ -104,6 +106,15 @@ void Application::createRootView()
     applyAppTheme();
     m_router = std::make_unique<Router>(nullptr);
     m_routerSlot.emplace(*m_router);
+    m_loginSwitch = std::make_unique<LoginPageSwitch>(nullptr);
+    m_loginSwitchSlot.emplace(*m_loginSwitch);
+    m_loginServices = std::make_unique<LoginServices>();
+    m_loginServices->stopPlayback = [this] { stopPlaybackForLogin(); };
+    m_loginServices->restartApp = [this](const std::optional<QString> &oldServerId) {
+        if (m_appBloc)
+            m_appBloc->add(RestartAppEvent{true, true, oldServerId});
+    };
+    m_loginServicesSlot.emplace(*m_loginServices);
     m_dialogHost = std::make_unique<DialogHost>(nullptr);
     m_dialogHostSlot.emplace(*m_dialogHost);
     m_toastHost = std::make_unique<ToastHost>(nullptr);
@@ -276,11 +287,18 @@ void Application::createShellBlocs()
                 service->setHostIndex(0);
         }
     };
-    env.goHome = [this] { m_router->go(QStringLiteral("/")); };
+    env.goHome = [this] {
+        m_router->go(QStringLiteral("/"));
+        m_loginSwitch->setShowLogin(false);
+    };
     env.showLoading = [](const std::optional<QString> &message) { showLoading(message); };
     env.dismissLoading = [] { dismissLoading(); };
     env.showError = [](const QString &message) { showErrorToast(message); };
     m_connecting = std::make_unique<ConnectingOverlay>(std::move(env));
+
+    // A first start (no server yet) opens on the login page.
+    if (m_settings->musicServer.servers().empty())
+        m_loginSwitch->setShowLogin(true);
 
     m_backgroundTaskBloc->listen(&m_shellContext, [this](const BackgroundTaskState &state) {
         m_backgroundTasks->setTasks(fieldsOf(state).tasks);
@@ -305,6 +323,16 @@ void Application::createShellBlocs()
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &m_shellContext,
         [this] { m_connecting->onFirstFrame(); }, Qt::SingleShotConnection);
+}
+
+void Application::stopPlaybackForLogin()
+{
+    if (!m_player)
+        return;
+    m_player->queueManager()->clear();
+    if (AudioPlayer *player = m_player->currentPlayer())
+        player->stop();
+    resetPlayQueue();
 }
 
 QCoro::Task<void> Application::startPlaybackService()

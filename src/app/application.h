@@ -40,6 +40,8 @@ class BackgroundTasks;
 class ConnectingOverlay;
 class DialogHost;
 class Router;
+class LoginPageSwitch;
+struct LoginServices;
 class Theme;
 class ToastHost;
 class QQuickWindow;
@@ -102,6 +104,7 @@ public:
     DialogHost *dialogHost() const { return m_dialogHost.get(); }
     ToastHost *toastHost() const { return m_toastHost.get(); }
     Router *router() const { return m_router.get(); }
+    LoginPageSwitch *loginSwitch() const { return m_loginSwitch.get(); }
     // Connects, syncs, downloads; on its first run also readies the player side.
     QCoro::Task<void> startPlaybackService();
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
@@ -126,6 +129,9 @@ public:
     ServerDataNotify *playStateReports() const { return m_reports.get(); }
 
 private:
+    // Opening the login page (and a login to another server) empties the queue and stops.
+    void stopPlaybackForLogin();
+
     // Destroyed last: deletes what the parts handed to deleteLater while they went (network
     // managers, replies), which no event loop would delete any more.
     struct DeferredDeletes
@@ -160,6 +166,10 @@ private:
     std::optional<CurrentInstance<Theme>> m_themeSlot;
     std::unique_ptr<Router> m_router;
     std::optional<CurrentInstance<Router>> m_routerSlot;
+    std::unique_ptr<LoginPageSwitch> m_loginSwitch;
+    std::optional<CurrentInstance<LoginPageSwitch>> m_loginSwitchSlot;
+    std::unique_ptr<LoginServices> m_loginServices;
+    std::optional<CurrentInstance<LoginServices>> m_loginServicesSlot;
     std::unique_ptr<DialogHost> m_dialogHost;
     std::optional<CurrentInstance<DialogHost>> m_dialogHostSlot;
     std::unique_ptr<ToastHost> m_toastHost;

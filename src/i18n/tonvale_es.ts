@@ -110,6 +110,110 @@
     </message>
 </context>
 <context>
+    <name>ConnectPage</name>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Política de privacidad</translation>
+    </message>
+    <message>
+        <source>Tonvale keeps the addresses, user names and library data of your servers on this computer; passwords and tokens go to the system keychain. Nothing is sent anywhere but to the servers you add.</source>
+        <translation>Tonvale guarda en este equipo las direcciones, los nombres de usuario y los datos de la biblioteca de tus servidores; las contraseñas y los tokens van al llavero del sistema. No se envía nada a ningún sitio salvo a los servidores que añadas.</translation>
+    </message>
+    <message>
+        <source>Agree and Continue</source>
+        <translation>Aceptar y continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Connect to</source>
+        <translation>Conectar a</translation>
+    </message>
+    <message>
+        <source>Or</source>
+        <translation>O bien</translation>
+    </message>
+    <message>
+        <source>Add by QR Code</source>
+        <translation>Añadir con código QR</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionEditPage</name>
+    <message>
+        <source>Add failed</source>
+        <translation>No se pudo añadir</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLines</name>
+    <message>
+        <source>Main network</source>
+        <translation>Red principal</translation>
+    </message>
+    <message>
+        <source>Backup network</source>
+        <translation>Red de respaldo</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminada</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Conectando...</translation>
+    </message>
+    <message>
+        <source>Connect Failed</source>
+        <translation>Error de conexión</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLinesPage</name>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>Calidad de la música en línea</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>Eliminado</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>No se pudo eliminar</translation>
+    </message>
+</context>
+<context>
     <name>ContextMenu</name>
     <message>
         <source>Unknown item</source>
@@ -125,6 +229,41 @@
     <message>
         <source>Save Success</source>
         <translation>Guardado</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteFileDialog</name>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the local file: %1?</source>
+        <translation>¿Eliminar %1?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete %1 local files?</source>
+        <translation>¿Eliminar %1 archivos?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Also delete from server</source>
+        <translation>Eliminar también del servidor</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>Eliminado</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>Eliminación fallida</translation>
     </message>
 </context>
 <context>
@@ -166,6 +305,154 @@
     <message>
         <source>It seems like aliens have been here...</source>
         <translation>Parece que los extraterrestres han estado aquí...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadMoreFooter</name>
+    <message>
+        <source>No more data</source>
+        <translation>Fin del contenido</translation>
+    </message>
+    <message>
+        <source>Load Error</source>
+        <translation>Error de carga</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Cargando...</translation>
+    </message>
+</context>
+<context>
+    <name>LoginForm</name>
+    <message>
+        <source>Login</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Host Address</source>
+        <translation>Dirección del servidor</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID</source>
+        <translation>Dirección o ID de QuickConnect</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Direct mode will bypass the data synchronization process between the application and the server, directly using data from the server. This can be useful when the music library is large, but some functions may be limited.</source>
+        <translation>El modo directo omite la sincronización de datos entre la aplicación y el servidor y usa directamente los datos del servidor. Es útil cuando la biblioteca es grande, pero algunas funciones pueden quedar limitadas.</translation>
+    </message>
+    <message>
+        <source>Direct Mode</source>
+        <translation>Modo directo</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Reselect</source>
+        <translation>Volver a elegir</translation>
+    </message>
+    <message>
+        <source>Host address cannot be empty</source>
+        <translation>La dirección del servidor no puede estar vacía</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID cannot be empty</source>
+        <translation>La dirección o el ID de QuickConnect no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>Username cannot be empty</source>
+        <translation>El nombre de usuario no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty</source>
+        <translation>La contraseña no puede estar vacía</translation>
+    </message>
+</context>
+<context>
+    <name>LoginResultPanel</name>
+    <message>
+        <source>Logging in...</source>
+        <translation>Iniciando sesión...</translation>
+    </message>
+    <message>
+        <source>Login Success</source>
+        <translation>Sesión iniciada</translation>
+    </message>
+    <message>
+        <source>Please enjoy the ocean of music~</source>
+        <translation>¡Disfruta del océano de música!</translation>
+    </message>
+    <message>
+        <source>Enter Home Page</source>
+        <translation>Ir al inicio</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>Error al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Please check your network or credentials</source>
+        <translation>Comprueba la red o las credenciales</translation>
+    </message>
+    <message>
+        <source>Relogin</source>
+        <translation>Volver a iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Enter Verification Code</source>
+        <translation>Introduce el código de verificación</translation>
+    </message>
+    <message>
+        <source>6-digit verification code</source>
+        <translation>Código de verificación de 6 dígitos</translation>
+    </message>
+    <message>
+        <source>The device will be remembered after successful login</source>
+        <translation>Este dispositivo se recordará tras iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Please select a media library</source>
+        <translation>Elige una biblioteca multimedia</translation>
+    </message>
+    <message>
+        <source>Select Login URL</source>
+        <translation>Elige la dirección de inicio de sesión</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+</context>
+<context>
+    <name>LoginSidePanel</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Music Service</source>
+        <translation>Servicio de música</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
@@ -231,6 +518,197 @@
     <message>
         <source>Search</source>
         <translation>Buscar</translation>
+    </message>
+</context>
+<context>
+    <name>SongListHeader</name>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>Aleatorio</translation>
+    </message>
+    <message>
+        <source>Play All</source>
+        <translation>Reproducir todo</translation>
+    </message>
+    <message>
+        <source>Resume Playback</source>
+        <translation>Reanudar reproducción</translation>
+    </message>
+    <message>
+        <source> (Total %1)</source>
+        <translation> (%1 canciones)</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleccionar todo</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Finalizar</translation>
+    </message>
+</context>
+<context>
+    <name>SongListTile</name>
+    <message>
+        <source>Are you sure you want to remove the missing file: %1?</source>
+        <translation>¿Está seguro/a de que desea eliminar el archivo perdido: %1?</translation>
+    </message>
+    <message>
+        <source>Unknown Duration</source>
+        <translation>Duración desconocida</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenu</name>
+    <message>
+        <source>Not connected to the music service</source>
+        <translation>Servicio musical no conectado</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>Error en operación</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>Operación exitosa</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar de</translation>
+    </message>
+    <message>
+        <source>Mark as</source>
+        <translation>Marcar como</translation>
+    </message>
+    <message>
+        <source>Played</source>
+        <translation>Reproducido</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>Quitar favorito</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Agregar a</translation>
+    </message>
+    <message>
+        <source>Next Up</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>Cola de reproducción</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Listas de reproducción</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>Calificación</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ver</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>Eliminar archivo</translation>
+    </message>
+    <message>
+        <source>Is counting, do you want to cancel?</source>
+        <translation>¿Cancelar temporizador activo?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Cancel Timer</source>
+        <translation>Temporizador cancelado</translation>
+    </message>
+    <message>
+        <source>Failed to get artist info</source>
+        <translation>Información de artista no disponible</translation>
+    </message>
+    <message>
+        <source>Play Next</source>
+        <translation>Reproducir siguiente</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>Temporizador</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenuPanel</name>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+</context>
+<context>
+    <name>SongSelection</name>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>Seleccionar</translation>
+    </message>
+    <message>
+        <source> and %1 more songs</source>
+        <translation> y %1 canciones más</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove %1 from favorites?</source>
+        <translation>¿Quitar %1 de favoritos?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
     </message>
 </context>
 <context>

@@ -110,6 +110,110 @@
     </message>
 </context>
 <context>
+    <name>ConnectPage</name>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message>
+        <source>Tonvale keeps the addresses, user names and library data of your servers on this computer; passwords and tokens go to the system keychain. Nothing is sent anywhere but to the servers you add.</source>
+        <translation>Tonvale 将服务器的地址、用户名和音乐库数据保存在本机；密码和令牌保存在系统钥匙串中。除了你添加的服务器，不会向任何地方发送数据。</translation>
+    </message>
+    <message>
+        <source>Agree and Continue</source>
+        <translation>同意并继续</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Connect to</source>
+        <translation>连接到</translation>
+    </message>
+    <message>
+        <source>Or</source>
+        <translation>或者</translation>
+    </message>
+    <message>
+        <source>Add by QR Code</source>
+        <translation>扫码添加</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionEditPage</name>
+    <message>
+        <source>Add failed</source>
+        <translation>添加失败</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLines</name>
+    <message>
+        <source>Main network</source>
+        <translation>主线路</translation>
+    </message>
+    <message>
+        <source>Backup network</source>
+        <translation>备用线路</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>连接中...</translation>
+    </message>
+    <message>
+        <source>Connect Failed</source>
+        <translation>连接失败</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLinesPage</name>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>在线音质</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>删除失败</translation>
+    </message>
+</context>
+<context>
     <name>ContextMenu</name>
     <message>
         <source>Unknown item</source>
@@ -125,6 +229,41 @@
     <message>
         <source>Save Success</source>
         <translation>保存成功</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteFileDialog</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the local file: %1?</source>
+        <translation>确定要删除本地文件: %1？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete %1 local files?</source>
+        <translation>确定要删除 %1 个本地文件？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Also delete from server</source>
+        <translation>同时从服务器删除</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>删除失败</translation>
     </message>
 </context>
 <context>
@@ -166,6 +305,154 @@
     <message>
         <source>It seems like aliens have been here...</source>
         <translation>外星人好像来过这里...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadMoreFooter</name>
+    <message>
+        <source>No more data</source>
+        <translation>到底啦</translation>
+    </message>
+    <message>
+        <source>Load Error</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加载中...</translation>
+    </message>
+</context>
+<context>
+    <name>LoginForm</name>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Host Address</source>
+        <translation>主机地址</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID</source>
+        <translation>地址或 QuickConnect ID</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Direct mode will bypass the data synchronization process between the application and the server, directly using data from the server. This can be useful when the music library is large, but some functions may be limited.</source>
+        <translation>直连模式将跳过应用与服务器之间的数据同步，直接使用服务器的数据。音乐库很大时这会很有用，但部分功能可能受限。</translation>
+    </message>
+    <message>
+        <source>Direct Mode</source>
+        <translation>直连模式</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Reselect</source>
+        <translation>重新选择</translation>
+    </message>
+    <message>
+        <source>Host address cannot be empty</source>
+        <translation>主机地址不能为空</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID cannot be empty</source>
+        <translation>地址或 QuickConnect ID 不能为空</translation>
+    </message>
+    <message>
+        <source>Username cannot be empty</source>
+        <translation>用户名不能为空</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty</source>
+        <translation>密码不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>LoginResultPanel</name>
+    <message>
+        <source>Logging in...</source>
+        <translation>登录中...</translation>
+    </message>
+    <message>
+        <source>Login Success</source>
+        <translation>登录成功</translation>
+    </message>
+    <message>
+        <source>Please enjoy the ocean of music~</source>
+        <translation>尽情畅游音乐的海洋吧~</translation>
+    </message>
+    <message>
+        <source>Enter Home Page</source>
+        <translation>进入首页</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>登录失败</translation>
+    </message>
+    <message>
+        <source>Please check your network or credentials</source>
+        <translation>请检查网络或账号密码</translation>
+    </message>
+    <message>
+        <source>Relogin</source>
+        <translation>重新登录</translation>
+    </message>
+    <message>
+        <source>Enter Verification Code</source>
+        <translation>输入验证码</translation>
+    </message>
+    <message>
+        <source>6-digit verification code</source>
+        <translation>6 位验证码</translation>
+    </message>
+    <message>
+        <source>The device will be remembered after successful login</source>
+        <translation>登录成功后将记住此设备</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Please select a media library</source>
+        <translation>请选择媒体库</translation>
+    </message>
+    <message>
+        <source>Select Login URL</source>
+        <translation>选择登录地址</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+</context>
+<context>
+    <name>LoginSidePanel</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Music Service</source>
+        <translation>音乐服务</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -231,6 +518,197 @@
     <message>
         <source>Search</source>
         <translation>搜索</translation>
+    </message>
+</context>
+<context>
+    <name>SongListHeader</name>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>随机播放</translation>
+    </message>
+    <message>
+        <source>Play All</source>
+        <translation>全部播放</translation>
+    </message>
+    <message>
+        <source>Resume Playback</source>
+        <translation>继续播放</translation>
+    </message>
+    <message>
+        <source> (Total %1)</source>
+        <translation> (共%1首)</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>SongListTile</name>
+    <message>
+        <source>Are you sure you want to remove the missing file: %1?</source>
+        <translation>确定要移除缺失文件: %1？</translation>
+    </message>
+    <message>
+        <source>Unknown Duration</source>
+        <translation>未知时长</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenu</name>
+    <message>
+        <source>Not connected to the music service</source>
+        <translation>未连接到音乐服务</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Mark as</source>
+        <translation>标记为</translation>
+    </message>
+    <message>
+        <source>Played</source>
+        <translation>已播放</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加到</translation>
+    </message>
+    <message>
+        <source>Next Up</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>播放列表</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌单</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>评分</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>歌曲信息</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>删除文件</translation>
+    </message>
+    <message>
+        <source>Is counting, do you want to cancel?</source>
+        <translation>当前正在计时，是否要取消？</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Cancel Timer</source>
+        <translation>已取消计时</translation>
+    </message>
+    <message>
+        <source>Failed to get artist info</source>
+        <translation>未查询到歌手信息</translation>
+    </message>
+    <message>
+        <source>Play Next</source>
+        <translation>下一首播放</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定时停止</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenuPanel</name>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>歌曲信息</translation>
+    </message>
+</context>
+<context>
+    <name>SongSelection</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>请选择</translation>
+    </message>
+    <message>
+        <source> and %1 more songs</source>
+        <translation>等 %1 首歌曲</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove %1 from favorites?</source>
+        <translation>确定要从收藏中移除 %1吗？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>

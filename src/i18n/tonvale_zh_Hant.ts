@@ -110,6 +110,110 @@
     </message>
 </context>
 <context>
+    <name>ConnectPage</name>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隱私權政策</translation>
+    </message>
+    <message>
+        <source>Tonvale keeps the addresses, user names and library data of your servers on this computer; passwords and tokens go to the system keychain. Nothing is sent anywhere but to the servers you add.</source>
+        <translation>Tonvale 將伺服器的地址、使用者名稱和音樂庫資料保存在本機；密碼和權杖保存在系統鑰匙圈中。除了你新增的伺服器，不會向任何地方傳送資料。</translation>
+    </message>
+    <message>
+        <source>Agree and Continue</source>
+        <translation>同意並繼續</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Connect to</source>
+        <translation>連線到</translation>
+    </message>
+    <message>
+        <source>Or</source>
+        <translation>或者</translation>
+    </message>
+    <message>
+        <source>Add by QR Code</source>
+        <translation>掃碼新增</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionEditPage</name>
+    <message>
+        <source>Add failed</source>
+        <translation>新增失敗</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLines</name>
+    <message>
+        <source>Main network</source>
+        <translation>主線路</translation>
+    </message>
+    <message>
+        <source>Backup network</source>
+        <translation>備用線路</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>預設</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>連線中...</translation>
+    </message>
+    <message>
+        <source>Connect Failed</source>
+        <translation>連線失敗</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLinesPage</name>
+    <message>
+        <source>Connection</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>線上音質</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>刪除成功</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>刪除失敗</translation>
+    </message>
+</context>
+<context>
     <name>ContextMenu</name>
     <message>
         <source>Unknown item</source>
@@ -125,6 +229,41 @@
     <message>
         <source>Save Success</source>
         <translation>保存成功</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteFileDialog</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the local file: %1?</source>
+        <translation>確定要刪除本地文件: %1？</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete %1 local files?</source>
+        <translation>確定要刪除 %1 個本地文件？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Also delete from server</source>
+        <translation>同時從服務器刪除</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>刪除成功</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>刪除失敗</translation>
     </message>
 </context>
 <context>
@@ -166,6 +305,154 @@
     <message>
         <source>It seems like aliens have been here...</source>
         <translation>外星人好像來過這裡...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadMoreFooter</name>
+    <message>
+        <source>No more data</source>
+        <translation>到底啦</translation>
+    </message>
+    <message>
+        <source>Load Error</source>
+        <translation>加載失敗</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加載中...</translation>
+    </message>
+</context>
+<context>
+    <name>LoginForm</name>
+    <message>
+        <source>Login</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>Host Address</source>
+        <translation>主機地址</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID</source>
+        <translation>地址或 QuickConnect ID</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>使用者名稱</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>Direct mode will bypass the data synchronization process between the application and the server, directly using data from the server. This can be useful when the music library is large, but some functions may be limited.</source>
+        <translation>直連模式將跳過應用程式與伺服器之間的資料同步，直接使用伺服器的資料。音樂庫很大時這會很有用，但部分功能可能受限。</translation>
+    </message>
+    <message>
+        <source>Direct Mode</source>
+        <translation>直連模式</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Reselect</source>
+        <translation>重新選擇</translation>
+    </message>
+    <message>
+        <source>Host address cannot be empty</source>
+        <translation>主機地址不能為空</translation>
+    </message>
+    <message>
+        <source>Address or QuickConnect ID cannot be empty</source>
+        <translation>地址或 QuickConnect ID 不能為空</translation>
+    </message>
+    <message>
+        <source>Username cannot be empty</source>
+        <translation>使用者名稱不能為空</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty</source>
+        <translation>密碼不能為空</translation>
+    </message>
+</context>
+<context>
+    <name>LoginResultPanel</name>
+    <message>
+        <source>Logging in...</source>
+        <translation>登入中...</translation>
+    </message>
+    <message>
+        <source>Login Success</source>
+        <translation>登入成功</translation>
+    </message>
+    <message>
+        <source>Please enjoy the ocean of music~</source>
+        <translation>盡情暢遊音樂的海洋吧~</translation>
+    </message>
+    <message>
+        <source>Enter Home Page</source>
+        <translation>進入首頁</translation>
+    </message>
+    <message>
+        <source>Login Failed</source>
+        <translation>登入失敗</translation>
+    </message>
+    <message>
+        <source>Please check your network or credentials</source>
+        <translation>請檢查網路或帳號密碼</translation>
+    </message>
+    <message>
+        <source>Relogin</source>
+        <translation>重新登入</translation>
+    </message>
+    <message>
+        <source>Enter Verification Code</source>
+        <translation>輸入驗證碼</translation>
+    </message>
+    <message>
+        <source>6-digit verification code</source>
+        <translation>6 位數驗證碼</translation>
+    </message>
+    <message>
+        <source>The device will be remembered after successful login</source>
+        <translation>登入成功後將記住此裝置</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+    <message>
+        <source>Please select a media library</source>
+        <translation>請選擇媒體庫</translation>
+    </message>
+    <message>
+        <source>Select Login URL</source>
+        <translation>選擇登入地址</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登入</translation>
+    </message>
+</context>
+<context>
+    <name>LoginSidePanel</name>
+    <message>
+        <source>Tonvale</source>
+        <translation>Tonvale</translation>
+    </message>
+    <message>
+        <source>Music Service</source>
+        <translation>音樂服務</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -231,6 +518,197 @@
     <message>
         <source>Search</source>
         <translation>搜索</translation>
+    </message>
+</context>
+<context>
+    <name>SongListHeader</name>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>隨機播放</translation>
+    </message>
+    <message>
+        <source>Play All</source>
+        <translation>全部播放</translation>
+    </message>
+    <message>
+        <source>Resume Playback</source>
+        <translation>繼續播放</translation>
+    </message>
+    <message>
+        <source> (Total %1)</source>
+        <translation> (共%1首)</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>SongListTile</name>
+    <message>
+        <source>Are you sure you want to remove the missing file: %1?</source>
+        <translation>確定要刪除遺失檔案：%1?</translation>
+    </message>
+    <message>
+        <source>Unknown Duration</source>
+        <translation>未知時長</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenu</name>
+    <message>
+        <source>Not connected to the music service</source>
+        <translation>未連接到音樂服務</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Mark as</source>
+        <translation>標記為</translation>
+    </message>
+    <message>
+        <source>Played</source>
+        <translation>已播放</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加到</translation>
+    </message>
+    <message>
+        <source>Next Up</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>播放列表</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌單</translation>
+    </message>
+    <message>
+        <source>Rating</source>
+        <translation>評分</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>檢視</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>歌曲信息</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>刪除文件</translation>
+    </message>
+    <message>
+        <source>Is counting, do you want to cancel?</source>
+        <translation>當前正在計時，是否要取消？</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Cancel Timer</source>
+        <translation>已取消計時</translation>
+    </message>
+    <message>
+        <source>Failed to get artist info</source>
+        <translation>未查詢到歌手信息</translation>
+    </message>
+    <message>
+        <source>Play Next</source>
+        <translation>下一首播放</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定時停止</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
+</context>
+<context>
+    <name>SongMenuPanel</name>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>歌曲信息</translation>
+    </message>
+</context>
+<context>
+    <name>SongSelection</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>請選擇</translation>
+    </message>
+    <message>
+        <source> and %1 more songs</source>
+        <translation>等 %1 首歌曲</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove %1 from favorites?</source>
+        <translation>確定要從收藏中移除 %1嗎？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -90,6 +90,10 @@ QList<RouteDefinition> appRoutes()
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/ui_test"))
             def.page = QStringLiteral("UiTestPage");
+        else if (def.name == QLatin1String("libraryHostSettings"))
+            def.page = QStringLiteral("settings/ConnectionLinesPage");
+        else if (def.name == QLatin1String("LibraryHostEditSettings"))
+            def.page = QStringLiteral("settings/ConnectionEditPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

@@ -23,6 +23,13 @@ QCoro::Task<PagedResult<SongRecord>> dailyRecommendations(std::shared_ptr<MusicS
     qint64 maxDuration, qint64 count, QString stamp, bool force = false,
     QList<ListFilter> filters = {});
 
+// Songs deleted on the server and from the store (their item ids); lists that show songs drop
+// them.
+struct SongsDeletedEvent
+{
+    QStringList itemIds;
+};
+
 // What deleting songs and their files came to.
 enum class SongDeletionResult { success, serverFailed };
 struct SongDeletion

@@ -4,6 +4,7 @@
 #include "shell/theme/color_scheme.h"
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
+#include "support/qml_harness.h"
 #include "views/controls/search_field_controller.h"
 #include "views/controls/transport_controller.h"
 #include "views/covers/cover_image_controller.h"
@@ -31,13 +32,6 @@ QString galleryUrl()
         .toString();
 }
 
-QString screenshotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_qs;
-    QDir().mkpath(dir);
-    return dir + u'/' + name + u".png"_qs;
-}
-
 // Press and release one key in the window (QTest's keyboard helpers assume a QApplication
 // whenever Qt Widgets is linked).
 void tapKey(QQuickWindow &window, Qt::Key key)
@@ -52,52 +46,6 @@ bool offscreen()
 {
     return QGuiApplication::platformName() == u"offscreen";
 }
-
-// A QML engine whose every warning fails the test, and a window to show items in.
-class QmlHarness
-{
-public:
-    QmlHarness()
-    {
-        setUpQmlEngine(engine);
-        engine.setOutputWarningsToStandardError(false);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &list) {
-            for (const QQmlError &w : list)
-                warnings << w.toString();
-        });
-        window.resize(1000, 600);
-        window.setColor(Qt::black);
-    }
-    // Creates the file's root item inside the window.
-    QQuickItem *show(const QString &url, const QVariantMap &properties = {})
-    {
-        QQmlComponent component(&engine, QUrl(url));
-        if (component.isError()) {
-            for (const QQmlError &e : component.errors())
-                warnings << e.toString();
-            return nullptr;
-        }
-        QObject *made = component.createWithInitialProperties(properties);
-        auto *item = qobject_cast<QQuickItem *>(made);
-        if (!item) {
-            delete made;
-            return nullptr;
-        }
-        item->setParentItem(window.contentItem());
-        return item;
-    }
-    QImage grab()
-    {
-        window.show();
-        window.requestUpdate();
-        QTest::qWait(150);
-        return window.grabWindow();
-    }
-
-    QQmlEngine engine;
-    QQuickWindow window;
-    QStringList warnings;
-};
 
 struct Counts
 {

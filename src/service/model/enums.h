@@ -487,12 +487,12 @@ template <> struct EnumTraits<BackgroundTaskType>
         "loadingSong", "loadingAlbum", "loadingArtist", "downloadAudio"};
 };
 
-enum class CurrentLoginState { idle, loading, otp, selectHost, selectPlexServer, success, fail };
+enum class CurrentLoginState { idle, loading, success, fail, selectHost, selectPlexServer, otp };
 template <> struct EnumTraits<CurrentLoginState>
 {
     static constexpr std::string_view typeName = "CurrentLoginState";
     static constexpr std::array<std::string_view, 7> names{
-        "idle", "loading", "otp", "selectHost", "selectPlexServer", "success", "fail"};
+        "idle", "loading", "success", "fail", "selectHost", "selectPlexServer", "otp"};
 };
 
 enum class DataTransferState { idle, waiting, success, reject, unsupported, lowVersion };

@@ -26,6 +26,15 @@ Item {
         }
     }
 
+    // The login page stands above the pages while it is switched on (first start, a further
+    // server); it is made anew every time it shows.
+    Loader {
+        objectName: "loginLayer"
+        anchors.fill: parent
+        active: LoginPageSwitch.showLogin
+        source: "qrc:/Tonvale/Pages/qml/login/LoginPage.qml"
+    }
+
     DialogOverlay {
         anchors.fill: parent
     }

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "core/event_bus/app_event_bus.h"
+#include "service/model/results.h"
+#include "service/model/song_record.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class PlayerManager;
+
+// The indicator states of a paged list, as its footer shows them.
+class PagedListStatus : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("an enumeration")
+public:
+    enum Value { idle, fullScreenBusying, loadingMoreBusying, fullScreenError, error, noMoreLoad };
+    Q_ENUM(Value)
+};
+
+// What the footer of a paged list shows for a status.
+struct LoadMoreFooterState
+{
+    bool isBusy = false;
+    bool isError = false;
+    bool withBottomInset = true;
+    bool operator==(const LoadMoreFooterState &) const = default;
+};
+LoadMoreFooterState loadMoreFooterFromStatus(PagedListStatus::Value status);
+
+// The rows of one song list with their selection and their paged source: the view's model.
+// Pages are loaded as the view scrolls to the end (fetchMore); a reload drops the rows and
+// starts again at page 1. The list keeps its rows current from the event bus (songs changed,
+// songs deleted) and its playing mark from the player.
+class SongListController : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the page that shows the list")
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY rowsChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY statusChanged)
+    Q_PROPERTY(int status READ statusValue NOTIFY statusChanged)
+    Q_PROPERTY(bool selectionMode READ selectionMode NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(bool allSelected READ isAllSelected NOTIFY selectionChanged)
+    Q_PROPERTY(bool albumMode READ albumMode WRITE setAlbumMode NOTIFY modeChanged)
+    Q_PROPERTY(bool localMode READ localMode WRITE setLocalMode NOTIFY modeChanged)
+    Q_PROPERTY(
+        bool showFavouriteMark READ showFavouriteMark WRITE setShowFavouriteMark NOTIFY modeChanged)
+    Q_PROPERTY(bool removable READ removable WRITE setRemovable NOTIFY modeChanged)
+    Q_PROPERTY(QString currentSongId READ currentSongId NOTIFY currentChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY currentChanged)
+
+public:
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        SubtitleRole,
+        LabelRole,
+        DiscRole, // the disc number of album lists, 0 for none
+        BadgeRole,
+        ArtistsAlbumRole,
+        FavouriteRole,
+        DownloadedRole,
+        MissingRole,
+        UnknownDurationRole,
+        PlayedRole, // played at least once
+        CurrentRole,
+        PlayingRole,
+        SelectedRole,
+        ItemIdRole,
+        RowKeyRole,
+    };
+    Q_ENUM(Role)
+    using PageLoader
+        = std::function<QCoro::Task<PagedResult<SongRecord>>(qint64 page, qint64 size)>;
+    using Status = PagedListStatus::Value;
+
+    explicit SongListController(QObject *parent = nullptr);
+    ~SongListController() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // A list without paging: these rows, nothing more to load.
+    void setRows(QList<SongRecord> rows);
+    // A paged list; the first page loads with the next reload.
+    void setSource(PageLoader loader, qint64 pageSize);
+    // The next page to load, counted from 1.
+    qint64 page() const { return m_page; }
+    qint64 pageSize() const { return m_pageSize; }
+    // How much a page holds from the next reload on (0: every row at once).
+    void setPageSize(qint64 size) { m_pageSize = size; }
+    // Drops the rows and the selection and loads page 1; done when that page is in.
+    QCoro::Task<void> reload();
+    Q_INVOKABLE void refresh() { reload(); }
+    // Loads the page after the last one (also after a failed page).
+    Q_INVOKABLE void loadMore();
+
+    int count() const { return int(m_rows.size()); }
+    int totalCount() const;
+    bool hasMore() const { return m_hasMore; }
+    Status status() const { return m_status; }
+    int statusValue() const { return int(m_status); }
+    const QList<SongRecord> &songs() const { return m_rows; }
+    const SongRecord &song(int row) const { return m_rows.at(row); }
+    Q_INVOKABLE int rowOfSong(const QString &rowKey) const;
+
+    // Selection, in the order the rows were picked.
+    bool selectionMode() const { return m_selectionMode; }
+    const QList<int> &selectedRows() const { return m_selected; }
+    int selectedCount() const { return int(m_selected.size()); }
+    QList<SongRecord> selectedSongs() const;
+    // Enters or leaves selection mode; leaving clears the selection.
+    Q_INVOKABLE void toggleMultiSelect();
+    // Selects or unselects one row; a missing song cannot be selected.
+    Q_INVOKABLE void toggleRow(int row);
+    // Every row but the missing songs, or none when that many are selected already.
+    Q_INVOKABLE void selectAll();
+    bool isAllSelected() const;
+
+    bool albumMode() const { return m_albumMode; }
+    void setAlbumMode(bool on);
+    bool localMode() const { return m_localMode; }
+    void setLocalMode(bool on);
+    bool showFavouriteMark() const { return m_showFavouriteMark; }
+    void setShowFavouriteMark(bool on);
+    bool removable() const { return m_removable; }
+    void setRemovable(bool on);
+
+    // The row key of the song the player is on and whether it plays.
+    QString currentSongId() const { return m_currentSongId; }
+    bool playing() const { return m_playing; }
+    void setCurrent(const QString &rowKey, bool playing);
+    // Follows the player's current item and play state from now on.
+    void followPlayer(PlayerManager &player);
+
+    // Puts the stored values of these songs into their rows (same row key).
+    void updateSongs(const QList<SongRecord> &songs);
+    // Removes the rows of these item ids.
+    void removeSongsByItemId(const QStringList &itemIds);
+
+Q_SIGNALS:
+    void rowsChanged();
+    void statusChanged();
+    void selectionChanged();
+    void modeChanged();
+    void currentChanged();
+    // A row action for the page: a SongListAction value and the song's item id.
+    void songAction(int action, const QString &itemId);
+
+private:
+    static QCoro::Task<void> loadPage(QPointer<SongListController> self, int generation);
+    void setStatus(Status status);
+    void setMode(bool &field, bool on, const QList<int> &roles);
+    void rowsDataChanged(int first, int last, const QList<int> &roles = {});
+    void allRowsChanged(const QList<int> &roles);
+    int selectableCount() const;
+
+    QList<SongRecord> m_rows;
+    QList<int> m_selected;
+    PageLoader m_loader;
+    qint64 m_page = 1; // the next page to load
+    qint64 m_pageSize = 100;
+    std::optional<qint64> m_total;
+    bool m_hasMore = false;
+    bool m_loading = false;
+    int m_generation = 0;
+    Status m_status = PagedListStatus::idle;
+    bool m_selectionMode = false;
+    bool m_albumMode = false;
+    bool m_localMode = false;
+    bool m_showFavouriteMark = true;
+    bool m_removable = false;
+    QString m_currentSongId;
+    bool m_playing = false;
+    QMetaObject::Connection m_playerItem;
+    QMetaObject::Connection m_playerPlaying;
+    EventSubscription m_changed;
+    EventSubscription m_deleted;
+};
