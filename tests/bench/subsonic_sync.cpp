@@ -4,7 +4,8 @@
 // songs. Reported: wall time, peak memory of the process and the requests the server answered.
 // Goals on 2 cores (taskset -c 0,1, release build): the first sync under 5 s and at most 3 times
 // the time of fetching the same song pages alone (BM_FetchSongPagesOnly), peak memory under
-// 150 MB, a sync without change under 50 ms. `--benchmark_filter=.*/300000` checks that the
+// 150 MB, a sync without change under 50 ms. The CPU column is the whole process's (every thread,
+// the server's included): on a shared machine it tells the work apart from the waiting. `--benchmark_filter=.*/300000` checks that the
 // first sync stays linear at 300,000 songs.
 #include "bench/sync_bench_library.h"
 #include "core/http/http_request_client.h"
@@ -242,6 +243,7 @@ BENCHMARK(BM_FirstSubsonicSync)
     ->Arg(300000)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 void BM_SubsonicSyncWithoutChange(benchmark::State &state)
@@ -260,6 +262,7 @@ BENCHMARK(BM_SubsonicSyncWithoutChange)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 // Only the transfer: the same song pages fetched two at a time, as the sync asks for them,
