@@ -1,9 +1,9 @@
 // The app's owner built in this process, as the program builds it: its start-up wires the
 // parts that the store, the settings and the services look up.
 #include "app/application.h"
+#include "playback/play_service_bloc.h"
 #include "shell/audio_handler.h"
 #include "shell/mpris_service.h"
-#include "playback/play_service_bloc.h"
 #include "shell/window/exit_sequence.h"
 #include "store/library_store.h"
 #include "support/coro.h"
@@ -51,7 +51,7 @@ TEST(Application, TheRunningAppReadsAndWritesItsStore)
         const std::optional<AlbumRecord> readAlbum
             = wait(albumDao().findByItemId(QStringLiteral("al1"), QStringLiteral("s1")));
         ASSERT_TRUE(readAlbum.has_value());
-        EXPECT_EQ(readAlbum->title, QStringLiteral("早晨"));
+        EXPECT_EQ(readAlbum->album.title, QStringLiteral("早晨"));
 
         EXPECT_EQ(&AppSettings::instance(), &app.settings());
         EXPECT_EQ(&MusicServiceHub::instance(), &app.hub());
