@@ -147,7 +147,7 @@ Sidebar::Environment appEnvironment()
             = co_await playlistRecordsOfServer(service->sectionId(), *hub->currentServerId());
         std::sort(records.begin(), records.end(), comparePlaylistOrder);
         for (const PlaylistRecord &r : std::as_const(records))
-            playlists << Playlist(r);
+            playlists << r.playlist;
         co_return playlists;
     };
     env.searchHistory = [] {
