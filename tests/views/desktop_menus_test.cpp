@@ -89,6 +89,31 @@ TEST(DesktopMenus, TheMenuBarMarksTheCurrentPlayMode)
     EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
 }
 
+TEST(DesktopMenus, TheHelpMenuKeepsItsItemsAndEnablesThoseWithAnAddress)
+{
+    MenuBarController::Environment env;
+    env.help.website = QUrl(u"http://127.0.0.1/"_qs);
+    MenuBarController controller(env);
+    QQuickWindow window;
+    Harness harness;
+    std::unique_ptr<QObject> bar = harness.create(u"qrc:/Tonvale/Shell/qml/AppMenuBar.qml"_qs,
+        {{u"controller"_qs, QVariant::fromValue(&controller)},
+            {u"appWindow"_qs, QVariant::fromValue(static_cast<QObject *>(&window))}});
+    ASSERT_NE(bar, nullptr) << harness.warnings.join(u'\n').toStdString();
+    const auto evaluate = [&bar](const QString &expression) {
+        QQmlExpression e(qmlContext(bar.get()), bar.get(), expression);
+        return e.evaluate();
+    };
+    EXPECT_EQ(evaluate(u"menuAt(3).count"_qs).toInt(), 3);
+    const QStringList titles{u"FAQ"_qs, u"Official Website"_qs, u"Feedback and Suggestions"_qs};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(evaluate(u"menuAt(3).itemAt(%1).text"_qs.arg(i)).toString(), titles.at(i));
+        EXPECT_EQ(evaluate(u"menuAt(3).itemAt(%1).enabled"_qs.arg(i)).toBool(), i == 1)
+            << titles.at(i).toStdString();
+    }
+    EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
+}
+
 TEST(DesktopMenus, TheShortcutsPageLoadsAndNamesTheLinuxKeys)
 {
     Harness harness;
