@@ -120,25 +120,35 @@ TEST(Application, ThePlayQueueIsSavedAtQuitAndRestoredAtTheNextStart)
     EXPECT_EQ(queue->currentItem()->itemId, QStringLiteral("q0"));
 }
 
-TEST(Application, TheExitSequenceWritesTheLastPlaylist)
+// One stored song as the queue `queueId`, with no saved queue yet.
+void queueOneSong(Application &app, const QString &songId, const QString &queueId, PlayMode mode)
 {
     SongRecord song = storedSong();
-    song.id = QStringLiteral("x1");
+    song.id = songId;
     song = songRecordFromSong(song);
-    Application app;
-    wait(app.start());
-    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
-    ASSERT_NE(app.exitSequence(), nullptr);
     wait(saveSongRecords({song}));
     LocalSongInfo info;
     info._id = song._id;
     wait(saveLocalSongInfos({info}));
     PreferencesStore::instance().remove(QStringLiteral("last_playlist"));
-    app.playerManager()->queueManager()->setQueue(PlayQueue::create(
-        {AudioInfo::fromSong(song)}, 0, QStringLiteral("album=al9"), PlayMode::shuffle));
+    app.playerManager()->queueManager()->setQueue(
+        PlayQueue::create({AudioInfo::fromSong(song)}, 0, queueId, mode));
+}
+
+QString savedPlaylist()
+{
+    return PreferencesStore::instance().value(QStringLiteral("last_playlist")).toString();
+}
+
+TEST(Application, TheExitSequenceWritesTheLastPlaylist)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    ASSERT_NE(app.exitSequence(), nullptr);
+    queueOneSong(app, QStringLiteral("x1"), QStringLiteral("album=al9"), PlayMode::shuffle);
     wait(app.exitSequence()->run());
-    const QString saved
-        = PreferencesStore::instance().value(QStringLiteral("last_playlist")).toString();
+    const QString saved = savedPlaylist();
     EXPECT_TRUE(saved.contains(QStringLiteral("album=al9"))) << saved.toStdString();
 }
 
@@ -171,30 +181,15 @@ TEST(Application, TheHotkeysSwitchTheMiniWindowAndOpenTheNowPlayingPanel)
 
 TEST(Application, TheMenuBarsQuitRunsTheExitSequence)
 {
-    SongRecord song = storedSong();
-    song.id = QStringLiteral("m1");
-    song = songRecordFromSong(song);
     Application app;
     wait(app.start());
     ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
-    wait(saveSongRecords({song}));
-    LocalSongInfo info;
-    info._id = song._id;
-    wait(saveLocalSongInfos({info}));
-    PreferencesStore::instance().remove(QStringLiteral("last_playlist"));
-    app.playerManager()->queueManager()->setQueue(PlayQueue::create(
-        {AudioInfo::fromSong(song)}, 0, QStringLiteral("album=al7"), PlayMode::all));
-
+    queueOneSong(app, QStringLiteral("m1"), QStringLiteral("album=al7"), PlayMode::all);
     ASSERT_NE(app.desktop(), nullptr);
     app.desktop()->menuBar().quit();
     EXPECT_TRUE(app.exitSequence()->running());
     app.desktop()->menuBar().quit(); // a second Quit while it runs changes nothing
-    ASSERT_TRUE(spinUntil([] {
-        return PreferencesStore::instance()
-            .value(QStringLiteral("last_playlist"))
-            .toString()
-            .contains(QStringLiteral("album=al7"));
-    }));
+    ASSERT_TRUE(spinUntil([] { return savedPlaylist().contains(QStringLiteral("album=al7")); }));
 }
 
 TEST(Application, NoObjectOutlivesTheApplicationObject)
