@@ -13,6 +13,7 @@
 #include "support/coro.h"
 
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
