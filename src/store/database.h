@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QHash>
+// The public face of the store's SQLite database. Its pieces: the row values (sql_row.h), the
+// connection that lives on the database thread (database_connection.h) and the batches of
+// statements run in one transaction (batch.h).
+#include "store/batch.h"
+#include "store/database_connection.h"
+#include "store/sql_row.h"
+
 #include <QObject>
-#include <QString>
-#include <QStringList>
 #include <QThread>
-#include <QVariant>
 
 #include <QCoroTask>
 
@@ -14,160 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <type_traits>
 #include <variant>
-#include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
-
-// An error of the SQLite engine (or of reading a row into a record), with the engine's text.
-class DatabaseError : public std::runtime_error
-{
-public:
-    explicit DatabaseError(const QString &message, int code = 0)
-        : std::runtime_error(message.toStdString())
-        , m_code(code)
-    {
-    }
-    int code() const { return m_code; }
-    QString message() const { return QString::fromStdString(what()); }
-
-private:
-    int m_code;
-};
-
-// One result row: the column names are shared by every row of one query.
-class SqlRow
-{
-public:
-    struct Columns
-    {
-        QStringList names;
-        QHash<QString, int> index;
-    };
-
-    SqlRow() = default;
-    SqlRow(std::shared_ptr<const Columns> columns, QVariantList values)
-        : m_columns(std::move(columns))
-        , m_values(std::move(values))
-    {
-    }
-
-    bool contains(const QString &column) const
-    {
-        return m_columns && m_columns->index.contains(column);
-    }
-    // The value of a column; a null QVariant for SQL NULL and for a column the row lacks.
-    QVariant value(const QString &column) const
-    {
-        if (!m_columns)
-            return {};
-        const auto it = m_columns->index.constFind(column);
-        return it == m_columns->index.constEnd() ? QVariant() : m_values.at(it.value());
-    }
-    QVariant value(int index) const { return m_values.value(index); }
-    int size() const { return int(m_values.size()); }
-    QStringList columns() const { return m_columns ? m_columns->names : QStringList(); }
-
-private:
-    std::shared_ptr<const Columns> m_columns;
-    QVariantList m_values;
-};
-
-// Column name and value pairs, in column order, as a record's row writer makes them.
-using RowValues = std::vector<std::pair<QString, QVariant>>;
-
-struct ExecResult
-{
-    qint64 changes = 0;
-    qint64 lastInsertId = 0;
-    bool operator==(const ExecResult &) const = default;
-};
-
-enum class ConflictResolution { none, replace, ignore };
-
-// The connection as seen on the database thread. Only code that the binding runs on that thread
-// (jobs given to `Database::run`, batch functions) touches it.
-class DatabaseConnection
-{
-public:
-    DatabaseConnection() = default;
-    DatabaseConnection(const DatabaseConnection &) = delete;
-    DatabaseConnection &operator=(const DatabaseConnection &) = delete;
-    ~DatabaseConnection();
-
-    void open(const QString &path);
-    void close();
-    bool isOpen() const { return m_db != nullptr; }
-
-    QList<SqlRow> query(const QString &sql, const QVariantList &params = {});
-    ExecResult execute(const QString &sql, const QVariantList &params = {});
-    // Runs SQL text that may hold several statements and takes no parameters.
-    void executeScript(const QString &sql);
-
-    int userVersion();
-    void setUserVersion(int version);
-    QStringList columnsOf(const QString &table);
-    bool inTransaction() const;
-
-    // How many statements the cache holds (tests).
-    int cachedStatements() const { return int(m_cache.size()); }
-
-private:
-    sqlite3_stmt *prepare(const QString &sql, bool &cached);
-    void bindAll(sqlite3_stmt *stmt, const QVariantList &params);
-    [[noreturn]] void fail(const QString &context, int code);
-    void clearCache();
-
-    sqlite3 *m_db = nullptr;
-    QHash<QString, sqlite3_stmt *> m_cache;
-};
-
-// Statements that run in order in one transaction when committed; a failing one fails the batch
-// and none of its writes survive.
-class Batch
-{
-public:
-    struct Step
-    {
-        QString sql;
-        QVariantList params;
-        std::function<void(DatabaseConnection &)> function; // set instead of sql for a native step
-    };
-
-    void execute(const QString &sql, const QVariantList &params = {})
-    {
-        m_steps.push_back(Step{sql, params, {}});
-    }
-    void insert(const QString &table, const RowValues &row,
-        ConflictResolution conflict = ConflictResolution::none);
-    // A step that runs code on the database thread inside the batch's transaction.
-    void call(std::function<void(DatabaseConnection &)> function)
-    {
-        m_steps.push_back(Step{{}, {}, std::move(function)});
-    }
-    // "ALTER TABLE t ADD c ..." steps for a column that the table already has are left out when
-    // the batch runs (older files may already hold a column a later step adds again).
-    void setSkipExistingColumns(bool skip) { m_skipExistingColumns = skip; }
-
-    const std::vector<Step> &steps() const { return m_steps; }
-    bool isEmpty() const { return m_steps.empty(); }
-    int size() const { return int(m_steps.size()); }
-
-    // Runs the steps on the connection (the caller holds the transaction). Returns one result per
-    // SQL step that ran.
-    QList<ExecResult> runOn(DatabaseConnection &connection) const;
-
-private:
-    std::vector<Step> m_steps;
-    bool m_skipExistingColumns = false;
-};
-
-// SQL of an insert of one row into a table; the column names come from the record writers.
-QString insertSql(const QString &table, const RowValues &row, ConflictResolution conflict);
-QVariantList rowParams(const RowValues &row);
 
 class DatabaseWorker : public QObject
 {
@@ -227,6 +78,16 @@ public:
     // The same inside one transaction (rolled back when the job throws).
     template <typename F>
     auto transaction(F job) -> QCoro::Task<std::invoke_result_t<F, DatabaseConnection &>>;
+
+    // Reads the rows and turns each into a value with `fromRow` on the database thread: the
+    // caller gets finished records and spends no time of its own on the rows.
+    template <typename F>
+    auto queryAs(QString sql, QVariantList params, F fromRow)
+        -> QCoro::Task<QList<std::invoke_result_t<F, const SqlRow &>>>;
+    // The first row so turned, or none.
+    template <typename F>
+    auto queryFirstAs(QString sql, QVariantList params, F fromRow)
+        -> QCoro::Task<std::optional<std::invoke_result_t<F, const SqlRow &>>>;
 
 private:
     template <typename R> class Call;
@@ -334,4 +195,40 @@ auto Database::transaction(F job) -> QCoro::Task<std::invoke_result_t<F, Databas
         co_await call;
     else
         co_return co_await call;
+}
+
+// The rows of a query as values made by `fromRow`, on the calling (database) thread.
+template <typename F>
+auto rowsAs(const QList<SqlRow> &rows, F &&fromRow)
+    -> QList<std::invoke_result_t<F, const SqlRow &>>
+{
+    QList<std::invoke_result_t<F, const SqlRow &>> values;
+    values.reserve(rows.size());
+    for (const SqlRow &row : rows)
+        values.append(fromRow(row));
+    return values;
+}
+
+template <typename F>
+auto Database::queryAs(QString sql, QVariantList params, F fromRow)
+    -> QCoro::Task<QList<std::invoke_result_t<F, const SqlRow &>>>
+{
+    auto job = [sql = std::move(sql), params = std::move(params), fromRow = std::move(fromRow)](
+                   DatabaseConnection &c) { return rowsAs(c.query(sql, params), fromRow); };
+    co_return co_await run(std::move(job));
+}
+
+template <typename F>
+auto Database::queryFirstAs(QString sql, QVariantList params, F fromRow)
+    -> QCoro::Task<std::optional<std::invoke_result_t<F, const SqlRow &>>>
+{
+    using R = std::optional<std::invoke_result_t<F, const SqlRow &>>;
+    auto job = [sql = std::move(sql), params = std::move(params), fromRow = std::move(fromRow)](
+                   DatabaseConnection &c) -> R {
+        const QList<SqlRow> rows = c.query(sql, params);
+        if (rows.isEmpty())
+            return std::nullopt;
+        return fromRow(rows.first());
+    };
+    co_return co_await run(std::move(job));
 }

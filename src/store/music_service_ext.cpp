@@ -141,8 +141,8 @@ QCoro::Task<SongListQuery> songQueryFor(
                 const QString itemId = f.text().value_or(QString());
                 const std::optional<AlbumRecord> album
                     = co_await albumDao().findByItemId(itemId, serverId);
-                if (album && !album->albumArtists.isEmpty())
-                    q.artistId = album->albumArtists.first();
+                if (album && !album->album.albumArtists.isEmpty())
+                    q.artistId = album->album.albumArtists.first();
             } else {
                 q.albumId = f.text();
             }
@@ -156,7 +156,7 @@ QCoro::Task<SongListQuery> songQueryFor(
                 const QString itemId = f.text().value_or(QString());
                 const std::optional<ArtistRecord> artist
                     = co_await artistRecordByItemId(itemId, serverId);
-                q.artistId = artist ? std::optional<QString>(artist->name) : std::nullopt;
+                q.artistId = artist ? std::optional<QString>(artist->artist.name) : std::nullopt;
             } else {
                 q.artistId = f.text();
             }
@@ -207,8 +207,8 @@ void sortByKey(QList<T> &items, const QString &keyword, Name name)
 void MergedSearchResult::sortByRelevance(const QString &keyword)
 {
     sortByKey(songs, keyword, [](const SongRecord &s) { return s.title; });
-    sortByKey(albums, keyword, [](const AlbumRecord &a) { return a.title; });
-    sortByKey(artists, keyword, [](const ArtistRecord &a) { return a.name; });
+    sortByKey(albums, keyword, [](const AlbumRecord &a) { return a.album.title; });
+    sortByKey(artists, keyword, [](const ArtistRecord &a) { return a.artist.name; });
 }
 
 QList<ListFilter> &withServerFilters(const MusicService &service, QList<ListFilter> &filters)
@@ -372,7 +372,7 @@ QCoro::Task<PagedResult<AlbumRecord>> MusicServiceExt::albumsExt(Service service
                         const std::optional<ArtistRecord> artist
                             = co_await artistRecordByItemId(itemId, serverId);
                         if (artist)
-                            q.artistId = artist->name;
+                            q.artistId = artist->artist.name;
                     }
                     break;
                 default:
@@ -445,7 +445,7 @@ QCoro::Task<QList<ArtistRecord>> MusicServiceExt::artistsExt(
             QList<ArtistRecord> all = co_await readAllPages<ArtistRecord>(fetch);
             std::stable_sort(
                 all.begin(), all.end(), [](const ArtistRecord &a, const ArtistRecord &b) {
-                    return a.indexLetter < b.indexLetter;
+                    return a.artist.indexLetter < b.artist.indexLetter;
                 });
             answer = all;
         } catch (...) {
@@ -574,8 +574,8 @@ QCoro::Task<std::optional<AlbumRecord>> MusicServiceExt::albumDetailExt(
             if (service->serverType() == MusicServerType::audioStation) {
                 // Audio Station finds albums by name.
                 const std::optional<AlbumRecord> stored = co_await albumDao().findById(rowKey);
-                if (stored && !stored->title.isEmpty())
-                    requestId = stored->title;
+                if (stored && !stored->album.title.isEmpty())
+                    requestId = stored->album.title;
             }
             const std::optional<Album> album = co_await service->albumDetail(requestId);
             if (!album) {

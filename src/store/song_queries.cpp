@@ -20,7 +20,6 @@ QString limitText(qint64 page, qint64 pageSize)
         .arg(pageSize * std::max<qint64>(page - 1, 0));
 }
 
-
 void addSection(QString &sql, QVariantList &params, const QString &column,
     const std::optional<QString> &sectionId)
 {
@@ -30,49 +29,21 @@ void addSection(QString &sql, QVariantList &params, const QString &column,
     }
 }
 
-struct PageRows
+// Rows and count in one job: one round trip to the database thread, one consistent answer; the
+// records are built there too. The total of a list is counted once until the database changes:
+// the next pages of the same list reuse it.
+template <typename F>
+auto pageOf(std::shared_ptr<Database> db, QString rowsSql, QString countSql, QVariantList params,
+    qint64 page, qint64 pageSize, F fromRow)
+    -> QCoro::Task<PagedResult<std::invoke_result_t<F, const SqlRow &>>>
 {
-    QList<SqlRow> rows;
-    qint64 total = 0;
-};
-
-// Rows and count in one job: one round trip to the database thread, one consistent answer.
-QCoro::Task<PageRows> pageRows(
-    std::shared_ptr<Database> db, QString rowsSql, QString countSql, QVariantList params)
-{
-    auto job = [rowsSql, countSql, params](DatabaseConnection &c) {
-        PageRows result;
-        result.rows = c.query(rowsSql, params);
-        const QList<SqlRow> count = c.query(countSql, params);
-        result.total = count.isEmpty() ? 0 : count.first().value(0).toLongLong();
+    using T = std::invoke_result_t<F, const SqlRow &>;
+    auto job = [rowsSql, countSql, params, page, pageSize, fromRow](DatabaseConnection &c) {
+        PagedResult<T> result{rowsAs(c.query(rowsSql, params), fromRow), 0, page, pageSize};
+        result.total = c.cachedCount(countSql, params);
         return result;
     };
     co_return co_await db->run(job);
-}
-
-QList<SongRecord> songsOf(const QList<SqlRow> &rows)
-{
-    QList<SongRecord> songs;
-    songs.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        songs.append(songRecordFromRow(row));
-    return songs;
-}
-
-QList<AlbumRecord> albumsOf(const QList<SqlRow> &rows)
-{
-    QList<AlbumRecord> albums;
-    for (const SqlRow &row : rows)
-        albums.append(AlbumRecord::fromRow(row));
-    return albums;
-}
-
-QList<ArtistRecord> artistsOf(const QList<SqlRow> &rows)
-{
-    QList<ArtistRecord> artists;
-    for (const SqlRow &row : rows)
-        artists.append(ArtistRecord::fromRow(row));
-    return artists;
 }
 
 const QString &songJoin()
@@ -97,24 +68,52 @@ QCoro::Task<QList<AlbumRecord>> playedAlbums(
     const QString sql = QStringLiteral("SELECT a.* FROM album a INNER JOIN (") + inner
         + QStringLiteral(") s ON a.item_id = s.album_id and a.server_id = s.server_id ORDER BY s.")
         + aggregate + QStringLiteral(" DESC");
-    const QList<SqlRow> rows = co_await db->query(sql, params);
-    co_return albumsOf(rows);
+    co_return co_await db->queryAs(sql, params, AlbumRecord::fromRow);
 }
 
 } // namespace
+
+SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
+    qint64 pageSize, const QList<SortType> &sortTypes, MusicServerType scale)
+{
+    const std::optional<SqlClause> clause = songFilterClause(filters, scale);
+    const QString where = clause ? QStringLiteral(" where ") + clause->first : QString();
+    SongPageStatements statements;
+    statements.params = clause ? clause->second : QVariantList();
+    statements.count = QStringLiteral("select count(*) count from song a") + where;
+    const QString order = songOrder(sortTypes, QStringLiteral("a"));
+    if (pageSize <= 0 || sortTypes.contains(SortType::random)) {
+        statements.rows
+            = songJoin() + where + QStringLiteral(" order by ") + order + limitText(page, pageSize);
+        return statements;
+    }
+    // The page's row ids are picked first, from the sort's index alone, and only the 100 rows
+    // of the page are read: skipping 90,000 rows then walks 90,000 index entries, not 90,000
+    // rows with their joins. The row id breaks ties the way the index orders them, so the
+    // pages never overlap.
+    const QString ordered = order
+        + (order.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)
+                ? QStringLiteral(", a.rowid DESC")
+                : QStringLiteral(", a.rowid"));
+    statements.rows = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
+        + QStringLiteral(" from (select a.rowid page_row from song a") + where
+        + QStringLiteral(" order by ") + ordered + limitText(page, pageSize)
+        + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
+                         "a._id = b._id order by ")
+        + ordered;
+    return statements;
+}
 
 QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qint64 page,
     qint64 pageSize, QList<SortType> sortTypes, MusicServerType scale)
 {
     auto db = requireLibraryDatabase();
-    const std::optional<SqlClause> clause = songFilterClause(filters, scale);
-    const QString where = clause ? QStringLiteral(" where ") + clause->first : QString();
-    const QVariantList params = clause ? clause->second : QVariantList();
-    const QString rowsSql = songJoin() + where + QStringLiteral(" order by ")
-        + songOrder(sortTypes, QStringLiteral("a")) + limitText(page, pageSize);
-    const QString countSql = QStringLiteral("select count(*) count from song a") + where;
-    const PageRows rows = co_await pageRows(db, rowsSql, countSql, params);
-    co_return PagedResult<SongRecord>{songsOf(rows.rows), rows.total, page, pageSize};
+    const SongPageStatements statements
+        = songPageStatements(filters, page, pageSize, sortTypes, scale);
+    const QString rowsSql = statements.rows;
+    const QString countSql = statements.count;
+    const QVariantList params = statements.params;
+    co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
 }
 
 QCoro::Task<PagedResult<SongRecord>> queryPlaylistSongPage(qint64 page,
@@ -139,8 +138,7 @@ QCoro::Task<PagedResult<SongRecord>> queryPlaylistSongPage(qint64 page,
         + condition + QStringLiteral(" order by ") + order + limitText(page, pageSize);
     const QString countSql
         = QStringLiteral("select count(*) count from song a, song_list_relation b") + condition;
-    const PageRows rows = co_await pageRows(db, rowsSql, countSql, params);
-    co_return PagedResult<SongRecord>{songsOf(rows.rows), rows.total, page, pageSize};
+    co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
 }
 
 QCoro::Task<PagedResult<AlbumRecord>> queryAlbumPage(QList<ListFilter> filters, qint64 page,
@@ -153,8 +151,7 @@ QCoro::Task<PagedResult<AlbumRecord>> queryAlbumPage(QList<ListFilter> filters, 
     const QString rowsSql = QStringLiteral("SELECT * FROM album") + where
         + QStringLiteral(" ORDER BY ") + albumOrder(sortTypes) + limitText(page, pageSize);
     const QString countSql = QStringLiteral("SELECT COUNT(*) as count FROM album") + where;
-    const PageRows rows = co_await pageRows(db, rowsSql, countSql, params);
-    co_return PagedResult<AlbumRecord>{albumsOf(rows.rows), rows.total, page, pageSize};
+    co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, AlbumRecord::fromRow);
 }
 
 QCoro::Task<QList<AlbumRecord>> mostPlayedAlbums(std::optional<QString> sectionId, QString serverId)
@@ -180,24 +177,33 @@ QCoro::Task<QList<ArtistRecord>> queryArtists(QList<ListFilter> filters, MusicSe
         + (clause ? QStringLiteral(" WHERE ") + clause->first : QString())
         + QStringLiteral(" ORDER BY index_type, name");
     const QVariantList params = clause ? clause->second : QVariantList();
-    const QList<SqlRow> rows = co_await db->query(sql, params);
-    co_return artistsOf(rows);
+    co_return co_await db->queryAs(sql, params, ArtistRecord::fromRow);
+}
+
+SqlClause storedSongSearchStatement(
+    const QString &keyword, const std::optional<QString> &sectionId, const QString &serverId)
+{
+    const QString p = containsPattern(keyword);
+    QString sql = songJoin()
+        + QStringLiteral(" where (a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
+                         "+a.server_id = ?")
+              .arg(kEscape);
+    QVariantList params{p, p, p, serverId};
+    // One pass over the table: walking the server's section index instead reads every row of
+    // the section out of order (the "+" keeps the planner off that index).
+    addSection(sql, params, QStringLiteral("+a.section_id"), sectionId);
+    sql += QStringLiteral(" order by a.create_time desc");
+    return SqlClause{sql, params};
 }
 
 QCoro::Task<QList<SongRecord>> searchStoredSongs(
     QString keyword, std::optional<QString> sectionId, QString serverId)
 {
     auto db = requireLibraryDatabase();
-    const QString p = containsPattern(keyword);
-    QString sql = songJoin()
-        + QStringLiteral(" where (a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
-                         "a.server_id = ?")
-              .arg(kEscape);
-    QVariantList params{p, p, p, serverId};
-    addSection(sql, params, QStringLiteral("a.section_id"), sectionId);
-    sql += QStringLiteral(" order by a.create_time desc");
-    const QList<SqlRow> rows = co_await db->query(sql, params);
-    co_return songsOf(rows);
+    const SqlClause statement = storedSongSearchStatement(keyword, sectionId, serverId);
+    const QString sql = statement.first;
+    const QVariantList params = statement.second;
+    co_return co_await db->queryAs(sql, params, songRecordFromRow);
 }
 
 QCoro::Task<PagedResult<AlbumRecord>> searchStoredAlbums(
@@ -212,8 +218,9 @@ QCoro::Task<PagedResult<AlbumRecord>> searchStoredAlbums(
     addSection(condition, params, QStringLiteral("section_id"), sectionId);
     const QString rowsSql = QStringLiteral("SELECT * FROM album") + condition;
     const QString countSql = QStringLiteral("SELECT COUNT(*) as count FROM album") + condition;
-    const PageRows rows = co_await pageRows(db, rowsSql, countSql, params);
-    co_return PagedResult<AlbumRecord>{albumsOf(rows.rows), rows.total, 1, 20};
+    const qint64 page = 1;
+    const qint64 pageSize = 20;
+    co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, AlbumRecord::fromRow);
 }
 
 QCoro::Task<QList<ArtistRecord>> searchStoredArtists(
@@ -224,50 +231,10 @@ QCoro::Task<QList<ArtistRecord>> searchStoredArtists(
         + QStringLiteral(" and server_id = ?");
     QVariantList params{containsPattern(keyword), serverId};
     addSection(sql, params, QStringLiteral("section_id"), sectionId);
-    const QList<SqlRow> rows = co_await db->query(sql, params);
-    co_return artistsOf(rows);
+    co_return co_await db->queryAs(sql, params, ArtistRecord::fromRow);
 }
 
 // --- local rows ----------------------------------------------------------------------------
-
-QCoro::Task<QList<LocalSongInfo>> localSongInfosByIds(QStringList ids)
-{
-    auto db = requireLibraryDatabase();
-    auto job = [ids](DatabaseConnection &c) {
-        QList<LocalSongInfo> infos;
-        for (const QStringList &part : chunks(ids)) {
-            QVariantList params;
-            for (const QString &id : part)
-                params << id;
-            for (const SqlRow &row :
-                c.query(QStringLiteral("SELECT * FROM local_song WHERE _id IN (%1)")
-                            .arg(marks(part.size())),
-                    params))
-                infos << localSongInfoFromRow(row);
-        }
-        return infos;
-    };
-    co_return co_await db->run(job);
-}
-
-QCoro::Task<qint64> deleteLocalSongInfos(QStringList ids)
-{
-    auto db = requireLibraryDatabase();
-    auto job = [ids](DatabaseConnection &c) {
-        qint64 total = 0;
-        for (const QStringList &part : chunks(ids)) {
-            QVariantList params;
-            for (const QString &id : part)
-                params << id;
-            total += c.execute(QStringLiteral("DELETE FROM local_song WHERE _id IN (%1)")
-                                   .arg(marks(part.size())),
-                          params)
-                         .changes;
-        }
-        return total;
-    };
-    co_return co_await db->transaction(job);
-}
 
 QCoro::Task<QList<SongRecord>> songsWithCachedFile(
     std::optional<QString> sectionId, QString serverId)
@@ -279,8 +246,7 @@ QCoro::Task<QList<SongRecord>> songsWithCachedFile(
     QVariantList params{serverId};
     addSection(sql, params, QStringLiteral("a.section_id"), sectionId);
     sql += QStringLiteral(" order by a.create_time desc");
-    const QList<SqlRow> rows = co_await db->query(sql, params);
-    co_return songsOf(rows);
+    co_return co_await db->queryAs(sql, params, songRecordFromRow);
 }
 
 QCoro::Task<QList<SongRecord>> songsRecommendedOn(
@@ -293,8 +259,7 @@ QCoro::Task<QList<SongRecord>> songsRecommendedOn(
     QVariantList params{stamp, serverId};
     addSection(sql, params, QStringLiteral("a.section_id"), sectionId);
     sql += QStringLiteral(" and a._id = b._id");
-    const QList<SqlRow> rows = co_await db->query(sql, params);
-    co_return songsOf(rows);
+    co_return co_await db->queryAs(sql, params, songRecordFromRow);
 }
 
 QCoro::Task<qint64> clearRecommendDates(std::optional<QString> sectionId, QString serverId)
@@ -325,41 +290,5 @@ QCoro::Task<QList<SongRecord>> folderSongs(
         params << p << p << p;
     }
     sql += QStringLiteral(" order by ") + songOrderTerm(sortType, QStringLiteral("a"));
-    const QList<SqlRow> rows = co_await db->query(sql, params);
-    co_return songsOf(rows);
-}
-
-QCoro::Task<std::optional<Folder>> folderById(QString id)
-{
-    auto db = requireLibraryDatabase();
-    const QString sql = QStringLiteral("SELECT * FROM folder WHERE _id = ?");
-    const QVariantList params{id};
-    const std::optional<SqlRow> row = co_await db->queryFirst(sql, params);
-    if (!row)
-        co_return std::nullopt;
-    co_return Folder::fromRow(*row);
-}
-
-QCoro::Task<QList<Folder>> foldersUnder(QList<ListFilter> filters)
-{
-    auto db = requireLibraryDatabase();
-    QString sql;
-    QVariantList params;
-    if (const auto folder = findFilter(filters, FilterType::folder)) {
-        sql = QStringLiteral("SELECT * FROM folder WHERE parent_id = ?");
-        params << folder->text().value_or(QString());
-        if (const auto keyword = findFilter(filters, FilterType::keyword)) {
-            // Lower-cased here: SQLite's LOWER only folds A to Z.
-            sql += QStringLiteral(" AND LOWER(folder_name) LIKE ?") + kEscape;
-            params << containsPattern(keyword->text().value_or(QString()).toLower());
-        }
-    } else {
-        sql = QStringLiteral("SELECT * FROM folder WHERE parent_id is null");
-    }
-    sql += QStringLiteral(" ORDER BY folder_name_alpha");
-    const QList<SqlRow> rows = co_await db->query(sql, params);
-    QList<Folder> folders;
-    for (const SqlRow &row : rows)
-        folders << Folder::fromRow(row);
-    co_return folders;
+    co_return co_await db->queryAs(sql, params, songRecordFromRow);
 }

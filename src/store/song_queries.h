@@ -2,6 +2,7 @@
 
 #include "service/model/list_filter.h"
 #include "service/model/results.h"
+#include "store/list_clauses.h"
 #include "store/store_records.h"
 
 #include <QCoroTask>
@@ -13,6 +14,16 @@
 // every row. A section id of none leaves the section condition out. `ratingScaleOf` is the
 // server kind whose rating scale a stars filter counts on.
 
+// The statements of one page of songs: its rows and its total, with the values both take.
+struct SongPageStatements
+{
+    QString rows;
+    QString count;
+    QVariantList params;
+};
+SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
+    qint64 pageSize, const QList<SortType> &sortTypes,
+    MusicServerType ratingScaleOf = MusicServerType::subsonic);
 QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qint64 page,
     qint64 pageSize, QList<SortType> sortTypes,
     MusicServerType ratingScaleOf = MusicServerType::subsonic);
@@ -32,6 +43,9 @@ QCoro::Task<QList<ArtistRecord>> queryArtists(
     QList<ListFilter> filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
 
 // Keyword searches; the keyword matches literally, case-blind for A to Z.
+// The statement of searchStoredSongs and its values.
+SqlClause storedSongSearchStatement(
+    const QString &keyword, const std::optional<QString> &sectionId, const QString &serverId);
 QCoro::Task<QList<SongRecord>> searchStoredSongs(
     QString keyword, std::optional<QString> sectionId, QString serverId);
 // Every match, labelled page 1 of size 20.
@@ -41,8 +55,6 @@ QCoro::Task<QList<ArtistRecord>> searchStoredArtists(
     QString keyword, std::optional<QString> sectionId, QString serverId);
 
 // Local rows.
-QCoro::Task<QList<LocalSongInfo>> localSongInfosByIds(QStringList ids);
-QCoro::Task<qint64> deleteLocalSongInfos(QStringList ids);
 QCoro::Task<QList<SongRecord>> songsWithCachedFile(
     std::optional<QString> sectionId, QString serverId);
 QCoro::Task<QList<SongRecord>> songsRecommendedOn(
@@ -52,7 +64,3 @@ QCoro::Task<qint64> clearRecommendDates(std::optional<QString> sectionId, QStrin
 // Folders.
 QCoro::Task<QList<SongRecord>> folderSongs(
     QString folderId, QList<ListFilter> filters, SortType sortType);
-QCoro::Task<std::optional<Folder>> folderById(QString id);
-// With a folder filter: its children (a keyword filter narrows by name); without: the root
-// folders of every server, keyword ignored.
-QCoro::Task<QList<Folder>> foldersUnder(QList<ListFilter> filters);

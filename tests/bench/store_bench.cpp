@@ -117,17 +117,63 @@ void BM_AddTimePageOfGenreFreeList(benchmark::State &state)
 }
 BENCHMARK(BM_AddTimePageOfGenreFreeList)->Unit(benchmark::kMillisecond);
 
-// Goal: under 50 ms for a keyword over titles, artists and albums.
+// Goal: under 10 ms for every page of 100 with its total, in the lists a page shows.
+struct ListCase
+{
+    const char *name;
+    std::optional<ListFilter> extra;
+    SortType sort;
+    qint64 page;
+};
+
+const ListCase &listCase(int index)
+{
+    static const ListCase cases[] = {
+        {"title", std::nullopt, SortType::nameAsc, 3},
+        {"added", std::nullopt, SortType::addTimeDesc, 3},
+        {"offset89900", std::nullopt, SortType::nameAsc, 900},
+        {"year", ListFilter{FilterType::decade, DecadeRange::ofDecade(1990)}, SortType::addTimeDesc,
+            2},
+        {"fileType", ListFilter{FilterType::fileType, QStringLiteral("flac")}, SortType::nameAsc,
+            2},
+        {"favourites", ListFilter(FilterType::favorite, {}), SortType::addTimeDesc, 2},
+    };
+    return cases[index];
+}
+
+void BM_ListPage(benchmark::State &state)
+{
+    store();
+    const ListCase &c = listCase(int(state.range(0)));
+    state.SetLabel(c.name);
+    QList<ListFilter> filters{ListFilter(FilterType::serverId, QStringLiteral("bench")),
+        ListFilter(FilterType::sectionId, QStringLiteral("default"))};
+    if (c.extra)
+        filters << *c.extra;
+    const QList<SortType> sorts{c.sort};
+    for (auto _ : state) {
+        const PagedResult<SongRecord> result = wait(querySongPage(filters, c.page, 100, sorts));
+        if (result.items.size() != 100)
+            state.SkipWithError("a page holds fewer than 100 songs");
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_ListPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// Goal: under 20 ms for a keyword over titles, artists and albums, with or without a section.
 void BM_KeywordSearch(benchmark::State &state)
 {
     store();
+    const std::optional<QString> section
+        = state.range(0) ? std::optional<QString>(QStringLiteral("default")) : std::nullopt;
+    state.SetLabel(section ? "section" : "no section");
     for (auto _ : state) {
-        const QList<SongRecord> songs = wait(searchStoredSongs(
-            QStringLiteral("Artist 3999"), QStringLiteral("default"), QStringLiteral("bench")));
+        const QList<SongRecord> songs = wait(
+            searchStoredSongs(QStringLiteral("Artist 3999"), section, QStringLiteral("bench")));
         benchmark::DoNotOptimize(songs);
     }
 }
-BENCHMARK(BM_KeywordSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

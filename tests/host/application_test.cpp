@@ -56,7 +56,7 @@ TEST(Application, TheRunningAppReadsAndWritesItsStore)
         const std::optional<AlbumRecord> readAlbum
             = wait(albumDao().findByItemId(QStringLiteral("al1"), QStringLiteral("s1")));
         ASSERT_TRUE(readAlbum.has_value());
-        EXPECT_EQ(readAlbum->title, QStringLiteral("早晨"));
+        EXPECT_EQ(readAlbum->album.title, QStringLiteral("早晨"));
 
         EXPECT_EQ(&AppSettings::instance(), &app.settings());
         EXPECT_EQ(&MusicServiceHub::instance(), &app.hub());

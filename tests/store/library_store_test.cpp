@@ -258,7 +258,7 @@ TEST_F(LibraryStoreTest, AlbumsOfTwoServersWithOneItemIdStayApart)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->cachedCoverArtPath, a.cachedCoverArtPath);
     EXPECT_EQ(back->_id, QStringLiteral("plex_s1_42"));
-    EXPECT_EQ(back->id, QStringLiteral("42"));
+    EXPECT_EQ(back->album.id, QStringLiteral("42"));
     EXPECT_EQ(*back, a);
 
     const int saved = wait(albumDao().saveAll({a, a}));
@@ -319,10 +319,10 @@ TEST(PlaylistOrder, ByLocalIndexThenNewerFirst)
 {
     auto make = [](std::optional<qint64> index, int day) {
         PlaylistRecord p;
-        p.itemId = QString::number(day);
-        p.created = QDateTime(QDate(2024, 1, day), QTime(0, 0));
+        p.playlist.itemId = QString::number(day);
+        p.playlist.created = QDateTime(QDate(2024, 1, day), QTime(0, 0));
         if (index)
-            p.localOrder = LocalPlaylistRecord{p.itemId, *index};
+            p.localOrder = LocalPlaylistRecord{p.playlist.itemId, *index};
         return p;
     };
     QList<PlaylistRecord> list{
@@ -330,7 +330,7 @@ TEST(PlaylistOrder, ByLocalIndexThenNewerFirst)
     std::sort(list.begin(), list.end(), comparePlaylistOrder);
     QStringList order;
     for (const PlaylistRecord &p : list)
-        order << p.itemId;
+        order << p.playlist.itemId;
     EXPECT_EQ(order, (QStringList{"4", "2", "3", "1"}));
 }
 

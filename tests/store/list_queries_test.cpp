@@ -177,6 +177,115 @@ TEST_F(ListQueriesTest, PagesCountTheWholeMatchAndPageSizeZeroReadsAll)
     EXPECT_TRUE(second.items.first().localInfo);
 }
 
+// The total of a list is counted once and counted again after any write.
+TEST_F(ListQueriesTest, APageTotalFollowsWritesBetweenPages)
+{
+    const QList<SortType> sorts{SortType::addTimeAsc};
+    EXPECT_EQ(wait(querySongPage({}, 1, 2, sorts)).total, 6);
+    EXPECT_EQ(wait(querySongPage({}, 2, 2, sorts)).total, 6);
+    Fixture extra = kSongs[0];
+    extra.id = "7";
+    wait(saveSongRecords({fixtureSong(extra)}));
+    EXPECT_EQ(wait(querySongPage({}, 3, 2, sorts)).total, 7);
+    wait(deleteSongsByIds({fixtureSong(extra)._id}));
+    EXPECT_EQ(wait(querySongPage({}, 3, 2, sorts)).total, 6);
+}
+
+// What SQLite does with the lists a page shows: each sort walks its own index and sorts nothing,
+// a deep page skips index entries without reading their rows, a count reads an index only, and a
+// keyword search reads the table once instead of the section's rows out of order.
+TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
+{
+    struct Step
+    {
+        qint64 id = 0;
+        qint64 parent = 0;
+        QString detail;
+    };
+    auto plan = [this](const QString &sql, const QVariantList &params) {
+        QList<Step> steps;
+        const QString explain = QStringLiteral("EXPLAIN QUERY PLAN ") + sql;
+        for (const SqlRow &row : wait(db->query(explain, params)))
+            steps << Step{
+                row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(3).toString()};
+        return steps;
+    };
+    auto text = [](const QList<Step> &steps) {
+        QStringList lines;
+        for (const Step &step : steps)
+            lines << step.detail;
+        return lines.join(QStringLiteral(" | ")).toStdString();
+    };
+    const QList<ListFilter> section{f(FilterType::serverId, QStringLiteral("srv")),
+        f(FilterType::sectionId, QStringLiteral("default"))};
+    struct Case
+    {
+        const char *name;
+        std::optional<ListFilter> extra;
+        SortType sort;
+        qint64 page;
+        const char *index;
+    };
+    const Case cases[] = {
+        {"title", std::nullopt, SortType::nameAsc, 1, "index_song_section_title_alpha"},
+        {"title, descending", std::nullopt, SortType::nameDesc, 3,
+            "index_song_section_title_alpha"},
+        {"added", std::nullopt, SortType::addTimeDesc, 1, "index_song_section_create_time"},
+        {"added, oldest first", std::nullopt, SortType::addTimeAsc, 2,
+            "index_song_section_create_time"},
+        {"deep page", std::nullopt, SortType::nameAsc, 901, "index_song_section_title_alpha"},
+        {"decade", f(FilterType::decade, DecadeRange::ofDecade(1990)), SortType::addTimeDesc, 1,
+            "index_song_section_create_time"},
+        {"favourites", f(FilterType::favorite), SortType::addTimeDesc, 1,
+            "index_song_section_create_time"},
+        {"file type", f(FilterType::fileType, QStringLiteral("flac")), SortType::nameAsc, 1,
+            "index_song_section_title_alpha"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ListFilter> filters = section;
+        if (c.extra)
+            filters << *c.extra;
+        const SongPageStatements statements = songPageStatements(filters, c.page, 100, {c.sort});
+        const QList<Step> steps = plan(statements.rows, statements.params);
+        // The page's row ids come from a sub-query; its steps are the children of that one.
+        qint64 pick = -1;
+        for (const Step &step : steps)
+            if (step.detail.startsWith(QStringLiteral("MATERIALIZE"))
+                || step.detail.startsWith(QStringLiteral("CO-ROUTINE")))
+                pick = step.id;
+        ASSERT_GE(pick, 0) << text(steps);
+        bool walksIndex = false;
+        for (const Step &step : steps) {
+            EXPECT_NE(step.detail, QStringLiteral("SCAN a")) << text(steps);
+            if (step.parent != pick)
+                continue;
+            EXPECT_FALSE(step.detail.contains(QStringLiteral("TEMP B-TREE"))) << text(steps);
+            walksIndex = walksIndex || step.detail.contains(QLatin1String(c.index));
+            if (!c.extra)
+                EXPECT_TRUE(step.detail.contains(QStringLiteral("COVERING INDEX"))) << text(steps);
+        }
+        EXPECT_TRUE(walksIndex) << text(steps);
+        if (!c.extra) {
+            const QList<Step> count = plan(statements.count, statements.params);
+            EXPECT_TRUE(
+                QString::fromStdString(text(count)).contains(QStringLiteral("COVERING INDEX")))
+                << text(count);
+        }
+    }
+
+    for (const std::optional<QString> &sectionId :
+        {std::optional<QString>(), std::optional<QString>(QStringLiteral("default"))}) {
+        const SqlClause search
+            = storedSongSearchStatement(QStringLiteral("blue"), sectionId, QStringLiteral("srv"));
+        const QList<Step> steps = plan(search.first, search.second);
+        EXPECT_EQ(steps.first().detail, QStringLiteral("SCAN a")) << text(steps);
+        EXPECT_FALSE(
+            QString::fromStdString(text(steps)).contains(QStringLiteral("index_song_section")))
+            << text(steps);
+    }
+}
+
 TEST(ListClauses, BuildersGiveNoClauseForNothingAndBindEveryValue)
 {
     EXPECT_FALSE(songFilterClause({}));
@@ -227,7 +336,7 @@ TEST_F(ListQueriesTest, AlbumClausesOnStoredAlbums)
             queryAlbumPage({f(FilterType::albumType, k.type)}, 1, 20, {SortType::addTimeDesc}));
         QStringList got;
         for (const AlbumRecord &a : page.items)
-            got << a.id;
+            got << a.album.id;
         EXPECT_EQ(got, k.expected) << int(k.type);
     }
 }

@@ -366,7 +366,7 @@ TEST_F(MusicServiceExtTest, AlbumsAndPlaylistsOfTwoServersWithTheSameItemIdsStay
         SCOPED_TRACE(id.toStdString());
         const auto album = wait(MusicServiceExt::albumDetailExt(server(id, false), "a1"));
         ASSERT_TRUE(album);
-        EXPECT_EQ(album->title, QStringLiteral("Album of ") + id);
+        EXPECT_EQ(album->album.title, QStringLiteral("Album of ") + id);
         // A failing server leaves the answer to the store.
         const auto tracks = wait(MusicServiceExt::songsInPlaylist(
             server(id, true, true), "p1", "Mix", 10, {SortType::addTimeAsc}));

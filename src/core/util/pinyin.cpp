@@ -1,5 +1,7 @@
 #include "core/util/pinyin.h"
 
+#include <QHash>
+
 #include <unicode/translit.h>
 #include <unicode/uscript.h>
 
@@ -147,10 +149,21 @@ QString shortPinyin(const QString &whole, PinyinStyle style)
     const QString text = length < whole.size() ? whole.left(length) : whole;
     if (isAscii(text))
         return text;
-    return mapHanRuns(text, [style](const std::u32string &run, bool atStart) {
+    // Names repeat (an album's title and artists on each of its songs): each distinct text is
+    // converted once per thread. The cache is dropped whole when it grows past its bound.
+    constexpr qsizetype kCacheLimit = 20000;
+    thread_local QHash<QString, QString> cache[2];
+    QHash<QString, QString> &known = cache[style == PinyinStyle::name ? 1 : 0];
+    if (const auto it = known.constFind(text); it != known.constEnd())
+        return it.value();
+    QString converted = mapHanRuns(text, [style](const std::u32string &run, bool atStart) {
         // The surname reading applies to the text's leading characters only.
         return shortRun(run, atStart ? style : PinyinStyle::plain);
     });
+    if (known.size() >= kCacheLimit)
+        known.clear();
+    known.insert(text, converted);
+    return converted;
 }
 
 QString fullPinyin(const QString &text)

@@ -4,6 +4,8 @@
 #include "service/music_service.h"
 #include "service/subsonic/subsonic_response_info.h"
 
+#include "core/async/off_thread.h"
+
 #include <array>
 
 namespace {
@@ -53,6 +55,10 @@ std::optional<QString> firstHeading(const QString &page)
     return std::nullopt;
 }
 
+// From this size on an answer (a page of a library) is read on a worker thread, so the window
+// keeps turning while the XML tree is built; smaller ones are read at once.
+constexpr qsizetype kReadOffThreadFrom = 64 * 1024;
+
 } // namespace
 
 QCoro::Task<ResponseAction> SubsonicInterceptor::onResponse(HttpResponse response)
@@ -60,7 +66,18 @@ QCoro::Task<ResponseAction> SubsonicInterceptor::onResponse(HttpResponse respons
     if (!isRequestOfKind(response.request, MusicServerType::subsonic))
         co_return ResponseAction::next(std::move(response));
 
-    auto envelope = readSubsonicEnvelope(response);
+    using Envelope = std::variant<SubsonicResponseInfo, SubsonicEnvelopeFailure>;
+    Envelope envelope;
+    if (response.body.size() >= kReadOffThreadFrom) {
+        // Only the headers and the body go to the worker.
+        HttpResponse answer;
+        answer.headers = response.headers;
+        answer.body = response.body;
+        std::function<Envelope()> read = [answer] { return readSubsonicEnvelope(answer); };
+        envelope = co_await offThread(read);
+    } else {
+        envelope = readSubsonicEnvelope(response);
+    }
     if (auto *info = std::get_if<SubsonicResponseInfo>(&envelope)) {
         response.data = QVariant::fromValue(std::move(*info));
         co_return ResponseAction::next(std::move(response));

@@ -1,6 +1,7 @@
 #include "service/subsonic/subsonic_service.h"
 
 #include "core/async/detached.h"
+#include "core/async/off_thread.h"
 
 #include "core/log/app_logger.h"
 #include "core/redact.h"
@@ -18,6 +19,9 @@ Q_LOGGING_CATEGORY(subsonicServiceLog, "SubsonicService")
 namespace {
 
 const QString subsonicType = QStringLiteral("subsonic");
+
+// From this many items on, an answer's records are read on a worker thread.
+constexpr qsizetype kReadOffThreadFrom = 100;
 
 HttpQuery q(const QString &key, const QString &value)
 {
@@ -394,18 +398,25 @@ QCoro::Task<SearchResult> SubsonicService::search(SearchQuery query)
         + q(QStringLiteral("albumOffset"), QStringLiteral("0"))
         + q(QStringLiteral("songOffset"), number(query.offset.value_or(0))) + auth();
     const auto info = co_await call(QStringLiteral("search3"), params);
-    SearchResult result;
-    if (info && info->first()) {
-        for (const XmlElement &element : info->first()->children) {
+    if (!info || !info->first())
+        co_return SearchResult{};
+    std::function<SearchResult()> read = [answer = *info->first(), serverId = config().id] {
+        SearchResult result;
+        for (const XmlElement &element : answer.children) {
             if (element.name == u"artist")
-                result.artists.append(artistFromSubsonic(element, config().id));
+                result.artists.append(artistFromSubsonic(element, serverId));
             else if (element.name == u"album")
-                result.albums.append(albumFromSubsonic(element, config().id));
+                result.albums.append(albumFromSubsonic(element, serverId));
             else if (element.name == u"song")
-                result.songs.append(songFromSubsonic(element, config().id));
+                result.songs.append(songFromSubsonic(element, serverId));
         }
-    }
-    co_return result;
+        return result;
+    };
+    // A page of the library (hundreds of songs with their pinyin keys and dates) is read on a
+    // worker thread; a short answer at once.
+    if (info->first()->children.size() >= kReadOffThreadFrom)
+        co_return co_await offThread(read);
+    co_return read();
 }
 
 QCoro::Task<QList<Song>> SubsonicService::similarSongs(QString songId)

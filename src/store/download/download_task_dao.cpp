@@ -1,19 +1,10 @@
 #include "store/download/download_task_dao.h"
 
-#include "store/library_store.h"
+#include "store/tables/table_statements.h"
 
 namespace {
 
 const QString orderByStatus = QStringLiteral(" ORDER BY download_status, create_time");
-
-QList<DownloadTask> tasksOf(const QList<SqlRow> &rows)
-{
-    QList<DownloadTask> tasks;
-    tasks.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        tasks.append(DownloadTask::fromRow(row));
-    return tasks;
-}
 
 QCoro::Task<int> setStatus(Database &db, DownloadStatus to, std::optional<QString> id,
     DownloadStatus first, DownloadStatus second)
@@ -59,27 +50,21 @@ QCoro::Task<std::optional<DownloadTask>> DownloadTaskDao::nextTask(QStringList s
             params << id;
     }
     sql += orderByStatus + QStringLiteral(" LIMIT 1");
-    const std::optional<SqlRow> row = co_await m_db->queryFirst(sql, params);
-    if (!row)
-        co_return std::nullopt;
-    co_return DownloadTask::fromRow(*row);
+    co_return co_await m_db->queryFirstAs(sql, params, DownloadTask::fromRow);
 }
 
 QCoro::Task<QList<DownloadTask>> DownloadTaskDao::allTasks()
 {
     const QString sql = QStringLiteral("SELECT * FROM download_task") + orderByStatus;
-    const QList<SqlRow> rows = co_await m_db->query(sql);
-    co_return tasksOf(rows);
+    const QVariantList params;
+    co_return co_await m_db->queryAs(sql, params, DownloadTask::fromRow);
 }
 
 QCoro::Task<std::optional<DownloadTask>> DownloadTaskDao::findTask(QString id)
 {
     const QString sql = QStringLiteral("SELECT * FROM download_task WHERE _id = ?");
     const QVariantList params{id};
-    const std::optional<SqlRow> row = co_await m_db->queryFirst(sql, params);
-    if (!row)
-        co_return std::nullopt;
-    co_return DownloadTask::fromRow(*row);
+    co_return co_await m_db->queryFirstAs(sql, params, DownloadTask::fromRow);
 }
 
 QCoro::Task<int> DownloadTaskDao::insertTasks(QList<DownloadTask> tasks)
@@ -120,4 +105,17 @@ QCoro::Task<int> DownloadTaskDao::pauseTasks(std::optional<QString> id)
 {
     co_return co_await setStatus(*m_db, DownloadStatus::paused, std::move(id),
         DownloadStatus::pending, DownloadStatus::downloading);
+}
+
+QCoro::Task<qint64> DownloadTaskDao::deleteDownloadTasksOfServer(
+    QString serverId, std::optional<QString> sectionId)
+{
+    QString condition;
+    QVariantList params;
+    serverCondition(condition, params, serverId, sectionId);
+    const QString sql = QStringLiteral("DELETE FROM download_task WHERE _id IN (SELECT _id FROM "
+                                       "song WHERE ")
+        + condition + QLatin1Char(')');
+    const ExecResult result = co_await m_db->execute(sql, params);
+    co_return result.changes;
 }

@@ -22,9 +22,6 @@ QCoro::Task<QList<SongRecord>> lastQueueSongs()
     const QString sql = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
         + QStringLiteral(" from song a inner join local_song b on a._id = b._id where 1 = 1")
         + QStringLiteral(" and b.last_queue_order is not null order by b.last_queue_order");
-    const QList<SqlRow> rows = co_await db->query(sql);
-    QList<SongRecord> songs;
-    for (const SqlRow &row : rows)
-        songs.append(songRecordFromRow(row));
-    co_return songs;
+    const QVariantList params;
+    co_return co_await db->queryAs(sql, params, songRecordFromRow);
 }

@@ -270,13 +270,34 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
     m_syncId = run->syncId;
 
     bool cancelledInFlight = false;
+    bool cancelledBetweenSteps = false;
+    bool bulkWrites = false;
+    std::exception_ptr failure;
     try {
-        std::optional<qint64> serverCount = storedScanCount(*config);
-        if (!serverCount) {
-            const MusicServerInfo info
-                = co_await untilCancelled(run->handle, service->serverInfo());
+        // The server's count of now, also for a later run of the same session: songs added
+        // since the last run must be seen. The count kept from an earlier answer stands in
+        // only when the server gives none or cannot be asked.
+        std::optional<qint64> serverCount;
+        std::exception_ptr countFailure;
+        try {
+            QCoro::Task<MusicServerInfo> ask = service->serverInfo();
+            const MusicServerInfo info = co_await untilCancelled(run->handle, std::move(ask));
             if (info.scanStatus)
                 serverCount = info.scanStatus->count;
+        } catch (const SyncCancelled &) {
+            throw;
+        } catch (...) {
+            countFailure = std::current_exception();
+        }
+        if (!serverCount || *serverCount < 0)
+            serverCount = storedScanCount(*config);
+        if (countFailure) {
+            if (!serverCount)
+                std::rethrow_exception(countFailure);
+            logWarning(kTag,
+                QStringLiteral("The server's song count could not be read, the stored one is "
+                               "used: ")
+                    + errorText(countFailure));
         }
         const qint64 count = std::max<qint64>(serverCount.value_or(0), 0);
         run->serverCount = count;
@@ -295,32 +316,43 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
         if (!force && !noCount && localCount >= count) {
             logInfo(kTag, QStringLiteral("服务端歌曲数量少于本地歌曲数量，无需同步"));
         } else if (run->incremental || force || localCount < 1) {
+            co_await setBulkWrites(run->db, true);
+            bulkWrites = true;
+            // A cancel between the steps ends the run after the bulk writes are over.
             co_await syncSongs(run, localCount, force);
-            if (!isActive(*run)) {
-                finishCancelled(*run);
-                co_return SyncOutcome::cancelled;
-            }
-            co_await syncAlbums(run);
-            if (!isActive(*run)) {
-                finishCancelled(*run);
-                co_return SyncOutcome::cancelled;
-            }
-            co_await syncArtists(run);
-            if (!isActive(*run)) {
-                finishCancelled(*run);
-                co_return SyncOutcome::cancelled;
-            }
-            co_await deleteRowsTheRunDidNotSee(
-                run->db, run->syncId, run->serverId, run->sectionId, run->complete);
+            if (isActive(*run))
+                co_await syncAlbums(run);
+            if (isActive(*run))
+                co_await syncArtists(run);
+            if (isActive(*run))
+                co_await deleteRowsTheRunDidNotSee(
+                    run->db, run->syncId, run->serverId, run->sectionId, run->complete);
+            else
+                cancelledBetweenSteps = true;
         } else {
             logWarning(kTag, QStringLiteral("增量同步未开启，无需同步数据"));
         }
     } catch (const SyncCancelled &) {
         cancelledInFlight = true;
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
+        failure = std::current_exception();
+    }
+    if (bulkWrites) {
+        try {
+            co_await setBulkWrites(run->db, false);
+        } catch (...) {
+            logWarning(kTag,
+                QStringLiteral("The write-ahead log could not be checkpointed: ")
+                    + errorText(std::current_exception()));
+        }
+    }
+    if (failure) {
         finishRun(*run);
-        std::rethrow_exception(error);
+        std::rethrow_exception(failure);
+    }
+    if (cancelledBetweenSteps) {
+        finishCancelled(*run);
+        co_return SyncOutcome::cancelled;
     }
     if (cancelledInFlight) {
         // The step that waited drops its entry as a step ended by a cancel does.
@@ -334,6 +366,13 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
     logInfo(kTag, QStringLiteral("服务器数据同步完成"));
     co_return SyncOutcome::completed;
 }
+
+namespace {
+using SongPages = std::pair<QList<Song>, bool>;
+// Songs are written in transactions of at least this many (whole pages; two pairs of Subsonic
+// pages): fewer, larger commits, each index page written once per commit.
+constexpr qsizetype kSongsPerCommit = 2000;
+} // namespace
 
 QCoro::Task<void> SyncServerDataRepository::syncSongs(
     std::shared_ptr<Run> run, qint64 localCount, bool force)
@@ -349,21 +388,54 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
     // has finished. Otherwise the run goes on after the pages stored already.
     qint64 page = force ? 1 : localCount / run->pageSize + 1;
     bool exhausted = false;
-    // Twice the count the server gave, and a few pages for songs added meanwhile.
-    PagingGuard guard(
+    // Twice the count the server gave, and a few pages for songs added meanwhile. Shared: a
+    // fetch asked for ahead may still run when the loop has ended, until it is awaited below.
+    auto guard = std::make_shared<PagingGuard>(
         run->serverCount > 0 ? 2 * run->serverCount + 20 * run->pageSize : kUnboundedItems);
-    while (true) {
-        const auto [songs, more] = co_await fetchSongPages(run, page, guard);
-        if (songs.isEmpty()) {
+    // A forced run marks its songs, so that the ones it did not see can go at its end.
+    const std::optional<QString> syncId
+        = force ? std::optional<QString>(run->syncId) : std::nullopt;
+    // The next pair of pages is asked for before the songs in hand are written: the server
+    // answers while the database writes. The songs go in whole pages, in page order, so every
+    // commit ends at a page boundary that a later run resumes after; what was received before
+    // a failed or cancelled fetch is written too.
+    std::optional<QCoro::Task<SongPages>> ahead = fetchSongPages(run, page, *guard);
+    QList<Song> pending;
+    std::exception_ptr failure;
+    while (ahead) {
+        QCoro::Task<SongPages> next = std::move(*ahead);
+        ahead.reset();
+        std::optional<SongPages> pages;
+        std::exception_ptr fetchFailure;
+        try {
+            pages = co_await std::move(next);
+        } catch (...) {
+            fetchFailure = std::current_exception();
+        }
+        if (fetchFailure) {
+            if (!pending.isEmpty())
+                co_await saveSyncedSongs(run->db, pending, syncId);
+            std::rethrow_exception(fetchFailure);
+        }
+        const bool more = pages->second;
+        if (pages->first.isEmpty()) {
             exhausted = true;
             break;
         }
-        // A forced run marks its songs, so that the ones it did not see can go at its end.
-        const std::optional<QString> syncId
-            = force ? std::optional<QString>(run->syncId) : std::nullopt;
-        co_await saveSyncedSongs(run->db, songs, syncId);
+        if (more && isActive(*run))
+            ahead = fetchSongPages(run, page + 2, *guard);
+        pending += pages->first;
         run->report(
             AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
+        if (pending.size() >= kSongsPerCommit || !more || !isActive(*run)) {
+            try {
+                co_await saveSyncedSongs(run->db, pending, syncId);
+            } catch (...) {
+                failure = std::current_exception();
+                break;
+            }
+            pending.clear();
+        }
         if (!isActive(*run))
             break;
         if (!more) {
@@ -372,6 +444,24 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
         }
         page += 2;
     }
+    if (ahead) {
+        // The pages asked for ahead: a cancelled run still writes a pair that arrives within
+        // the grace, as it did before pages were asked for ahead; after a failure they are
+        // dropped.
+        QCoro::Task<SongPages> next = std::move(*ahead);
+        ahead.reset();
+        std::optional<SongPages> late;
+        try {
+            late = co_await std::move(next);
+        } catch (...) {
+        }
+        if (!failure && late)
+            pending += late->first;
+    }
+    if (!failure && !pending.isEmpty())
+        co_await saveSyncedSongs(run->db, pending, syncId);
+    if (failure)
+        std::rethrow_exception(failure);
     run->complete.songs = force && exhausted && !run->leftOut.songs;
 
     logInfo(kTag, withId("歌曲数据同步完成(id: ", run->syncId));

@@ -6,13 +6,32 @@
 #include <QSet>
 
 namespace {
-void insertRow(DatabaseConnection &connection, const QString &table, const RowValues &row,
-    ConflictResolution conflict)
+
+// The insert of one table's rows, prepared once per job: every row of a table has the same
+// columns, so the statement of the first row serves all of them.
+class RowInserter
 {
-    // The same columns give the same text, so the connection's statement cache prepares each
-    // insert once per sync.
-    connection.execute(insertSql(table, row, conflict), rowParams(row));
-}
+public:
+    RowInserter(DatabaseConnection &connection, QString table, ConflictResolution conflict)
+        : m_connection(connection)
+        , m_table(std::move(table))
+        , m_conflict(conflict)
+    {
+    }
+    void insert(const RowValues &row)
+    {
+        if (!m_statement.isValid())
+            m_statement = m_connection.prepareStatement(insertSql(m_table, row, m_conflict));
+        m_connection.execute(m_statement, row);
+    }
+
+private:
+    DatabaseConnection &m_connection;
+    QString m_table;
+    ConflictResolution m_conflict;
+    DatabaseConnection::Statement m_statement;
+};
+
 } // namespace
 
 QCoro::Task<void> saveSyncedSongs(
@@ -20,8 +39,8 @@ QCoro::Task<void> saveSyncedSongs(
 {
     auto job = [songs = std::move(songs), syncId = std::move(syncId)](
                    DatabaseConnection &connection) {
-        const QString folderTable = QStringLiteral("folder");
-        const QString songTable = QStringLiteral("song");
+        RowInserter folderRows(connection, QStringLiteral("folder"), ConflictResolution::ignore);
+        RowInserter songRows(connection, QStringLiteral("song"), ConflictResolution::replace);
         QSet<QString> folderIds;
         for (const Song &song : songs) {
             SongRecord record = songRecordFromSong(song, syncId);
@@ -30,11 +49,11 @@ QCoro::Task<void> saveSyncedSongs(
                 if (folderIds.contains(folder._id))
                     continue;
                 folderIds.insert(folder._id);
-                insertRow(connection, folderTable, folder.toRow(), ConflictResolution::ignore);
+                folderRows.insert(folder.toRow());
             }
             if (!folders.isEmpty())
                 record.folderId = folders.last()._id;
-            insertRow(connection, songTable, songRecordToRow(record), ConflictResolution::replace);
+            songRows.insert(songRecordToRow(record));
         }
         return 0;
     };
@@ -46,10 +65,9 @@ QCoro::Task<void> saveSyncedAlbums(
 {
     auto job
         = [albums = std::move(albums), syncId = std::move(syncId)](DatabaseConnection &connection) {
-              const QString table = QStringLiteral("album");
+              RowInserter rows(connection, QStringLiteral("album"), ConflictResolution::replace);
               for (const Album &album : albums)
-                  insertRow(connection, table, AlbumRecord::fromAlbum(album, syncId).toRow(),
-                      ConflictResolution::replace);
+                  rows.insert(AlbumRecord::fromAlbum(album, syncId).toRow());
               return 0;
           };
     co_await db->transaction(std::move(job));
@@ -60,13 +78,28 @@ QCoro::Task<void> saveSyncedArtists(
 {
     auto job = [artists = std::move(artists), syncId = std::move(syncId)](
                    DatabaseConnection &connection) {
-        const QString table = QStringLiteral("artist");
+        RowInserter rows(connection, QStringLiteral("artist"), ConflictResolution::replace);
         for (const Artist &artist : artists)
-            insertRow(connection, table, ArtistRecord::fromArtist(artist, syncId).toRow(),
-                ConflictResolution::replace);
+            rows.insert(ArtistRecord::fromArtist(artist, syncId).toRow());
         return 0;
     };
     co_await db->transaction(std::move(job));
+}
+
+QCoro::Task<void> setBulkWrites(std::shared_ptr<Database> db, bool bulk)
+{
+    auto job = [bulk](DatabaseConnection &connection) {
+        if (bulk) {
+            // About 64 MB of log between checkpoints instead of 4 MB: a page that many commits
+            // rewrite is copied once per checkpoint, not once per commit.
+            connection.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
+            return;
+        }
+        connection.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+        // Moves the run's pages into the database file once, instead of at every commit.
+        connection.executeScript(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    };
+    co_await db->run(std::move(job));
 }
 
 QCoro::Task<qint64> countLocalSongs(

@@ -21,6 +21,11 @@ QCoro::Task<void> saveSyncedAlbums(
 QCoro::Task<void> saveSyncedArtists(
     std::shared_ptr<Database> db, QList<Artist> artists, std::optional<QString> syncId);
 
+// While a run writes its pages, the write-ahead log is copied into the database file after
+// about 64 MB instead of after every 4 MB (which is every commit of a page batch); ending the
+// bulk writes restores that and copies the log once.
+QCoro::Task<void> setBulkWrites(std::shared_ptr<Database> db, bool bulk);
+
 // "select count(*) a from song where server_id = ? and section_id = ?"
 QCoro::Task<qint64> countLocalSongs(
     std::shared_ptr<Database> db, QString serverId, QString sectionId);

@@ -278,6 +278,42 @@ TEST_F(SubsonicServiceTest, ListPagingFollowsTheServersLists)
     EXPECT_EQ(search.queryItemValue("albumCount"), "0");
 }
 
+// A page of the library is large enough to be read on a worker thread: it comes back whole and
+// in order, Chinese titles, sort keys and dates included, and an error envelope of that size is
+// still an error.
+TEST_F(SubsonicServiceTest, ALargeSongPageIsReadWholeAndInOrder)
+{
+    QByteArray songs;
+    for (int i = 0; i < 600; ++i)
+        songs += "<song id=\"s" + QByteArray::number(i) + "\" title=\""
+            + (i % 2 ? "Song " : "晴天 ") + QByteArray::number(i)
+            + "\" album=\"专辑\" artist=\"周杰伦\" created=\"2015-01-01T00:00:0"
+            + QByteArray::number(i % 10) + ".000Z\" type=\"music\" path=\"" + QByteArray(200, 'p')
+            + "\"/>";
+    server.on("/rest/search3", xml(envelope("<searchResult3>" + songs + "</searchResult3>")));
+    SongListQuery all;
+    all.size = 600;
+    const auto page = run(service->songList(all)).value;
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->items.size(), 600);
+    EXPECT_EQ(page->items.first().id, "s0");
+    EXPECT_EQ(page->items.last().id, "s599");
+    EXPECT_EQ(page->items.first().title, QStringLiteral("晴天 0"));
+    EXPECT_EQ(page->items.first().titleAlpha, QStringLiteral("qt 0000000000"));
+    EXPECT_EQ(page->items.at(1).albumAlpha, QStringLiteral("zj"));
+    EXPECT_EQ(page->items.at(3).createTime,
+        QDateTime(QDate(2015, 1, 1), QTime(0, 0, 3), Qt::UTC).toLocalTime());
+
+    server.on("/rest/search3",
+        xml(envelope("<error code=\"50\" message=\"" + QByteArray(70000, 'x') + "\"/>",
+            R"(status="failed" version="1.16.1")")));
+    const auto failed = run(service->songList(all));
+    ASSERT_TRUE(failed.failure);
+    const auto error = errorOf(failed.failure);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->type, MSExceptionType::insufficientPermissions);
+}
+
 TEST_F(SubsonicServiceTest, IdsAndTextsArePercentEncoded)
 {
     login();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/async/next_turn.h"
 #include "core/async/async_primitives.h"
+#include "core/async/next_turn.h"
 #include "service/music_service.h"
 
 #include <QList>
@@ -29,6 +29,8 @@ public:
     {
         ++serverInfoCalls;
         co_await nextTurn();
+        if (failServerInfo)
+            throw std::runtime_error("server information failed");
         MusicServerInfo info;
         info.scanStatus = ScanStatus{};
         info.scanStatus->count = reportedCount;
@@ -171,6 +173,7 @@ public:
     QList<SongListQuery> songRequests;
     QList<AlbumListQuery> albumRequests;
     int serverInfoCalls = 0;
+    bool failServerInfo = false;
     int inFlight = 0;
     int maxInFlight = 0;
 

@@ -264,7 +264,7 @@ TEST_F(SyncFixture, CancelDuringTheAlbumStepKeepsEveryAlbumRow)
     LogCapture log;
     serve(MusicServerType::subsonic, 1200);
     AlbumRecord old = AlbumRecord::fromAlbum(service->albumList.first(), QStringLiteral("oldrun"));
-    old.id = QStringLiteral("gone");
+    old.album.id = QStringLiteral("gone");
     old._id = QStringLiteral("subsonic_srv1_gone");
     wait(albumDao().save(old));
     service->onAlbumPage = [this](qint64) { repository->cancel(QStringLiteral("srv1")); };
@@ -335,8 +335,8 @@ TEST_F(SyncFixture, AudioStationAlbumsGetTheServerOrderAsTimeAdded)
     const std::optional<AlbumRecord> third
         = wait(albumDao().findByItemId(QStringLiteral("al2"), QStringLiteral("srv1")));
     ASSERT_TRUE(first && third);
-    EXPECT_EQ(first->createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 0)));
-    EXPECT_EQ(third->createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 2)));
+    EXPECT_EQ(first->album.createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 0)));
+    EXPECT_EQ(third->album.createdTime, QDateTime(QDate(1997, 11, 12), QTime(0, 0, 2)));
 }
 
 TEST_F(SyncFixture, AFailingSongPageFailsTheRunAndFreesTheRepository)
@@ -520,6 +520,53 @@ TEST_F(SyncFixture, AStoredScanCountOfMinusOneIsNoCount)
     EXPECT_EQ(run(), SyncOutcome::completed);
     EXPECT_EQ(service->serverInfoCalls, 1);
     EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+}
+
+// A later run of the same session asks the server for its count of now: the count an earlier
+// answer left in the configuration would hide the songs added since.
+TEST_F(SyncFixture, ALaterRunAsksTheServerForItsCurrentCount)
+{
+    serve(MusicServerType::subsonic, 1200);
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    settings.currentServer()->info = Json{{"scanStatus", {{"count", 1200}}}};
+    service->generate(300, 1200);
+    service->reportedCount = 1500;
+    service->songRequests.clear();
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_EQ(service->serverInfoCalls, 2);
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+
+    // A server that cannot be asked: the kept count stands in, and the run goes on.
+    service->failServerInfo = true;
+    settings.currentServer()->info = Json{{"scanStatus", {{"count", 1600}}}};
+    service->generate(100, 1500);
+    LogCapture log;
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+    EXPECT_TRUE(log.contains(QStringLiteral("the stored one is used")));
+}
+
+// The next pair of pages is asked for before the songs in hand are written, never more than two
+// pages at a time; the songs go in batches of whole pages, in page order.
+TEST_F(SyncFixture, TheNextPagesAreAskedForWhileThePagesBeforeAreWritten)
+{
+    serve(MusicServerType::subsonic, 3300);
+    // A second connection reads what is committed without turning the loop.
+    DatabaseConnection peek;
+    peek.open(dir.filePath(QStringLiteral("tonvale.db")));
+    QList<qint64> storedWhenAsked;
+    service->onSongPage = [&](qint64 page) {
+        if (page % 2 == 1)
+            storedWhenAsked << peek.query(QStringLiteral("SELECT count(*) FROM song"))
+                                   .first()
+                                   .value(0)
+                                   .toLongLong();
+    };
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+    EXPECT_EQ(service->maxInFlight, 2);
+    // Pages 5+6 are asked for before pages 1 to 4 are stored, 7+8 once they are.
+    EXPECT_EQ(storedWhenAsked, (QList<qint64>{0, 0, 0, 2000}));
 }
 
 TEST_F(SyncFixture, ACancelEndsTheRunWhileItsRequestIsStalled)

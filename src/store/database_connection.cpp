@@ -1,0 +1,328 @@
+#include "store/database_connection.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// Statements kept prepared; id lists of varying length would otherwise grow the cache forever.
+constexpr int kStatementCacheLimit = 64;
+
+QString engineText(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database is not open");
+}
+
+} // namespace
+
+DatabaseConnection::~DatabaseConnection()
+{
+    close();
+}
+
+void DatabaseConnection::open(const QString &path)
+{
+    close();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text
+            = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw DatabaseError(QStringLiteral("open %1: %2").arg(path, text), rc);
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    // A busy file (another process checkpointing) is waited for instead of failing at once.
+    sqlite3_busy_timeout(m_db, 5000);
+}
+
+void DatabaseConnection::close()
+{
+    clearCache();
+    m_counts.clear();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void DatabaseConnection::clearCache()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_cache))
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+}
+
+void DatabaseConnection::fail(const QString &context, int code)
+{
+    throw DatabaseError(
+        QStringLiteral("%1 (code %2), sql: %3").arg(engineText(m_db)).arg(code).arg(context), code);
+}
+
+sqlite3_stmt *DatabaseConnection::prepare(const QString &sql, bool &cached)
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("database is not open"));
+    if (sqlite3_stmt *stmt = m_cache.value(sql)) {
+        cached = true;
+        return stmt;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(
+        m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(sql, rc);
+    if (!stmt) // only white space or a comment
+        throw DatabaseError(QStringLiteral("empty statement: %1").arg(sql));
+    if (m_cache.size() >= kStatementCacheLimit)
+        clearCache();
+    m_cache.insert(sql, stmt);
+    cached = true;
+    return stmt;
+}
+
+void DatabaseConnection::bindAll(sqlite3_stmt *stmt, const QVariantList &params)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        throw DatabaseError(
+            QStringLiteral("statement takes %1 values, %2 given").arg(expected).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        bindValue(stmt, i + 1, params.at(i));
+}
+
+void DatabaseConnection::bindValue(sqlite3_stmt *stmt, int pos, const QVariant &v)
+{
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(stmt, pos);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt, pos, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, pos, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, pos, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(
+                stmt, pos, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, pos, text.constData(), sqlite3_uint64(text.size()),
+                SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_sql(stmt)), rc);
+}
+
+namespace {
+
+// Resets the statement however the step ends, so a cached statement never stays busy.
+struct StatementReset
+{
+    sqlite3_stmt *stmt;
+    ~StatementReset()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+QVariant columnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+            sqlite3_column_bytes(stmt, i)));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+QList<SqlRow> DatabaseConnection::query(const QString &sql, const QVariantList &params)
+{
+    bool cached = false;
+    sqlite3_stmt *stmt = prepare(sql, cached);
+    StatementReset reset{stmt};
+    bindAll(stmt, params);
+    const int count = sqlite3_column_count(stmt);
+    auto columns = std::make_shared<SqlRow::Columns>();
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        columns->names.append(name);
+        // A join may name a column twice (a._id, b._id): the first one wins, as in the select list.
+        if (!columns->index.contains(name))
+            columns->index.insert(name, i);
+    }
+    QList<SqlRow> rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(sql, rc);
+        QVariantList values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values.append(columnValue(stmt, i));
+        rows.append(SqlRow(columns, std::move(values)));
+    }
+    return rows;
+}
+
+ExecResult DatabaseConnection::step(sqlite3_stmt *stmt, const QString &context)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
+    if (rc != SQLITE_DONE)
+        fail(context.isEmpty() ? QString::fromUtf8(sqlite3_sql(stmt)) : context, rc);
+    return ExecResult{sqlite3_changes64(m_db), sqlite3_last_insert_rowid(m_db)};
+}
+
+ExecResult DatabaseConnection::execute(const QString &sql, const QVariantList &params)
+{
+    bool cached = false;
+    sqlite3_stmt *stmt = prepare(sql, cached);
+    StatementReset reset{stmt};
+    bindAll(stmt, params);
+    return step(stmt, sql);
+}
+
+DatabaseConnection::Statement::Statement(Statement &&other) noexcept
+    : m_stmt(std::exchange(other.m_stmt, nullptr))
+{
+}
+
+DatabaseConnection::Statement &DatabaseConnection::Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+    }
+    return *this;
+}
+
+DatabaseConnection::Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+DatabaseConnection::Statement DatabaseConnection::prepareStatement(const QString &sql)
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("database is not open"));
+    const QByteArray text = sql.toUtf8();
+    Statement statement;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+        SQLITE_PREPARE_PERSISTENT, &statement.m_stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(sql, rc);
+    if (!statement.m_stmt)
+        throw DatabaseError(QStringLiteral("empty statement: %1").arg(sql));
+    return statement;
+}
+
+ExecResult DatabaseConnection::execute(Statement &statement, const RowValues &row)
+{
+    sqlite3_stmt *stmt = statement.m_stmt;
+    if (!stmt)
+        throw DatabaseError(QStringLiteral("statement is not prepared"));
+    StatementReset reset{stmt};
+    if (sqlite3_bind_parameter_count(stmt) != int(row.size()))
+        throw DatabaseError(QStringLiteral("statement takes %1 values, %2 given")
+                                .arg(sqlite3_bind_parameter_count(stmt))
+                                .arg(row.size()));
+    for (std::size_t i = 0; i < row.size(); ++i)
+        bindValue(stmt, int(i) + 1, row[i].second);
+    return step(stmt, QString());
+}
+
+void DatabaseConnection::executeScript(const QString &sql)
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("database is not open"));
+    char *error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString text = error ? QString::fromUtf8(error) : engineText(m_db);
+        sqlite3_free(error);
+        throw DatabaseError(QStringLiteral("%1 (code %2), sql: %3").arg(text).arg(rc).arg(sql), rc);
+    }
+}
+
+qint64 DatabaseConnection::cachedCount(const QString &sql, const QVariantList &params)
+{
+    // Changes of this connection and commits of others, as of now.
+    const qint64 changes = m_db ? sqlite3_total_changes64(m_db) : 0;
+    const QList<SqlRow> version = query(QStringLiteral("PRAGMA data_version"));
+    const qint64 dataVersion = version.isEmpty() ? 0 : version.first().value(0).toLongLong();
+    QString key = sql;
+    for (const QVariant &param : params)
+        key += QChar(0x1f) + QString::number(param.typeId()) + QLatin1Char(':') + param.toString();
+    const auto it = m_counts.constFind(key);
+    if (it != m_counts.constEnd() && it->changes == changes && it->dataVersion == dataVersion)
+        return it->value;
+    const QList<SqlRow> rows = query(sql, params);
+    const qint64 value = rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
+    if (m_counts.size() >= 32)
+        m_counts.clear();
+    m_counts.insert(key, CountEntry{changes, dataVersion, value});
+    return value;
+}
+
+int DatabaseConnection::userVersion()
+{
+    const QList<SqlRow> rows = query(QStringLiteral("PRAGMA user_version"));
+    return rows.isEmpty() ? 0 : rows.first().value(0).toInt();
+}
+
+void DatabaseConnection::setUserVersion(int version)
+{
+    // PRAGMA takes no bound values; the version is an integer of ours.
+    executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+QStringList DatabaseConnection::columnsOf(const QString &table)
+{
+    QStringList names;
+    const QList<SqlRow> rows
+        = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    for (const SqlRow &row : rows)
+        names.append(row.value(0).toString());
+    return names;
+}
+
+bool DatabaseConnection::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}

@@ -1,0 +1,200 @@
+#include "store/tables/playlist_table.h"
+
+#include "store/library_database.h"
+#include "store/tables/row_columns.h"
+#include "store/tables/table_statements.h"
+
+// g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
+// call below is a named local.
+
+LocalPlaylistRecord LocalPlaylistRecord::fromRow(const SqlRow &row)
+{
+    return {
+        requiredText(row, QStringLiteral("_id")), requiredInt(row, QStringLiteral("order_index"))};
+}
+
+PlaylistRecord PlaylistRecord::fromPlaylist(const Playlist &playlist)
+{
+    PlaylistRecord r;
+    r.playlist = playlist;
+    r._id = defaultRowKey(playlist.serverType, playlist.serverId, playlist.itemId);
+    return r;
+}
+
+PlaylistRecord PlaylistRecord::fromRow(const SqlRow &row)
+{
+    PlaylistRecord r;
+    Playlist &p = r.playlist;
+    p.serverType = requiredText(row, QStringLiteral("server_type"));
+    p.serverId = requiredText(row, QStringLiteral("server_id"));
+    p.sectionId = requiredText(row, QStringLiteral("section_id"));
+    p.itemId = requiredText(row, QStringLiteral("item_id"));
+    r._id = defaultRowKey(p.serverType, p.serverId, p.itemId);
+    p.name = optionalText(row, QStringLiteral("name")).value_or(QString());
+    p.coverArtId = optionalText(row, QStringLiteral("cover_art_id"));
+    p.songCount = requiredInt(row, QStringLiteral("songCount"));
+    p.duration = requiredInt(row, QStringLiteral("duration"));
+    p.rules = optionalText(row, QStringLiteral("rules"));
+    p.isPublic = readFlag(row, QStringLiteral("public"));
+    p.comment = optionalText(row, QStringLiteral("comment"));
+    p.owner = optionalText(row, QStringLiteral("owner")).value_or(QString());
+    p.created = parseDateOrNull(row.value(QStringLiteral("create_time")))
+                    .value_or(QDateTime::currentDateTime());
+    p.updated = parseDateOrNull(row.value(QStringLiteral("update_time")))
+                    .value_or(QDateTime::currentDateTime());
+    r.syncId = optionalText(row, QStringLiteral("sync_id"));
+    return r;
+}
+
+RowValues PlaylistRecord::toRow() const
+{
+    return {
+        // Keyed with the server in the key, like songs: two servers may share item ids.
+        {QStringLiteral("_id"), _id},
+        {QStringLiteral("server_type"), playlist.serverType},
+        {QStringLiteral("server_id"), playlist.serverId},
+        {QStringLiteral("section_id"), playlist.sectionId},
+        {QStringLiteral("item_id"), playlist.itemId},
+        {QStringLiteral("name"), playlist.name},
+        {QStringLiteral("cover_art_id"), textOrNull(playlist.coverArtId)},
+        {QStringLiteral("songCount"), qlonglong(playlist.songCount)},
+        {QStringLiteral("duration"), qlonglong(playlist.duration)},
+        {QStringLiteral("rules"), textOrNull(playlist.rules)},
+        {QStringLiteral("public"), playlist.isPublic ? 1 : 0},
+        {QStringLiteral("comment"), textOrNull(playlist.comment)},
+        {QStringLiteral("owner"), playlist.owner.value_or(QString())},
+        {QStringLiteral("create_time"), toDateText(playlist.created)},
+        {QStringLiteral("update_time"), toDateText(playlist.updated)},
+        {QStringLiteral("sync_id"), textOrNull(syncId)},
+    };
+}
+
+bool comparePlaylistOrder(const PlaylistRecord &a, const PlaylistRecord &b)
+{
+    const qint64 ia = a.localOrder ? a.localOrder->orderIndex : 0;
+    const qint64 ib = b.localOrder ? b.localOrder->orderIndex : 0;
+    if (ia != ib)
+        return ia < ib;
+    return a.playlist.created > b.playlist.created;
+}
+
+RowValues PlaylistSongRelation::toRow() const
+{
+    return {
+        {QStringLiteral("song_list_id"), songListId},
+        {QStringLiteral("song_list_name"), songListName},
+        {QStringLiteral("song_id"), songId},
+        {QStringLiteral("song_title"), songTitle},
+        {QStringLiteral("list_index"), qlonglong(listIndex)},
+        {QStringLiteral("remove_id"), removeId},
+    };
+}
+
+QCoro::Task<std::optional<PlaylistRecord>> playlistRecordByItemId(
+    QString itemId, std::optional<QString> sectionId, QString serverId)
+{
+    auto db = libraryDatabase();
+    if (!db)
+        co_return std::nullopt;
+    QString sql = QStringLiteral("SELECT * FROM song_list WHERE server_id = ? and item_id = ?");
+    QVariantList params{serverId, itemId};
+    if (sectionId) {
+        sql += QStringLiteral(" and section_id = ?");
+        params << *sectionId;
+    }
+    co_return co_await db->queryFirstAs(sql, params, PlaylistRecord::fromRow);
+}
+
+QCoro::Task<QList<PlaylistRecord>> playlistRecordsOfServer(
+    std::optional<QString> sectionId, QString serverId)
+{
+    auto db = requireLibraryDatabase();
+    QString condition;
+    QVariantList params;
+    serverCondition(condition, params, serverId, sectionId);
+    const QString sql = QStringLiteral("SELECT * FROM song_list WHERE ") + condition;
+    co_return co_await db->queryAs(sql, params, PlaylistRecord::fromRow);
+}
+
+QCoro::Task<qint64> savePlaylistRecord(PlaylistRecord record)
+{
+    auto db = libraryDatabase();
+    if (!db)
+        co_return 0;
+    const QString table = QStringLiteral("song_list");
+    const RowValues row = record.toRow();
+    co_return co_await db->insert(table, row, ConflictResolution::replace);
+}
+
+QCoro::Task<void> savePlaylistRecords(QList<PlaylistRecord> records)
+{
+    auto db = requireLibraryDatabase();
+    const QString table = QStringLiteral("song_list");
+    const auto toRow = [](const PlaylistRecord &record) { return record.toRow(); };
+    co_await writeRecords(db, table, std::move(records), toRow, ConflictResolution::replace);
+}
+
+QCoro::Task<qint64> updatePlaylistRecord(PlaylistRecord record)
+{
+    auto db = requireLibraryDatabase();
+    const QString table = QStringLiteral("song_list");
+    const auto [sql, params] = updateByIdStatement(table, record.toRow(), record._id);
+    const ExecResult result = co_await db->execute(sql, params);
+    co_return result.changes;
+}
+
+QCoro::Task<std::optional<LocalPlaylistRecord>> findLocalPlaylist(QString id)
+{
+    auto db = requireLibraryDatabase();
+    const QString sql = QStringLiteral("SELECT * FROM local_playlist WHERE _id = ?");
+    const QVariantList params{id};
+    co_return co_await db->queryFirstAs(sql, params, LocalPlaylistRecord::fromRow);
+}
+
+QCoro::Task<void> savePlaylistRelations(QList<PlaylistSongRelation> relations)
+{
+    auto db = requireLibraryDatabase();
+    const QString table = QStringLiteral("song_list_relation");
+    const auto toRow = [](const PlaylistSongRelation &record) { return record.toRow(); };
+    co_await writeRecords(db, table, std::move(relations), toRow, ConflictResolution::replace);
+}
+
+QCoro::Task<void> deletePlaylistRelations(QString playlistId)
+{
+    auto db = libraryDatabase();
+    if (!db)
+        co_return;
+    const QString sql = QStringLiteral("DELETE FROM song_list_relation WHERE song_list_id = ?");
+    const QVariantList params{playlistId};
+    co_await db->execute(sql, params);
+}
+
+QCoro::Task<qint64> deletePlaylistsOfServer(QString serverId, std::optional<QString> sectionId)
+{
+    const QString table = QStringLiteral("song_list");
+    co_return co_await deleteRowsOfServer(table, serverId, sectionId);
+}
+
+QCoro::Task<qint64> deletePlaylistRelationsOfServer(QString serverId)
+{
+    const QString table = QStringLiteral("song_list_relation");
+    const QString condition
+        = QStringLiteral("song_list_id IN (SELECT _id FROM song_list WHERE server_id = ?)");
+    const QVariantList params{serverId};
+    co_return co_await deleteWhere(table, condition, params);
+}
+
+QCoro::Task<qint64> deletePlaylistRow(QString playlistId)
+{
+    const QString table = QStringLiteral("song_list");
+    const QString condition = QStringLiteral("_id = ?");
+    const QVariantList params{playlistId};
+    co_return co_await deleteWhere(table, condition, params);
+}
+
+QCoro::Task<qint64> deleteRelationsOfSongs(QStringList ids)
+{
+    const QString table = QStringLiteral("song_list_relation");
+    const QString column = QStringLiteral("song_id");
+    co_return co_await deleteIn(table, column, ids);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "service/model/entities.h"
+#include "service/model/song_record.h"
+#include "store/database.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+// Tables "song_list" (the server playlists), "local_playlist" (the user's own order of them)
+// and "song_list_relation" (their entries). Reads build their records on the database thread.
+// No open database: saving a playlist answers 0, the lookup by item id none, deleting a
+// playlist's relations nothing; the others fail with a DatabaseError.
+
+// One "local_playlist" row: the user's own place of a playlist.
+struct LocalPlaylistRecord
+{
+    QString _id;
+    qint64 orderIndex = 0;
+    static LocalPlaylistRecord fromRow(const SqlRow &row);
+    bool operator==(const LocalPlaylistRecord &) const = default;
+};
+
+// A playlist as the store keeps it: the playlist with the store's own fields.
+struct PlaylistRecord
+{
+    Playlist playlist;
+    QString _id; // always server type, server id and item id joined with "_"
+    std::optional<QString> syncId;
+    std::optional<LocalPlaylistRecord> localOrder;
+    QList<SongRecord> songs;
+
+    static PlaylistRecord fromPlaylist(const Playlist &playlist);
+    static PlaylistRecord fromRow(const SqlRow &row);
+    RowValues toRow() const;
+
+    bool operator==(const PlaylistRecord &) const = default;
+};
+
+// Playlists by local order index ascending (none counts as 0), then newer creation first.
+bool comparePlaylistOrder(const PlaylistRecord &a, const PlaylistRecord &b);
+
+// One entry of a playlist: row of "song_list_relation".
+struct PlaylistSongRelation
+{
+    QString songListId; // the playlist's row key
+    QString songListName;
+    QString songId; // the song's row key
+    QString songTitle;
+    qint64 listIndex = 0;
+    QString removeId;
+    RowValues toRow() const;
+    bool operator==(const PlaylistSongRelation &) const = default;
+};
+
+QCoro::Task<std::optional<PlaylistRecord>> playlistRecordByItemId(
+    QString itemId, std::optional<QString> sectionId, QString serverId);
+QCoro::Task<QList<PlaylistRecord>> playlistRecordsOfServer(
+    std::optional<QString> sectionId, QString serverId);
+QCoro::Task<qint64> savePlaylistRecord(PlaylistRecord record);
+QCoro::Task<void> savePlaylistRecords(QList<PlaylistRecord> records);
+QCoro::Task<qint64> updatePlaylistRecord(PlaylistRecord record);
+QCoro::Task<std::optional<LocalPlaylistRecord>> findLocalPlaylist(QString id);
+QCoro::Task<void> savePlaylistRelations(QList<PlaylistSongRelation> relations);
+QCoro::Task<void> deletePlaylistRelations(QString playlistId);
+QCoro::Task<qint64> deletePlaylistsOfServer(
+    QString serverId, std::optional<QString> sectionId = {});
+QCoro::Task<qint64> deletePlaylistRelationsOfServer(QString serverId);
+QCoro::Task<qint64> deletePlaylistRow(QString playlistId);
+QCoro::Task<qint64> deleteRelationsOfSongs(QStringList ids);
