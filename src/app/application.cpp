@@ -15,18 +15,18 @@
 #include "playback/next_song_precache.h"
 #include "playback/play_service_bloc.h"
 #include "playback/queue_persistence.h"
-#include "shell/login_page_switch.h"
 #include "playback/server_data_notify.h"
 #include "shell/audio_handler.h"
 #include "shell/hotkeys/menu_bar_controller.h"
+#include "shell/login_page_switch.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/mpris_service.h"
+#include "shell/music_bar/music_bar_model.h"
 #include "shell/qml_engine.h"
 #include "shell/router.h"
+#include "shell/sidebar/sidebar.h"
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
-#include "shell/music_bar/music_bar_model.h"
-#include "shell/sidebar/sidebar.h"
 #include "shell/utility_channel.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/window_bloc.h"
@@ -37,6 +37,7 @@
 #include "views/connecting_overlay.h"
 #include "views/dialog_host.h"
 #include "views/download/download_services.h"
+#include "views/songs/song_actions.h"
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
@@ -135,15 +136,17 @@ void Application::createRootView()
     m_toastHostSlot.emplace(*m_toastHost);
     m_backgroundTasks = std::make_unique<BackgroundTasks>(nullptr);
     m_backgroundTasksSlot.emplace(*m_backgroundTasks);
-    m_desktop = std::make_unique<DesktopIntegration>(DesktopIntegration::Environment{
-        [this]() -> QWindow * { return mainWindow(); },
-        [this](HotKeyAction action) { performHotkeyAction(*this, action); }, [this] { quit(); }});
+    m_desktop = std::make_unique<DesktopIntegration>(
+        DesktopIntegration::Environment{[this]() -> QWindow * { return mainWindow(); },
+            [this](HotKeyAction action) { performHotkeyAction(*this, action); },
+            [this] { exitApplication(); }});
     m_windowBloc = std::make_unique<WindowBloc>(nullptr);
     m_windowBlocSlot.emplace(*m_windowBloc);
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
     m_musicBar = std::make_unique<MusicBarModel>(nullptr);
     m_musicBarSlot.emplace(*m_musicBar);
+    connectFavouriteActions();
     createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     setUpQmlEngine(*m_engine);
@@ -158,6 +161,21 @@ void Application::createRootView()
     m_windowBloc->attach(mainWindow());
     if (m_player)
         m_musicBar->attach(m_player.get());
+}
+
+// The music bar's heart, the like hotkey, the media controls and the lyric strip star the
+// current song through the song actions: the server first, then the store and the current item.
+void Application::connectFavouriteActions()
+{
+    m_musicBar->setFavouriteAction([](QStringList ids, bool starred) -> QCoro::Task<bool> {
+        co_return co_await SongActions::setSongsFavourite(starred, ids);
+    });
+    m_audioHandler->setFavouriteSetter([](bool starred, QStringList ids) -> QCoro::Task<bool> {
+        const bool accepted = co_await SongActions::setSongsFavourite(starred, ids);
+        if (accepted)
+            showSuccessToast(QCoreApplication::translate("SongMenu", "Operation successful"));
+        co_return accepted;
+    });
 }
 
 void Application::createExitSequence()
@@ -266,6 +284,21 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
         m_musicBar->attach(m_player.get());
         m_musicBar->attachLyrics(&m_lyrics->bloc());
     }
+}
+
+void Application::exitApplication()
+{
+    if (m_quitting)
+        return;
+    if (!m_exit) {
+        quit();
+        return;
+    }
+    m_quitting = true;
+    // A player or store that no longer answers must not keep the app open.
+    QTimer::singleShot(
+        ExitSequence::quitDelayMs + 3000, m_exit.get(), [] { QCoreApplication::quit(); });
+    m_exit->exitApplication();
 }
 
 QCoro::Task<void> Application::quit()

@@ -77,6 +77,10 @@ public:
     // Quits the event loop after `saveBeforeQuit`; a save that hangs does not keep the app
     // from quitting.
     QCoro::Task<void> quit();
+    // The user's Quit (menu bar, tray): the exit sequence, which closes the dialog, shows
+    // "Exiting app...", stops the player and the media controls, writes the play queue and
+    // quits; a step that hangs does not keep the app from quitting.
+    void exitApplication();
     // The forced save of the last play queue: no change is lost at quit.
     QCoro::Task<void> saveBeforeQuit();
 
@@ -102,6 +106,7 @@ public:
     void createRootView();
     void createUtilityChannel();
     void createExitSequence();
+    void connectFavouriteActions();
     void adoptLibraryDatabase(std::shared_ptr<Database> db);
     void installLifecycleHandler();
     MacStatusBarChannels &createStatusBarChannels();

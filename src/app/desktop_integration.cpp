@@ -11,6 +11,8 @@
 #include "shell/hotkeys/hotkey_settings.h"
 #include "shell/hotkeys/menu_bar_controller.h"
 #include "shell/hotkeys/x11_hotkey_service.h"
+#include "shell/music_bar/music_bar_model.h"
+#include "shell/window/window_bloc.h"
 #include "views/toast_host.h"
 
 #include <QQuickWindow>
@@ -131,10 +133,17 @@ void performHotkeyAction(Application &app, HotKeyAction action)
             router->push(QStringLiteral("/search/"));
         break;
     case HotKeyAction::miniMode:
+        if (WindowBloc *window = app.windowBloc()) {
+            if (window->isMini())
+                window->restoreWindow();
+            else
+                window->enterMiniWindow();
+        }
+        break;
     case HotKeyAction::pushPlayingPage:
-        // The window modes and the now-playing overlay belong to the desktop shell.
-        logDebug(
-            QStringLiteral("HotkeyBloc"), QStringLiteral("no handler for ") + enumName(action));
+        // On the desktop the now-playing page is the panel over the shell.
+        if (MusicBarModel *bar = app.musicBar())
+            bar->setNowPlayingPanelShown(true);
         break;
     case HotKeyAction::none:
         break;

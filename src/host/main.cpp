@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
         [&application] { application.raiseMainWindow(); });
     // The status item's end of the channel is open before the app first shows it.
     DesktopHost desktop({[&application] { return application.mainWindow(); },
-        [&application] { application.quit(); }});
+        [&application] { application.exitApplication(); }});
     // Every way out saves the play queue first: a signal, or closing the last window while
     // nothing (tray icon, lyric strip) could bring it back.
     quitOnTerminationSignals([&application] { application.quit(); });

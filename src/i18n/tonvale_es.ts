@@ -833,6 +833,10 @@
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>Modo ventana pequeña</translation>
+    </message>
 </context>
 <context>
     <name>Sidebar</name>

@@ -833,6 +833,10 @@
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>小窗模式</translation>
+    </message>
 </context>
 <context>
     <name>Sidebar</name>

@@ -1,14 +1,19 @@
 // The app's owner built in this process, as the program builds it: its start-up wires the
 // parts that the store, the settings and the services look up.
 #include "app/application.h"
+#include "app/desktop_integration.h"
 #include "playback/play_service_bloc.h"
 #include "shell/audio_handler.h"
+#include "shell/hotkeys/menu_bar_controller.h"
 #include "shell/mpris_service.h"
+#include "shell/music_bar/music_bar_model.h"
 #include "shell/window/exit_sequence.h"
+#include "shell/window/window_bloc.h"
 #include "store/library_store.h"
 #include "support/coro.h"
 
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -116,25 +121,76 @@ TEST(Application, ThePlayQueueIsSavedAtQuitAndRestoredAtTheNextStart)
     EXPECT_EQ(queue->currentItem()->itemId, QStringLiteral("q0"));
 }
 
-TEST(Application, TheExitSequenceWritesTheLastPlaylist)
+// One stored song as the queue `queueId`, with no saved queue yet.
+void queueOneSong(Application &app, const QString &songId, const QString &queueId, PlayMode mode)
 {
     SongRecord song = storedSong();
-    song.id = QStringLiteral("x1");
+    song.id = songId;
     song = songRecordFromSong(song);
-    Application app;
-    wait(app.start());
-    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
-    ASSERT_NE(app.exitSequence(), nullptr);
     wait(saveSongRecords({song}));
     LocalSongInfo info;
     info._id = song._id;
     wait(saveLocalSongInfos({info}));
     PreferencesStore::instance().remove(QStringLiteral("last_playlist"));
-    app.playerManager()->queueManager()->setQueue(PlayQueue::create(
-        {AudioInfo::fromSong(song)}, 0, QStringLiteral("album=al9"), PlayMode::shuffle));
+    app.playerManager()->queueManager()->setQueue(
+        PlayQueue::create({AudioInfo::fromSong(song)}, 0, queueId, mode));
+}
+
+QString savedPlaylist()
+{
+    return PreferencesStore::instance().value(QStringLiteral("last_playlist")).toString();
+}
+
+TEST(Application, TheExitSequenceWritesTheLastPlaylist)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    ASSERT_NE(app.exitSequence(), nullptr);
+    queueOneSong(app, QStringLiteral("x1"), QStringLiteral("album=al9"), PlayMode::shuffle);
     wait(app.exitSequence()->run());
-    const QString saved = PreferencesStore::instance().value(QStringLiteral("last_playlist")).toString();
+    const QString saved = savedPlaylist();
     EXPECT_TRUE(saved.contains(QStringLiteral("album=al9"))) << saved.toStdString();
+}
+
+TEST(Application, TheHotkeysSwitchTheMiniWindowAndOpenTheNowPlayingPanel)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_NE(app.windowBloc(), nullptr);
+    ASSERT_NE(app.musicBar(), nullptr);
+    // A first start opens on the login page; the mini window shows only its bar and the page
+    // comes back with the normal window.
+    auto *login
+        = app.mainWindow()->contentItem()->findChild<QQuickItem *>(QStringLiteral("loginLayer"));
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->isVisible());
+    QObject *page = login->property("item").value<QObject *>();
+    EXPECT_NE(page, nullptr);
+    performHotkeyAction(app, HotKeyAction::miniMode);
+    EXPECT_TRUE(app.windowBloc()->isMini());
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_EQ(login->property("item").value<QObject *>(), page) << "what was typed stays";
+    performHotkeyAction(app, HotKeyAction::miniMode);
+    EXPECT_FALSE(app.windowBloc()->isMini()) << "the same key brings the normal window back";
+    EXPECT_TRUE(login->isVisible());
+
+    EXPECT_FALSE(app.musicBar()->nowPlayingPanelShown());
+    performHotkeyAction(app, HotKeyAction::pushPlayingPage);
+    EXPECT_TRUE(app.musicBar()->nowPlayingPanelShown());
+}
+
+TEST(Application, TheMenuBarsQuitRunsTheExitSequence)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    queueOneSong(app, QStringLiteral("m1"), QStringLiteral("album=al7"), PlayMode::all);
+    ASSERT_NE(app.desktop(), nullptr);
+    app.desktop()->menuBar().quit();
+    EXPECT_TRUE(app.exitSequence()->running());
+    app.desktop()->menuBar().quit(); // a second Quit while it runs changes nothing
+    ASSERT_TRUE(spinUntil([] { return savedPlaylist().contains(QStringLiteral("album=al7")); }));
 }
 
 TEST(Application, NoObjectOutlivesTheApplicationObject)

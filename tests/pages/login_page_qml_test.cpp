@@ -5,6 +5,9 @@
 #include "service/plex/plex_fakes.h"
 #include "service/service_test_support.h"
 #include "service/settings/app_settings.h"
+#include "shell/hotkeys/hotkey_bloc.h"
+#include "shell/hotkeys/hotkey_settings.h"
+#include "shell/hotkeys/system_hotkey_service.h"
 #include "shell/login_page_switch.h"
 #include "shell/qml_engine.h"
 #include "shell/theme.h"
@@ -259,7 +262,8 @@ TEST_F(LoginPageQml, ThePlexServerChoice)
     typeInto("usernameFieldInput", account.login);
     typeInto("passwordFieldInput", account.password);
     click("loginButton");
-    ASSERT_TRUE(spinUntil([&] { return controller->stateName() == u"selectPlexServer"_qs; }, 15000));
+    ASSERT_TRUE(
+        spinUntil([&] { return controller->stateName() == u"selectPlexServer"_qs; }, 15000));
     settle();
     // The account's first server is marked.
     EXPECT_EQ(controller->selectedPlexServer(), u"Attic"_qs);
@@ -298,8 +302,8 @@ TEST_F(LoginPageQml, TheConnectionLinesPage)
         &engine, QUrl(u"qrc:/Tonvale/Pages/qml/settings/ConnectionLinesPage.qml"_qs));
     for (const QQmlError &e : component.errors())
         warnings << e.toString();
-    page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{u"arguments"_qs, QVariantMap{{u"extra"_qs, QVariant::fromValue(static_cast<QObject *>(&lines))}}}}));
+    page = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{u"arguments"_qs,
+        QVariantMap{{u"extra"_qs, QVariant::fromValue(static_cast<QObject *>(&lines))}}}}));
     ASSERT_NE(page, nullptr) << warnings.join(u'\n').toStdString();
     page->setParentItem(window.contentItem());
     page->setSize(window.size());
@@ -311,4 +315,39 @@ TEST_F(LoginPageQml, TheConnectionLinesPage)
     shoot(u"connection_lines"_qs);
     delete page; // before the controller it shows
     page = nullptr;
+}
+
+TEST_F(LoginPageQml, TypingAConnectionLineTurnsTheHotkeysOff)
+{
+    UnavailableHotkeyService service;
+    HotkeyBloc::Environment env;
+    env.service = &service;
+    env.storedActions = [] { return QList<HotKeyAction>{}; };
+    HotkeyBloc hotkeys(std::move(env));
+    HotkeySettings settings;
+    HotkeySettings::currentSlot() = &settings;
+    settings.setBloc(&hotkeys);
+    const auto disabled = [&hotkeys] { return hotkeyFields(hotkeys.state()).disabled; };
+
+    QQmlComponent component(
+        &engine, QUrl(u"qrc:/Tonvale/Pages/qml/settings/ConnectionEditPage.qml"_qs));
+    for (const QQmlError &e : component.errors())
+        warnings << e.toString();
+    page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{u"arguments"_qs, QVariantMap{{u"url"_qs, u"http://192.168.1.2:4040/"_qs}}}}));
+    ASSERT_NE(page, nullptr) << warnings.join(u'\n').toStdString();
+    page->setParentItem(window.contentItem());
+    page->setSize(window.size());
+    window.show();
+    window.requestActivate();
+    // The field takes the focus after the first frame: the hotkeys go off at once.
+    EXPECT_TRUE(spinUntil(disabled, 2000));
+    find("lineUrlField")->setFocus(false);
+    EXPECT_TRUE(spinUntil([&] { return !disabled(); }, 2000)) << "the focus left the field";
+    find("lineUrlField")->forceActiveFocus();
+    EXPECT_TRUE(spinUntil(disabled, 2000));
+    delete page; // closing the page with the focus in its field turns them on again
+    page = nullptr;
+    EXPECT_TRUE(spinUntil([&] { return !disabled(); }, 2000));
+    HotkeySettings::currentSlot() = nullptr;
 }

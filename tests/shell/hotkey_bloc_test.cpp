@@ -196,12 +196,36 @@ TEST(SystemHotkeys, DefaultsAndLabels)
     }
 }
 
+TEST(MenuBarController, HelpItemsOpenOnlyTheAddressesTheBuildSets)
+{
+    QList<QUrl> opened;
+    MenuBarController::Environment env;
+    env.openUrl = [&opened](const QUrl &url) { opened << url; };
+    {
+        MenuBarController menu(env); // this build sets no address
+        for (const QString page : {u"faq"_qs, u"website"_qs, u"feedback"_qs}) {
+            EXPECT_FALSE(menu.hasHelp(page)) << page.toStdString();
+            menu.openHelp(page);
+        }
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    env.help = {QUrl(u"http://127.0.0.1/faq"_qs), {}, QUrl(u"http://127.0.0.1/feedback"_qs)};
+    MenuBarController menu(env);
+    EXPECT_TRUE(menu.hasHelp(u"faq"_qs));
+    EXPECT_FALSE(menu.hasHelp(u"website"_qs));
+    EXPECT_FALSE(menu.hasHelp(u"elsewhere"_qs));
+    for (const QString page : {u"faq"_qs, u"website"_qs, u"feedback"_qs, u"elsewhere"_qs})
+        menu.openHelp(page);
+    EXPECT_EQ(opened,
+        (QList<QUrl>{QUrl(u"http://127.0.0.1/faq"_qs), QUrl(u"http://127.0.0.1/feedback"_qs)}));
+}
+
 TEST(MenuBarController, MarksTheCurrentPlayModeAndSwitchesOnlyToAnother)
 {
     PlayMode current = PlayMode::shuffle;
     QList<PlayMode> switched;
-    MenuBarController menu(
-        {[&current] { return current; }, [&switched](PlayMode mode) { switched << mode; }, {}, {}});
+    MenuBarController menu({[&current] { return current; },
+        [&switched](PlayMode mode) { switched << mode; }, {}, {}, {}});
     EXPECT_EQ(menu.playModeTitle(u"shuffle"_qs), u"✓ Shuffle Play"_qs);
     EXPECT_EQ(menu.playModeTitle(u"all"_qs), u"\u3000 Sequential Play"_qs);
     EXPECT_EQ(menu.playModeTitle(u"one"_qs), u"\u3000 Single Loop"_qs);

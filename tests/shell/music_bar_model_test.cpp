@@ -3,9 +3,15 @@
 #include "media_controls_fixture.h"
 #include "shell/music_bar/music_bar_model.h"
 
+#include <QCoroTimer>
 #include <gtest/gtest.h>
 
 namespace {
+
+void spinFor(int ms)
+{
+    spinUntil([] { return false; }, ms);
+}
 
 class MusicBar : public MediaControlsTest
 {
@@ -16,8 +22,12 @@ protected:
         MusicBarModel::Environment env;
         env.rewindSeconds = [this] { return rewind; };
         env.longAudioMinMinutes = [] { return qint64(7); };
-        env.setFavourite = [this](const QStringList &ids, bool on) {
+        // The server's answer comes when the test gives it (`answer`).
+        env.setFavourite = [this](QStringList ids, bool on) -> QCoro::Task<bool> {
             favourites << (ids.join(',') + (on ? "+" : "-"));
+            while (!answer)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_return *answer;
         };
         env.push = [this](const QString &location) { pushed << location; };
         bar = std::make_unique<MusicBarModel>(env);
@@ -40,6 +50,7 @@ protected:
 
     qint64 rewind = 15;
     QStringList favourites;
+    std::optional<bool> answer = true;
     QStringList pushed;
     std::unique_ptr<MusicBarModel> bar;
 };
@@ -151,6 +162,36 @@ TEST_F(MusicBar, FavouriteAndQueueButtonsNeedASong)
     EXPECT_EQ(favourites, QStringList{id + "+"});
     EXPECT_TRUE(bar->starred());
     EXPECT_TRUE(bar->canShowQueue());
+}
+
+TEST_F(MusicBar, TheHeartChangesOnlyOnceTheServerAcceptedIt)
+{
+    playQueue(2, 0);
+    const QString id = currentId();
+
+    answer.reset();
+    bar->toggleFavourite();
+    EXPECT_EQ(favourites, QStringList{id + "+"});
+    spinFor(30);
+    EXPECT_FALSE(bar->starred()) << "no answer yet: the heart stays";
+    answer = true;
+    EXPECT_TRUE(spinUntil([&] { return bar->starred(); }));
+
+    answer = false;
+    bar->toggleFavourite();
+    spinFor(30);
+    EXPECT_EQ(favourites, (QStringList{id + "+", id + "-"}));
+    EXPECT_TRUE(bar->starred()) << "refused: the heart stays filled";
+
+    // The answer arrives after the song changed: the new song's heart is left alone.
+    answer.reset();
+    bar->toggleFavourite();
+    bar->rightTapped();
+    settleRefresh();
+    ASSERT_NE(currentId(), id);
+    answer = true;
+    spinFor(30);
+    EXPECT_FALSE(bar->starred());
 }
 
 TEST_F(MusicBar, TheTitleOpensTheNowPlayingPanelThenTheSongDetails)

@@ -102,8 +102,9 @@ protected:
         MusicBarModel::Environment barEnv;
         barEnv.rewindSeconds = [] { return qint64(15); };
         barEnv.longAudioMinMinutes = [] { return qint64(7); };
-        barEnv.setFavourite = [this](const QStringList &ids, bool on) {
+        barEnv.setFavourite = [this](QStringList ids, bool on) -> QCoro::Task<bool> {
             favourites << ids.join(',') + (on ? "+" : "-");
+            co_return true;
         };
         bar = std::make_unique<MusicBarModel>(barEnv);
         barSlot.emplace(*bar);
@@ -116,8 +117,8 @@ protected:
         windowSlot.emplace(*windowBloc);
 
         engine = std::make_unique<QQmlApplicationEngine>();
-        QObject::connect(engine.get(), &QQmlApplicationEngine::warnings,
-            [](const QList<QQmlError> &warnings) {
+        QObject::connect(
+            engine.get(), &QQmlApplicationEngine::warnings, [](const QList<QQmlError> &warnings) {
                 for (const QQmlError &w : warnings)
                     g_messages << w.toString();
             });
@@ -156,14 +157,16 @@ protected:
     void click(QQuickItem *item)
     {
         ASSERT_NE(item, nullptr);
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        const QPoint centre
+            = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseMove(window, centre);
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
     }
     void hover(QQuickItem *item)
     {
         ASSERT_NE(item, nullptr);
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        const QPoint centre
+            = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseMove(window, centre - QPoint(5, 0));
         QTest::mouseMove(window, centre);
         QTest::qWait(50);
@@ -317,11 +320,42 @@ TEST_F(ShellQml, TheMiniWindowAndBack)
     EXPECT_EQ(window->size(), QSize(1200, 800));
 }
 
+TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
+{
+    load(MusicServerType::subsonic, false);
+    playQueue(2, 0);
+    EXPECT_EQ(find(QStringLiteral("outputDeviceButton")), nullptr) << "not in the music bar";
+    click(find(QStringLiteral("musicBarCover")));
+    QTest::qWait(50);
+    ASSERT_TRUE(bar->nowPlayingPanelShown());
+    QQuickItem *topBar = find(QStringLiteral("nowPlayingTopBar"));
+    ASSERT_NE(topBar, nullptr);
+    QQuickItem *device = find(QStringLiteral("outputDeviceButton"));
+    ASSERT_NE(device, nullptr);
+    QQuickItem *mini = find(QStringLiteral("nowPlayingMiniWindowButton"));
+    ASSERT_NE(mini, nullptr);
+    // At the right of the bar: the device button, then the mini-window button.
+    const qreal deviceX = device->mapToScene({0, 0}).x();
+    EXPECT_GT(deviceX, window->width() / 2.0);
+    EXPECT_LT(deviceX, mini->mapToScene({0, 0}).x());
+    screenshot(grab(), QStringLiteral("now_playing_panel"));
+
+    click(mini);
+    QTest::qWait(100);
+    EXPECT_TRUE(windowBloc->isMini());
+    windowBloc->restoreWindow();
+    QTest::qWait(100);
+    click(find(QStringLiteral("nowPlayingCloseButton")));
+    QTest::qWait(50);
+    EXPECT_FALSE(bar->nowPlayingPanelShown());
+}
+
 TEST_F(ShellQml, TheUrlViewerShowsACodeOfItsUrl)
 {
     load(MusicServerType::subsonic, false);
     const QString url = QStringLiteral("http://127.0.0.1:4533/share/8Jd2");
-    ASSERT_TRUE(router.get().push(QStringLiteral("/url_viewer?url=") + QUrl::toPercentEncoding(url)));
+    ASSERT_TRUE(
+        router.get().push(QStringLiteral("/url_viewer?url=") + QUrl::toPercentEncoding(url)));
     QTest::qWait(100);
     QQuickItem *page = find(QStringLiteral("urlViewerPage"));
     ASSERT_NE(page, nullptr);
@@ -333,7 +367,8 @@ TEST_F(ShellQml, TheUrlViewerShowsACodeOfItsUrl)
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), path});
+    zbar.start(
+        QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), path});
     ASSERT_TRUE(zbar.waitForFinished(20000));
     EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), url);
 }

@@ -38,7 +38,23 @@ public:
             warnings << e.toString();
         return made;
     }
+    // The menu bar on this controller; `evaluate` runs an expression on it.
+    std::unique_ptr<QObject> menuBar(MenuBarController &controller)
+    {
+        std::unique_ptr<QObject> bar = create(u"qrc:/Tonvale/Shell/qml/AppMenuBar.qml"_qs,
+            {{u"controller"_qs, QVariant::fromValue(&controller)},
+                {u"appWindow"_qs, QVariant::fromValue(static_cast<QObject *>(&window))}});
+        menu = bar.get();
+        return bar;
+    }
+    QVariant evaluate(const QString &expression)
+    {
+        QQmlExpression e(qmlContext(menu), menu, expression);
+        return e.evaluate();
+    }
     QQmlEngine engine;
+    QQuickWindow window;
+    QObject *menu = nullptr;
     QStringList warnings;
 };
 
@@ -64,17 +80,12 @@ TEST(DesktopMenus, TheMenuBarMarksTheCurrentPlayMode)
     QList<PlayMode> switched;
     MenuBarController controller(
         {[&current] { return current; }, [&switched](PlayMode mode) { switched << mode; }, {}, {}});
-    QQuickWindow window;
     Harness harness;
-    std::unique_ptr<QObject> bar = harness.create(u"qrc:/Tonvale/Shell/qml/AppMenuBar.qml"_qs,
-        {{u"controller"_qs, QVariant::fromValue(&controller)},
-            {u"appWindow"_qs, QVariant::fromValue(static_cast<QObject *>(&window))}});
+    std::unique_ptr<QObject> bar = harness.menuBar(controller);
     ASSERT_NE(bar, nullptr) << harness.warnings.join(u'\n').toStdString();
     // Play Control is the second menu, Play Mode its seventh entry: all, shuffle, one.
-    const auto evaluate = [&bar](const QString &expression) {
-        QQmlExpression e(qmlContext(bar.get()), bar.get(), expression);
-        return e.evaluate();
-    };
+    const auto evaluate
+        = [&harness](const QString &expression) { return harness.evaluate(expression); };
     const auto text = [&evaluate](int index) {
         return evaluate(u"menuAt(1).menuAt(6).itemAt(%1).text"_qs.arg(index)).toString();
     };
@@ -86,6 +97,26 @@ TEST(DesktopMenus, TheMenuBarMarksTheCurrentPlayMode)
     EXPECT_EQ(text(1), u"\u3000 Shuffle Play"_qs);
     evaluate(u"menuAt(1).menuAt(6).itemAt(0).triggered()"_qs);
     EXPECT_EQ(switched, QList<PlayMode>{PlayMode::all});
+    EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
+}
+
+TEST(DesktopMenus, TheHelpMenuKeepsItsItemsAndEnablesThoseWithAnAddress)
+{
+    MenuBarController::Environment env;
+    env.help.website = QUrl(u"http://127.0.0.1/"_qs);
+    MenuBarController controller(env);
+    Harness harness;
+    std::unique_ptr<QObject> bar = harness.menuBar(controller);
+    ASSERT_NE(bar, nullptr) << harness.warnings.join(u'\n').toStdString();
+    const auto evaluate
+        = [&harness](const QString &expression) { return harness.evaluate(expression); };
+    EXPECT_EQ(evaluate(u"menuAt(3).count"_qs).toInt(), 3);
+    const QStringList titles{u"FAQ"_qs, u"Official Website"_qs, u"Feedback and Suggestions"_qs};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(evaluate(u"menuAt(3).itemAt(%1).text"_qs.arg(i)).toString(), titles.at(i));
+        EXPECT_EQ(evaluate(u"menuAt(3).itemAt(%1).enabled"_qs.arg(i)).toBool(), i == 1)
+            << titles.at(i).toStdString();
+    }
     EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
 }
 

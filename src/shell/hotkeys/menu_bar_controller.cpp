@@ -62,14 +62,34 @@ void MenuBarController::switchPlayMode(const QString &mode)
     m_env.switchPlayMode(*value);
 }
 
+MenuBarController::HelpAddresses MenuBarController::HelpAddresses::fromBuild()
+{
+    return {QUrl(QStringLiteral(TONVALE_FAQ_URL)), QUrl(QStringLiteral(TONVALE_WEBSITE_URL)),
+        QUrl(QStringLiteral(TONVALE_FEEDBACK_URL))};
+}
+
+QUrl MenuBarController::helpAddress(const QString &page) const
+{
+    if (page == QLatin1String("faq"))
+        return m_env.help.faq;
+    if (page == QLatin1String("website"))
+        return m_env.help.website;
+    if (page == QLatin1String("feedback"))
+        return m_env.help.feedback;
+    return {};
+}
+
+bool MenuBarController::hasHelp(const QString &page) const
+{
+    const QUrl address = helpAddress(page);
+    return !address.isEmpty() && address.isValid();
+}
+
 void MenuBarController::openHelp(const QString &page)
 {
-    const char *address = page == QLatin1String("faq") ? faqUrl
-        : page == QLatin1String("website")             ? websiteUrl
-        : page == QLatin1String("feedback")            ? feedbackUrl
-                                                       : nullptr;
-    if (address && m_env.openUrl)
-        m_env.openUrl(QUrl(QString::fromLatin1(address)));
+    const QUrl address = helpAddress(page);
+    if (hasHelp(page) && m_env.openUrl)
+        m_env.openUrl(address);
 }
 
 void MenuBarController::quit()

@@ -23,18 +23,25 @@ class MenuBarController : public QObject
     Q_PROPERTY(QString playMode READ playModeName NOTIFY playModeChanged)
 
 public:
+    // The addresses behind the help items: settings of the build (TONVALE_FAQ_URL,
+    // TONVALE_WEBSITE_URL, TONVALE_FEEDBACK_URL, src/shell/CMakeLists.txt). No address exists
+    // yet, so they are empty by default and their items stay in the menu, disabled.
+    struct HelpAddresses
+    {
+        QUrl faq;
+        QUrl website;
+        QUrl feedback;
+        static HelpAddresses fromBuild();
+    };
     struct Environment
     {
         std::function<PlayMode()> playMode;
         std::function<void(PlayMode)> switchPlayMode;
         std::function<void(const QUrl &)> openUrl;
-        // The app's way out (saves the play queue first).
+        // The app's way out: the exit sequence.
         std::function<void()> quit;
+        HelpAddresses help = HelpAddresses::fromBuild();
     };
-    // The addresses behind the help items.
-    static constexpr const char *faqUrl = "https://tonvale.app/docs/faq";
-    static constexpr const char *websiteUrl = "https://tonvale.app";
-    static constexpr const char *feedbackUrl = "https://tonvale.app/feedback";
 
     explicit MenuBarController(Environment env, QObject *parent = nullptr);
 
@@ -49,8 +56,9 @@ public:
     // "✓ " + the name for the current mode, "　 " + the name for the others.
     Q_INVOKABLE QString playModeTitle(const QString &mode) const;
     Q_INVOKABLE void switchPlayMode(const QString &mode);
-    // "faq", "website" or "feedback".
+    // "faq", "website" or "feedback"; a page without an address opens nothing.
     Q_INVOKABLE void openHelp(const QString &page);
+    Q_INVOKABLE bool hasHelp(const QString &page) const;
     Q_INVOKABLE void quit();
 
     static QString playModeDisplayName(PlayMode mode);
@@ -59,6 +67,8 @@ Q_SIGNALS:
     void playModeChanged();
 
 private:
+    QUrl helpAddress(const QString &page) const;
+
     Environment m_env;
     QPointer<HotkeyBloc> m_hotkeys;
     PlayMode m_shownMode = PlayMode::all;

@@ -392,10 +392,21 @@ void MusicBarModel::toggleFavourite()
 {
     if (!m_song || !m_env.setFavourite)
         return;
-    const bool next = !m_song->starred;
-    m_env.setFavourite({m_song->itemId}, next);
-    m_song->starred = next;
-    Q_EMIT songChanged();
+    // The heart follows the server: it changes only once the server accepted the change, and
+    // only while that song is still the current one.
+    [](QPointer<MusicBarModel> self, QString itemId, bool next) -> QCoro::Task<void> {
+        // The hook lives in this frame: a coroutine lambda's captures must outlive its run.
+        const auto setFavourite = self->m_env.setFavourite;
+        QStringList ids; // no braced list inside co_await on g++ 12
+        ids << itemId;
+        const bool accepted = co_await setFavourite(ids, next);
+        if (!accepted || !self || !self->m_song || self->m_song->itemId != itemId)
+            co_return;
+        if (self->m_song->starred != next) {
+            self->m_song->starred = next;
+            Q_EMIT self->songChanged();
+        }
+    }(QPointer<MusicBarModel>(this), m_song->itemId, !m_song->starred);
 }
 
 void MusicBarModel::pageChanged(int index)

@@ -5,6 +5,7 @@
 #include "playback/player_types.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -59,8 +60,8 @@ class MusicBarModel : public QObject
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
     Q_PROPERTY(bool nowPlayingPanelShown READ nowPlayingPanelShown WRITE setNowPlayingPanelShown
             NOTIFY nowPlayingPanelShownChanged)
-    Q_PROPERTY(QVariant selectionBar READ selectionBar WRITE setSelectionBar NOTIFY
-            selectionBarChanged)
+    Q_PROPERTY(
+        QVariant selectionBar READ selectionBar WRITE setSelectionBar NOTIFY selectionBarChanged)
 
 public:
     struct Environment
@@ -70,8 +71,9 @@ public:
         std::function<bool()> showTitleInControlBar;
         std::function<bool()> darkAppearance;
         std::function<qint64()> musicControllerOffset;
-        // Stars or unstars the songs on their server (and in the store).
-        std::function<void(const QStringList &itemIds, bool starred)> setFavourite;
+        // Stars or unstars the songs on their server (and in the store); true once the
+        // server accepted it.
+        std::function<QCoro::Task<bool>(QStringList itemIds, bool starred)> setFavourite;
         std::function<void(const QString &location)> push;
     };
 
@@ -80,6 +82,11 @@ public:
     MusicBarModel(Environment env, QObject *parent = nullptr);
     ~MusicBarModel() override;
 
+    // The start-up's favourite action (the song actions'), which this module cannot reach.
+    void setFavouriteAction(decltype(Environment::setFavourite) action)
+    {
+        m_env.setFavourite = std::move(action);
+    }
     // Follows this player (none: shows nothing).
     void attach(PlayerManager *player);
     // Follows the lyric lines of the current song.

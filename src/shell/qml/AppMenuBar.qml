@@ -93,14 +93,17 @@ MenuBar {
         title: qsTr("Help")
         Action {
             text: qsTr("FAQ")
+            enabled: bar.controller.hasHelp("faq")
             onTriggered: bar.controller.openHelp("faq")
         }
         Action {
             text: qsTr("Official Website")
+            enabled: bar.controller.hasHelp("website")
             onTriggered: bar.controller.openHelp("website")
         }
         Action {
             text: qsTr("Feedback and Suggestions")
+            enabled: bar.controller.hasHelp("feedback")
             onTriggered: bar.controller.openHelp("feedback")
         }
     }

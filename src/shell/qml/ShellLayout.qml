@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Tonvale.Shell
 import Tonvale.Views
 
@@ -63,8 +64,10 @@ Item {
     }
 
     // The now-playing panel covers the window while it is shown; its page comes with the
-    // now-playing pages, its last row is the music bar.
+    // now-playing pages. Its top bar holds the close button, the output-device button and the
+    // mini-window button; its last row is the music bar.
     Rectangle {
+        id: nowPlayingPanel
         objectName: "nowPlayingPanel"
         anchors.fill: parent
         visible: MusicBarModel.nowPlayingPanelShown
@@ -75,6 +78,47 @@ Item {
             active: parent.visible
             source: "qrc:/Tonvale/Pages/qml/PlaceholderPage.qml"
             onLoaded: item.route = { "name": "nowPlaying", "location": "/now_playing" }
+        }
+        RowLayout {
+            objectName: "nowPlayingTopBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 90
+            anchors.rightMargin: 16
+            anchors.topMargin: 12
+            spacing: 8
+            IconAction {
+                objectName: "nowPlayingCloseButton"
+                iconSource: "../assets/icons/arrow_down.svg"
+                iconColor: hovered ? Theme.onSurface
+                                   : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.6)
+                iconSize: 22
+                hoverEnabled: true
+                Accessible.name: qsTr("Close")
+                onClicked: MusicBarModel.nowPlayingPanelShown = false
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            // Only while the panel shows: the picker lives with the panel's top bar.
+            Loader {
+                objectName: "nowPlayingOutputDevice"
+                active: nowPlayingPanel.visible
+                sourceComponent: OutputDeviceButton {}
+            }
+            IconAction {
+                objectName: "nowPlayingMiniWindowButton"
+                iconSource: "../assets/icons/mini_window.svg"
+                iconColor: Theme.onSurface
+                iconSize: 20
+                hoverEnabled: true
+                Accessible.name: "MiniWindow"
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: qsTr("Mini Window")
+                onClicked: WindowBloc.enterMiniWindow()
+            }
         }
         MusicBar {
             anchors.left: parent.left

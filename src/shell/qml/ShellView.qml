@@ -19,10 +19,13 @@ Item {
     }
 
     // The login page stands above the pages while it is switched on (first start, a further
-    // server); it is made anew every time it shows.
+    // server); it is made anew every time it shows. The mini window (the mini-window hotkey
+    // reaches it) shows only its bar; the page keeps what was typed and comes back with the
+    // normal window.
     Loader {
         objectName: "loginLayer"
         anchors.fill: parent
+        visible: !WindowBloc.isMini
         active: LoginPageSwitch.showLogin
         source: "qrc:/Tonvale/Pages/qml/login/LoginPage.qml"
     }

@@ -27,8 +27,13 @@ Rectangle {
             ToastHost.showErrorToast(qsTr("Add failed"))
     }
 
-    // The field takes the focus after the first frame (typing then reaches it, not the hotkeys).
+    // The field takes the focus after the first frame; while it has the focus the window's
+    // hotkeys are off, so typing reaches the field.
     Component.onCompleted: Qt.callLater(field.forceActiveFocus)
+    Component.onDestruction: {
+        if (field.activeFocus)
+            HotkeySettings.setTextFieldFocused(false)
+    }
 
     Row {
         id: header
@@ -62,5 +67,6 @@ Rectangle {
         placeholderText: "http://192.168.1.2:4533/"
         selectByMouse: true
         onAccepted: page.save()
+        onActiveFocusChanged: HotkeySettings.setTextFieldFocused(activeFocus)
     }
 }
