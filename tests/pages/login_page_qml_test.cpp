@@ -14,6 +14,7 @@
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
 #include "support/loopback_only_interceptor.h"
+#include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_tls.h"
 
@@ -27,13 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString screenshotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_qs;
-    QDir().mkpath(dir);
-    return dir + u'/' + name + u".png"_qs;
-}
 
 // The login page loaded for real in an offscreen window, on real settings and a real hub
 // whose requests may only go to loopback; every QML warning fails the test.
