@@ -45,7 +45,7 @@ DesktopIntegration::DesktopIntegration(Environment env)
             m_env.quit();
     };
     m_menuBar = std::make_unique<MenuBarController>(std::move(menu));
-    m_settings = std::make_unique<HotkeySettings>();
+    m_settings = std::make_unique<HotkeySettings>(nullptr);
     HotkeySettings::currentSlot() = m_settings.get();
 }
 

@@ -11,6 +11,7 @@
 #include "shell/window/window_bloc.h"
 #include "store/library_store.h"
 #include "support/coro.h"
+#include "support/qml_harness.h"
 
 #include <QProcess>
 #include <QQuickItem>
@@ -161,8 +162,7 @@ TEST(Application, TheHotkeysSwitchTheMiniWindowAndOpenTheNowPlayingPanel)
     ASSERT_NE(app.musicBar(), nullptr);
     // A first start opens on the login page; the mini window shows only its bar and the page
     // comes back with the normal window.
-    auto *login
-        = app.mainWindow()->contentItem()->findChild<QQuickItem *>(QStringLiteral("loginLayer"));
+    QQuickItem *login = findItem(app.mainWindow()->contentItem(), QStringLiteral("loginLayer"));
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->isVisible());
     QObject *page = login->property("item").value<QObject *>();

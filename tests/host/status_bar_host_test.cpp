@@ -10,6 +10,7 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/manual_timer.h"
+#include "support/qml_harness.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,13 +26,6 @@
 #include <memory>
 
 namespace {
-
-QString screenshotPath(const QString &name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots"_qs;
-    QDir().mkpath(dir);
-    return dir + u'/' + name + u".png"_qs;
-}
 
 // Every Qt warning while it lives (QML binding errors arrive this way).
 class WarningCatcher

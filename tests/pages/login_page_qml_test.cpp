@@ -318,7 +318,7 @@ TEST_F(LoginPageQml, TypingAConnectionLineTurnsTheHotkeysOff)
     env.service = &service;
     env.storedActions = [] { return QList<HotKeyAction>{}; };
     HotkeyBloc hotkeys(std::move(env));
-    HotkeySettings settings;
+    HotkeySettings settings(nullptr);
     HotkeySettings::currentSlot() = &settings;
     settings.setBloc(&hotkeys);
     const auto disabled = [&hotkeys] { return hotkeyFields(hotkeys.state()).disabled; };

@@ -19,7 +19,7 @@ class HotkeySettings : public QObject
     Q_PROPERTY(QStringList systemActions READ systemActions NOTIFY systemActionsChanged)
 
 public:
-    explicit HotkeySettings(QObject *parent = nullptr);
+    explicit HotkeySettings(QObject *parent); // no default: QML must take the app's instance
     ~HotkeySettings() override;
     static HotkeySettings *create(QQmlEngine *engine, QJSEngine *);
     static HotkeySettings *&currentSlot();
