@@ -158,6 +158,8 @@ TEST(Application, TheHotkeysSwitchTheMiniWindowAndOpenTheNowPlayingPanel)
 {
     Application app;
     wait(app.start());
+    // The player side (and the queue it restores) is ready before the app goes away.
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
     ASSERT_NE(app.windowBloc(), nullptr);
     ASSERT_NE(app.musicBar(), nullptr);
     // A first start opens on the login page; the mini window shows only its bar and the page
