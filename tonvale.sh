@@ -79,6 +79,7 @@ configure_and_build() { # dir, sanitize(ON|OFF), tests(ON|OFF)
     local dir=$1 sanitize=$2 tests=$3 started
     export CCACHE_BASEDIR="$here" CCACHE_SLOPPINESS=pch_defines,time_macros
     export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tonvale-ccache}
+    export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G} # a test and a run tree together pass 5 GB
     phase "configure"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTONVALE_SANITIZE="$sanitize" \
         -DTONVALE_TESTS="$tests"

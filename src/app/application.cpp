@@ -144,6 +144,14 @@ void Application::createRootView()
     m_windowBlocSlot.emplace(*m_windowBloc);
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
+    // With no server set up, the sidebar's entries raise the connect page: the login page.
+    QObject::connect(m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(),
+        [this] {
+            if (!m_sidebar->connectPageShown())
+                return;
+            m_sidebar->setConnectPageShown(false);
+            m_loginSwitch->setShowLogin(true);
+        });
     m_musicBar = std::make_unique<MusicBarModel>(nullptr);
     m_musicBarSlot.emplace(*m_musicBar);
     connectFavouriteActions();

@@ -385,6 +385,7 @@ QCoro::Task<void> PlayerManager::switchPlayer(OutputDevice device)
     if (!target)
         co_return;
     const bool wasPlaying = old && old->isPlaying();
+    const bool oldWasPaused = old && m_currentType != PlayerType::dlna;
     if (old) {
         if (m_currentType == PlayerType::dlna)
             co_await old->stopForSwitch();
@@ -392,8 +393,11 @@ QCoro::Task<void> PlayerManager::switchPlayer(OutputDevice device)
             co_await old->pause();
     }
     if (!co_await target->selectDevice(device)) {
-        // The device went away since the list was made: the output stays where it was.
+        // The device went away since the list was made: the output stays where it was, and
+        // the music it paused goes on.
         notice(QCoreApplication::translate("PlayerManager", "device not found"));
+        if (wasPlaying && oldWasPaused)
+            co_await old->play();
         co_return;
     }
     m_currentType = device.playerType;

@@ -169,17 +169,38 @@ TEST(Application, TheHotkeysSwitchTheMiniWindowAndOpenTheNowPlayingPanel)
     EXPECT_TRUE(login->isVisible());
     QObject *page = login->property("item").value<QObject *>();
     EXPECT_NE(page, nullptr);
+    auto *menuBar = app.mainWindow()->property("menuBar").value<QQuickItem *>();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_TRUE(menuBar->isVisible());
     performHotkeyAction(app, HotKeyAction::miniMode);
     EXPECT_TRUE(app.windowBloc()->isMini());
+    EXPECT_FALSE(menuBar->isVisible()) << "the mini window is only its bar";
     EXPECT_FALSE(login->isVisible());
     EXPECT_EQ(login->property("item").value<QObject *>(), page) << "what was typed stays";
     performHotkeyAction(app, HotKeyAction::miniMode);
     EXPECT_FALSE(app.windowBloc()->isMini()) << "the same key brings the normal window back";
+    EXPECT_TRUE(menuBar->isVisible());
     EXPECT_TRUE(login->isVisible());
 
     EXPECT_FALSE(app.musicBar()->nowPlayingPanelShown());
     performHotkeyAction(app, HotKeyAction::pushPlayingPage);
     EXPECT_TRUE(app.musicBar()->nowPlayingPanelShown());
+}
+
+TEST(Application, WithNoServerTheSidebarRaisesTheLoginPage)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+    ASSERT_NE(app.sidebar(), nullptr);
+    ASSERT_TRUE(app.loginSwitch()->showLogin()) << "a first start opens on the login page";
+    app.loginSwitch()->hide();
+    app.sidebar()->select(1);
+    EXPECT_TRUE(app.loginSwitch()->showLogin());
+    EXPECT_FALSE(app.sidebar()->connectPageShown()) << "the next entry raises it again";
+    app.loginSwitch()->hide();
+    app.sidebar()->select(2);
+    EXPECT_TRUE(app.loginSwitch()->showLogin());
 }
 
 TEST(Application, TheMenuBarsQuitRunsTheExitSequence)

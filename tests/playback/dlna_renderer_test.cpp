@@ -252,8 +252,8 @@ TEST_F(DlnaRendererTest, ARendererThatWentAwayKeepsTheOutputHere)
     wait(manager->switchPlayer(*renderer));
     EXPECT_EQ(manager->currentType(), PlayerType::local);
     EXPECT_EQ(notices, QStringList{QStringLiteral("device not found")});
-    // Only the switch's pause reached this computer.
-    EXPECT_EQ(local->calls(), QStringList{QStringLiteral("pause")});
+    // The switch paused this computer, and its music goes on after the refusal.
+    EXPECT_EQ(local->calls(), (QStringList{QStringLiteral("pause"), QStringLiteral("play")}));
 }
 
 // A renderer of our own that answers every SOAP action with what the case says; an SSDP

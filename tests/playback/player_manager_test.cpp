@@ -223,7 +223,8 @@ TEST_F(PlayerManagerTest, ARefusedOrConnectedDeviceKeepsTheOutput)
     dlna->setSelectAnswer(false);
     wait(manager->switchPlayer(renderer));
     EXPECT_EQ(manager->currentType(), PlayerType::local);
-    EXPECT_FALSE(local->isPlaying()); // stays paused
+    EXPECT_TRUE(local->isPlaying()) << "the music paused for the switch goes on here";
+    EXPECT_EQ(local->calls().filter(QStringLiteral("play")).size(), 1);
     EXPECT_FALSE(dlna->calls().contains(QStringLiteral("play")));
     EXPECT_EQ(notices, QStringList{QStringLiteral("device not found")});
 }

@@ -269,6 +269,51 @@ TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
     })) << "the seek line moves with the arrow keys";
 }
 
+TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
+{
+    load(MusicServerType::navidrome, false);
+    playQueue(3, 0);
+    setPlaying(true);
+    ASSERT_TRUE(bar->hasSong());
+
+    QQuickItem *cover = find(QStringLiteral("musicBarCover"));
+    ASSERT_NE(cover, nullptr);
+    cover->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(settle([&] { return bar->nowPlayingPanelShown(); }));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(settle([&] { return !bar->nowPlayingPanelShown(); }));
+
+    // Tab from the cover enters the middle: the texts and the transport buttons replace the
+    // pager without the pointer, and the next stops are the title and the buttons.
+    QQuickItem *middle = cover->nextItemInFocusChain(true);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->objectName(), QStringLiteral("musicBarMiddle"));
+    middle->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(settle([&] { return find(QStringLiteral("rightButton")) != nullptr; }))
+        << "the transport buttons show while the focus is in the middle";
+    EXPECT_EQ(find(QStringLiteral("queueTitlePager")), nullptr);
+    QStringList stops;
+    QQuickItem *item = middle;
+    for (int i = 0; i < 5 && item; ++i) {
+        item = item->nextItemInFocusChain(true);
+        if (item)
+            stops << item->objectName();
+    }
+    EXPECT_TRUE(stops.contains(QStringLiteral("musicBarTitle"))) << stops.join(' ').toStdString();
+    EXPECT_TRUE(stops.contains(QStringLiteral("rightButton"))) << stops.join(' ').toStdString();
+
+    const QString first = manager->currentItem()->itemId;
+    find(QStringLiteral("rightButton"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    settleRefresh();
+    EXPECT_TRUE(settle([&] { return manager->currentItem()->itemId != first; }));
+
+    find(QStringLiteral("musicBarTitle"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(settle([&] { return bar->nowPlayingPanelShown(); })) << "the title opens the panel";
+}
+
 TEST_F(ShellQml, TheLyricPagerAndTheLongAudioForm)
 {
     load(MusicServerType::subsonic, false);

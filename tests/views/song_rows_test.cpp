@@ -76,9 +76,11 @@ QString describe(const std::vector<NativeMenuItem> &items)
     return parts.join(QLatin1Char('|'));
 }
 
-QString describeMenu(const SongRecord &song, bool removable, std::optional<MusicServerType> server)
+QString describeMenu(const SongRecord &song, bool removable, std::optional<MusicServerType> server,
+    bool isCurrent = false)
 {
-    const std::optional<ContextMenuSubmenu> menu = songTileMenu(song, removable, server, {});
+    const std::optional<ContextMenuSubmenu> menu
+        = songTileMenu(song, removable, server, {}, isCurrent);
     if (!menu)
         return QStringLiteral("none");
     int id = 0;
@@ -209,6 +211,8 @@ TEST(SongTileMenu, EntriesFollowTheSong)
     EXPECT_FALSE(described.contains(QStringLiteral("Mark as"))) << "played before";
     EXPECT_FALSE(described.contains(QStringLiteral("Download"))) << "has its file";
     EXPECT_TRUE(described.endsWith(QStringLiteral("|Delete File")));
+    EXPECT_TRUE(describeMenu(song, true, subsonic, true).contains(u"|Add>(~Next Up|Play Queue|"_qs))
+        << "no Next Up for the song that is playing";
 
     song.missing = true;
     EXPECT_EQ(describeMenu(song, true, subsonic), QStringLiteral("none"));

@@ -228,3 +228,14 @@ template <typename E, int Count> struct LenientPosition
 };
 
 } // namespace settings_rule
+
+// A group's two mappings, `fromJson` and `toJson`, are its field table read and written.
+#define TONVALE_SETTINGS_GROUP(Group, table)                                                       \
+    Group Group::fromJson(const Json &json)                                                        \
+    {                                                                                              \
+        return readSettingsFields(json, table());                                                  \
+    }                                                                                              \
+    Json Group::toJson() const                                                                     \
+    {                                                                                              \
+        return writeSettingsFields(*this, table());                                                \
+    }

@@ -116,17 +116,6 @@ const SettingsFields<LyricsSettings> &lyricsFields()
 
 } // namespace
 
-// The two mappings of a group are its table read and written.
-#define TONVALE_SETTINGS_GROUP(Group, table)                                                       \
-    Group Group::fromJson(const Json &json)                                                        \
-    {                                                                                              \
-        return readSettingsFields(json, table());                                                  \
-    }                                                                                              \
-    Json Group::toJson() const                                                                     \
-    {                                                                                              \
-        return writeSettingsFields(*this, table());                                                \
-    }
-
 TONVALE_SETTINGS_GROUP(GestureSettings, gestureFields)
 TONVALE_SETTINGS_GROUP(CustomContentSettings, customContentFields)
 TONVALE_SETTINGS_GROUP(DataFetchSettings, dataFetchFields)

@@ -8,8 +8,11 @@
 #include <optional>
 #include <stdexcept>
 
-// Stored groups are written with an order-keeping JSON object: the stored text keeps the key
-// order of the to-JSON mappings, and reals keep their fraction part (1.0 is not written as 1).
+// Three JSON/XML models, each in its own place: what the app stores (settings groups, stored
+// entities) is written with this order-keeping JSON object, so the stored text keeps the key
+// order of the to-JSON mappings and reals keep their fraction part (1.0 is not written as 1);
+// server answers in JSON are read with Qt's QJsonDocument where they arrive, and XML answers
+// through the small tree of service/model/xml_element.h.
 using Json = nlohmann::ordered_json;
 
 // A stored group (or one member of it) that cannot be read: wrong type, a required member

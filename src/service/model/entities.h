@@ -17,9 +17,9 @@
 // The entity records every server client answers with. They are values: readers fill a fresh
 // record per answer item and nobody changes it afterwards.
 //
-// The library store derives its stored records from these classes, and a stored record never
-// equals the service record it was made from (nor a sibling): equality first checks the runtime
-// class. That is why the records are polymorphic (a virtual destructor) although they have no
+// The stored song record (`SongRecord`) derives from `Song` (the other stored records hold their
+// entity), and a stored record never equals the service record it was made from (nor a
+// sibling): equality first checks the runtime class. That is why the records are polymorphic (a virtual destructor) although they have no
 // virtual behaviour of their own.
 
 // Fields every entity record carries first: which kind of server produced it, which

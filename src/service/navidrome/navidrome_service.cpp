@@ -869,8 +869,7 @@ QCoro::Task<bool> NavidromeService::setRating(int rating, ItemTarget target)
 {
     if (!loggedIn())
         co_return false;
-    const QString id
-        = target.id.value_or(target.albumId.value_or(target.artistId.value_or(QString())));
+    const QString id = subsonicRatingId(target);
     const HttpQuery params = subsonicAuth()
         + HttpQuery{{QStringLiteral("id"), id}, {QStringLiteral("rating"), number(rating)}};
     const auto [status, response] = co_await subsonic(QStringLiteral("setRating"), params);

@@ -312,6 +312,6 @@ QCoro::Task<MusicServerInfo> PlexService::serverInfo()
     }
     info.scanStatus = scan;
     m_serverInfo = server;
-    config().info = info.toJson();
+    storeServerInfo(info);
     co_return info;
 }

@@ -271,17 +271,6 @@ const SettingsFields<DesktopSettings> &desktopFields()
 
 } // namespace
 
-// The two mappings of a group are its table read and written.
-#define TONVALE_SETTINGS_GROUP(Group, table)                                                       \
-    Group Group::fromJson(const Json &json)                                                        \
-    {                                                                                              \
-        return readSettingsFields(json, table());                                                  \
-    }                                                                                              \
-    Json Group::toJson() const                                                                     \
-    {                                                                                              \
-        return writeSettingsFields(*this, table());                                                \
-    }
-
 TONVALE_SETTINGS_GROUP(TransformSettings, transformFields)
 TONVALE_SETTINGS_GROUP(PlayModeSettings, playModeFields)
 TONVALE_SETTINGS_GROUP(SortSettings, sortFields)

@@ -102,6 +102,11 @@ HttpQuery subsonicStreamQuery(const QString &songId, AudioFormat format, AudioQu
         {QStringLiteral("estimateContentLength"), QStringLiteral("true")}};
 }
 
+QString subsonicRatingId(const ItemTarget &target)
+{
+    return target.id.value_or(target.albumId.value_or(target.artistId.value_or(QString())));
+}
+
 HttpQuery subsonicTargetQuery(const ItemTarget &target)
 {
     HttpQuery query;

@@ -38,3 +38,5 @@ HttpQuery subsonicStreamQuery(const QString &songId, AudioFormat format, AudioQu
 
 // The item of star, unstar and setRating as "id", "albumId" and "artistId", each where given.
 HttpQuery subsonicTargetQuery(const ItemTarget &target);
+// The one "id" setRating takes: the song's, else the album's, else the artist's.
+QString subsonicRatingId(const ItemTarget &target);

@@ -733,8 +733,7 @@ QCoro::Task<bool> SubsonicService::setRating(int rating, ItemTarget target)
 {
     if (!loggedIn())
         co_return false;
-    const QString id
-        = target.id.value_or(target.albumId.value_or(target.artistId.value_or(QString())));
+    const QString id = subsonicRatingId(target);
     std::exception_ptr error;
     try {
         co_await call(QStringLiteral("setRating"),

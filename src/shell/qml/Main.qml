@@ -13,8 +13,10 @@ ApplicationWindow {
     property QtObject audioHandler: null
     // The start-up hands in what the menu bar reads and does.
     property MenuBarController menuBarController: null
+    // The mini window (300 × 50) is only its bar: the menu bar hides there, its shortcuts stay.
     menuBar: Loader {
         active: window.menuBarController !== null
+        visible: !WindowBloc.isMini
         sourceComponent: AppMenuBar {
             controller: window.menuBarController
             appWindow: window

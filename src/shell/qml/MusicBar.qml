@@ -24,6 +24,19 @@ FocusScope {
         && MusicBarModel.selectionBar !== null
 
     implicitHeight: 64
+    // The keyboard reaches the middle's texts and transport buttons as the pointer does: while
+    // the focus is inside the middle, they replace the pager.
+    readonly property bool keyboardInMiddle: within(Window.activeFocusItem, middle)
+    readonly property bool middleOpen: hovered || keyboardInMiddle
+
+    function within(item, root) {
+        for (let i = item; i; i = i.parent) {
+            if (i === root)
+                return true
+        }
+        return false
+    }
+
     Behavior on accent {
         ColorAnimation { duration: 500 }
     }
@@ -75,12 +88,18 @@ FocusScope {
             iconColor: bar.textColor
         }
 
-        // The cover: a click opens or closes the now-playing panel.
+        // The cover: a click (or Space/Return with the focus) opens or closes the now-playing
+        // panel.
         Item {
             id: coverBox
             objectName: "musicBarCover"
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Now Playing")
+            Keys.onSpacePressed: MusicBarModel.nowPlayingPanelShown = !MusicBarModel.nowPlayingPanelShown
+            Keys.onReturnPressed: MusicBarModel.nowPlayingPanelShown = !MusicBarModel.nowPlayingPanelShown
             CoverImageView {
                 anchors.fill: parent
                 size: 44
@@ -103,7 +122,7 @@ FocusScope {
                 anchors.fill: parent
                 radius: 4
                 color: Qt.rgba(0, 0, 0, 0.45)
-                visible: coverHover.hovered
+                visible: coverHover.hovered || coverBox.activeFocus
                 Image {
                     anchors.centerIn: parent
                     width: 24
@@ -131,6 +150,7 @@ FocusScope {
             objectName: "musicBarMiddle"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            activeFocusOnTab: true
 
             HoverHandler {
                 id: middleHover
@@ -142,14 +162,14 @@ FocusScope {
 
             QueueTitlePager {
                 anchors.fill: parent
-                visible: bar.inShell && !bar.hovered
+                visible: bar.inShell && !bar.middleOpen
                 interactive: visible
                 textColor: bar.textColor
             }
 
             RowLayout {
                 anchors.fill: parent
-                visible: !bar.inShell || bar.hovered
+                visible: !bar.inShell || bar.middleOpen
                 spacing: 8
 
                 Column {
@@ -171,6 +191,10 @@ FocusScope {
                             font.pixelSize: 15
                             elide: Text.ElideRight
                             width: Math.min(implicitWidth, parent.width - subtitleLabel.width)
+                            activeFocusOnTab: true
+                            font.underline: activeFocus
+                            Keys.onSpacePressed: MusicBarModel.openTitle()
+                            Keys.onReturnPressed: MusicBarModel.openTitle()
                             TapHandler {
                                 onTapped: MusicBarModel.openTitle()
                             }

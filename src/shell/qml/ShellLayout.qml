@@ -128,27 +128,4 @@ Item {
             inShell: false
         }
     }
-
-    // The connect page, until the login pages bring their own: a placeholder naming it.
-    Rectangle {
-        objectName: "connectPage"
-        anchors.fill: parent
-        visible: Sidebar.connectPageShown
-        color: Theme.background
-        Loader {
-            anchors.fill: parent
-            active: parent.visible
-            source: "qrc:/Tonvale/Pages/qml/PlaceholderPage.qml"
-            onLoaded: item.route = { "name": "connect", "location": "" }
-        }
-        IconAction {
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 12
-            iconSource: "../assets/icons/close.svg"
-            iconColor: Theme.onSurface
-            Accessible.name: qsTr("Close")
-            onClicked: Sidebar.connectPageShown = false
-        }
-    }
 }

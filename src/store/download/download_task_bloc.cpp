@@ -193,9 +193,17 @@ QCoro::Task<void> DownloadTaskBloc::onToggle(std::optional<DownloadTask> task)
         if (it != tasks.end())
             it->download_status = pause ? DownloadStatus::paused : DownloadStatus::pending;
         if (pause) {
-            if (current && current->_id == task->_id)
+            // Only the pause of the task being fetched stops the transfer; a waiting task is
+            // just left out of the queue, and the one in progress goes on.
+            if (current && current->_id == task->_id) {
                 current.reset();
-            emitState(with<DownloadTaskCancelled>(std::move(tasks), std::move(current)));
+                emitState(with<DownloadTaskCancelled>(std::move(tasks), std::move(current)));
+            } else {
+                DownloadTaskUpdated next
+                    = with<DownloadTaskUpdated>(std::move(tasks), std::move(current));
+                next.report = ++m_reports;
+                emitState(std::move(next));
+            }
         } else {
             emitState(with<DownloadTaskCompleted>(std::move(tasks), std::move(current)));
         }

@@ -237,6 +237,21 @@ void openSongInfo(const QString &itemId)
     push(QStringLiteral("/song_info?") + query.toString(QUrl::FullyEncoded));
 }
 
+void openSongArtists(const SongRecord &song)
+{
+    closeOpenDialog();
+    QStringList ids = song.artistIds;
+    for (const QString &id : song.albumArtistIds) {
+        if (!ids.contains(id))
+            ids << id;
+    }
+    if (ids.isEmpty()) {
+        showErrorToast(QCoreApplication::translate("SongMenu", "Failed to get artist info"));
+        return;
+    }
+    push(QStringLiteral("/select_artist?songId=") + QString::fromLatin1(QUrl::toPercentEncoding(song.id)));
+}
+
 } // namespace SongActions
 
 ContextMenuModel *SongRowActions::tileMenu(SongListController *list, int row) const
@@ -261,6 +276,7 @@ ContextMenuModel *SongRowActions::tileMenu(SongListController *list, int row) co
                 {{QStringLiteral("songIds"), QStringList{song.id}}}});
     };
     actions.rate = [song](int stars) { SongActions::setSongRating(song, stars * ratingDivisor()); };
+    actions.viewArtist = [song] { SongActions::openSongArtists(song); };
     actions.viewAlbum = [song] { SongActions::openAlbumSongs(song); };
     actions.viewInfo = [song] { SongActions::openSongInfo(song.id); };
     actions.download = [song] {
@@ -272,7 +288,9 @@ ContextMenuModel *SongRowActions::tileMenu(SongListController *list, int row) co
             DeleteFileDialog{{song}}.show(*host);
     };
     return ContextMenuModel::build(
-        songTileMenu(song, list->removable(), currentServerType(), actions), nullptr);
+        songTileMenu(song, list->removable(), currentServerType(), actions,
+            !list->currentSongId().isEmpty() && list->currentSongId() == song._id),
+        nullptr);
 }
 
 bool SongRowActions::offersRemoveMissing() const

@@ -42,6 +42,9 @@ void openSongsPage(const PageInfo &page);
 // The album's song list and the song's details page; both close an open dialog first.
 void openAlbumSongs(const SongRecord &song);
 void openSongInfo(const QString &itemId);
+// The artist pages of the song's artists and album artists (one artist opens at once);
+// "Failed to get artist info" when the song names none.
+void openSongArtists(const SongRecord &song);
 } // namespace SongActions
 
 // What QML calls on the rows of a song list.

@@ -34,7 +34,7 @@ QString ratingEntryText(int stars)
 }
 
 std::optional<ContextMenuSubmenu> songTileMenu(const SongRecord &song, bool removable,
-    std::optional<MusicServerType> server, const SongMenuActions &actions)
+    std::optional<MusicServerType> server, const SongMenuActions &actions, bool isCurrent)
 {
     if (song.missing)
         return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<ContextMenuSubmenu> songTileMenu(const SongRecord &song, bool remo
 
     ContextMenuSubmenu add{QCoreApplication::translate("SongMenu", "Add"), {}};
     add.entries.push_back(ContextMenuAction{
-        QCoreApplication::translate("SongMenu", "Next Up"), true, bind(actions.playNext)});
+        QCoreApplication::translate("SongMenu", "Next Up"), !isCurrent, bind(actions.playNext)});
     add.entries.push_back(ContextMenuAction{
         QCoreApplication::translate("SongMenu", "Play Queue"), true, bind(actions.addToQueueEnd)});
     add.entries.push_back(ContextMenuAction{

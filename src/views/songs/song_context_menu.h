@@ -25,9 +25,10 @@ struct SongMenuActions
 };
 
 // The context menu of a song row, built when it opens; `server` is the kind of the current
-// music service (none without one). A missing song has no menu.
+// music service (none without one). A missing song has no menu; "Next Up" is off for the song
+// that is playing (`isCurrent`).
 std::optional<ContextMenuSubmenu> songTileMenu(const SongRecord &song, bool removable,
-    std::optional<MusicServerType> server, const SongMenuActions &actions);
+    std::optional<MusicServerType> server, const SongMenuActions &actions, bool isCurrent = false);
 
 // The menu texts in the current language.
 QString markAsPlayedText(); // "Mark as" and "Played", joined as the language joins them

@@ -57,24 +57,6 @@ QCoro::Task<void> confirmCancelSleepTimer()
     showSuccessToast(QCoreApplication::translate("SongMenu", "Cancel Timer"));
 }
 
-QCoro::Task<void> openArtistPage(SongRecord song)
-{
-    if (DialogHost *host = dialogHost())
-        host->close();
-    QStringList ids = song.artistIds;
-    for (const QString &id : song.albumArtistIds) {
-        if (!ids.contains(id))
-            ids << id;
-    }
-    if (ids.isEmpty()) {
-        showErrorToast(QCoreApplication::translate("SongMenu", "Failed to get artist info"));
-        co_return;
-    }
-    // The artist pages pick among the song's artists (one opens at once).
-    if (Router *router = Router::currentSlot())
-        router->push(QStringLiteral("/select_artist?songId=")
-            + QString::fromLatin1(QUrl::toPercentEncoding(song.id)));
-}
 } // namespace
 
 QString songMenuEntryKey(Entry entry)
@@ -337,7 +319,7 @@ void SongMenuPanelController::trigger(const QString &key)
     } else if (key == u"speed") {
         showSheet(QStringLiteral("PlaybackSpeedPanel"), {});
     } else if (key == u"artist") {
-        openArtistPage(song);
+        SongActions::openSongArtists(song);
     } else if (key == u"album") {
         SongActions::openAlbumSongs(song);
     } else if (key == u"info") {

@@ -649,6 +649,24 @@ TEST_F(DownloadQueueTest, TheDownloadsPageSteersTheRows)
         downloadRowStatus(a, fieldsOf(bloc.state()).current), QStringLiteral("Downloading 42.50%"));
     EXPECT_EQ(downloadRowStatus(b, fieldsOf(bloc.state()).current), QStringLiteral("Pending"));
 
+    // Pausing a waiting task leaves the transfer in progress alone: no stop for the queue.
+    bloc.add(ToggleDownloadTaskEvent{b});
+    ASSERT_TRUE(spinUntil([&] {
+        return wait(repository->dao().findTask(b._id))->download_status == DownloadStatus::paused;
+    }));
+    const auto listedStatus = [&](const QString &id) {
+        for (const DownloadTask &t : fieldsOf(bloc.state()).tasks)
+            if (t._id == id)
+                return t.download_status;
+        return DownloadStatus::failed;
+    };
+    ASSERT_TRUE(spinUntil([&] { return listedStatus(b._id) == DownloadStatus::paused; }));
+    EXPECT_FALSE(std::holds_alternative<DownloadTaskCancelled>(bloc.state()));
+    ASSERT_TRUE(fieldsOf(bloc.state()).current);
+    EXPECT_EQ(fieldsOf(bloc.state()).current->_id, a._id);
+    bloc.add(ToggleDownloadTaskEvent{b}); // and a second tap queues it again
+    ASSERT_TRUE(spinUntil([&] { return listedStatus(b._id) == DownloadStatus::pending; }));
+
     bloc.add(ToggleDownloadTaskEvent{a}); // the current task: paused, no longer current
     ASSERT_TRUE(
         spinUntil([&] { return std::holds_alternative<DownloadTaskCancelled>(bloc.state()); }));
