@@ -100,6 +100,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("HotkeysPage");
         else if (def.path == QLatin1String("/url_viewer"))
             def.page = QStringLiteral("UrlViewerPage");
+        else if (def.path == QLatin1String("/songs"))
+            def.page = QStringLiteral("library/SongListPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))
