@@ -247,7 +247,7 @@ TEST_F(SongListPageTest, SearchFilterSortAndRefreshReloadFromPageOne)
     const QVariantList options = dialogs->contentProperties().value("options").toList();
     ASSERT_EQ(options.size(), 9);
     EXPECT_EQ(options.at(1).toMap().value("trailing").toString(), u"check") << "newest first";
-    dialogs->close(QVariantMap{{"index", 5}, {"value", 5}}); // "Sort by Song Name Descending"
+    dialogs->close(QVariantMap{{"index", 4}, {"value", 4}}); // "Sort by Song Name Descending"
     ASSERT_TRUE(settle([&] { return sorting->done; }));
     EXPECT_EQ(parts.settings().sort.allSongSortType, SortType::nameDesc);
     ASSERT_TRUE(settle([&] { return list->count() == 2 && list->song(0).id == u"s015"; }));

@@ -12,6 +12,7 @@
 #include "views/songs/song_actions.h"
 #include "views/songs/song_list_controller.h"
 #include "views/songs/song_page_source.h"
+#include "support/log_capture.h"
 
 #include <QAbstractItemModelTester>
 #include <QProcess>
@@ -270,19 +271,20 @@ TEST_F(SongListPlay, LeavingThePageEndsMultiSelect)
     list.toggleMultiSelect();
     list.toggleRow(1);
     appEventBus().fire(RouteEvent{});
-    EXPECT_FALSE(list.selectionMode());
+    ASSERT_TRUE(settle([&] { return !list.selectionMode(); }));
     EXPECT_EQ(list.selectedCount(), 0);
 }
 
 TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
 {
+    LogCapture log;
     if (!NativeLibrary::isInitialized())
         NativeLibrary::init();
     TempDir cacheRoot;
     parts.settings().transform.songCachePath = cacheRoot.path();
     parts.settings().personalization.autoOpenPlayingPage = false;
     Registered<CustomCacheManager> caches;
-    // The album's first songs have complete copies in the song cache: one-second tones.
+    // The album's first songs have complete copies in the song cache: five-second tones.
     const QString cacheDir = CustomCacheManager::instance().songCacheDirectory();
     QDir().mkpath(cacheDir);
     for (int i = 0; i < 2; ++i) {
@@ -290,7 +292,7 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
         ffmpeg.start(QStringLiteral("ffmpeg"),
             {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                 QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"),
+                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=5"),
                 QStringLiteral("-f"), QStringLiteral("flac"),
                 // The cache names a copy by the song's key and suffix; the engine reads its content.
                 QDir(cacheDir).filePath(stored.at(i)._id + QStringLiteral(".mp3"))});
@@ -303,7 +305,7 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
         if (type != PlayerType::local)
             return nullptr;
         MpvAudioPlayer::Options mpv;
-        mpv.engineOptions = {{"ao", "null"}, {"ao-null-untimed", "yes"}};
+        mpv.engineOptions = {{"ao", "null"}, {"ao-null-untimed", "no"}}; // in real time
         auto player = std::make_unique<MpvAudioPlayer>(queue, false, false, std::move(mpv));
         engine = player.get();
         return player;
@@ -312,6 +314,8 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
     setPlayerManager(manager.get());
     ASSERT_TRUE(wait(manager->init()));
     ASSERT_NE(engine, nullptr);
+    // The start-up puts the platform's output drivers in place; this machine has no sound.
+    wait(engine->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
 
     {
         SongListController list;
@@ -324,7 +328,8 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
         const std::optional<PlayQueue> &queue = manager->queueManager()->queue();
         ASSERT_TRUE(queue);
         EXPECT_EQ(queue->id, u"album=al1");
-        ASSERT_TRUE(settle([&] { return manager->position().value_or(0ms) > 0ms; }, 15000));
+        ASSERT_TRUE(settle([&] { return manager->position().value_or(0ms) > 0ms; }, 15000))
+            << log.lines().join(u'\n').toStdString();
         ASSERT_TRUE(manager->currentItem());
         EXPECT_EQ(manager->currentItem()->itemId, u"s000");
         EXPECT_EQ(list.currentSongId(), stored.at(0)._id) << "the list marks the playing row";
@@ -367,6 +372,10 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
 
         EXPECT_EQ(wait(SongActions::setSongsFavourite(true, {song.id})), c.accepting);
         EXPECT_EQ(library.service->calls.value(0), u"star s001");
+        // The rows hear of it on the event bus.
+        settle([&] {
+            return list.data(list.index(1), SongListController::FavouriteRole).toBool();
+        }, c.accepting ? 5000 : 200);
         EXPECT_EQ(list.data(list.index(1), SongListController::FavouriteRole).toBool(), c.accepting);
         const std::optional<SongRecord> storedRow
             = wait(songRecordByItemId(QStringLiteral("srv"), song.id));
@@ -378,6 +387,7 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
         EXPECT_EQ(library.service->calls.value(1),
             QStringLiteral("rate s001 %1").arg(c.sent));
         EXPECT_EQ(rated.has_value(), c.accepting);
+        settle([&] { return list.song(1).rating == c.sent; }, c.accepting ? 5000 : 200);
         EXPECT_EQ(list.song(1).rating, c.accepting ? c.sent : song.rating);
         EXPECT_EQ(library.toastTexts().last(),
             c.accepting ? u"Operation successful" : u"Operation failed");

@@ -85,7 +85,7 @@ QVariantMap option(const QString &label, bool checked, const QVariant &value, bo
     if (checked)
         map.insert(QStringLiteral("trailing"), QStringLiteral("check"));
     if (icon)
-        map.insert(QStringLiteral("leading"), QStringLiteral("sort"));
+        map.insert(QStringLiteral("leading"), QStringLiteral("arrow_up"));
     return map;
 }
 

@@ -25,8 +25,11 @@ PageFrame {
     title: controller.toolbarTitle
     backgroundColor: Theme.surface
     toolbarActions: [
-        ToolButton {
+        Button {
             objectName: "pageMenuButton"
+            flat: true
+            palette.windowText: Theme.primary
+            palette.buttonText: Theme.primary
             text: qsTr("More")
             onClicked: {
                 if (!page.songList.selectionMode)
@@ -168,7 +171,22 @@ PageFrame {
         clip: true
         model: page.songList
         boundsBehavior: Flickable.StopAtBounds
+        highlightFollowsCurrentItem: false
         ScrollBar.vertical: ScrollBar {}
+        // A list that loads again starts under its header, as it opened; the view would
+        // otherwise keep its first row at the top and the header out of sight.
+        property bool keepTop: true
+        onMovementStarted: keepTop = false
+        onCountChanged: {
+            if (keepTop)
+                Qt.callLater(() => songs.contentY = songs.originY);
+        }
+        Connections {
+            target: page.songList
+            function onModelReset() {
+                songs.keepTop = true;
+            }
+        }
         // The rows come in page by page as the list nears its end.
         onAtYEndChanged: {
             if (atYEnd && page.songList.count > 0)
@@ -197,13 +215,14 @@ PageFrame {
                     }
                     CoverImageView {
                         anchors.fill: parent
-                        visible: controller.hasCover
+                        // Its own `controller` is the cover's: the page's is named in full.
+                        visible: page.controller.hasCover
                         size: 120
                         radius: 8
-                        itemId: controller.coverItemId
-                        coverArtId: controller.coverArtId
-                        serverId: controller.coverServerId
-                        title: controller.pageTitle
+                        itemId: page.controller.coverItemId
+                        coverArtId: page.controller.coverArtId
+                        serverId: page.controller.coverServerId
+                        title: page.controller.pageTitle
                     }
                 }
                 Column {
