@@ -353,18 +353,26 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
         QQuickItem *overlay = qml.showFilling(kOverlayUrl);
         ASSERT_NE(overlay, nullptr) << qml.warningText().toStdString();
+        qml.window.show(); // laid out from its first frame, as in the app
         auto *controller = page->property("controller").value<SongPageController *>();
         ASSERT_NE(controller, nullptr);
         SongListController *list = controller->songList();
         ASSERT_TRUE(settle([&] { return list->count() == c.rows; })) << list->count();
-        qml.screenshot(QString::fromLatin1(c.shot));
         QQuickItem *view = findItem(page, QStringLiteral("songRows"));
         ASSERT_NE(view, nullptr);
+        // It opens under its header, the action bar below it.
+        ASSERT_TRUE(settle([&] {
+            return view->property("contentY").toDouble() == view->property("originY").toDouble();
+        }));
+        EXPECT_FALSE(controller->collapsed());
+        EXPECT_EQ(findItem(page, QStringLiteral("songActionBar"))->y(), 152);
+        qml.screenshot(QString::fromLatin1(c.shot));
         EXPECT_EQ(findItem(page, QStringLiteral("searchRow"))->isVisible(),
             QLatin1String(c.info.type.toLatin1()) != "song_list");
 
         if (c.info.type == u"all_music") {
             // Collapsed: the header scrolled away, the action bar pinned, the page title above.
+            view->setProperty("keepTop", false); // as when the user scrolls
             view->setProperty("contentY", view->property("originY").toDouble() + 400);
             ASSERT_TRUE(settle([&] { return controller->collapsed(); }));
             EXPECT_EQ(page->property("title").toString(), u"Songs");
@@ -395,11 +403,12 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
             ASSERT_TRUE(settle([&] { return filtering->done; }));
             timers.fireAll();
             EXPECT_EQ(controller->filter(), (ListFilter{FilterType::stars, qint64(0)}));
+            ASSERT_TRUE(settle([&] { return list->count() == 10; }));
 
             // Multi-select puts the selection bar into the music bar's place.
             list->toggleMultiSelect();
             list->toggleRow(0);
-            QTest::qWait(50);
+            QTest::qWait(100);
             qml.screenshot(QStringLiteral("songs_multi_select"));
             list->toggleMultiSelect();
         }

@@ -176,11 +176,17 @@ PageFrame {
         // A list that loads again starts under its header, as it opened; the view would
         // otherwise keep its first row at the top and the header out of sight.
         property bool keepTop: true
-        onMovementStarted: keepTop = false
-        onCountChanged: {
-            if (keepTop)
-                Qt.callLater(() => songs.contentY = songs.originY);
+        function holdTop() {
+            if (keepTop && contentY !== originY)
+                Qt.callLater(() => {
+                    if (songs.keepTop)
+                        songs.contentY = songs.originY;
+                });
         }
+        onMovementStarted: keepTop = false
+        onCountChanged: holdTop()
+        onContentYChanged: holdTop()
+        onOriginYChanged: holdTop()
         Connections {
             target: page.songList
             function onModelReset() {
@@ -310,14 +316,16 @@ PageFrame {
                         }
                     }
                 }
-                ToolButton {
+                IconAction {
                     id: filterButton
                     objectName: "filterButton"
                     visible: controller.filterButtonShown
                     anchors.verticalCenter: parent.verticalCenter
-                    icon.source: "qrc:/Tonvale/Shell/assets/icons/tag.svg"
-                    icon.color: controller.hasFilter ? Theme.primary : Theme.onSurfaceVariant
-                    onClicked: filterMenu.popup(this, 0, height)
+                    iconSource: "qrc:/Tonvale/Shell/assets/icons/tag.svg"
+                    iconSize: 22
+                    // Coloured while a filter is set.
+                    iconColor: controller.hasFilter ? Theme.primary : Theme.onSurfaceVariant
+                    onClicked: filterMenu.popup(filterButton, 0, filterButton.height)
                 }
             }
             Repeater {
@@ -372,8 +380,10 @@ PageFrame {
         onSelectAll: page.songList.selectAll()
         onLocate: {
             const row = controller.locateCurrentSong();
-            if (row >= 0)
+            if (row >= 0) {
+                songs.keepTop = false;
                 songs.positionViewAtIndex(row, ListView.Beginning);
+            }
         }
     }
 }
