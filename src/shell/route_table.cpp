@@ -165,6 +165,9 @@ QVariant mapTextOrNone(const QVariantMap &map, const QString &key)
     return value.isNull() ? QVariant() : QVariant(value.toString());
 }
 
+
+} // namespace
+
 QVariantMap pageInfoMap(const PageInfo &info)
 {
     return QVariantMap{
@@ -177,8 +180,6 @@ QVariantMap pageInfoMap(const PageInfo &info)
         {QStringLiteral("playlistComment"), info.playlistComment},
     };
 }
-
-} // namespace
 
 QVariantMap RouteSettings::toMap() const
 {

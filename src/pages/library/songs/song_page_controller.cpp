@@ -7,6 +7,7 @@
 #include "service/music_service_hub.h"
 #include "service/server_capabilities.h"
 #include "service/settings/app_settings.h"
+#include "shell/route_table.h"
 #include "shell/router.h"
 #include "store/music_service_ext.h"
 #include "views/dialog_host.h"
@@ -127,16 +128,7 @@ SongPageController::~SongPageController() = default;
 
 QVariantMap SongPageController::pageInfoMap() const
 {
-    const PageInfo &p = info();
-    return QVariantMap{
-        {QStringLiteral("type"), p.type},
-        {QStringLiteral("pageTitle"), p.pageTitle},
-        {QStringLiteral("pageSubTitle"), p.pageSubTitle},
-        {QStringLiteral("id"), p.id},
-        {QStringLiteral("isSmartPlaylist"), p.isSmartPlaylist},
-        {QStringLiteral("playlistVisible"), p.playlistVisible},
-        {QStringLiteral("playlistComment"), p.playlistComment},
-    };
+    return ::pageInfoMap(info());
 }
 
 void SongPageController::setPageInfoMap(const QVariantMap &map)
