@@ -259,6 +259,31 @@ TEST_F(SongListPageTest, SearchFilterSortAndRefreshReloadFromPageOne)
     EXPECT_TRUE(page.searchText().isEmpty());
 }
 
+TEST_F(SongListPageTest, RefreshingTheFavouritesShowsOnlyWhatTheServerStillStars)
+{
+    QList<Song> starred;
+    for (int n : {5, 10}) {
+        Song s = static_cast<const Song &>(stored.at(n));
+        starred << s;
+    }
+    service->starredSongs = starred;
+    SongPageController page;
+    page.open(pageOf(QStringLiteral("starred_music"), {}, QStringLiteral("Favorite Songs")), false);
+    wait(page.songList()->reload());
+    ASSERT_EQ(page.songList()->totalCount(), 50) << "the store's marks";
+    wait(page.refresh());
+    QStringList ids;
+    for (const SongRecord &song : page.songList()->songs())
+        ids << song.id;
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"s005", "s010"}));
+    // The dropped marks are gone from the store too.
+    const std::optional<SongRecord> dropped
+        = wait(songRecordByItemId(QStringLiteral("srv"), QStringLiteral("s015")));
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(dropped->starred);
+}
+
 TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheServer)
 {
     Album album;

@@ -59,6 +59,17 @@ public:
         co_return album;
     }
     std::optional<Album> album;
+    // The favourites the server reports when asked for starred songs (none: songs are not
+    // served).
+    std::optional<QList<Song>> starredSongs;
+    QCoro::Task<PagedResult<Song>> songList(SongListQuery query) override
+    {
+        if (!starredSongs || query.starred != true)
+            throw std::runtime_error("songs are not served");
+        co_return PagedResult<Song>{
+            query.page == 1 ? *starredSongs : QList<Song>{}, qint64(starredSongs->size()),
+            query.page, query.size};
+    }
     QCoro::Task<bool> changePlaylistItems(PlaylistChange change) override
     {
         calls << QStringLiteral("remove %1 %2")

@@ -100,8 +100,9 @@ TEST_F(SongListPlay, EachKindLoadsItsOwnSongs)
         EXPECT_EQ(list.pageSize(), QLatin1String(c.type) == u"folder" ? 1000 : 100);
         wait(list.reload());
         EXPECT_EQ(list.count(), c.rows);
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(list.song(0).id, QString::fromLatin1(c.first));
+        }
         EXPECT_EQ(list.source()->folders().size(), c.folders);
         EXPECT_EQ(list.albumMode(), QLatin1String(c.type) == u"album");
         EXPECT_EQ(list.localMode(), QLatin1String(c.type) == u"local_music");

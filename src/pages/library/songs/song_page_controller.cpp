@@ -9,7 +9,10 @@
 #include "service/settings/app_settings.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
+#include "core/util/utils.h"
+#include "store/local_music.h"
 #include "store/music_service_ext.h"
+#include "store/tables/song_table.h"
 #include "views/dialog_host.h"
 #include "views/download/download_services.h"
 #include "views/songs/delete_file_dialog.h"
@@ -637,22 +640,53 @@ QCoro::Task<void> SongPageController::runActionNow(Action action)
 
 QCoro::Task<void> SongPageController::refresh()
 {
+    // Every local of this coroutine lives at its top level (g++ 12).
     QPointer<SongPageController> self(this);
-    loadModelOf(this);
+    const std::shared_ptr<MusicService> service = currentMusicService();
+    AppSettings *s = settings();
     SongPageSource *source = m_list->source();
     if (!source)
         co_return;
+    loadModelOf(this);
     source->filter.reset();
     source->keyword.clear();
     if (!m_searchText.isEmpty()) {
         m_searchText.clear();
         Q_EMIT searchTextChanged();
     }
-    if (type() == u"starred_music") {
-        source->forceRemote = true;
-        m_list->setPageSize(0);
+    const QString serverId = service ? service->config().id : QString();
+    const QString sectionId = service ? service->sectionId() : QString();
+    const qint64 maxDuration = (s ? s->player.longAudioMinDuration : 7) * 60;
+    const qint64 count = s ? s->dataFetch.suggestionSize : 50;
+    const QString stamp = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+        + QLatin1Char(' ') + randomString(9);
+    const QList<ListFilter> noFilters;
+    PagedResult<SongRecord> drawn;
+    if (type() == u"suggest" && service) {
+        // A new draw under a new recommendation id of today.
+        if (s) {
+            s->dataFetch.suggestionListId = stamp;
+            s->saveDataFetchSettings();
+        }
+        source->pageInfo().id = stamp;
+        drawn = co_await dailyRecommendations(service, maxDuration, count, stamp, true, noFilters);
+        // The list reads the songs of the new id.
+        if (self)
+            co_await self->m_list->reload();
+    } else if (type() == u"song_list") {
+        // What was loaded so far and one page more, in one answer.
+        m_list->setPageSize(std::max<qint64>(1, m_list->page()) * m_list->pageSize());
+        co_await m_list->reload();
+    } else {
+        if (type() == u"starred_music" && service) {
+            // The favourites come whole from the server: marks it dropped go.
+            co_await clearStarredMarks(serverId, sectionId);
+            source->forceRemote = true;
+            m_list->setPageSize(0);
+        }
+        if (self)
+            co_await self->m_list->reload();
     }
-    co_await m_list->reload();
     if (self)
         Q_EMIT self->pageChanged();
 }
