@@ -136,6 +136,8 @@ set(TONVALE_UNITY_EXCLUDE
     tests/store/music_service_ext_test.cpp # makeSong(), as in library_store_test.cpp
     tests/service/music_service_hub_clients_test.cpp # spinUntil(), as in service_test_support.h
     tests/support/test_main.cpp # its main() would join the support library of the benchmarks
+    tests/pages/song_list_page_test.cpp # kPageUrl, as in download_manage_page_test.cpp
+    tests/views/song_list_play_test.cpp # pageOf() and settle(), as in its neighbours
 )
 
 function(tonvale_unity target)

@@ -89,6 +89,7 @@ Application::~Application()
     m_lyrics.reset();
     m_playQueue.reset();
     m_playService.reset();
+    m_mobileDataPromptSlot.reset();
     m_mobileDataPrompt.reset();
     m_queuePersistence.reset();
     if (playerManager() == ::playerManager())
@@ -273,6 +274,7 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
     m_queuePersistence = std::make_unique<QueuePersistence>(*m_player);
     if (!m_mobileDataPrompt)
         m_mobileDataPrompt = std::make_unique<MobileDataPrompt>();
+    m_mobileDataPromptSlot.emplace(*m_mobileDataPrompt);
     m_playService = std::make_unique<PlayServiceBloc>(m_player.get(), m_mobileDataPrompt.get());
     m_playQueue = std::make_unique<PlayQueueBloc>(m_player.get());
     if (m_desktop) {

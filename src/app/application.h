@@ -218,6 +218,7 @@ private:
     bool m_tasksWereIdle = true;
     std::unique_ptr<QueuePersistence> m_queuePersistence;
     std::unique_ptr<MobileDataPrompt> m_mobileDataPrompt;
+    std::optional<CurrentInstance<MobileDataPrompt>> m_mobileDataPromptSlot;
     std::unique_ptr<PlayServiceBloc> m_playService;
     std::unique_ptr<PlayQueueBloc> m_playQueue;
     std::unique_ptr<ServerDataNotify> m_reports;

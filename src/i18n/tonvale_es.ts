@@ -967,6 +967,29 @@
     </message>
 </context>
 <context>
+    <name>SongListController</name>
+    <message>
+        <source>No music to play</source>
+        <translation>No hay música para reproducir</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more songs</source>
+        <translation>%1y %2 canciones más</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove %1 from the playlist?</source>
+        <translation>¿Eliminar %1 de la lista?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>Eliminación fallida</translation>
+    </message>
+</context>
+<context>
     <name>SongListHeader</name>
     <message>
         <source>Shuffle Play</source>
@@ -991,6 +1014,170 @@
     <message>
         <source>Finished</source>
         <translation>Finalizar</translation>
+    </message>
+</context>
+<context>
+    <name>SongListPage</name>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Search Song/Album/Artist</source>
+        <translation>Buscar canción/álbum/artista</translation>
+    </message>
+    <message>
+        <source>Starred</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Multiple Versions</source>
+        <translation>Múltiples versiones</translation>
+    </message>
+    <message>
+        <source>Filter by Rating</source>
+        <translation>Filtrar por calificación</translation>
+    </message>
+    <message>
+        <source>Filter by Decade</source>
+        <translation>Filtrar por década</translation>
+    </message>
+    <message>
+        <source>Filter by File Type</source>
+        <translation>Filtrar por tipo de archivo</translation>
+    </message>
+    <message>
+        <source>Clear Filter</source>
+        <translation>Limpiar filtros</translation>
+    </message>
+    <message>
+        <source>%1 Decade</source>
+        <translation>Década de %1</translation>
+    </message>
+    <message>
+        <source>Unrated</source>
+        <translation>Sin calificar</translation>
+    </message>
+    <message>
+        <source>%1 Stars</source>
+        <translation>%1 estrellas</translation>
+    </message>
+    <message>
+        <source>Please Select Sorting Method</source>
+        <translation>Seleccionar orden</translation>
+    </message>
+    <message>
+        <source>Sort by Add Time</source>
+        <translation>Ordenar por fecha</translation>
+    </message>
+    <message>
+        <source>Sort by Add Time Descending</source>
+        <translation>Fecha descendente</translation>
+    </message>
+    <message>
+        <source>Sort by Star Time</source>
+        <translation>Ordenar por favoritos</translation>
+    </message>
+    <message>
+        <source>Sort by Star Time Descending</source>
+        <translation>Favoritos descendente</translation>
+    </message>
+    <message>
+        <source>Sort by Track Number</source>
+        <translation>Ordenar por número de pista</translation>
+    </message>
+    <message>
+        <source>Sort by Song Name</source>
+        <translation>Ordenar por nombre</translation>
+    </message>
+    <message>
+        <source>Sort by Song Name Descending</source>
+        <translation>Nombre descendente</translation>
+    </message>
+    <message>
+        <source>Sort by Album Name</source>
+        <translation>Ordenar por álbum</translation>
+    </message>
+    <message>
+        <source>Sort by Album Name Descending</source>
+        <translation>Álbum descendente</translation>
+    </message>
+    <message>
+        <source>Sort by Artist</source>
+        <translation>Ordenar por artista</translation>
+    </message>
+    <message>
+        <source>Sort by Artist Descending</source>
+        <translation>Artista descendente</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Carpetas</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Lista de reproducción</translation>
+    </message>
+    <message>
+        <source>%1 </source>
+        <comment>count option: the count and its unit</comment>
+        <translation>%1 canciones</translation>
+    </message>
+    <message>
+        <source>Daily Recommended Quantity</source>
+        <translation>Recomendaciones diarias</translation>
+    </message>
+    <message>
+        <source>Tap to refresh</source>
+        <translation>Toca para actualizar</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>Quitar favorito</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Download All</source>
+        <translation>Descargar todo</translation>
+    </message>
+    <message>
+        <source>Sort Method</source>
+        <translation>Orden</translation>
+    </message>
+    <message>
+        <source>Adjust Recommendation Count</source>
+        <translation>Ajustar cantidad</translation>
+    </message>
+    <message>
+        <source>Edit Playlist</source>
+        <translation>Editar lista</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>Eliminar archivo</translation>
+    </message>
+    <message>
+        <source>Successfully removed</source>
+        <translation>Eliminado de favoritos con éxito</translation>
+    </message>
+    <message>
+        <source>Added to favorites successfully</source>
+        <translation>Agregado a favoritos</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>Error en operación</translation>
+    </message>
+    <message>
+        <source>Added 0 songs to the download queue</source>
+        <translation>0 canciones en cola</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
     </message>
 </context>
 <context>
@@ -1128,6 +1315,13 @@
     <message>
         <source>Info</source>
         <translation>Información</translation>
+    </message>
+</context>
+<context>
+    <name>SongPageSource</name>
+    <message>
+        <source>Total space occupied: %1</source>
+        <translation>Espacio usado: %1</translation>
     </message>
 </context>
 <context>

@@ -967,6 +967,29 @@
     </message>
 </context>
 <context>
+    <name>SongListController</name>
+    <message>
+        <source>No music to play</source>
+        <translation>沒有可以播放的音樂</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more songs</source>
+        <translation>%1等 %2 首歌曲</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove %1 from the playlist?</source>
+        <translation>確定要從歌單中移除 %1嗎？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>刪除失敗</translation>
+    </message>
+</context>
+<context>
     <name>SongListHeader</name>
     <message>
         <source>Shuffle Play</source>
@@ -991,6 +1014,170 @@
     <message>
         <source>Finished</source>
         <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>SongListPage</name>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Search Song/Album/Artist</source>
+        <translation>搜索歌曲/專輯/歌手</translation>
+    </message>
+    <message>
+        <source>Starred</source>
+        <translation>已收藏</translation>
+    </message>
+    <message>
+        <source>Multiple Versions</source>
+        <translation>多版本</translation>
+    </message>
+    <message>
+        <source>Filter by Rating</source>
+        <translation>按評分篩選</translation>
+    </message>
+    <message>
+        <source>Filter by Decade</source>
+        <translation>按年代篩選</translation>
+    </message>
+    <message>
+        <source>Filter by File Type</source>
+        <translation>按文件類型篩選</translation>
+    </message>
+    <message>
+        <source>Clear Filter</source>
+        <translation>清除篩選</translation>
+    </message>
+    <message>
+        <source>%1 Decade</source>
+        <translation>%1 年代</translation>
+    </message>
+    <message>
+        <source>Unrated</source>
+        <translation>未評分</translation>
+    </message>
+    <message>
+        <source>%1 Stars</source>
+        <translation>%1 星</translation>
+    </message>
+    <message>
+        <source>Please Select Sorting Method</source>
+        <translation>請選擇排序方式</translation>
+    </message>
+    <message>
+        <source>Sort by Add Time</source>
+        <translation>按添加時間排序</translation>
+    </message>
+    <message>
+        <source>Sort by Add Time Descending</source>
+        <translation>按添加時間倒序</translation>
+    </message>
+    <message>
+        <source>Sort by Star Time</source>
+        <translation>按收藏時間排序</translation>
+    </message>
+    <message>
+        <source>Sort by Star Time Descending</source>
+        <translation>按收藏時間倒序</translation>
+    </message>
+    <message>
+        <source>Sort by Track Number</source>
+        <translation>按音軌號排序</translation>
+    </message>
+    <message>
+        <source>Sort by Song Name</source>
+        <translation>按歌曲名排序</translation>
+    </message>
+    <message>
+        <source>Sort by Song Name Descending</source>
+        <translation>按歌曲名倒序</translation>
+    </message>
+    <message>
+        <source>Sort by Album Name</source>
+        <translation>按專輯名排序</translation>
+    </message>
+    <message>
+        <source>Sort by Album Name Descending</source>
+        <translation>按專輯名倒序</translation>
+    </message>
+    <message>
+        <source>Sort by Artist</source>
+        <translation>按藝術家排序</translation>
+    </message>
+    <message>
+        <source>Sort by Artist Descending</source>
+        <translation>按藝術家倒序</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>文件夾</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>歌單</translation>
+    </message>
+    <message>
+        <source>%1 </source>
+        <comment>count option: the count and its unit</comment>
+        <translation>%1 首</translation>
+    </message>
+    <message>
+        <source>Daily Recommended Quantity</source>
+        <translation>每日推薦歌曲數量</translation>
+    </message>
+    <message>
+        <source>Tap to refresh</source>
+        <translation>點擊刷新</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Download All</source>
+        <translation>下載全部</translation>
+    </message>
+    <message>
+        <source>Sort Method</source>
+        <translation>排序方式</translation>
+    </message>
+    <message>
+        <source>Adjust Recommendation Count</source>
+        <translation>調整推薦數量</translation>
+    </message>
+    <message>
+        <source>Edit Playlist</source>
+        <translation>編輯歌單</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>刪除文件</translation>
+    </message>
+    <message>
+        <source>Successfully removed</source>
+        <translation>取消收藏成功</translation>
+    </message>
+    <message>
+        <source>Added to favorites successfully</source>
+        <translation>收藏成功</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message>
+        <source>Added 0 songs to the download queue</source>
+        <translation>共添加 0 首歌曲到下載隊列</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>無數據</translation>
     </message>
 </context>
 <context>
@@ -1128,6 +1315,13 @@
     <message>
         <source>Info</source>
         <translation>歌曲信息</translation>
+    </message>
+</context>
+<context>
+    <name>SongPageSource</name>
+    <message>
+        <source>Total space occupied: %1</source>
+        <translation>共計佔用 %1 空間</translation>
     </message>
 </context>
 <context>

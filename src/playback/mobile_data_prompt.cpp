@@ -94,3 +94,9 @@ QString MobileDataPrompt::cancelText()
 {
     return QCoreApplication::translate("MobileDataPromptDialog", "Cancel");
 }
+
+MobileDataPrompt *&MobileDataPrompt::currentSlot()
+{
+    static MobileDataPrompt *slot = nullptr;
+    return slot;
+}

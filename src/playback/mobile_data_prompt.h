@@ -21,6 +21,8 @@ public:
 
     explicit MobileDataPrompt(QObject *parent = nullptr);
     ~MobileDataPrompt() override;
+    // The app's question (found while its owner keeps it registered).
+    static MobileDataPrompt *&currentSlot();
 
     // True when a play request has to ask first: streaming over mobile data is not allowed
     // and the current network is a mobile one.

@@ -100,6 +100,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("HotkeysPage");
         else if (def.path == QLatin1String("/url_viewer"))
             def.page = QStringLiteral("UrlViewerPage");
+        else if (def.path == QLatin1String("/songs"))
+            def.page = QStringLiteral("library/SongListPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))
@@ -163,6 +165,9 @@ QVariant mapTextOrNone(const QVariantMap &map, const QString &key)
     return value.isNull() ? QVariant() : QVariant(value.toString());
 }
 
+
+} // namespace
+
 QVariantMap pageInfoMap(const PageInfo &info)
 {
     return QVariantMap{
@@ -175,8 +180,6 @@ QVariantMap pageInfoMap(const PageInfo &info)
         {QStringLiteral("playlistComment"), info.playlistComment},
     };
 }
-
-} // namespace
 
 QVariantMap RouteSettings::toMap() const
 {

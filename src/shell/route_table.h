@@ -27,6 +27,11 @@ enum class RouteArguments {
     duplicateDetail, // extra -> "songIds" list and "albumText"; required
 };
 
+struct PageInfo;
+
+// The "pageInfo" argument of the songs route: the seven fields, the two flags as booleans.
+QVariantMap pageInfoMap(const PageInfo &info);
+
 struct RouteDefinition
 {
     QString path; // absolute pattern, ":name" segments are parameters

@@ -8,6 +8,7 @@
 #include "shell/login_page_switch.h"
 #include "shell/mpris_service.h"
 #include "shell/music_bar/music_bar_model.h"
+#include "shell/router.h"
 #include "shell/sidebar/sidebar.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/window_bloc.h"
@@ -203,6 +204,25 @@ TEST(Application, WithNoServerTheSidebarRaisesTheLoginPage)
     app.loginSwitch()->hide();
     app.sidebar()->select(2);
     EXPECT_TRUE(app.loginSwitch()->showLogin());
+}
+
+TEST(Application, TheSongsRouteShowsTheSongsPage)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+    app.loginSwitch()->hide();
+    ASSERT_NE(Router::currentSlot(), nullptr);
+    ASSERT_TRUE(Router::currentSlot()->push(
+        QStringLiteral("/songs?type=all_music&pageTitle=Songs")));
+    QQuickItem *page = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        page = findItem(app.mainWindow()->contentItem(), QStringLiteral("songListPage"));
+        return page != nullptr;
+    }));
+    EXPECT_EQ(page->property("controller").value<QObject *>()->property("pageTitle").toString(),
+        u"Songs");
+    Router::currentSlot()->pop();
 }
 
 TEST(Application, TheMenuBarsQuitRunsTheExitSequence)

@@ -245,6 +245,17 @@ QCoro::Task<void> clearSongStarred(QString itemId, QString serverId)
     co_await db->execute(sql, params);
 }
 
+QCoro::Task<void> clearStarredMarks(QString serverId, QString sectionId)
+{
+    auto db = libraryDatabase();
+    if (!db)
+        co_return;
+    const QString sql = QStringLiteral(
+        "UPDATE song SET starred = NULL WHERE server_id = ? and section_id = ?");
+    const QVariantList params{serverId, sectionId};
+    co_await db->execute(sql, params);
+}
+
 QCoro::Task<qint64> deleteSongByItemId(
     QString itemId, std::optional<QString> sectionId, QString serverId)
 {

@@ -33,6 +33,8 @@ QCoro::Task<void> saveSongRecords(QList<SongRecord> songs);
 QCoro::Task<void> updateSongRow(SongRecord song);
 QCoro::Task<void> setSongStarredNow(QString itemId, QString serverId);
 QCoro::Task<void> clearSongStarred(QString itemId, QString serverId);
+// Every favourite mark of a server's section (before the favourites are read anew).
+QCoro::Task<void> clearStarredMarks(QString serverId, QString sectionId);
 QCoro::Task<qint64> deleteSongByItemId(
     QString itemId, std::optional<QString> sectionId, QString serverId);
 QCoro::Task<qint64> deleteSongsOfServer(QString serverId, std::optional<QString> sectionId = {});

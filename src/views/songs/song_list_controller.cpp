@@ -3,14 +3,32 @@
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "playback/audio_queue_manager.h"
+#include "playback/mobile_data_prompt.h"
 #include "playback/player_manager.h"
+#include "service/music_service.h"
+#include "service/music_service_hub.h"
+#include "service/settings/app_settings.h"
+#include "shell/route_event.h"
 #include "store/local_music.h"
+#include "store/tables/local_song_table.h"
+#include "views/dialog_host.h"
+#include "views/songs/song_actions.h"
+#include "views/songs/song_page_source.h"
 #include "views/songs/song_row_texts.h"
+#include "views/toast_host.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QTimer>
 
+#include <algorithm>
 #include <exception>
+#include <random>
+
+// g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
+// call below is a named local.
 
 LoadMoreFooterState loadMoreFooterFromStatus(PagedListStatus::Value status)
 {
@@ -34,6 +52,22 @@ SongListController::SongListController(QObject *parent)
     }
     if (PlayerManager *player = ::playerManager())
         followPlayer(*player);
+    if (CurrentInstance<AppEventBus>::find()) {
+        m_routes = appEventBus().on<RouteEvent>(this, [this](const RouteEvent &) {
+            if (m_selectionMode)
+                toggleMultiSelect();
+        });
+    }
+    connect(this, &SongListController::songAction, this, [this](int action, const QString &id) {
+        for (int row = 0; row < m_rows.size(); ++row) {
+            if (m_rows.at(row).id == id) {
+                handleRowAction(action, row);
+                return;
+            }
+        }
+        if (action == SongListAction::removeMissingFiles)
+            handleRowAction(action, -1);
+    });
 }
 
 SongListController::~SongListController() = default;
@@ -341,7 +375,10 @@ void SongListController::followPlayer(PlayerManager &player)
         if (!guard)
             return;
         const std::optional<AudioInfo> item = guard->currentItem();
-        setCurrent(item ? item->id : QString(), m_playing);
+        // A list of a kind marks its row only while the running queue is its own.
+        const std::optional<PlayQueue> &queue = guard->queueManager()->queue();
+        const bool ours = !m_source || (queue && queue->id == queryPair(m_source->pageInfo()));
+        setCurrent(item && ours ? item->id : QString(), m_playing);
     };
     m_playerItem = connect(&player, &PlayerManager::currentItemChanged, this, update);
     m_playerPlaying = connect(&player, &PlayerManager::playingChanged, this,
@@ -412,4 +449,290 @@ void SongListController::allRowsChanged(const QList<int> &roles)
 {
     if (!m_rows.isEmpty())
         rowsDataChanged(0, int(m_rows.size()) - 1, roles);
+}
+
+namespace {
+const PageInfo &noPageInfo()
+{
+    static const PageInfo none;
+    return none;
+}
+
+// Kinds whose whole list is read before it plays; the others (and smart playlists) play at
+// most 500 songs.
+bool playsWholeList(const PageInfo &info)
+{
+    static const QStringList whole{QStringLiteral("local_music"), QStringLiteral("starred_music"),
+        QStringLiteral("album"), QStringLiteral("artist_song"), QStringLiteral("suggest"),
+        QStringLiteral("search"), QStringLiteral("radio")};
+    return whole.contains(info.type) || (info.type == u"song_list" && !info.isSmartPlaylist);
+}
+} // namespace
+
+void SongListController::setPageInfo(
+    const PageInfo &pageInfo, PlayMode playMode, bool embedded, bool startLoading)
+{
+    m_source = std::make_shared<SongPageSource>(pageInfo);
+    m_playMode = playMode;
+    m_embedded = embedded;
+    std::weak_ptr<SongPageSource> weak = m_source;
+    setSource(
+        [weak](qint64 page, qint64 size) -> QCoro::Task<PagedResult<SongRecord>> {
+            std::shared_ptr<SongPageSource> source = weak.lock();
+            if (!source)
+                co_return PagedResult<SongRecord>{{}, 0, page, 0};
+            std::optional<PagedResult<SongRecord>> answer
+                = co_await SongPageSource::query(source, page, size);
+            // A kind without a query ends the paging.
+            co_return answer ? *answer : PagedResult<SongRecord>{{}, 0, page, 0};
+        },
+        m_source->pageSize);
+    const QString &type = pageInfo.type;
+    setAlbumMode(type == u"album");
+    setLocalMode(type == u"local_music");
+    setShowFavouriteMark(type != u"starred_music");
+    setRemovable(type == u"song_list" && !pageInfo.isSmartPlaylist);
+    Q_EMIT playModeChanged();
+    if (startLoading) {
+        QPointer<SongListController> self(this);
+        QTimer::singleShot(200, this, [self] {
+            if (self)
+                self->reload();
+        });
+    }
+}
+
+const PageInfo &SongListController::pageInfo() const
+{
+    return m_source ? m_source->pageInfo() : noPageInfo();
+}
+
+PageInfo &SongListController::pageInfo()
+{
+    if (!m_source)
+        m_source = std::make_shared<SongPageSource>(PageInfo{});
+    return m_source->pageInfo();
+}
+
+void SongListController::setPlayMode(PlayMode mode)
+{
+    if (m_playMode == mode)
+        return;
+    m_playMode = mode;
+    Q_EMIT playModeChanged();
+}
+
+void SongListController::setPlayModeValue(int mode)
+{
+    if (mode >= int(PlayMode::all) && mode <= int(PlayMode::one))
+        setPlayMode(PlayMode(mode));
+}
+
+void SongListController::play(int row)
+{
+    playList(row < 0 ? std::nullopt : std::optional<int>(row));
+}
+
+QCoro::Task<void> SongListController::playList(std::optional<int> row)
+{
+    QPointer<SongListController> self(this);
+    if (m_rows.isEmpty() && (!m_source || m_source->folders().isEmpty()))
+        co_return;
+    MobileDataPrompt *prompt = CurrentInstance<MobileDataPrompt>::find();
+    bool goOn = true;
+    if (pageInfo().type != u"local_music" && MobileDataPrompt::isNeeded()) {
+        goOn = false;
+        if (prompt)
+            goOn = co_await prompt->ask();
+    }
+    if (!goOn || !self)
+        co_return;
+    // Audio and notification permissions are always granted on the desktop.
+    const PageInfo info = pageInfo();
+    const QString key = queryPair(info);
+    const PlayMode mode = m_playMode;
+    const bool loadAll = m_hasMore;
+    std::optional<PlayQueue> queue = co_await buildQueue(loadAll, row, info, mode, key);
+    if (!self)
+        co_return;
+    PlayerManager *player = ::playerManager();
+    if (queue && !queue->items.isEmpty()) {
+        if (player)
+            co_await player->playQueue(std::move(*queue));
+        co_return;
+    }
+    showWarningToast(QCoreApplication::translate("SongListController", "No music to play"));
+}
+
+QCoro::Task<std::optional<QList<SongRecord>>> SongListController::reloadAll(
+    qint64 pageSize, bool random)
+{
+    if (!m_source)
+        co_return std::nullopt;
+    std::shared_ptr<SongPageSource> source = m_source;
+    std::optional<PagedResult<SongRecord>> answer;
+    try {
+        answer = co_await SongPageSource::query(source, 1, pageSize, random);
+    } catch (...) {
+        logWarning(QStringLiteral("SongListController"),
+            QStringLiteral("加载歌曲失败：") + errorText(std::current_exception()));
+    }
+    if (!answer)
+        co_return std::nullopt;
+    co_return answer->items;
+}
+
+QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(bool loadAll,
+    std::optional<int> index, PageInfo pageInfo, PlayMode playMode, QString key)
+{
+    QPointer<SongListController> self(this);
+    const QList<SongRecord> songs = m_rows;
+    if (songs.isEmpty() && !loadAll)
+        co_return std::nullopt;
+    showLoading();
+    std::optional<SongRecord> start;
+    if (!songs.isEmpty()) {
+        if (!index)
+            start = songs.first();
+        else if (*index >= 0 && *index < songs.size())
+            start = songs.at(*index);
+        else
+            start = songs.first(); // a row outside the list starts at the first song
+    }
+    QList<SongRecord> list = songs;
+    const bool shuffle = playMode == PlayMode::shuffle;
+    const qint64 size = shuffle || !playsWholeList(pageInfo) ? 500 : 0;
+    std::optional<QList<SongRecord>> all;
+    if (loadAll)
+        all = co_await reloadAll(size, shuffle);
+    if (loadAll) {
+        if (!self) {
+            dismissLoading();
+            co_return std::nullopt;
+        }
+        if (all)
+            list = *all;
+    } else if (shuffle) {
+        std::shuffle(list.begin(), list.end(), *QRandomGenerator::global());
+    }
+    if (start) {
+        const QString startKey = start->_id;
+        if (std::none_of(list.cbegin(), list.cend(),
+                [&](const SongRecord &s) { return s._id == startKey; }))
+            list.prepend(*start);
+    }
+    const AppSettings *settings = CurrentInstance<AppSettings>::find();
+    const qint64 threshold = (settings ? settings->player.longAudioMinDuration : 7) * 60;
+    if (start && settings && settings->player.excludeLongAudio && start->duration > 0
+        && start->duration < threshold) {
+        list.removeIf([&](const SongRecord &s) { return s.duration > threshold; });
+    }
+    if (list.isEmpty())
+        list = songs;
+    // The first song of an item id decides; missing songs do not play.
+    QSet<QString> seen;
+    QList<SongRecord> playable;
+    for (const SongRecord &song : std::as_const(list)) {
+        if (seen.contains(song.id))
+            continue;
+        seen.insert(song.id);
+        if (!song.missing)
+            playable << song;
+    }
+    QList<AudioInfo> items;
+    QList<LocalSongInfo> locals;
+    for (const SongRecord &song : std::as_const(playable)) {
+        items << AudioInfo::fromSong(song);
+        locals << song.localInfo.value_or(LocalSongInfo{song._id});
+    }
+    try {
+        co_await saveLocalSongInfos(locals);
+    } catch (...) {
+        logWarning(QStringLiteral("SongListController"), errorText(std::current_exception()));
+    }
+    std::optional<qsizetype> current;
+    if (index && start) {
+        const QString startKey = start->_id;
+        for (qsizetype i = 0; i < playable.size(); ++i) {
+            if (playable.at(i)._id == startKey) {
+                current = i;
+                break;
+            }
+        }
+        if (!current)
+            current = 0;
+    }
+    dismissLoading();
+    co_return PlayQueue::create(items, current, key, playMode, {}, pageInfo);
+}
+
+void SongListController::handleRowAction(int action, int row)
+{
+    if (action == SongListAction::removeFromSongList) {
+        if (row >= 0 && row < m_rows.size())
+            removeFromPlaylist({m_rows.at(row)});
+    } else if (action == SongListAction::removeMissingFiles) {
+        if (pageInfo().type != u"search")
+            reload();
+    }
+}
+
+QString removeFromPlaylistQuestion(const QList<SongRecord> &songs)
+{
+    QString names = songs.isEmpty() ? QString() : songs.first().title;
+    if (songs.size() >= 2)
+        names = QCoreApplication::translate("SongListController", "%1 and %2 more songs")
+                    .arg(names)
+                    .arg(songs.size());
+    return QCoreApplication::translate(
+        "SongListController", "Are you sure you want to remove %1 from the playlist?")
+        .arg(names);
+}
+
+QCoro::Task<bool> SongListController::removeFromPlaylist(QList<SongRecord> songs)
+{
+    QPointer<SongListController> self(this);
+    const std::shared_ptr<MusicService> service = currentMusicService();
+    if (!service) {
+        showWarningToast(
+            QCoreApplication::translate("SongMenu", "Not connected to the music service"));
+        co_return false;
+    }
+    DialogHost *host = DialogHost::currentSlot();
+    if (songs.isEmpty() || !host)
+        co_return false;
+    ConfirmDialog dialog;
+    dialog.type = DialogType::warning;
+    dialog.title = QCoreApplication::translate("SongSelection", "Warning");
+    dialog.message = removeFromPlaylistQuestion(songs);
+    dialog.confirmText = QCoreApplication::translate("SongListController", "Confirm");
+    dialog.cancelText = QCoreApplication::translate("SongSelection", "Cancel");
+    const ConfirmOutcome outcome = co_await confirm(*host, dialog);
+    if (!outcome.confirmed || !self)
+        co_return false;
+    PlaylistChange change;
+    change.playlistId = pageInfo().id;
+    for (const SongRecord &song : std::as_const(songs)) {
+        if (!song.removeId)
+            continue;
+        change.entryIdsToRemove << *song.removeId;
+        bool ok = false;
+        const qint64 position = song.removeId->toLongLong(&ok);
+        if (ok)
+            change.indexesToRemove << position;
+    }
+    showLoading();
+    bool done = false;
+    try {
+        done = co_await service->changePlaylistItems(change);
+    } catch (...) {
+        logError(QStringLiteral("SongListController"),
+            QStringLiteral("Remove songs from playlist failed: ")
+                + errorText(std::current_exception()));
+        showErrorToast(QCoreApplication::translate("SongListController", "Delete failed"));
+    }
+    dismissLoading();
+    if (done && self)
+        co_await self->reload();
+    co_return done;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/event_bus/app_event_bus.h"
+#include "playback/page_info.h"
+#include "playback/play_queue.h"
 #include "service/model/results.h"
 #include "service/model/song_record.h"
 
@@ -13,6 +15,7 @@
 #include <optional>
 
 class PlayerManager;
+class SongPageSource;
 
 // The indicator states of a paged list, as its footer shows them.
 class PagedListStatus : public QObject
@@ -58,6 +61,9 @@ class SongListController : public QAbstractListModel
     Q_PROPERTY(bool removable READ removable WRITE setRemovable NOTIFY modeChanged)
     Q_PROPERTY(QString currentSongId READ currentSongId NOTIFY currentChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY currentChanged)
+    // The mode the next play uses, a PlayMode position (all 0, shuffle 1, one 2).
+    Q_PROPERTY(int playMode READ playModeValue WRITE setPlayModeValue NOTIFY playModeChanged)
+    Q_PROPERTY(bool embedded READ embedded CONSTANT)
 
 public:
     enum Role {
@@ -106,6 +112,37 @@ public:
     Q_INVOKABLE void refresh() { reload(); }
     // Loads the page after the last one (also after a failed page).
     Q_INVOKABLE void loadMore();
+
+    // A list of a kind: its pages come from the kind's queries, its rows take the kind's
+    // layout. `embedded` lists sit inside another page (the TV layouts). The first page is
+    // asked for 200 ms later unless `startNow` is false.
+    void setPageInfo(const PageInfo &pageInfo, PlayMode playMode = PlayMode::all,
+        bool embedded = false, bool startLoading = true);
+    // The list's page information (a default one for a list without a kind).
+    const PageInfo &pageInfo() const;
+    PageInfo &pageInfo();
+    SongPageSource *source() const { return m_source.get(); }
+    bool embedded() const { return m_embedded; }
+    PlayMode playMode() const { return m_playMode; }
+    void setPlayMode(PlayMode mode);
+    int playModeValue() const { return int(m_playMode); }
+    void setPlayModeValue(int mode);
+
+    // Plays the list from a row (-1: from the start): mobile-data question, then the queue of
+    // the whole list goes to the player; "No music to play" when no song of it can play.
+    Q_INVOKABLE void play(int row = -1);
+    QCoro::Task<void> playList(std::optional<int> row);
+    // The queue of the list started at `index` (a song position); an index outside the songs
+    // starts at the first one. With `loadAll` the list is read again beyond its loaded pages.
+    QCoro::Task<std::optional<PlayQueue>> buildQueue(bool loadAll, std::optional<int> index,
+        PageInfo pageInfo, PlayMode playMode, QString key);
+    // Page 1 of the list in one answer of `pageSize` songs (0: all), none when there is none.
+    QCoro::Task<std::optional<QList<SongRecord>>> reloadAll(qint64 pageSize, bool random);
+    // A row's SongListAction: remove its song from the shown playlist, or reload after its
+    // missing file was removed (not on search lists).
+    Q_INVOKABLE void handleRowAction(int action, int row);
+    // Asks, then removes the songs from the shown playlist and reloads it.
+    QCoro::Task<bool> removeFromPlaylist(QList<SongRecord> songs);
 
     int count() const { return int(m_rows.size()); }
     int totalCount() const;
@@ -156,6 +193,7 @@ Q_SIGNALS:
     void selectionChanged();
     void modeChanged();
     void currentChanged();
+    void playModeChanged();
     // A row action for the page: a SongListAction value and the song's item id.
     void songAction(int action, const QString &itemId);
 
@@ -188,4 +226,11 @@ private:
     QMetaObject::Connection m_playerPlaying;
     EventSubscription m_changed;
     EventSubscription m_deleted;
+    EventSubscription m_routes;
+    std::shared_ptr<SongPageSource> m_source;
+    PlayMode m_playMode = PlayMode::all;
+    bool m_embedded = false;
 };
+
+// The question of a removal from a playlist for these songs.
+QString removeFromPlaylistQuestion(const QList<SongRecord> &songs);

@@ -1,0 +1,135 @@
+// Speed of the songs page's list on a 100,000-song library: the first page of all songs into
+// the list model, and the page at row 90,000 through the same page source into the model.
+// Goal: each within 15 ms of the request.
+#include "store/library_database.h"
+#include "store/library_store.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/song_library_fixture.h"
+#include "support/temp_dir.h"
+#include "views/songs/song_list_controller.h"
+#include "views/songs/song_page_source.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+namespace {
+
+constexpr int kSongs = 100000;
+
+SongRecord benchSong(int i)
+{
+    Song s;
+    s.setOrigin(MusicServerType::navidrome, QStringLiteral("bench"));
+    s.id = QString::number(i);
+    s.title = QStringLiteral("Song %1 of album %2").arg(i).arg(i / 12);
+    s.album = QStringLiteral("Album %1").arg(i / 12);
+    s.albumId = QStringLiteral("al%1").arg(i / 12);
+    s.artists = {QStringLiteral("Artist %1").arg(i % 4000)};
+    s.year = 1960 + i % 65;
+    s.suffix = QStringLiteral("flac");
+    s.duration = 60 + i % 600;
+    s.createTime = QDateTime(QDate(2015, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 3000);
+    return SongRecord(s);
+}
+
+// The library and a current (stand-in) server of it, made once for the run.
+struct BenchLibrary
+{
+    SettingsParts parts;
+    TempDir dir;
+    std::optional<LibraryParts> library;
+    MusicServerSettings servers;
+    std::optional<Registered<MusicServiceHub>> hub;
+    BenchLibrary()
+    {
+        library.emplace(wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db")))));
+        QList<SongRecord> batch;
+        for (int i = 0; i < kSongs; ++i) {
+            batch << benchSong(i);
+            if (batch.size() == 5000) {
+                wait(saveSongRecords(batch));
+                batch.clear();
+            }
+        }
+        ServerConfig config;
+        config.id = QStringLiteral("bench");
+        config.serverType = MusicServerType::navidrome;
+        ServerConfig &entry = servers.putServer(config);
+        entry.service = std::make_shared<SongLibraryService>(entry, MusicServerType::navidrome);
+        servers.currentServerId = QStringLiteral("bench");
+        hub.emplace();
+        wait((*hub)->init(&servers));
+    }
+    ~BenchLibrary()
+    {
+        wait((*hub)->init(nullptr));
+        hub.reset();
+        library.reset();
+    }
+};
+
+std::optional<BenchLibrary> *g_library = nullptr;
+
+void library()
+{
+    if (!g_library->has_value())
+        g_library->emplace();
+}
+
+PageInfo allSongs()
+{
+    PageInfo info;
+    info.type = QStringLiteral("all_music");
+    info.pageTitle = QStringLiteral("Songs");
+    return info;
+}
+
+void BM_SongsPageFirstPage(benchmark::State &state)
+{
+    library();
+    for (auto _ : state) {
+        SongListController list;
+        list.setPageInfo(allSongs(), PlayMode::all, false, false);
+        wait(list.reload());
+        if (list.count() != 100)
+            state.SkipWithError("the first page holds fewer than 100 songs");
+        benchmark::DoNotOptimize(list.song(99));
+    }
+}
+BENCHMARK(BM_SongsPageFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_SongsPageAtRow90000(benchmark::State &state)
+{
+    library();
+    SongListController list;
+    list.setPageInfo(allSongs(), PlayMode::all, false, false);
+    const std::shared_ptr<SongPageSource> source = std::make_shared<SongPageSource>(allSongs());
+    for (auto _ : state) {
+        const std::optional<PagedResult<SongRecord>> page
+            = wait(SongPageSource::query(source, 901, 100));
+        if (!page || page->items.size() != 100)
+            state.SkipWithError("the page at row 90,000 holds fewer than 100 songs");
+        list.setRows(page ? page->items : QList<SongRecord>{});
+        benchmark::DoNotOptimize(list.song(0));
+    }
+}
+BENCHMARK(BM_SongsPageAtRow90000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ProcessParts process;
+    std::optional<BenchLibrary> bench;
+    g_library = &bench;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,444 @@
+// A song list of each kind on a real library file of 250 songs: its pages, its search and
+// filter, the queue it builds, Play All through the player with real libmpv (ao=null), and the
+// favourite and rating actions against a stand-in server of each kind.
+#include "playback/mpv/mpv_audio_player.h"
+#include "playback/native_library.h"
+#include "playback/player_manager.h"
+#include "service/server_capabilities.h"
+#include "service/settings/app_settings.h"
+#include "shell/route_event.h"
+#include "store/cache/custom_cache_manager.h"
+#include "support/song_library_fixture.h"
+#include "views/songs/song_actions.h"
+#include "views/songs/song_list_controller.h"
+#include "views/songs/song_page_source.h"
+#include "support/log_capture.h"
+
+#include <QAbstractItemModelTester>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+PageInfo pageOf(const QString &type, const QString &id = {}, const QString &title = {})
+{
+    PageInfo info;
+    info.type = type;
+    info.id = id;
+    info.pageTitle = title;
+    return info;
+}
+
+bool settle(const std::function<bool()> &done, int ms = 5000)
+{
+    return QTest::qWaitFor(done, ms);
+}
+
+class SongListPlay : public ::testing::Test, public SongLibraryFixture
+{
+};
+
+} // namespace
+
+TEST_F(SongListPlay, A250SongListPagesIn100And100And50)
+{
+    SongListController list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    EXPECT_EQ(list.pageSize(), 100);
+    wait(list.reload());
+    EXPECT_EQ(list.count(), 100);
+    EXPECT_EQ(list.totalCount(), 250);
+    EXPECT_TRUE(list.hasMore());
+    EXPECT_EQ(list.page(), 2);
+    // Newest first by default: the first row is the last song added.
+    EXPECT_EQ(list.song(0).id, u"s249");
+    list.loadMore();
+    ASSERT_TRUE(settle([&] { return list.count() == 200; }));
+    EXPECT_EQ(list.song(100).id, u"s149") << "page 2 is songs 101 to 200";
+    EXPECT_TRUE(list.hasMore());
+    list.loadMore();
+    ASSERT_TRUE(settle([&] { return list.count() == 250; }));
+    EXPECT_FALSE(list.hasMore()) << "page 3 answers 50 of 250";
+    EXPECT_EQ(list.totalCount(), 250);
+    EXPECT_EQ(list.status(), PagedListStatus::noMoreLoad);
+    EXPECT_EQ(list.page(), 4);
+}
+
+TEST_F(SongListPlay, EachKindLoadsItsOwnSongs)
+{
+    struct Case
+    {
+        const char *type;
+        const char *id;
+        const char *title;
+        int rows;
+        const char *first; // item id of the first row
+        int folders;
+    } cases[] = {
+        {"all_music", "", "Songs", 100, "s249", 0},
+        {"starred_music", "", "Favorite Songs", 50, "s245", 0}, // star time, newest first
+        {"album", "al1", "Album A", 12, "s000", 0}, // track order
+        {"song_list", "pl1", "Road Trip", 30, "s100", 0}, // playlist order
+        // The root holds only "Music", which holds only "Artist": the folder with songs opens.
+        {"folder", "", "Root folder", 20, "s000", 0},
+        {"local_music", "", "Local", 3, "s003", 0},
+        {"search", "", "", 0, "", 0}, // filled by its page, no query of its own
+        {"radio", "", "", 0, "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        SongListController list;
+        list.setPageInfo(pageOf(QString::fromLatin1(c.type), QString::fromLatin1(c.id),
+                             QString::fromLatin1(c.title)),
+            PlayMode::all, false, false);
+        EXPECT_EQ(list.pageSize(), QLatin1String(c.type) == u"folder" ? 1000 : 100);
+        wait(list.reload());
+        EXPECT_EQ(list.count(), c.rows);
+        if (c.rows > 0) {
+            EXPECT_EQ(list.song(0).id, QString::fromLatin1(c.first));
+        }
+        EXPECT_EQ(list.source()->folders().size(), c.folders);
+        EXPECT_EQ(list.albumMode(), QLatin1String(c.type) == u"album");
+        EXPECT_EQ(list.localMode(), QLatin1String(c.type) == u"local_music");
+        EXPECT_EQ(list.showFavouriteMark(), QLatin1String(c.type) != u"starred_music");
+        EXPECT_EQ(list.removable(), QLatin1String(c.type) == u"song_list");
+    }
+}
+
+TEST_F(SongListPlay, TheFolderTreeAndTheLocalSpace)
+{
+    // The songs' folder ("/Music/Artist/Album A") is under two folders of one child each.
+    SongListController root;
+    root.setPageInfo(pageOf(QStringLiteral("folder")), PlayMode::all, false, false);
+    wait(root.reload());
+    ASSERT_EQ(root.count(), 20);
+    EXPECT_EQ(root.song(0).folderId.value_or(QString()), u"srv_default_/Music/Artist/Album A");
+    // One level up shows the sub-folder before any song.
+    SongListController music;
+    music.setPageInfo(pageOf(QStringLiteral("folder"), QStringLiteral("srv_default_/Music")),
+        PlayMode::all, false, false);
+    wait(music.reload());
+    // "/Music" has one child and no songs: it opens the songs' folder too.
+    EXPECT_EQ(music.count(), 20);
+
+    SongListController local;
+    local.setPageInfo(pageOf(QStringLiteral("local_music")), PlayMode::all, false, false);
+    wait(local.reload());
+    EXPECT_EQ(local.count(), 3);
+    EXPECT_EQ(local.pageInfo().pageSubTitle, u"Total space occupied: 6.00 KB");
+    EXPECT_FALSE(local.hasMore()) << "the local list comes whole";
+    EXPECT_EQ(SongPageSource::spaceText({}), u"Total space occupied: 0 B");
+}
+
+TEST_F(SongListPlay, KeywordsMatchLiterallyAndTheFilterNarrows)
+{
+    struct Case
+    {
+        const char *keyword;
+        std::optional<ListFilter> filter;
+        int rows;
+    } cases[] = {
+        {"Song 01", std::nullopt, 10},
+        {"song 01", std::nullopt, 10},
+        {"%", std::nullopt, 0},
+        {"_", std::nullopt, 0},
+        {"'", std::nullopt, 0},
+        {"", ListFilter{FilterType::favorite, std::monostate{}}, 50},
+        {"Song 01", ListFilter{FilterType::favorite, std::monostate{}}, 2},
+        {"", ListFilter{FilterType::decade, DecadeRange::ofDecade(2010)}, 80},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keyword);
+        SongListController list;
+        list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+        list.source()->keyword = QString::fromLatin1(c.keyword);
+        list.source()->filter = c.filter;
+        list.setPageSize(0);
+        wait(list.reload());
+        EXPECT_EQ(list.count(), c.rows);
+    }
+}
+
+TEST_F(SongListPlay, TheQueueStartsAtTheRowOrAtTheFirstSongOutsideTheList)
+{
+    SongListController list;
+    list.setPageInfo(pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+        PlayMode::all, false, false);
+    wait(list.reload());
+    ASSERT_EQ(list.count(), 12);
+    struct Case
+    {
+        std::optional<int> index;
+        std::optional<qsizetype> current;
+        const char *currentId;
+    } cases[] = {
+        {3, 3, "s003"},
+        {std::nullopt, std::nullopt, "s000"},
+        {-1, 0, "s000"},
+        {12, 0, "s000"},
+        {500, 0, "s000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index.value_or(-100));
+        const std::optional<PlayQueue> queue = wait(list.buildQueue(false, c.index,
+            list.pageInfo(), PlayMode::all, queryPair(list.pageInfo())));
+        ASSERT_TRUE(queue);
+        EXPECT_EQ(queue->items.size(), 12);
+        EXPECT_EQ(queue->id, u"album=al1");
+        EXPECT_EQ(queue->currentIndex, c.current);
+        EXPECT_EQ(queue->items.at(c.current.value_or(0)).itemId, QString::fromLatin1(c.currentId));
+        ASSERT_TRUE(queue->pageInfo);
+        EXPECT_EQ(*queue->pageInfo, list.pageInfo());
+    }
+}
+
+TEST_F(SongListPlay, TheQueueReadsBeyondTheLoadedPagesAndDropsRepeatsAndMissingSongs)
+{
+    SongListController list;
+    list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    wait(list.reload());
+    ASSERT_TRUE(list.hasMore());
+    // All songs: at most 500, here every one of the 250.
+    std::optional<PlayQueue> queue
+        = wait(list.buildQueue(true, 5, list.pageInfo(), PlayMode::all, QStringLiteral("all_music")));
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->items.size(), 250);
+    EXPECT_EQ(queue->items.at(*queue->currentIndex).itemId, list.song(5).id);
+    // Shuffle: the random order of the whole list, the tapped song in it.
+    queue = wait(list.buildQueue(
+        true, 7, list.pageInfo(), PlayMode::shuffle, QStringLiteral("all_music")));
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->items.size(), 250);
+    EXPECT_EQ(queue->items.at(*queue->currentIndex).itemId, list.song(7).id);
+    EXPECT_EQ(queue->playMode, PlayMode::shuffle);
+
+    // A playlist with a song twice and a missing one.
+    SongListController rows;
+    SongRecord missing = stored.at(2);
+    missing.missing = true;
+    rows.setRows({stored.at(0), stored.at(1), stored.at(0), missing, stored.at(4)});
+    queue = wait(rows.buildQueue(false, 4, PageInfo{}, PlayMode::all, QString()));
+    ASSERT_TRUE(queue);
+    QStringList ids;
+    for (const AudioInfo &item : queue->items)
+        ids << item.itemId;
+    EXPECT_EQ(ids, (QStringList{"s000", "s001", "s004"}));
+    EXPECT_EQ(queue->currentIndex, 2);
+}
+
+TEST_F(SongListPlay, LongAudioIsLeftOutWhenTheStartSongIsShort)
+{
+    AppSettings &settings = parts.settings();
+    settings.player.longAudioMinDuration = 20;
+    settings.player.excludeLongAudio = true;
+    SongRecord shortSong = stored.at(0);
+    SongRecord longSong = stored.at(1);
+    longSong.duration = 45 * 60;
+    SongListController list;
+    list.setRows({shortSong, longSong, stored.at(2)});
+    std::optional<PlayQueue> queue
+        = wait(list.buildQueue(false, 0, PageInfo{}, PlayMode::all, QString()));
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->items.size(), 2) << "a 4-minute start queues songs of at most 20 minutes";
+    queue = wait(list.buildQueue(false, 1, PageInfo{}, PlayMode::all, QString()));
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->items.size(), 3) << "a 45-minute start queues everything";
+}
+
+TEST_F(SongListPlay, AListOfOnlyMissingSongsSaysThereIsNothingToPlay)
+{
+    SongListController list;
+    SongRecord missing = stored.at(2);
+    missing.missing = true;
+    list.setRows({missing});
+    wait(list.playList(0));
+    EXPECT_EQ(toastTexts(), (QStringList{"No music to play"}));
+    // An empty list does nothing.
+    SongListController empty;
+    wait(empty.playList(std::nullopt));
+    EXPECT_EQ(toastTexts().size(), 1);
+}
+
+TEST_F(SongListPlay, LeavingThePageEndsMultiSelect)
+{
+    SongListController list;
+    list.setRows({stored.at(0), stored.at(1)});
+    list.toggleMultiSelect();
+    list.toggleRow(1);
+    appEventBus().fire(RouteEvent{});
+    ASSERT_TRUE(settle([&] { return !list.selectionMode(); }));
+    EXPECT_EQ(list.selectedCount(), 0);
+}
+
+TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
+{
+    LogCapture log;
+    if (!NativeLibrary::isInitialized())
+        NativeLibrary::init();
+    TempDir cacheRoot;
+    parts.settings().transform.songCachePath = cacheRoot.path();
+    parts.settings().personalization.autoOpenPlayingPage = false;
+    Registered<CustomCacheManager> caches;
+    // The album's first songs have complete copies in the song cache: five-second tones.
+    const QString cacheDir = CustomCacheManager::instance().songCacheDirectory();
+    QDir().mkpath(cacheDir);
+    for (int i = 0; i < 2; ++i) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=5"),
+                QStringLiteral("-f"), QStringLiteral("flac"),
+                // The cache names a copy by the song's key and suffix; the engine reads its content.
+                QDir(cacheDir).filePath(stored.at(i)._id + QStringLiteral(".mp3"))});
+        ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    }
+    PlayerManager::Options options;
+    MpvAudioPlayer *engine = nullptr;
+    options.playerFactory = [&engine](PlayerType type, AudioQueueManager *queue)
+        -> std::unique_ptr<AudioPlayer> {
+        if (type != PlayerType::local)
+            return nullptr;
+        MpvAudioPlayer::Options mpv;
+        mpv.engineOptions = {{"ao", "null"}, {"ao-null-untimed", "no"}}; // in real time
+        auto player = std::make_unique<MpvAudioPlayer>(queue, false, false, std::move(mpv));
+        engine = player.get();
+        return player;
+    };
+    auto manager = std::make_unique<PlayerManager>(std::move(options));
+    setPlayerManager(manager.get());
+    ASSERT_TRUE(wait(manager->init()));
+    ASSERT_NE(engine, nullptr);
+    // The start-up puts the platform's output drivers in place; this machine has no sound.
+    wait(engine->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
+
+    {
+        SongListController list;
+        list.setPageInfo(pageOf(QStringLiteral("album"), QStringLiteral("al1"),
+                             QStringLiteral("Album A")),
+            PlayMode::all, false, false);
+        wait(list.reload());
+        list.play(-1); // Play All
+        ASSERT_TRUE(settle([&] { return manager->queueItems().size() == 12; }));
+        const std::optional<PlayQueue> &queue = manager->queueManager()->queue();
+        ASSERT_TRUE(queue);
+        EXPECT_EQ(queue->id, u"album=al1");
+        ASSERT_TRUE(settle([&] { return manager->position().value_or(0ms) > 0ms; }, 15000))
+            << log.lines().join(u'\n').toStdString();
+        ASSERT_TRUE(manager->currentItem());
+        EXPECT_EQ(manager->currentItem()->itemId, u"s000");
+        EXPECT_EQ(list.currentSongId(), stored.at(0)._id) << "the list marks the playing row";
+    }
+    manager.reset();
+    setPlayerManager(nullptr);
+    parts.settings().transform.songCachePath.reset();
+}
+
+// ---- Song actions against each server kind ----
+
+TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
+{
+    struct Case
+    {
+        MusicServerType kind;
+        bool accepting;
+        int stars;
+        int sent;
+    } cases[] = {
+        {MusicServerType::navidrome, true, 4, 4},
+        {MusicServerType::subsonic, true, 3, 3},
+        {MusicServerType::jellyfin, true, 4, 8},
+        {MusicServerType::emby, true, 0, 0},
+        {MusicServerType::plex, true, 5, 10},
+        {MusicServerType::audioStation, true, 2, 2},
+        {MusicServerType::navidrome, false, 4, 4},
+        {MusicServerType::jellyfin, false, 4, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(enumName(c.kind).toStdString()) + (c.accepting ? " +" : " -"));
+        SongLibraryFixture library(c.kind);
+        library.service->accepting = c.accepting;
+        SongListController list;
+        list.setPageInfo(pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+            PlayMode::all, false, false);
+        wait(list.reload());
+        const SongRecord song = list.song(1); // s001, not a favourite
+        ASSERT_FALSE(song.starred);
+
+        EXPECT_EQ(wait(SongActions::setSongsFavourite(true, {song.id})), c.accepting);
+        EXPECT_EQ(library.service->calls.value(0), u"star s001");
+        // The rows hear of it on the event bus.
+        settle([&] {
+            return list.data(list.index(1), SongListController::FavouriteRole).toBool();
+        }, c.accepting ? 5000 : 200);
+        EXPECT_EQ(list.data(list.index(1), SongListController::FavouriteRole).toBool(), c.accepting);
+        const std::optional<SongRecord> storedRow
+            = wait(songRecordByItemId(QStringLiteral("srv"), song.id));
+        ASSERT_TRUE(storedRow);
+        EXPECT_EQ(storedRow->starred.has_value(), c.accepting);
+
+        const std::optional<SongRecord> rated
+            = wait(SongActions::setSongRating(song, c.stars * ratingDivisor()));
+        EXPECT_EQ(library.service->calls.value(1),
+            QStringLiteral("rate s001 %1").arg(c.sent));
+        EXPECT_EQ(rated.has_value(), c.accepting);
+        settle([&] { return list.song(1).rating == c.sent; }, c.accepting ? 5000 : 200);
+        EXPECT_EQ(list.song(1).rating, c.accepting ? c.sent : song.rating);
+        EXPECT_EQ(library.toastTexts().last(),
+            c.accepting ? u"Operation successful" : u"Operation failed");
+    }
+}
+
+TEST(SongActionsPerKind, AFailedUnstarPartWayKeepsEveryStoredFavourite)
+{
+    SongLibraryFixture library(MusicServerType::navidrome);
+    library.service->acceptOnly = 1; // the second request is refused
+    const QStringList ids{"s000", "s005", "s010"};
+    EXPECT_FALSE(wait(SongActions::setSongsFavourite(false, ids)));
+    EXPECT_EQ(library.service->calls, (QStringList{"unstar s000", "unstar s005"}))
+        << "the third is never sent";
+    for (const QString &id : ids) {
+        const std::optional<SongRecord> row = wait(songRecordByItemId(QStringLiteral("srv"), id));
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->starred) << id.toStdString();
+    }
+}
+
+TEST(SongActionsPerKind, RemovingFromAPlaylistAsksThenSendsTheEntriesAndReloads)
+{
+    SongLibraryFixture library(MusicServerType::jellyfin);
+    SongListController list;
+    PageInfo info = pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
+    list.setPageInfo(info, PlayMode::all, false, false);
+    wait(list.reload());
+    ASSERT_EQ(list.count(), 30);
+    QList<SongRecord> songs{list.song(0), list.song(1), list.song(2)};
+    for (int i = 0; i < 3; ++i)
+        songs[i].removeId = QStringLiteral("e%1").arg(100 + i);
+    EXPECT_EQ(removeFromPlaylistQuestion(songs),
+        u"Are you sure you want to remove Song 100 and 3 more songs from the playlist?");
+    EXPECT_EQ(removeFromPlaylistQuestion({songs.first()}),
+        u"Are you sure you want to remove Song 100 from the playlist?");
+
+    // Cancelled: nothing is sent.
+    auto cancelled = start(list.removeFromPlaylist(songs));
+    ASSERT_TRUE(settle([&] { return library.dialogs->hasContent(); }));
+    library.dialogs->close(false);
+    ASSERT_TRUE(settle([&] { return cancelled->done; }));
+    EXPECT_TRUE(library.service->calls.isEmpty());
+
+    library.timers.fireAll();
+    auto confirmed = start(list.removeFromPlaylist(songs));
+    ASSERT_TRUE(settle([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
+    library.dialogs->close(true);
+    ASSERT_TRUE(settle([&] { return confirmed->done; }));
+    ASSERT_TRUE(confirmed->value);
+    EXPECT_TRUE(*confirmed->value);
+    EXPECT_EQ(library.service->calls, (QStringList{"remove pl1 e100,e101,e102"}));
+}
