@@ -52,7 +52,8 @@ class DialogHost : public QObject
     Q_PROPERTY(QVariantMap contentProperties READ contentProperties NOTIFY changed)
     Q_PROPERTY(bool hasContent READ hasContent NOTIFY changed)
     Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
-    Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+    // Not "open": a property of that name would hide the invokable open() from QML.
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
     Q_PROPERTY(bool centerWhenWide READ centerWhenWide NOTIFY changed)
     Q_PROPERTY(bool centerWhenTall READ centerWhenTall NOTIFY changed)
     // Counts the dialogs shown, so the overlay recreates its content for each new one.

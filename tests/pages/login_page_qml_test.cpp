@@ -13,6 +13,7 @@
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
+#include "views/dialog_host.h"
 #include "support/loopback_only_interceptor.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
@@ -133,6 +134,7 @@ protected:
     std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
     Registered<MusicServiceHub> hub{timers};
     Registered<LoginPageSwitch> loginSwitch{nullptr};
+    Registered<DialogHost> dialogs{nullptr};
     QQmlEngine engine;
     QQuickWindow window;
     QQuickItem *page = nullptr;
@@ -166,6 +168,21 @@ TEST_F(LoginPageQml, TheKindChoiceLeadsToTheFormOfThatKind)
     click("reselectButton");
     EXPECT_EQ(page->property("pageIndex").toInt(), 0);
     EXPECT_TRUE(controller->apiName().isEmpty());
+}
+
+TEST_F(LoginPageQml, AKindChosenBeforeThePrivacyPolicyAsksForConsentFirst)
+{
+    parts.settings().other.agreePrivacyPolicy = false;
+    show();
+    click("kind_subsonic");
+    ASSERT_TRUE(dialogs->hasContent()) << "the consent dialog opens from the page";
+    EXPECT_TRUE(dialogs->contentUrl().toString().contains(u"ConfirmDialog"_qs));
+    EXPECT_EQ(page->property("pageIndex").toInt(), 0);
+    dialogs->close(true);
+    settle();
+    EXPECT_TRUE(parts.settings().other.agreePrivacyPolicy);
+    EXPECT_EQ(controller->apiName(), u"subsonic"_qs);
+    EXPECT_EQ(page->property("pageIndex").toInt(), 1);
 }
 
 TEST_F(LoginPageQml, AddingAServerOffersCancel)

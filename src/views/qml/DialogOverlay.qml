@@ -16,7 +16,7 @@ Item {
     property real dragOffsetX: 0
     property real dragOffsetY: 0
     property bool lingering: false
-    property real t: DialogHost.open ? 1 : 0
+    property real t: DialogHost.isOpen ? 1 : 0
 
     visible: DialogHost.visible || lingering
     Behavior on t {
@@ -54,7 +54,7 @@ Item {
         id: barrier
         objectName: "dialogBarrier"
         anchors.fill: parent
-        color: DialogHost.open ? Qt.rgba(0, 0, 0, 0x61 / 255) : "transparent"
+        color: DialogHost.isOpen ? Qt.rgba(0, 0, 0, 0x61 / 255) : "transparent"
         Behavior on color {
             ColorAnimation { duration: Theme.dialogAnimationMs }
         }
@@ -96,7 +96,7 @@ Item {
 
         DragHandler {
             id: drag
-            enabled: overlay.placement !== "centre" && DialogHost.open
+            enabled: overlay.placement !== "centre" && DialogHost.isOpen
             target: null
             xAxis.enabled: overlay.placement === "side"
             yAxis.enabled: overlay.placement === "bottom"
