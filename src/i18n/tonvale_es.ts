@@ -751,6 +751,10 @@
         <source>Connect your music</source>
         <translation>Conecta tu música</translation>
     </message>
+    <message>
+        <source>Now Playing</source>
+        <translation>Reproduciendo ahora</translation>
+    </message>
 </context>
 <context>
     <name>OutputDevice</name>

@@ -751,6 +751,10 @@
         <source>Connect your music</source>
         <translation>連接你的音樂</translation>
     </message>
+    <message>
+        <source>Now Playing</source>
+        <translation>正在播放</translation>
+    </message>
 </context>
 <context>
     <name>OutputDevice</name>

@@ -142,8 +142,8 @@ void DatabaseConnection::bindValue(sqlite3_stmt *stmt, int pos, const QVariant &
             buffer.resize(std::max<qsizetype>(space, 1));
             const char *start = buffer.data(); // never null: an empty text stays a text
             const char *end = encoder.appendToBuffer(buffer.data(), text);
-            rc = sqlite3_bind_text64(stmt, pos, start, sqlite3_uint64(end - start),
-                SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(
+                stmt, pos, start, sqlite3_uint64(end - start), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         default: {

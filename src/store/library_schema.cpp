@@ -170,8 +170,8 @@ const QStringList &songSearchSchema()
 
 namespace {
 
-const char *const kSongSearchTriggers[] = {
-    "song_search_insert", "song_search_delete", "song_search_update"};
+const char *const kSongSearchTriggers[]
+    = {"song_search_insert", "song_search_delete", "song_search_update"};
 
 // Drops the keyword index and its triggers, when the file has them.
 void dropSongSearch(DatabaseConnection &c)

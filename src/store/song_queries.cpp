@@ -140,19 +140,20 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
     const qint64 start = pageSize * std::max<qint64>(page - 1, 0);
     statements.leading = start > 0 ? 1 : 0;
     statements.rows = rowsOf(where,
-        QStringLiteral(" limit %1 offset %2").arg(pageSize + statements.leading).arg(
-            start - statements.leading));
+        QStringLiteral(" limit %1 offset %2")
+            .arg(pageSize + statements.leading)
+            .arg(start - statements.leading));
     // After the row (key, row id): a larger key, or the same key and a larger row id. The
     // first term is a range of the sort's index; the second only sorts out equal keys.
     const QString column = QStringLiteral("a.") + *statements.keyColumn;
-    const QString after = column + QStringLiteral(" >= ? and (") + column
-        + QStringLiteral(" > ? or a.rowid > ?)");
-    statements.rowsAfter = rowsOf(
-        (clause ? where + QStringLiteral(" and ") : QStringLiteral(" where ")) + after,
-        QStringLiteral(" limit %1").arg(pageSize));
+    const QString after
+        = column + QStringLiteral(" >= ? and (") + column + QStringLiteral(" > ? or a.rowid > ?)");
+    statements.rowsAfter
+        = rowsOf((clause ? where + QStringLiteral(" and ") : QStringLiteral(" where ")) + after,
+            QStringLiteral(" limit %1").arg(pageSize));
     // Pages of another size end at other rows.
-    statements.listKey = listKeyOf(
-        rowsOf(where, QStringLiteral(" limit %1").arg(pageSize)), statements.params);
+    statements.listKey
+        = listKeyOf(rowsOf(where, QStringLiteral(" limit %1").arg(pageSize)), statements.params);
     return statements;
 }
 
@@ -166,8 +167,7 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
         const QString rowsSql = statements.rows;
         const QString countSql = statements.count;
         const QVariantList params = statements.params;
-        co_return co_await pageOf(
-            db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
+        co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
     }
     // The last row of a page read before (kept until the database changes) lets the next
     // reading of the page after it start there; every reading keeps the rows it learns.
@@ -280,8 +280,8 @@ constexpr qsizetype kIndexedKeyword = 3;
 
 } // namespace
 
-SqlClause storedSongSearchStatement(const QString &keyword,
-    const std::optional<QString> &sectionId, const QString &serverId, bool keywordIndex)
+SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<QString> &sectionId,
+    const QString &serverId, bool keywordIndex)
 {
     const QString p = containsPattern(keyword);
     QString sql = songJoin() + QStringLiteral(" where ");

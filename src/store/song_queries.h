@@ -56,8 +56,8 @@ QCoro::Task<QList<ArtistRecord>> queryArtists(
 // Keyword searches; the keyword matches literally, case-blind for A to Z.
 // The statement of searchStoredSongs and its values; without the keyword index (stopped by a
 // sync) it reads the rows alone.
-SqlClause storedSongSearchStatement(const QString &keyword,
-    const std::optional<QString> &sectionId, const QString &serverId, bool keywordIndex = true);
+SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<QString> &sectionId,
+    const QString &serverId, bool keywordIndex = true);
 QCoro::Task<QList<SongRecord>> searchStoredSongs(
     QString keyword, std::optional<QString> sectionId, QString serverId);
 // Every match, labelled page 1 of size 20.

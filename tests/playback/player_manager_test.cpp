@@ -224,7 +224,7 @@ TEST_F(PlayerManagerTest, ARefusedOrConnectedDeviceKeepsTheOutput)
     wait(manager->switchPlayer(renderer));
     EXPECT_EQ(manager->currentType(), PlayerType::local);
     EXPECT_TRUE(local->isPlaying()) << "the music paused for the switch goes on here";
-    EXPECT_EQ(local->calls().filter(QStringLiteral("play")).size(), 1);
+    EXPECT_EQ(local->calls().count(QStringLiteral("play")), 1) << local->calls().join(u',').toStdString();
     EXPECT_FALSE(dlna->calls().contains(QStringLiteral("play")));
     EXPECT_EQ(notices, QStringList{QStringLiteral("device not found")});
 }

@@ -183,8 +183,8 @@ TEST_F(ListQueriesTest, PagesCountTheWholeMatchAndPageSizeZeroReadsAll)
 TEST_F(ListQueriesTest, AStoppedKeywordIndexIsMadeAgainWhenResumed)
 {
     auto found = [](const char *keyword) {
-        return ids(wait(searchStoredSongs(
-            QString::fromUtf8(keyword), std::nullopt, QStringLiteral("srv"))));
+        return ids(wait(
+            searchStoredSongs(QString::fromUtf8(keyword), std::nullopt, QStringLiteral("srv"))));
     };
     auto current = [this] {
         return wait(db->run([](DatabaseConnection &c) { return songSearchIsCurrent(c); }));
@@ -458,8 +458,7 @@ TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
         const QString keyword = QString::fromUtf8(k.keyword);
         const std::optional<QString> section
             = k.section ? std::optional<QString>(QLatin1String(k.section)) : std::nullopt;
-        EXPECT_EQ(ids(wait(searchStoredSongs(keyword, section, QStringLiteral("srv")))),
-            k.expected)
+        EXPECT_EQ(ids(wait(searchStoredSongs(keyword, section, QStringLiteral("srv")))), k.expected)
             << k.keyword << " " << (k.section ? k.section : "");
     }
 }
@@ -469,8 +468,8 @@ TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
 TEST_F(ListQueriesTest, KeywordIndexFollowsWritesOfSongRows)
 {
     auto found = [](const char *keyword) {
-        return ids(wait(searchStoredSongs(
-            QString::fromUtf8(keyword), std::nullopt, QStringLiteral("srv"))));
+        return ids(wait(
+            searchStoredSongs(QString::fromUtf8(keyword), std::nullopt, QStringLiteral("srv"))));
     };
     auto indexIsWhole = [this] {
         // Fails when the index holds an entry that the song rows do not.

@@ -382,6 +382,21 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
 
 namespace {
 using SongPages = std::pair<QList<Song>, bool>;
+
+// Awaits the write in flight, when there is one; its failure lands in `failure`.
+QCoro::Task<void> settleWrite(
+    std::optional<QCoro::Task<void>> &writing, std::exception_ptr &failure)
+{
+    if (!writing)
+        co_return;
+    try {
+        co_await std::move(*writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    writing.reset();
+}
+
 // Songs are written in transactions of at least this many (whole pages; two pairs of Subsonic
 // pages): fewer, larger commits, each index page written once per commit.
 constexpr qsizetype kSongsPerCommit = 2000;
@@ -441,16 +456,9 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
         run->report(
             AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
         if (pending.size() >= kSongsPerCommit || !more || !isActive(*run)) {
-            if (writing) {
-                try {
-                    co_await std::move(*writing);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                writing.reset();
-                if (failure)
-                    break;
-            }
+            co_await settleWrite(writing, failure);
+            if (failure)
+                break;
             writing = saveSyncedSongs(run->db, pending, syncId);
             pending.clear();
         }
@@ -462,14 +470,7 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
         }
         page += 2;
     }
-    if (writing) {
-        try {
-            co_await std::move(*writing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        writing.reset();
-    }
+    co_await settleWrite(writing, failure);
     if (fetchFailure) {
         // What was received before the failed fetch is kept.
         if (!failure && !pending.isEmpty())

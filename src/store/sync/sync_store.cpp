@@ -50,8 +50,8 @@ QCoro::Task<void> saveSyncedSongs(
         QHash<QString, std::optional<QString>> folderOfDirectory;
         for (const Song &song : songs) {
             SongRecord record = songRecordFromSong(song, syncId);
-            const QString directory = record.serverId + QChar(0x1f) + record.sectionId
-                + QChar(0x1f) + directoryOfPath(record.path);
+            const QString directory = record.serverId + QChar(0x1f) + record.sectionId + QChar(0x1f)
+                + directoryOfPath(record.path);
             const auto known = folderOfDirectory.constFind(directory);
             if (known != folderOfDirectory.constEnd()) {
                 record.folderId = known.value();
