@@ -20,6 +20,15 @@ QString insertSql(const QString &table, const RowValues &row, ConflictResolution
         marks += QLatin1Char('?');
     }
     sql += QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+    if (conflict == ConflictResolution::update) {
+        // Any key the row shares with a stored one: that row takes every value of this one.
+        sql += QStringLiteral(" ON CONFLICT DO UPDATE SET ");
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i)
+                sql += QLatin1Char(',');
+            sql += row[i].first + QStringLiteral(" = excluded.") + row[i].first;
+        }
+    }
     return sql;
 }
 

@@ -1,5 +1,7 @@
 #include "store/database_connection.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 namespace {
@@ -35,12 +37,16 @@ void DatabaseConnection::open(const QString &path)
     sqlite3_extended_result_codes(m_db, 1);
     // A busy file (another process checkpointing) is waited for instead of failing at once.
     sqlite3_busy_timeout(m_db, 5000);
+    // A row replaced on a conflict fires its delete triggers: the indexes that triggers keep
+    // (the songs' keyword index) drop the replaced row.
+    executeScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
 }
 
 void DatabaseConnection::close()
 {
     clearCache();
     m_counts.clear();
+    m_kept.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -121,6 +127,23 @@ void DatabaseConnection::bindValue(sqlite3_stmt *stmt, int pos, const QVariant &
             const QByteArray bytes = v.toByteArray();
             rc = sqlite3_bind_blob64(
                 stmt, pos, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QString: {
+            // Encoded into a buffer this thread reuses (a long text gets one of its own); SQLite
+            // keeps its own copy.
+            const QString &text = *static_cast<const QString *>(v.constData());
+            constexpr qsizetype kReusedBuffer = 16 * 1024;
+            thread_local QByteArray reused;
+            QByteArray own;
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            const qsizetype space = encoder.requiredSpace(text.size());
+            QByteArray &buffer = space <= kReusedBuffer ? reused : own;
+            buffer.resize(std::max<qsizetype>(space, 1));
+            const char *start = buffer.data(); // never null: an empty text stays a text
+            const char *end = encoder.appendToBuffer(buffer.data(), text);
+            rc = sqlite3_bind_text64(
+                stmt, pos, start, sqlite3_uint64(end - start), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         default: {
@@ -280,12 +303,36 @@ void DatabaseConnection::executeScript(const QString &sql)
     }
 }
 
+std::pair<qint64, qint64> DatabaseConnection::changeMarks()
+{
+    const qint64 changes = m_db ? sqlite3_total_changes64(m_db) : 0;
+    const QList<SqlRow> version = query(QStringLiteral("PRAGMA data_version"));
+    return {changes, version.isEmpty() ? 0 : version.first().value(0).toLongLong()};
+}
+
+std::optional<QVariantList> DatabaseConnection::keptValues(const QString &key)
+{
+    const auto it = m_kept.constFind(key);
+    if (it == m_kept.constEnd())
+        return std::nullopt;
+    const auto [changes, dataVersion] = changeMarks();
+    if (it->changes != changes || it->dataVersion != dataVersion)
+        return std::nullopt;
+    return it->values;
+}
+
+void DatabaseConnection::keepValues(const QString &key, QVariantList values)
+{
+    const auto [changes, dataVersion] = changeMarks();
+    if (m_kept.size() >= 256)
+        m_kept.clear();
+    m_kept.insert(key, KeptEntry{changes, dataVersion, std::move(values)});
+}
+
 qint64 DatabaseConnection::cachedCount(const QString &sql, const QVariantList &params)
 {
     // Changes of this connection and commits of others, as of now.
-    const qint64 changes = m_db ? sqlite3_total_changes64(m_db) : 0;
-    const QList<SqlRow> version = query(QStringLiteral("PRAGMA data_version"));
-    const qint64 dataVersion = version.isEmpty() ? 0 : version.first().value(0).toLongLong();
+    const auto [changes, dataVersion] = changeMarks();
     QString key = sql;
     for (const QVariant &param : params)
         key += QChar(0x1f) + QString::number(param.typeId()) + QLatin1Char(':') + param.toString();

@@ -2,6 +2,8 @@
 
 #include "store/sql_row.h"
 
+#include <optional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -49,6 +51,10 @@ public:
     // write of this connection or a commit of another), so the later pages of one list do not
     // count its rows again.
     qint64 cachedCount(const QString &sql, const QVariantList &params);
+    // Values a caller keeps under a key of its own, valid as long as the counts are: none once
+    // the database has changed since they were kept.
+    std::optional<QVariantList> keptValues(const QString &key);
+    void keepValues(const QString &key, QVariantList values);
 
     int userVersion();
     void setUserVersion(int version);
@@ -75,4 +81,13 @@ private:
         qint64 value = 0;
     };
     QHash<QString, CountEntry> m_counts;
+    struct KeptEntry
+    {
+        qint64 changes = 0;
+        qint64 dataVersion = 0;
+        QVariantList values;
+    };
+    QHash<QString, KeptEntry> m_kept;
+    // This connection's changes and the commits of others, as of now.
+    std::pair<qint64, qint64> changeMarks();
 };

@@ -143,6 +143,79 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
     return indexes;
 }
 
+const QStringList &songSearchSchema()
+{
+    // External content: the index holds the trigrams only and reads the texts from the song
+    // rows. The triggers keep it in step with every write of a song row (a replaced row fires
+    // the delete trigger too: the connection turns recursive triggers on).
+    static const QStringList statements = {
+        QStringLiteral("CREATE VIRTUAL TABLE song_search USING fts5(title, artist, album, "
+                       "content='song', tokenize='trigram')"),
+        QStringLiteral("CREATE TRIGGER song_search_insert AFTER INSERT ON song BEGIN INSERT INTO "
+                       "song_search (rowid, title, artist, album) VALUES (new.rowid, new.title, "
+                       "new.artist, new.album); END"),
+        QStringLiteral("CREATE TRIGGER song_search_delete AFTER DELETE ON song BEGIN INSERT INTO "
+                       "song_search (song_search, rowid, title, artist, album) VALUES ('delete', "
+                       "old.rowid, old.title, old.artist, old.album); END"),
+        QStringLiteral("CREATE TRIGGER song_search_update AFTER UPDATE OF title, artist, album ON "
+                       "song WHEN old.title IS NOT new.title OR old.artist IS NOT new.artist OR "
+                       "old.album IS NOT new.album BEGIN INSERT INTO song_search (song_search, "
+                       "rowid, title, artist, "
+                       "album) VALUES ('delete', old.rowid, old.title, old.artist, old.album); "
+                       "INSERT INTO song_search (rowid, title, artist, album) VALUES (new.rowid, "
+                       "new.title, new.artist, new.album); END"),
+    };
+    return statements;
+}
+
+namespace {
+
+const char *const kSongSearchTriggers[]
+    = {"song_search_insert", "song_search_delete", "song_search_update"};
+
+// Drops the keyword index and its triggers, when the file has them.
+void dropSongSearch(DatabaseConnection &c)
+{
+    stopSongSearch(c);
+    c.executeScript(QStringLiteral("DROP TABLE IF EXISTS song_search"));
+}
+
+// Creates the keyword index and fills it from the song rows there are.
+void createSongSearch(DatabaseConnection &c)
+{
+    for (const QString &sql : songSearchSchema())
+        c.executeScript(sql);
+    c.executeScript(QStringLiteral("INSERT INTO song_search (song_search) VALUES ('rebuild')"));
+}
+
+} // namespace
+
+bool songSearchIsCurrent(DatabaseConnection &c)
+{
+    const QList<SqlRow> rows = c.query(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
+                       "('song_search_insert', 'song_search_delete', 'song_search_update')"));
+    return !rows.isEmpty() && rows.first().value(0).toInt() == 3;
+}
+
+void stopSongSearch(DatabaseConnection &c)
+{
+    for (const char *trigger : kSongSearchTriggers)
+        c.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
+}
+
+void resumeSongSearch(DatabaseConnection &c)
+{
+    if (songSearchIsCurrent(c))
+        return;
+    stopSongSearch(c);
+    // The triggers, then the index made again from every row.
+    const QStringList &schema = songSearchSchema();
+    for (qsizetype i = 1; i < schema.size(); ++i)
+        c.executeScript(schema.at(i));
+    c.executeScript(QStringLiteral("INSERT INTO song_search (song_search) VALUES ('rebuild')"));
+}
+
 namespace {
 QString createIndexOf(const QString &table)
 {
@@ -165,6 +238,8 @@ void createLibraryDatabase(Batch &batch, int version)
     }
     for (const LibraryIndex &index : libraryQueryIndexes())
         batch.execute(index.sql);
+    for (const QString &sql : songSearchSchema())
+        batch.execute(sql);
 }
 
 std::map<int, QStringList> albumMigrations()
@@ -331,6 +406,10 @@ QString storedSql(DatabaseConnection &c, const QString &type, const QString &nam
 
 void normalizeLibrarySchema(DatabaseConnection &c)
 {
+    // The keyword index goes first and is made again from the rows at the end: a table rebuilt
+    // below gives its rows new row ids.
+    dropSongSearch(c);
+
     // Re-key first, while the playlist rows still carry the bare item id as their key: the
     // entries of a playlist find their playlist by it.
     const QStringList present = [&] {
@@ -389,4 +468,5 @@ void normalizeLibrarySchema(DatabaseConnection &c)
             c.executeScript(QStringLiteral("DROP INDEX %1").arg(index.name));
         c.executeScript(index.sql);
     }
+    createSongSearch(c);
 }

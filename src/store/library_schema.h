@@ -12,7 +12,7 @@ class Database;
 class DatabaseConnection;
 
 // The schema of "tonvale.db" at its current version.
-constexpr int kLibraryDatabaseVersion = 28;
+constexpr int kLibraryDatabaseVersion = 29;
 
 // The tables in the order a new file creates them.
 QStringList libraryTables();
@@ -29,6 +29,19 @@ struct LibraryIndex
 const std::vector<LibraryIndex> &libraryIndexes();
 // The indexes of the list queries; a new file and every upgrade end with all of them.
 const std::vector<LibraryIndex> &libraryQueryIndexes();
+
+// The keyword index of the songs: table "song_search" (the trigrams of title, artist and album
+// of every song row) and the triggers that keep it. A new file gets it; every upgrade drops it
+// and makes it again from the rows.
+const QStringList &songSearchSchema();
+// Whether the keyword index follows the song rows (its triggers are there).
+bool songSearchIsCurrent(DatabaseConnection &connection);
+// A run that writes most of a library at once stops the index (its triggers go: keeping it row
+// by row costs several times the writes themselves) and resumes it at its end: the triggers
+// come back and the index is made again from the rows, in one pass. Meanwhile keyword
+// searches read the rows themselves. Resuming a current index does nothing.
+void stopSongSearch(DatabaseConnection &connection);
+void resumeSongSearch(DatabaseConnection &connection);
 
 // Create callback of the versioned open: each table with its unique index, then the query
 // indexes.

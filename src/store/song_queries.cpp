@@ -1,6 +1,7 @@
 #include "store/song_queries.h"
 
 #include "store/library_database.h"
+#include "store/library_schema.h"
 #include "store/library_store.h"
 #include "store/list_clauses.h"
 
@@ -73,6 +74,34 @@ QCoro::Task<QList<AlbumRecord>> playedAlbums(
 
 } // namespace
 
+namespace {
+
+// The column of a list ordered by exactly one column ascending, else none.
+std::optional<QString> ascendingKeyColumn(const QList<SortType> &sortTypes)
+{
+    if (sortTypes.size() != 1 || sortTypes.first() == SortType::random)
+        return std::nullopt;
+    const QStringList parts = songOrderTerm(sortTypes.first(), QString()).split(QLatin1Char(' '));
+    if (parts.size() != 2 || parts.at(1) != QLatin1String("ASC"))
+        return std::nullopt;
+    return parts.first();
+}
+
+QString listKeyOf(const QString &sql, const QVariantList &params)
+{
+    QString key = sql;
+    for (const QVariant &param : params)
+        key += QChar(0x1f) + QString::number(param.typeId()) + QLatin1Char(':') + param.toString();
+    return key;
+}
+
+QString boundaryKey(const QString &listKey, qint64 page)
+{
+    return listKey + QChar(0x1e) + QString::number(page);
+}
+
+} // namespace
+
 SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
     qint64 pageSize, const QList<SortType> &sortTypes, MusicServerType scale)
 {
@@ -95,12 +124,36 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
         + (order.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)
                 ? QStringLiteral(", a.rowid DESC")
                 : QStringLiteral(", a.rowid"));
-    statements.rows = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
-        + QStringLiteral(" from (select a.rowid page_row from song a") + where
-        + QStringLiteral(" order by ") + ordered + limitText(page, pageSize)
-        + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
-                         "a._id = b._id order by ")
-        + ordered;
+    auto rowsOf = [&](const QString &condition, const QString &limit) -> QString {
+        return QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
+            + QStringLiteral(", k.page_row from (select a.rowid page_row from song a") + condition
+            + QStringLiteral(" order by ") + ordered + limit
+            + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
+                             "a._id = b._id order by ")
+            + ordered;
+    };
+    statements.keyColumn = ascendingKeyColumn(sortTypes);
+    if (!statements.keyColumn) {
+        statements.rows = rowsOf(where, limitText(page, pageSize));
+        return statements;
+    }
+    const qint64 start = pageSize * std::max<qint64>(page - 1, 0);
+    statements.leading = start > 0 ? 1 : 0;
+    statements.rows = rowsOf(where,
+        QStringLiteral(" limit %1 offset %2")
+            .arg(pageSize + statements.leading)
+            .arg(start - statements.leading));
+    // After the row (key, row id): a larger key, or the same key and a larger row id. The
+    // first term is a range of the sort's index; the second only sorts out equal keys.
+    const QString column = QStringLiteral("a.") + *statements.keyColumn;
+    const QString after
+        = column + QStringLiteral(" >= ? and (") + column + QStringLiteral(" > ? or a.rowid > ?)");
+    statements.rowsAfter
+        = rowsOf((clause ? where + QStringLiteral(" and ") : QStringLiteral(" where ")) + after,
+            QStringLiteral(" limit %1").arg(pageSize));
+    // Pages of another size end at other rows.
+    statements.listKey
+        = listKeyOf(rowsOf(where, QStringLiteral(" limit %1").arg(pageSize)), statements.params);
     return statements;
 }
 
@@ -110,10 +163,40 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
     auto db = requireLibraryDatabase();
     const SongPageStatements statements
         = songPageStatements(filters, page, pageSize, sortTypes, scale);
-    const QString rowsSql = statements.rows;
-    const QString countSql = statements.count;
-    const QVariantList params = statements.params;
-    co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
+    if (!statements.keyColumn) {
+        const QString rowsSql = statements.rows;
+        const QString countSql = statements.count;
+        const QVariantList params = statements.params;
+        co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
+    }
+    // The last row of a page read before (kept until the database changes) lets the next
+    // reading of the page after it start there; every reading keeps the rows it learns.
+    auto job = [statements, page, pageSize](DatabaseConnection &c) {
+        auto keep = [&](qint64 ofPage, const SqlRow &row) {
+            const QVariant key = row.value(*statements.keyColumn);
+            if (!key.isNull()) // the rows without a key come first: no row starts after one
+                c.keepValues(boundaryKey(statements.listKey, ofPage),
+                    {key, row.value(QStringLiteral("page_row"))});
+        };
+        const std::optional<QVariantList> before
+            = page > 1 ? c.keptValues(boundaryKey(statements.listKey, page - 1)) : std::nullopt;
+        QList<SqlRow> rows;
+        if (before) {
+            QVariantList params = statements.params;
+            params << before->at(0) << before->at(0) << before->at(1);
+            rows = c.query(statements.rowsAfter, params);
+        } else {
+            rows = c.query(statements.rows, statements.params);
+            if (statements.leading > 0 && !rows.isEmpty())
+                keep(page - 1, rows.takeFirst());
+        }
+        if (!rows.isEmpty())
+            keep(page, rows.last());
+        PagedResult<SongRecord> result{rowsAs(rows, songRecordFromRow), 0, page, pageSize};
+        result.total = c.cachedCount(statements.count, statements.params);
+        return result;
+    };
+    co_return co_await db->run(job);
 }
 
 QCoro::Task<PagedResult<SongRecord>> queryPlaylistSongPage(qint64 page,
@@ -180,17 +263,43 @@ QCoro::Task<QList<ArtistRecord>> queryArtists(QList<ListFilter> filters, MusicSe
     co_return co_await db->queryAs(sql, params, ArtistRecord::fromRow);
 }
 
-SqlClause storedSongSearchStatement(
-    const QString &keyword, const std::optional<QString> &sectionId, const QString &serverId)
+namespace {
+
+// The keyword as one phrase of the keyword index: inside double quotes every character is
+// literal but the quote itself, which is doubled.
+QString searchPhrase(const QString &keyword)
+{
+    QString phrase = keyword;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + phrase + QLatin1Char('"');
+}
+
+// The keyword index knows texts by their runs of three characters: a shorter keyword is
+// matched on the rows alone.
+constexpr qsizetype kIndexedKeyword = 3;
+
+} // namespace
+
+SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<QString> &sectionId,
+    const QString &serverId, bool keywordIndex)
 {
     const QString p = containsPattern(keyword);
-    QString sql = songJoin()
-        + QStringLiteral(" where (a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
-                         "+a.server_id = ?")
-              .arg(kEscape);
-    QVariantList params{p, p, p, serverId};
-    // One pass over the table: walking the server's section index instead reads every row of
-    // the section out of order (the "+" keeps the planner off that index).
+    QString sql = songJoin() + QStringLiteral(" where ");
+    QVariantList params;
+    // The index finds the rows holding the keyword's characters (case-blind in more scripts
+    // than the match below); the literal match on the row then decides.
+    const bool indexed = keywordIndex && keyword.toUcs4().size() >= kIndexedKeyword;
+    if (indexed) {
+        sql += QStringLiteral("a.rowid in (select rowid from song_search where song_search "
+                              "match ?) and ");
+        params << searchPhrase(keyword);
+    }
+    sql += QStringLiteral("(a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
+                          "+a.server_id = ?")
+               .arg(kEscape);
+    params << p << p << p << serverId;
+    // Without the index, one pass over the table: walking the server's section index instead
+    // reads every row of the section out of order (the "+" keeps the planner off that index).
     addSection(sql, params, QStringLiteral("+a.section_id"), sectionId);
     sql += QStringLiteral(" order by a.create_time desc");
     return SqlClause{sql, params};
@@ -200,10 +309,13 @@ QCoro::Task<QList<SongRecord>> searchStoredSongs(
     QString keyword, std::optional<QString> sectionId, QString serverId)
 {
     auto db = requireLibraryDatabase();
-    const SqlClause statement = storedSongSearchStatement(keyword, sectionId, serverId);
-    const QString sql = statement.first;
-    const QVariantList params = statement.second;
-    co_return co_await db->queryAs(sql, params, songRecordFromRow);
+    // While a sync that writes most of the library runs, the keyword index is stopped.
+    auto job = [keyword, sectionId, serverId](DatabaseConnection &c) {
+        const SqlClause statement
+            = storedSongSearchStatement(keyword, sectionId, serverId, songSearchIsCurrent(c));
+        return rowsAs(c.query(statement.first, statement.second), songRecordFromRow);
+    };
+    co_return co_await db->run(job);
 }
 
 QCoro::Task<PagedResult<AlbumRecord>> searchStoredAlbums(

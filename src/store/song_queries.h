@@ -15,11 +15,22 @@
 // server kind whose rating scale a stars filter counts on.
 
 // The statements of one page of songs: its rows and its total, with the values both take.
+// A list ordered by one column ascending (the row id breaking ties) can start a page after the
+// last row of the page before instead of skipping the rows before it: `rowsAfter` takes three
+// more values (that row's key twice, then its row id). Such a list's `rows` reads that row of
+// the page before too (`leading` is 1), so that the next reading of the page can start after
+// it.
 struct SongPageStatements
 {
     QString rows;
     QString count;
     QVariantList params;
+    int leading = 0;
+    // Set for a list whose pages can start after a row: the column the rows are ordered by,
+    // the statement, and the list's own key for the rows kept between readings.
+    std::optional<QString> keyColumn;
+    QString rowsAfter;
+    QString listKey;
 };
 SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
     qint64 pageSize, const QList<SortType> &sortTypes,
@@ -43,9 +54,10 @@ QCoro::Task<QList<ArtistRecord>> queryArtists(
     QList<ListFilter> filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
 
 // Keyword searches; the keyword matches literally, case-blind for A to Z.
-// The statement of searchStoredSongs and its values.
-SqlClause storedSongSearchStatement(
-    const QString &keyword, const std::optional<QString> &sectionId, const QString &serverId);
+// The statement of searchStoredSongs and its values; without the keyword index (stopped by a
+// sync) it reads the rows alone.
+SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<QString> &sectionId,
+    const QString &serverId, bool keywordIndex = true);
 QCoro::Task<QList<SongRecord>> searchStoredSongs(
     QString keyword, std::optional<QString> sectionId, QString serverId);
 // Every match, labelled page 1 of size 20.

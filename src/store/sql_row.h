@@ -74,4 +74,7 @@ struct ExecResult
     bool operator==(const ExecResult &) const = default;
 };
 
-enum class ConflictResolution { none, replace, ignore };
+// What an insert does with a row that has the key of a stored one: fail, replace the stored
+// row (a new row id), keep the stored row, or give the stored row the new values (its row id
+// stays, and its update triggers fire instead of its delete and insert triggers).
+enum class ConflictResolution { none, replace, ignore, update };

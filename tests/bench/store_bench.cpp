@@ -42,6 +42,8 @@ SongRecord benchSong(int i, std::mt19937 &rng)
     s.createTime = QDateTime(QDate(2015, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 3000);
     if (rng() % 8 == 0)
         s.starred = s.createTime->addDays(3);
+    // The sort keys a server's reader gives every song: the title order reads them.
+    s.computeSortKeys();
     return songRecordFromSong(s);
 }
 
@@ -159,6 +161,30 @@ void BM_ListPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ListPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The first reading of a deep page after the store changed: nothing of an earlier reading
+// helps (neither the total nor the row the page starts after), so the page and its total are
+// found from scratch. The write before each reading is not timed.
+void BM_DeepPageAfterAChange(benchmark::State &state)
+{
+    store();
+    const QList<ListFilter> filters{ListFilter(FilterType::serverId, QStringLiteral("bench")),
+        ListFilter(FilterType::sectionId, QStringLiteral("default"))};
+    const QList<SortType> sorts{SortType::nameAsc};
+    const QString touch
+        = QStringLiteral("UPDATE song SET play_count = play_count + 1 WHERE item_id = '1'");
+    auto db = requireLibraryDatabase();
+    for (auto _ : state) {
+        state.PauseTiming();
+        wait(db->execute(touch));
+        state.ResumeTiming();
+        const PagedResult<SongRecord> result = wait(querySongPage(filters, 900, 100, sorts));
+        if (result.items.size() != 100)
+            state.SkipWithError("a page holds fewer than 100 songs");
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_DeepPageAfterAChange)->Unit(benchmark::kMillisecond);
 
 // Goal: under 20 ms for a keyword over titles, artists and albums, with or without a section.
 void BM_KeywordSearch(benchmark::State &state)

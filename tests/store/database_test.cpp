@@ -37,11 +37,21 @@ protected:
 
 TEST_F(DatabaseTest, ValuesRoundTripWithTheirTypes)
 {
-    wait(db->execute(QStringLiteral("CREATE TABLE v (a, b, c, d, e)")));
+    wait(db->execute(QStringLiteral("CREATE TABLE v (a, b, c, d, e, f, g)")));
+    // An empty text stays a text; a long one (past the reused encoding buffer) comes back whole.
+    const QString longText = QString(30000, QChar(0x5468)) + QStringLiteral("end");
     const QVariantList values{QStringLiteral("it's \"quoted\" 周"), qlonglong(1) << 40, 0.5,
-        QVariant(), QByteArray("\0x", 2)};
-    wait(db->execute(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?, ?)"), values));
+        QVariant(), QByteArray("\0x", 2), QString(), longText};
+    wait(db->execute(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?, ?, ?, ?)"), values));
     const SqlRow row = wait(db->query(QStringLiteral("SELECT * FROM v"))).first();
+    EXPECT_FALSE(row.value(QStringLiteral("f")).isNull());
+    EXPECT_EQ(row.value(QStringLiteral("f")).toString(), QString());
+    EXPECT_EQ(row.value(QStringLiteral("g")).toString(), longText);
+    EXPECT_EQ(wait(db->query(QStringLiteral("SELECT typeof(f), length(g) FROM v")))
+                  .first()
+                  .value(0)
+                  .toString(),
+        QStringLiteral("text"));
     EXPECT_EQ(row.value(QStringLiteral("a")).toString(), values[0].toString());
     EXPECT_EQ(row.value(QStringLiteral("b")).toLongLong(), qlonglong(1) << 40);
     EXPECT_EQ(row.value(QStringLiteral("c")).typeId(), QMetaType::Double);

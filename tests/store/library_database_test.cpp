@@ -60,13 +60,13 @@ protected:
     QMetaObject::Connection connection;
 };
 
-TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion28)
+TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion29)
 {
     const QString p = path(QStringLiteral("new/dir/tonvale.db"));
     auto db = wait(openLibraryDatabase(p));
     ASSERT_TRUE(db);
     EXPECT_TRUE(QFile::exists(p));
-    EXPECT_EQ(wait(db->userVersion()), 28);
+    EXPECT_EQ(wait(db->userVersion()), 29);
     const QList<SqlRow> rows = wait(db->query(
         QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER "
                        "BY type, name")));
@@ -81,15 +81,18 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion28)
             "index:index_song_section_title_alpha", "index:song_list_unique_index",
             "index:song_unique_index", "table:album", "table:artist", "table:download_task",
             "table:folder", "table:local_playlist", "table:local_song", "table:song",
-            "table:song_list", "table:song_list_relation"}));
+            "table:song_list", "table:song_list_relation", "table:song_search",
+            "table:song_search_config", "table:song_search_data", "table:song_search_docsize",
+            "table:song_search_idx", "trigger:song_search_delete", "trigger:song_search_insert",
+            "trigger:song_search_update"}));
     const QStringList songColumns
         = wait(db->run([](DatabaseConnection &c) { return c.columnsOf(QStringLiteral("song")); }));
     EXPECT_EQ(songColumns.size(), 43);
     EXPECT_EQ(songColumns.first(), QStringLiteral("_id"));
     EXPECT_EQ(songColumns.last(), QStringLiteral("media_source_id"));
 
-    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：28",
-        "[Database] 数据库版本：28"};
+    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：29",
+        "[Database] 数据库版本：29"};
     QStringList databaseLines;
     for (const QString &line : logged)
         if (line.contains(QStringLiteral("[Database]")))
@@ -121,7 +124,7 @@ struct ExpectedIndex
     QStringList columns;
 };
 
-// The version-28 layout written out column by column, apart from the statements that create it.
+// The version-29 layout written out column by column, apart from the statements that create it.
 // Columns of each table in table order: name, declared type, not null, default, place in the
 // primary key.
 const ExpectedTable expectedTables[] = {
@@ -302,7 +305,7 @@ QString describe(
 
 } // namespace
 
-TEST_F(LibraryDatabaseTest, Version28LayoutMatchesTheWrittenOutTables)
+TEST_F(LibraryDatabaseTest, Version29LayoutMatchesTheWrittenOutTables)
 {
     DatabaseConnection c;
     c.open(freshFile());
@@ -327,8 +330,10 @@ TEST_F(LibraryDatabaseTest, Version28LayoutMatchesTheWrittenOutTables)
         EXPECT_EQ(actual, expected);
     }
     QStringList stored;
+    // The keyword index's tables are the search engine's own.
     for (const SqlRow &row : c.query(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+             "AND name NOT LIKE 'song\\_search%' ESCAPE '\\'")))
         stored << row.value(0).toString();
     stored.sort();
     tables.sort();
@@ -350,7 +355,7 @@ TEST_F(LibraryDatabaseTest, Version28LayoutMatchesTheWrittenOutTables)
     }
 }
 
-TEST_F(LibraryDatabaseTest, ReopeningAtVersion28RunsNoSchemaStatement)
+TEST_F(LibraryDatabaseTest, ReopeningAtVersion29RunsNoSchemaStatement)
 {
     const QString p = freshFile();
     const QStringList before = schemaDump(p);
@@ -358,11 +363,11 @@ TEST_F(LibraryDatabaseTest, ReopeningAtVersion28RunsNoSchemaStatement)
     auto db = wait(openLibraryDatabase(p));
     EXPECT_FALSE(loggedContains(QStringLiteral("正在创建数据库")));
     EXPECT_FALSE(loggedContains(QStringLiteral("升级数据库")));
-    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：28")));
+    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：29")));
     EXPECT_EQ(schemaDump(p), before);
 }
 
-TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion28)
+TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion29)
 {
     const QString p = path(QStringLiteral("newer.db"));
     {
@@ -373,7 +378,7 @@ TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion28)
     }
     const QStringList before = schemaDump(p);
     auto db = wait(openLibraryDatabase(p));
-    EXPECT_EQ(wait(db->userVersion()), 28);
+    EXPECT_EQ(wait(db->userVersion()), 29);
     db.reset();
     EXPECT_EQ(schemaDump(p), before);
 }
@@ -444,10 +449,11 @@ void fillOldFile(const QString &file, int version)
     Q_UNUSED(version)
 }
 
-TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion28Schema)
+TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion29Schema)
 {
     const QStringList expected = schemaDump(freshFile());
     const UpgradeCase cases[] = {
+        {28, true, true, true, true},
         {27, true, true, true, true},
         {26, true, true, true, true},
         {25, true, true, true, true},
@@ -480,18 +486,35 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion28Schema)
         SCOPED_TRACE(k.version);
         const QString file = path(QStringLiteral("v%1.db").arg(k.version));
         buildOldLibraryFile(file, k.version);
+        if (k.version == 28) {
+            // As the release of version 28 wrote its files: with the list indexes.
+            DatabaseConnection c;
+            c.open(file);
+            for (const LibraryIndex &index : libraryQueryIndexes())
+                c.executeScript(index.sql);
+        }
         fillOldFile(file, k.version);
         logged.clear();
         auto db = wait(openLibraryDatabase(file));
         ASSERT_TRUE(db);
-        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 28").arg(k.version)));
+        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 29").arg(k.version)));
         db.reset();
         EXPECT_EQ(schemaDump(file), expected);
-        EXPECT_EQ(storedVersion(file), 28);
+        EXPECT_EQ(storedVersion(file), 29);
 
         DatabaseConnection c;
         c.open(file);
         EXPECT_EQ(rowCount(c, QStringLiteral("song")), k.songsSurvive ? 1 : 0);
+        // The keyword index holds the songs that survive, and only them.
+        const QList<SqlRow> found = c.query(QStringLiteral(
+            "SELECT s.item_id FROM song_search f JOIN song s ON s.rowid = f.rowid WHERE "
+            "song_search MATCH '\"Song\"'"));
+        EXPECT_EQ(found.size(), k.songsSurvive ? 1 : 0);
+        if (k.songsSurvive) {
+            EXPECT_EQ(found.first().value(0).toString(), QStringLiteral("10"));
+        }
+        c.executeScript(
+            QStringLiteral("INSERT INTO song_search (song_search) VALUES ('integrity-check')"));
         EXPECT_EQ(rowCount(c, QStringLiteral("local_song")), k.localSongsSurvive ? 1 : 0);
         // Rows that survive carry the keys with the server in them.
         const QList<SqlRow> albums
@@ -572,6 +595,7 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
         QStringList statements;
     };
     const Case cases[] = {
+        {28, {}},
         {27, {"ALTER TABLE local_song ADD last_queue_indices integer"}},
         {26,
             {"ALTER TABLE album ADD support_resume INTEGER DEFAULT 0",
@@ -586,7 +610,7 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
     };
     for (const Case &k : cases) {
         Batch batch;
-        upgradeLibraryDatabase(batch, k.version, 28, false);
+        upgradeLibraryDatabase(batch, k.version, 29, false);
         QStringList sql;
         for (const Batch::Step &step : batch.steps())
             if (!step.function)
@@ -596,8 +620,8 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
         EXPECT_TRUE(bool(batch.steps().back().function));
     }
     Batch audioStation, other;
-    upgradeLibraryDatabase(audioStation, 14, 28, true);
-    upgradeLibraryDatabase(other, 14, 28, false);
+    upgradeLibraryDatabase(audioStation, 14, 29, true);
+    upgradeLibraryDatabase(other, 14, 29, false);
     EXPECT_EQ(audioStation.size(), other.size() + 1);
 }
 

@@ -1,4 +1,5 @@
 #include "store/library_database.h"
+#include "store/library_schema.h"
 #include "store/library_store.h"
 #include "store/list_clauses.h"
 #include "store/song_filters.h"
@@ -177,6 +178,86 @@ TEST_F(ListQueriesTest, PagesCountTheWholeMatchAndPageSizeZeroReadsAll)
     EXPECT_TRUE(second.items.first().localInfo);
 }
 
+// A stopped keyword index (a sync writing most of the library) leaves searches to the rows;
+// resumed, it holds the rows written meanwhile too.
+TEST_F(ListQueriesTest, AStoppedKeywordIndexIsMadeAgainWhenResumed)
+{
+    auto found = [](const char *keyword) {
+        return ids(wait(
+            searchStoredSongs(QString::fromUtf8(keyword), std::nullopt, QStringLiteral("srv"))));
+    };
+    auto current = [this] {
+        return wait(db->run([](DatabaseConnection &c) { return songSearchIsCurrent(c); }));
+    };
+    ASSERT_TRUE(current());
+    wait(db->run([](DatabaseConnection &c) { stopSongSearch(c); }));
+    EXPECT_FALSE(current());
+    Fixture added = kSongs[0];
+    added.id = "30";
+    added.title = "Written while stopped";
+    wait(saveSongRecords({fixtureSong(added)}));
+    wait(deleteSongsByIds({fixtureSong(kSongs[1])._id}));
+    EXPECT_EQ(found("while stopped"), QStringList{"30"});
+    EXPECT_EQ(found("beta"), QStringList());
+
+    wait(db->run([](DatabaseConnection &c) { resumeSongSearch(c); }));
+    EXPECT_TRUE(current());
+    EXPECT_EQ(found("while stopped"), QStringList{"30"});
+    EXPECT_EQ(found("beta"), QStringList());
+    EXPECT_EQ(found("Alpha"), QStringList{"1"});
+    EXPECT_NO_THROW(wait(db->execute(
+        QStringLiteral("INSERT INTO song_search (song_search) VALUES ('integrity-check')"))));
+    // Resuming a current index changes nothing.
+    wait(db->run([](DatabaseConnection &c) { resumeSongSearch(c); }));
+    EXPECT_EQ(found("while stopped"), QStringList{"30"});
+}
+
+// Pages of a list ordered by one column read after the last row of the page before match the
+// pages read by position, in any order of reading, ties and writes between readings included.
+TEST_F(ListQueriesTest, PagesStartingAfterARowMatchThePagesByPosition)
+{
+    QList<SongRecord> same;
+    for (const char *id : {"20", "21", "22", "23"}) {
+        Fixture f = kSongs[0];
+        f.id = id;
+        f.title = "Same";
+        same << fixtureSong(f);
+    }
+    wait(saveSongRecords(same));
+    for (const SortType sort : {SortType::nameAsc, SortType::addTimeAsc, SortType::nameDesc}) {
+        SCOPED_TRACE(int(sort));
+        const QList<SortType> sorts{sort};
+        // The whole list in one page, ties in the order the pages break them.
+        auto wholeList = [&] { return ids(wait(querySongPage({}, 1, 100, sorts)).items); };
+        QStringList whole = wholeList();
+        ASSERT_EQ(whole.size(), 10);
+        auto pageOf = [&](qint64 page) {
+            const PagedResult<SongRecord> result = wait(querySongPage({}, page, 3, sorts));
+            EXPECT_EQ(result.total, whole.size());
+            return ids(result.items);
+        };
+        auto expected = [&](qint64 page) { return whole.mid((page - 1) * 3, 3); };
+        for (const qint64 page : {1, 2, 3, 4, 5, 3, 3, 2, 4, 1, 2})
+            EXPECT_EQ(pageOf(page), expected(page)) << page;
+        // A write between readings: the kept rows no longer count.
+        wait(deleteSongsByIds({same.first()._id}));
+        whole = wholeList();
+        ASSERT_EQ(whole.size(), 9);
+        for (const qint64 page : {3, 4, 2, 3})
+            EXPECT_EQ(pageOf(page), expected(page)) << page;
+        wait(saveSongRecords({same.first()}));
+    }
+    // With a filter: only the list's own rows.
+    const QList<ListFilter> favourites{f(FilterType::favorite)};
+    const QList<SortType> byName{SortType::nameAsc};
+    const QStringList liked = ids(wait(querySongPage(favourites, 1, 0, byName)).items);
+    ASSERT_EQ(liked.size(), 6); // "1", "3" and the four "Same"
+    QStringList paged;
+    for (qint64 page = 1; page <= 7; ++page)
+        paged += ids(wait(querySongPage(favourites, page, 1, byName)).items);
+    EXPECT_EQ(paged, liked);
+}
+
 // The total of a list is counted once and counted again after any write.
 TEST_F(ListQueriesTest, APageTotalFollowsWritesBetweenPages)
 {
@@ -247,6 +328,30 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
         if (c.extra)
             filters << *c.extra;
         const SongPageStatements statements = songPageStatements(filters, c.page, 100, {c.sort});
+        if (statements.keyColumn) {
+            // A page that starts after a row walks the sort's index from that row on, and
+            // sorts nothing but the page's own rows.
+            QVariantList params = statements.params;
+            params << QStringLiteral("k") << QStringLiteral("k") << 7;
+            const QList<Step> after = plan(statements.rowsAfter, params);
+            qint64 pick = -1;
+            for (const Step &step : after)
+                if (step.detail.startsWith(QStringLiteral("MATERIALIZE"))
+                    || step.detail.startsWith(QStringLiteral("CO-ROUTINE")))
+                    pick = step.id;
+            ASSERT_GE(pick, 0) << text(after);
+            bool walksFromTheRow = false;
+            for (const Step &step : after) {
+                EXPECT_NE(step.detail, QStringLiteral("SCAN a")) << text(after);
+                if (step.parent != pick)
+                    continue;
+                EXPECT_FALSE(step.detail.contains(QStringLiteral("TEMP B-TREE"))) << text(after);
+                walksFromTheRow = walksFromTheRow
+                    || (step.detail.contains(QLatin1String(c.index))
+                        && step.detail.contains(QStringLiteral(">?")));
+            }
+            EXPECT_TRUE(walksFromTheRow) << text(after);
+        }
         const QList<Step> steps = plan(statements.rows, statements.params);
         // The page's row ids come from a sub-query; its steps are the children of that one.
         qint64 pick = -1;
@@ -274,16 +379,126 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
         }
     }
 
+    // A keyword of three characters or more is looked up in the keyword index and reads only
+    // the rows it names; a shorter one reads the table once instead of the section's rows out
+    // of order.
     for (const std::optional<QString> &sectionId :
         {std::optional<QString>(), std::optional<QString>(QStringLiteral("default"))}) {
         const SqlClause search
             = storedSongSearchStatement(QStringLiteral("blue"), sectionId, QStringLiteral("srv"));
         const QList<Step> steps = plan(search.first, search.second);
-        EXPECT_EQ(steps.first().detail, QStringLiteral("SCAN a")) << text(steps);
-        EXPECT_FALSE(
-            QString::fromStdString(text(steps)).contains(QStringLiteral("index_song_section")))
+        const QString all = QString::fromStdString(text(steps));
+        EXPECT_TRUE(all.contains(QStringLiteral("SCAN song_search VIRTUAL TABLE INDEX")))
             << text(steps);
+        EXPECT_TRUE(all.contains(QStringLiteral("SEARCH a USING INTEGER PRIMARY KEY (rowid=?)")))
+            << text(steps);
+        EXPECT_FALSE(all.contains(QStringLiteral("SCAN a"))) << text(steps);
+        EXPECT_FALSE(all.contains(QStringLiteral("index_song_section"))) << text(steps);
+
+        const SqlClause shortKeyword
+            = storedSongSearchStatement(QStringLiteral("bl"), sectionId, QStringLiteral("srv"));
+        const QList<Step> scan = plan(shortKeyword.first, shortKeyword.second);
+        EXPECT_EQ(scan.first().detail, QStringLiteral("SCAN a")) << text(scan);
+        EXPECT_FALSE(
+            QString::fromStdString(text(scan)).contains(QStringLiteral("index_song_section")))
+            << text(scan);
     }
+}
+
+// Keywords over title, artist and album match literally (ASCII letters case-blind, every other
+// character as it stands), through the keyword index or, below three characters, without it.
+TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
+{
+    auto song = [](const char *id, const char *title, const char *album, const char *artist,
+                    const char *server, const char *section, int day) {
+        Fixture f{id, title, album, "1", 2000, "mp3", 0, false, 0, 100, day, section};
+        SongRecord r = fixtureSong(f);
+        r.serverId = QLatin1String(server);
+        r._id = defaultRowKey(r.serverType, r.serverId, r.id);
+        r.album = QString::fromUtf8(album);
+        r.artists = {QString::fromUtf8(artist)};
+        return r;
+    };
+    wait(saveSongRecords({song("7", R"(Say "Hi" \ now)", "Crème", "Zoë", "srv", "default", 7),
+        song("8", "it's 100%_done", "ÉTÉ", "Ann", "srv", "other", 8),
+        song("9", "Alpha Other", "Blue", "Bob", "srv2", "default", 9),
+        song("10", "夜空中最亮的星", "后来", "周杰伦", "srv", "default", 10)}));
+    struct Case
+    {
+        const char *keyword;
+        const char *section; // none: every section
+        QStringList expected; // newest first
+    };
+    const Case cases[] = {
+        {"50%", nullptr, {"3"}},
+        {"0%_d", nullptr, {"8"}},
+        {"a_x", nullptr, {"4"}},
+        {"a%x", nullptr, {}},
+        {"_x", nullptr, {"4"}},
+        {"%", nullptr, {"8", "3"}},
+        {R"("Hi")", nullptr, {"7"}},
+        {R"(\ now)", nullptr, {"7"}},
+        {"it's", nullptr, {"8"}},
+        {"it's", "default", {}},
+        {"ALPHA", nullptr, {"1"}},
+        {"crème", nullptr, {"7"}},
+        {"CRÈME", nullptr, {}},
+        {"été", nullptr, {}},
+        {"最亮的", nullptr, {"10"}},
+        {"周杰", nullptr, {"10"}},
+        {"pha/Art", nullptr, {}},
+        {"haBlue", nullptr, {}},
+        {"ist 1/", nullptr, {"1"}},
+        {"Red", nullptr, {"5", "2"}},
+        {"Red", "default", {"2"}},
+        {"ep", nullptr, {"5"}},
+        {"Other", nullptr, {}},
+    };
+    for (const Case &k : cases) {
+        const QString keyword = QString::fromUtf8(k.keyword);
+        const std::optional<QString> section
+            = k.section ? std::optional<QString>(QLatin1String(k.section)) : std::nullopt;
+        EXPECT_EQ(ids(wait(searchStoredSongs(keyword, section, QStringLiteral("srv")))), k.expected)
+            << k.keyword << " " << (k.section ? k.section : "");
+    }
+}
+
+// The keyword index follows every write of a song row: a replaced row is found by its new
+// texts only, an updated or a deleted one no more by its old ones.
+TEST_F(ListQueriesTest, KeywordIndexFollowsWritesOfSongRows)
+{
+    auto found = [](const char *keyword) {
+        return ids(wait(
+            searchStoredSongs(QString::fromUtf8(keyword), std::nullopt, QStringLiteral("srv"))));
+    };
+    auto indexIsWhole = [this] {
+        // Fails when the index holds an entry that the song rows do not.
+        wait(db->execute(
+            QStringLiteral("INSERT INTO song_search (song_search) VALUES ('integrity-check')")));
+    };
+    Fixture renamed = kSongs[0];
+    renamed.title = "Omega";
+    wait(saveSongRecords({fixtureSong(renamed)})); // gives row "1" the new values
+    EXPECT_EQ(found("Alpha"), QStringList());
+    EXPECT_EQ(found("Omega"), QStringList{"1"});
+    EXPECT_NO_THROW(indexIsWhole());
+
+    SongRecord replaced = fixtureSong(kSongs[2]);
+    replaced.title = QStringLiteral("Kappa");
+    wait(saveSongRecord(replaced)); // replaces row "3" by a new one
+    EXPECT_EQ(found("Gamma"), QStringList());
+    EXPECT_EQ(found("Kappa"), QStringList{"3"});
+    EXPECT_NO_THROW(indexIsWhole());
+
+    SongRecord updated = fixtureSong(kSongs[1]);
+    updated.title = QStringLiteral("Zeta");
+    wait(updateSongRow(updated));
+    EXPECT_EQ(found("beta"), QStringList());
+    EXPECT_EQ(found("Zeta"), QStringList{"2"});
+
+    wait(deleteSongsByIds({fixtureSong(renamed)._id}));
+    EXPECT_EQ(found("Omega"), QStringList());
+    EXPECT_NO_THROW(indexIsWhole());
 }
 
 TEST(ListClauses, BuildersGiveNoClauseForNothingAndBindEveryValue)

@@ -58,10 +58,28 @@ QChar firstLetter(const QString &syllable)
     return QChar();
 }
 
-// Short pinyin of a run of Han characters (given as code points).
+QString convertRun(const std::u32string &run, const QString &runText, PinyinStyle style);
+
+// Short pinyin of a run of Han characters (given as code points). Runs repeat far more than
+// whole texts do (the same words in titles that differ by a number): each distinct run is
+// converted once per thread and style; the cache is dropped whole past its bound.
 QString shortRun(const std::u32string &run, PinyinStyle style)
 {
     const QString runText = QString::fromUcs4(run.data(), qsizetype(run.size()));
+    constexpr qsizetype kRunCacheLimit = 50000;
+    thread_local QHash<QString, QString> cache[2];
+    QHash<QString, QString> &known = cache[style == PinyinStyle::name ? 1 : 0];
+    if (const auto it = known.constFind(runText); it != known.constEnd())
+        return it.value();
+    QString converted = convertRun(run, runText, style);
+    if (known.size() >= kRunCacheLimit)
+        known.clear();
+    known.insert(runText, converted);
+    return converted;
+}
+
+QString convertRun(const std::u32string &run, const QString &runText, PinyinStyle style)
+{
     const icu::Transliterator *tr = transliterator(style);
     if (!tr)
         return runText;

@@ -46,9 +46,37 @@ QList<const XmlElement *> XmlElement::childrenNamed(QStringView childName) const
     return found;
 }
 
+namespace {
+
+// The element and attribute names of a document: a page of a library repeats the same few
+// dozen names on every element, so each distinct name is made once and shared. A document
+// with more distinct names than the pool holds gets its further names made one by one.
+class NamePool
+{
+public:
+    QString name(QStringView text)
+    {
+        for (const QString &known : std::as_const(m_names)) {
+            if (known.size() == text.size() && known == text)
+                return known;
+        }
+        QString made = text.toString();
+        if (m_names.size() < kLimit)
+            m_names.append(made);
+        return made;
+    }
+
+private:
+    static constexpr qsizetype kLimit = 128;
+    QList<QString> m_names;
+};
+
+} // namespace
+
 std::optional<XmlElement> XmlElement::parse(const QByteArray &document, QString *error)
 {
     QXmlStreamReader reader(document);
+    NamePool names;
     // Iterative build: a deeply nested hostile answer must not exhaust the stack.
     QList<XmlElement> stack;
     std::optional<XmlElement> root;
@@ -62,11 +90,11 @@ std::optional<XmlElement> XmlElement::parse(const QByteArray &document, QString 
                 return std::nullopt;
             }
             XmlElement element;
-            element.name = reader.name().toString();
+            element.name = names.name(reader.name());
             const QXmlStreamAttributes attrs = reader.attributes();
             element.attributes.reserve(attrs.size());
             for (const QXmlStreamAttribute &a : attrs)
-                element.attributes.append({a.name().toString(), a.value().toString()});
+                element.attributes.append({names.name(a.name()), a.value().toString()});
             stack.append(std::move(element));
         } else if (token == QXmlStreamReader::Characters && !stack.isEmpty()) {
             stack.last().text += reader.text();

@@ -80,6 +80,10 @@ QCoro::Task<T> untilCancelled(std::shared_ptr<SyncRunHandle> handle, QCoro::Task
     co_return co_await wait(done);
 }
 
+// A run expected to write this many songs or more stops the keyword index and makes it again
+// at its end (see stopSongSearch).
+constexpr qint64 kKeywordIndexStoppedFrom = 20'000;
+
 // More than any library holds: the bound of a run whose server gave no count.
 constexpr qint64 kUnboundedItems = 10'000'000;
 
@@ -318,6 +322,8 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
         } else if (run->incremental || force || localCount < 1) {
             co_await setBulkWrites(run->db, true);
             bulkWrites = true;
+            if (force || noCount || count - localCount >= kKeywordIndexStoppedFrom)
+                co_await stopKeywordIndex(run->db);
             // A cancel between the steps ends the run after the bulk writes are over.
             co_await syncSongs(run, localCount, force);
             if (isActive(*run))
@@ -338,6 +344,13 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
         failure = std::current_exception();
     }
     if (bulkWrites) {
+        try {
+            co_await resumeKeywordIndex(run->db);
+        } catch (...) {
+            logWarning(kTag,
+                QStringLiteral("The keyword index could not be made again: ")
+                    + errorText(std::current_exception()));
+        }
         try {
             co_await setBulkWrites(run->db, false);
         } catch (...) {
@@ -369,6 +382,21 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
 
 namespace {
 using SongPages = std::pair<QList<Song>, bool>;
+
+// Awaits the write in flight, when there is one; its failure lands in `failure`.
+QCoro::Task<void> settleWrite(
+    std::optional<QCoro::Task<void>> &writing, std::exception_ptr &failure)
+{
+    if (!writing)
+        co_return;
+    try {
+        co_await std::move(*writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    writing.reset();
+}
+
 // Songs are written in transactions of at least this many (whole pages; two pairs of Subsonic
 // pages): fewer, larger commits, each index page written once per commit.
 constexpr qsizetype kSongsPerCommit = 2000;
@@ -400,23 +428,23 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
     // commit ends at a page boundary that a later run resumes after; what was received before
     // a failed or cancelled fetch is written too.
     std::optional<QCoro::Task<SongPages>> ahead = fetchSongPages(run, page, *guard);
+    // The write in flight: the next pages are fetched and read while the database writes the
+    // ones before. Writes run one after another, in page order.
+    std::optional<QCoro::Task<void>> writing;
     QList<Song> pending;
     std::exception_ptr failure;
+    std::exception_ptr fetchFailure;
     while (ahead) {
         QCoro::Task<SongPages> next = std::move(*ahead);
         ahead.reset();
         std::optional<SongPages> pages;
-        std::exception_ptr fetchFailure;
         try {
             pages = co_await std::move(next);
         } catch (...) {
             fetchFailure = std::current_exception();
         }
-        if (fetchFailure) {
-            if (!pending.isEmpty())
-                co_await saveSyncedSongs(run->db, pending, syncId);
-            std::rethrow_exception(fetchFailure);
-        }
+        if (fetchFailure)
+            break;
         const bool more = pages->second;
         if (pages->first.isEmpty()) {
             exhausted = true;
@@ -428,12 +456,10 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
         run->report(
             AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
         if (pending.size() >= kSongsPerCommit || !more || !isActive(*run)) {
-            try {
-                co_await saveSyncedSongs(run->db, pending, syncId);
-            } catch (...) {
-                failure = std::current_exception();
+            co_await settleWrite(writing, failure);
+            if (failure)
                 break;
-            }
+            writing = saveSyncedSongs(run->db, pending, syncId);
             pending.clear();
         }
         if (!isActive(*run))
@@ -443,6 +469,15 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
             break;
         }
         page += 2;
+    }
+    co_await settleWrite(writing, failure);
+    if (fetchFailure) {
+        // What was received before the failed fetch is kept.
+        if (!failure && !pending.isEmpty())
+            co_await saveSyncedSongs(run->db, pending, syncId);
+        if (failure)
+            std::rethrow_exception(failure);
+        std::rethrow_exception(fetchFailure);
     }
     if (ahead) {
         // The pages asked for ahead: a cancelled run still writes a pair that arrives within

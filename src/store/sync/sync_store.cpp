@@ -1,5 +1,6 @@
 #include "store/sync/sync_store.h"
 
+#include "store/library_schema.h"
 #include "store/library_store.h"
 #include "store/store_records.h"
 
@@ -40,19 +41,32 @@ QCoro::Task<void> saveSyncedSongs(
     auto job = [songs = std::move(songs), syncId = std::move(syncId)](
                    DatabaseConnection &connection) {
         RowInserter folderRows(connection, QStringLiteral("folder"), ConflictResolution::ignore);
-        RowInserter songRows(connection, QStringLiteral("song"), ConflictResolution::replace);
+        // A song stored already keeps its row (and its place in the keyword index when its
+        // texts stay the same).
+        RowInserter songRows(connection, QStringLiteral("song"), ConflictResolution::update);
         QSet<QString> folderIds;
+        // The folder of each directory seen in this job: the songs of an album share one, and
+        // its chain of folders is built and written once.
+        QHash<QString, std::optional<QString>> folderOfDirectory;
         for (const Song &song : songs) {
             SongRecord record = songRecordFromSong(song, syncId);
-            const QList<Folder> folders = foldersOfPath(record);
-            for (const Folder &folder : folders) {
-                if (folderIds.contains(folder._id))
-                    continue;
-                folderIds.insert(folder._id);
-                folderRows.insert(folder.toRow());
+            const QString directory = record.serverId + QChar(0x1f) + record.sectionId + QChar(0x1f)
+                + directoryOfPath(record.path);
+            const auto known = folderOfDirectory.constFind(directory);
+            if (known != folderOfDirectory.constEnd()) {
+                record.folderId = known.value();
+            } else {
+                const QList<Folder> folders = foldersOfPath(record);
+                for (const Folder &folder : folders) {
+                    if (folderIds.contains(folder._id))
+                        continue;
+                    folderIds.insert(folder._id);
+                    folderRows.insert(folder.toRow());
+                }
+                if (!folders.isEmpty())
+                    record.folderId = folders.last()._id;
+                folderOfDirectory.insert(directory, record.folderId);
             }
-            if (!folders.isEmpty())
-                record.folderId = folders.last()._id;
             songRows.insert(songRecordToRow(record));
         }
         return 0;
@@ -93,13 +107,28 @@ QCoro::Task<void> setBulkWrites(std::shared_ptr<Database> db, bool bulk)
             // About 64 MB of log between checkpoints instead of 4 MB: a page that many commits
             // rewrite is copied once per checkpoint, not once per commit.
             connection.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
+            // The indexes of a large library stay in memory while they grow (16 MB).
+            connection.executeScript(QStringLiteral("PRAGMA cache_size = -16384"));
             return;
         }
         connection.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+        connection.executeScript(QStringLiteral("PRAGMA cache_size = -2000"));
         // Moves the run's pages into the database file once, instead of at every commit.
         connection.executeScript(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     };
     co_await db->run(std::move(job));
+}
+
+QCoro::Task<void> stopKeywordIndex(std::shared_ptr<Database> db)
+{
+    auto job = [](DatabaseConnection &connection) { stopSongSearch(connection); };
+    co_await db->transaction(std::move(job));
+}
+
+QCoro::Task<void> resumeKeywordIndex(std::shared_ptr<Database> db)
+{
+    auto job = [](DatabaseConnection &connection) { resumeSongSearch(connection); };
+    co_await db->transaction(std::move(job));
 }
 
 QCoro::Task<qint64> countLocalSongs(

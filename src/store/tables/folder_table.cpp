@@ -41,17 +41,24 @@ RowValues Folder::toRow() const
     };
 }
 
-QList<Folder> foldersOfPath(const SongRecord &song)
+QString directoryOfPath(const std::optional<QString> &songPath)
 {
-    QList<Folder> folders;
-    if (!song.path || song.path->isEmpty())
-        return folders;
-    QString path = *song.path;
+    if (!songPath || songPath->isEmpty())
+        return {};
+    QString path = *songPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!path.startsWith(QLatin1Char('/')))
         path.prepend(QLatin1Char('/'));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString directory = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QList<Folder> foldersOfPath(const SongRecord &song)
+{
+    QList<Folder> folders;
+    const QString directory = directoryOfPath(song.path);
+    if (directory.isEmpty())
+        return folders;
     QStringList components{QStringLiteral("/")};
     for (const QString &part : directory.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         components << part;

@@ -28,6 +28,9 @@ struct Folder
     bool operator==(const Folder &) const = default;
 };
 
+// The directory of a song path as its folders name it ("/" first, "/" separators, no file
+// name); empty for a song without a path.
+QString directoryOfPath(const std::optional<QString> &songPath);
 // The folder levels of one song path, root first (the rows saveFoldersOfSongs writes).
 QList<Folder> foldersOfPath(const SongRecord &song);
 // Folders from song paths: writes the folder rows of every song and sets each song's folder id.

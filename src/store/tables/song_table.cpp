@@ -202,7 +202,7 @@ QCoro::Task<void> saveSongRecords(QList<SongRecord> songs)
         const QString localTable = QStringLiteral("local_song");
         for (const SongRecord &song : songs) {
             const RowValues row = songRecordToRow(song);
-            c.execute(insertSql(songTable, row, ConflictResolution::replace), rowParams(row));
+            c.execute(insertSql(songTable, row, ConflictResolution::update), rowParams(row));
             if (song.localInfo) {
                 const RowValues local = localSongInfoToRow(*song.localInfo);
                 c.execute(

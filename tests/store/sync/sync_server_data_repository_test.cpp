@@ -565,8 +565,13 @@ TEST_F(SyncFixture, TheNextPagesAreAskedForWhileThePagesBeforeAreWritten)
     EXPECT_EQ(run(), SyncOutcome::completed);
     EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
     EXPECT_EQ(service->maxInFlight, 2);
-    // Pages 5+6 are asked for before pages 1 to 4 are stored, 7+8 once they are.
-    EXPECT_EQ(storedWhenAsked, (QList<qint64>{0, 0, 0, 2000}));
+    // Pages 5+6 are asked for before pages 1 to 4 are stored; 7+8 as soon as 5+6 arrive,
+    // while pages 1 to 4 may still be written: a write never waits for its pages to be asked
+    // for, and what the store holds is whole pages.
+    ASSERT_EQ(storedWhenAsked.size(), 4);
+    EXPECT_EQ(storedWhenAsked.mid(0, 3), (QList<qint64>{0, 0, 0}));
+    EXPECT_TRUE(storedWhenAsked.at(3) == 0 || storedWhenAsked.at(3) == 2000)
+        << storedWhenAsked.at(3);
 }
 
 TEST_F(SyncFixture, ACancelEndsTheRunWhileItsRequestIsStalled)
