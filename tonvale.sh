@@ -25,6 +25,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libxcb-keysyms1-dev
     ffmpeg xvfb xauth x11-utils xdotool zbar-tools dbus playerctl fonts-dejavu-core fonts-wqy-microhei
+    fonts-noto-color-emoji
     supysonic python3-waitress curl
     libgupnp-1.6-dev libgupnp-av-1.0-dev
     gmediarender gstreamer1.0-plugins-base gstreamer1.0-plugins-good

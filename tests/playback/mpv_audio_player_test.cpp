@@ -363,6 +363,21 @@ TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
     EXPECT_EQ(notices.size(), 1);
 }
 
+TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
+{
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    // The file opens; the audio output cannot (its file lies in a folder that does not exist).
+    makePlayer(true, false, 20ms,
+        {{"ao", "pcm"}, {"ao-pcm-file", cache.filePath(QStringLiteral("missing/out.wav")).toUtf8()}});
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(queue->currentItem()->id, items[0].id);
+}
+
 TEST_F(MpvAudioPlayerTest, PlayFadesInToTheLocalVolume)
 {
     const QList<AudioInfo> items = cachedItems(1, 3.0);

@@ -90,7 +90,12 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
     connect(&m_engine, &MpvEngine::cacheTimeChanged, this, &MpvAudioPlayer::onCacheTime);
     connect(&m_engine, &MpvEngine::endFile, this, &MpvAudioPlayer::onEndFile);
     connect(&m_engine, &MpvEngine::eofReachedChanged, this, &MpvAudioPlayer::onEofReached);
-    connect(&m_engine, &MpvEngine::fileLoaded, this, [this] { m_failures = 0; });
+    // The retry count starts again once a song really plays: a file that loads and then fails
+    // (no audio output, say) would otherwise be retried for ever.
+    connect(&m_engine, &MpvEngine::positionChanged, this, [this](double seconds) {
+        if (seconds > 0)
+            m_failures = 0;
+    });
     connect(&m_engine, &MpvEngine::logMessage, this,
         [this](const QString &level, const QString &prefix, const QString &text) {
             logDebug(kTag, QStringLiteral("[%1] %2: %3").arg(level, prefix, maskedText(text)));
