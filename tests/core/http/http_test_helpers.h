@@ -123,9 +123,8 @@ public:
                     s->flush();
                     // The close comes well after the bytes, as from a server that dies
                     // mid-answer: when bytes and close arrive in one read, Qt 6.4 ends a
-                    // chunked body cut at a chunk boundary as if it were whole. Two seconds
-                    // leave a loaded machine time to read the bytes first.
-                    QTimer::singleShot(2000, s, [s] { s->disconnectFromHost(); });
+                    // chunked body cut at a chunk boundary as if it were whole.
+                    QTimer::singleShot(500, s, [s] { s->disconnectFromHost(); });
                 });
             }
         });
