@@ -11,7 +11,10 @@
 namespace {
 
 // Answers that are no picture (an error page saved as text).
-const QStringList kRefusedExtensions{QStringLiteral(".txt"), QStringLiteral(".html")};
+// Answers that are no picture: error pages, and the error documents that Subsonic servers send
+// with status 200 for a cover they do not have (XML or JSON).
+const QStringList kRefusedExtensions{QStringLiteral(".txt"), QStringLiteral(".html"),
+    QStringLiteral(".xml"), QStringLiteral(".json")};
 
 bool customAllowedFor(CoverType type, const CustomApiSettings &custom)
 {

@@ -113,6 +113,27 @@ TEST_F(ResolveCoverTest, TheServersCoverComesFirstByDefault)
     EXPECT_EQ(server.requestsTo(QStringLiteral("/server-cover")).size(), 2);
 }
 
+TEST_F(ResolveCoverTest, AnErrorDocumentInsteadOfAPictureGivesNothing)
+{
+    struct Case
+    {
+        const char *type;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"text/xml; charset=utf-8",
+            R"(<subsonic-response status="failed"><error code="70" message="Not found"/></subsonic-response>)"},
+        {"application/json", R"({"subsonic-response":{"status":"failed"}})"},
+        {"text/html", "<html>gone</html>"},
+    };
+    for (const Case &c : cases) {
+        CustomCacheManager::instance().coverCache().clear();
+        server.on("/server-cover", TestHttpServer::Response{200, c.body, c.type, {}});
+        const CoverResult result = wait(resolveCover(songRef()));
+        EXPECT_EQ(result.second, std::nullopt) << c.type;
+    }
+}
+
 TEST_F(ResolveCoverTest, AnUnknownServerOrNoServiceGivesNothing)
 {
     const CoverResult unknown = wait(resolveCover(songRef(QStringLiteral("other"))));
