@@ -378,6 +378,26 @@ TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
     EXPECT_EQ(queue->currentItem()->id, items[0].id);
 }
 
+TEST_F(MpvAudioPlayerTest, PlayAfterAFailedLoadWhilePausedLoadsTheSongAgain)
+{
+    LogCapture log;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QList<AudioInfo> items = audioItems(1);
+    items[0].id = QStringLiteral("radio-") + items[0].itemId;
+    items[0].directUrl = QStringLiteral("http://127.0.0.1:%1/rest/stream?id=1").arg(port);
+    makePlayer(true, false, 20ms);
+    install(items);
+    wait(player->init());
+    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("播放异常：playing: false")); }));
+    const int builds = log.count(QStringLiteral("同步播放列表"));
+    wait(player->play());
+    EXPECT_EQ(log.count(QStringLiteral("同步播放列表")), builds + 1)
+        << "the song is loaded again, not an empty engine unpaused";
+}
+
 TEST_F(MpvAudioPlayerTest, PlayFadesInToTheLocalVolume)
 {
     const QList<AudioInfo> items = cachedItems(1, 3.0);

@@ -709,8 +709,12 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
     // The engine would go on to the next entry: the queue decides what plays, not mpv.
     m_engine.command({QStringLiteral("stop")});
     m_entries.clear();
-    if (!playing)
+    if (!playing) {
+        // The engine holds nothing now: the next play loads the song again instead of
+        // unpausing an empty engine.
+        m_lastSyncedId.reset();
         return;
+    }
     if (m_failures >= kMaxRetries) {
         m_failures = 0;
         m_playRequested = false;
