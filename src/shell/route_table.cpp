@@ -181,6 +181,24 @@ QVariantMap pageInfoMap(const PageInfo &info)
     };
 }
 
+PageInfo pageInfoFromMap(const QVariantMap &map)
+{
+    const auto text = [&](const char *key) { return map.value(QString::fromLatin1(key)).toString(); };
+    const auto flag = [&](const char *key) {
+        const QVariant v = map.value(QString::fromLatin1(key));
+        return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == u"true";
+    };
+    PageInfo p;
+    p.type = text("type");
+    p.pageTitle = text("pageTitle");
+    p.pageSubTitle = text("pageSubTitle");
+    p.id = text("id");
+    p.isSmartPlaylist = flag("isSmartPlaylist");
+    p.playlistVisible = flag("playlistVisible");
+    p.playlistComment = text("playlistComment");
+    return p;
+}
+
 QVariantMap RouteSettings::toMap() const
 {
     return QVariantMap{

@@ -31,6 +31,8 @@ struct PageInfo;
 
 // The "pageInfo" argument of the songs route: the seven fields, the two flags as booleans.
 QVariantMap pageInfoMap(const PageInfo &info);
+// Its inverse, as the songs page reads it (a flag also as the text "true").
+PageInfo pageInfoFromMap(const QVariantMap &map);
 
 struct RouteDefinition
 {

@@ -203,6 +203,16 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
     response.statusMessage = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     response.headers = raw->rawHeaderPairs();
     response.body = raw->readAll();
+    // Qt 6.4 may end a reply whose connection closed before its last bytes as a whole one;
+    // with a stated length (and no content coding, which Qt undoes) the cut still shows.
+    const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+    if (isSuccess(response.statusCode) && length.isValid() && !raw->hasRawHeader("Content-Encoding")
+        && options.method != "HEAD"
+        && response.body.size() < length.toLongLong())
+        throw failureOf(HttpFailureKind::connectionError, options,
+            QStringLiteral("The answer ended after %1 of %2 bytes")
+                .arg(response.body.size())
+                .arg(length.toLongLong()));
     co_return response;
 }
 

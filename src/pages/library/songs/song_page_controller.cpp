@@ -72,17 +72,6 @@ SortType *sortField(SortSettings &group, const QString &type)
     return nullptr;
 }
 
-QString mapText(const QVariantMap &map, const char *key)
-{
-    return map.value(QString::fromLatin1(key)).toString();
-}
-
-bool mapFlag(const QVariantMap &map, const char *key)
-{
-    const QVariant v = map.value(QString::fromLatin1(key));
-    return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == u"true";
-}
-
 QVariantMap option(const QString &label, bool checked, const QVariant &value, bool icon = false)
 {
     QVariantMap map{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
@@ -136,15 +125,7 @@ QVariantMap SongPageController::pageInfoMap() const
 
 void SongPageController::setPageInfoMap(const QVariantMap &map)
 {
-    PageInfo p;
-    p.type = mapText(map, "type");
-    p.pageTitle = mapText(map, "pageTitle");
-    p.pageSubTitle = mapText(map, "pageSubTitle");
-    p.id = mapText(map, "id");
-    p.isSmartPlaylist = mapFlag(map, "isSmartPlaylist");
-    p.playlistVisible = mapFlag(map, "playlistVisible");
-    p.playlistComment = mapText(map, "playlistComment");
-    open(p);
+    open(pageInfoFromMap(map));
 }
 
 void SongPageController::open(const PageInfo &pageInfo, bool startLoading)
