@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/termination_signals.h"
+#include "core/util/utils.h"
 #include "desktop/desktop_host.h"
 #include "shell/window/single_instance.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    pinLocalTimeZone(); // before any thread starts
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tonvale"));
     QCoreApplication::setOrganizationName(QString());

@@ -94,6 +94,9 @@ QCoro::Task<std::shared_ptr<Database>> Database::open(QString path, OpenOptions 
     auto walJob = [](DatabaseConnection &c) {
         c.executeScript(QStringLiteral("PRAGMA journal_mode = WAL"));
         c.executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // 16 MB of pages: the indexes a list is paged through (a few MB each in a library of
+        // 100,000 songs) stay in memory between readings, and while a sync makes them grow.
+        c.executeScript(QStringLiteral("PRAGMA cache_size = -16384"));
     };
     co_await db->run(walJob);
     if (options.onOpen)

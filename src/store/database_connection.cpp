@@ -23,6 +23,10 @@ DatabaseConnection::~DatabaseConnection()
 
 void DatabaseConnection::open(const QString &path)
 {
+    // SQLite counts its memory under one process-wide lock at every allocation unless told not
+    // to, before its first use; nothing here reads the count. Later calls change nothing.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(configured)
     close();
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
@@ -243,6 +247,7 @@ ExecResult DatabaseConnection::execute(const QString &sql, const QVariantList &p
 
 DatabaseConnection::Statement::Statement(Statement &&other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_texts(std::move(other.m_texts))
 {
 }
 
@@ -251,6 +256,7 @@ DatabaseConnection::Statement &DatabaseConnection::Statement::operator=(Statemen
     if (this != &other) {
         sqlite3_finalize(m_stmt);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_texts = std::move(other.m_texts);
     }
     return *this;
 }
@@ -285,8 +291,35 @@ ExecResult DatabaseConnection::execute(Statement &statement, const RowValues &ro
         throw DatabaseError(QStringLiteral("statement takes %1 values, %2 given")
                                 .arg(sqlite3_bind_parameter_count(stmt))
                                 .arg(row.size()));
-    for (std::size_t i = 0; i < row.size(); ++i)
-        bindValue(stmt, int(i) + 1, row[i].second);
+    // Every text of the row is encoded into the statement's one buffer, sized first so that it
+    // never moves; SQLite reads the texts from it without a copy of its own, until the reset
+    // at the end of this call clears the bindings.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    qsizetype space = 1; // never null: an empty text stays a text
+    for (const auto &column : row) {
+        if (column.second.typeId() == QMetaType::QString && !column.second.isNull())
+            space += encoder.requiredSpace(
+                static_cast<const QString *>(column.second.constData())->size());
+    }
+    if (statement.m_texts.size() < space)
+        statement.m_texts.resize(space);
+    char *cursor = statement.m_texts.data();
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const QVariant &value = row[i].second;
+        const int pos = int(i) + 1;
+        if (value.typeId() != QMetaType::QString || value.isNull()) {
+            bindValue(stmt, pos, value);
+            continue;
+        }
+        encoder.resetState(); // a lone surrogate at a text's end must not reach the next one
+        char *end
+            = encoder.appendToBuffer(cursor, *static_cast<const QString *>(value.constData()));
+        const int rc = sqlite3_bind_text64(
+            stmt, pos, cursor, sqlite3_uint64(end - cursor), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc != SQLITE_OK)
+            fail(QString::fromUtf8(sqlite3_sql(stmt)), rc);
+        cursor = end;
+    }
     return step(stmt, QString());
 }
 
@@ -329,21 +362,43 @@ void DatabaseConnection::keepValues(const QString &key, QVariantList values)
     m_kept.insert(key, KeptEntry{changes, dataVersion, std::move(values)});
 }
 
-qint64 DatabaseConnection::cachedCount(const QString &sql, const QVariantList &params)
+namespace {
+QString countKey(const QString &sql, const QVariantList &params)
 {
-    // Changes of this connection and commits of others, as of now.
-    const auto [changes, dataVersion] = changeMarks();
     QString key = sql;
     for (const QVariant &param : params)
         key += QChar(0x1f) + QString::number(param.typeId()) + QLatin1Char(':') + param.toString();
-    const auto it = m_counts.constFind(key);
-    if (it != m_counts.constEnd() && it->changes == changes && it->dataVersion == dataVersion)
-        return it->value;
-    const QList<SqlRow> rows = query(sql, params);
-    const qint64 value = rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
+    return key;
+}
+} // namespace
+
+std::optional<qint64> DatabaseConnection::knownCount(const QString &sql, const QVariantList &params)
+{
+    const auto it = m_counts.constFind(countKey(sql, params));
+    if (it == m_counts.constEnd())
+        return std::nullopt;
+    // Changes of this connection and commits of others, as of now.
+    const auto [changes, dataVersion] = changeMarks();
+    if (it->changes != changes || it->dataVersion != dataVersion)
+        return std::nullopt;
+    return it->value;
+}
+
+void DatabaseConnection::keepCount(const QString &sql, const QVariantList &params, qint64 value)
+{
+    const auto [changes, dataVersion] = changeMarks();
     if (m_counts.size() >= 32)
         m_counts.clear();
-    m_counts.insert(key, CountEntry{changes, dataVersion, value});
+    m_counts.insert(countKey(sql, params), CountEntry{changes, dataVersion, value});
+}
+
+qint64 DatabaseConnection::cachedCount(const QString &sql, const QVariantList &params)
+{
+    if (const std::optional<qint64> known = knownCount(sql, params))
+        return *known;
+    const QList<SqlRow> rows = query(sql, params);
+    const qint64 value = rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
+    keepCount(sql, params, value);
     return value;
 }
 

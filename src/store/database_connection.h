@@ -37,6 +37,8 @@ public:
     private:
         friend class DatabaseConnection;
         sqlite3_stmt *m_stmt = nullptr;
+        // The texts of the row being run, in UTF-8: SQLite reads them in place.
+        QByteArray m_texts;
     };
     Statement prepareStatement(const QString &sql);
     // Runs the statement with the row's values in column order.
@@ -51,6 +53,10 @@ public:
     // write of this connection or a commit of another), so the later pages of one list do not
     // count its rows again.
     qint64 cachedCount(const QString &sql, const QVariantList &params);
+    // The kept value of that count, none when it is not kept or the database has changed;
+    // and a value found another way, kept as `cachedCount` keeps its own.
+    std::optional<qint64> knownCount(const QString &sql, const QVariantList &params);
+    void keepCount(const QString &sql, const QVariantList &params, qint64 value);
     // Values a caller keeps under a key of its own, valid as long as the counts are: none once
     // the database has changed since they were kept.
     std::optional<QVariantList> keptValues(const QString &key);

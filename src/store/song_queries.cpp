@@ -148,9 +148,10 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
     const QString column = QStringLiteral("a.") + *statements.keyColumn;
     const QString after
         = column + QStringLiteral(" >= ? and (") + column + QStringLiteral(" > ? or a.rowid > ?)");
-    statements.rowsAfter
-        = rowsOf((clause ? where + QStringLiteral(" and ") : QStringLiteral(" where ")) + after,
-            QStringLiteral(" limit %1").arg(pageSize));
+    const QString whereAfter
+        = (clause ? where + QStringLiteral(" and ") : QStringLiteral(" where ")) + after;
+    statements.rowsAfter = rowsOf(whereAfter, QStringLiteral(" limit %1").arg(pageSize));
+    statements.countAfter = QStringLiteral("select count(*) count from song a") + whereAfter;
     // Pages of another size end at other rows.
     statements.listKey
         = listKeyOf(rowsOf(where, QStringLiteral(" limit %1").arg(pageSize)), statements.params);
@@ -192,8 +193,24 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
         }
         if (!rows.isEmpty())
             keep(page, rows.last());
+        // Without a kept total, a page that holds rows gives it as the rows before it (the
+        // pages before, whole), its own rows and the rows after its last one: the rows are
+        // walked once, not once to skip them and once more to count them all.
+        std::optional<qint64> total = c.knownCount(statements.count, statements.params);
+        if (!total && !rows.isEmpty()) {
+            const QVariant key = rows.last().value(*statements.keyColumn);
+            if (!key.isNull()) {
+                QVariantList params = statements.params;
+                params << key << key << rows.last().value(QStringLiteral("page_row"));
+                const QList<SqlRow> after = c.query(statements.countAfter, params);
+                const qint64 before = pageSize * std::max<qint64>(page - 1, 0);
+                total = before + rows.size()
+                    + (after.isEmpty() ? 0 : after.first().value(0).toLongLong());
+                c.keepCount(statements.count, statements.params, *total);
+            }
+        }
         PagedResult<SongRecord> result{rowsAs(rows, songRecordFromRow), 0, page, pageSize};
-        result.total = c.cachedCount(statements.count, statements.params);
+        result.total = total ? *total : c.cachedCount(statements.count, statements.params);
         return result;
     };
     co_return co_await db->run(job);

@@ -31,6 +31,9 @@ struct SongPageStatements
     std::optional<QString> keyColumn;
     QString rowsAfter;
     QString listKey;
+    // The rows after a row, counted (the same three values as `rowsAfter`): a page's total is
+    // the rows before it, its own and these, without counting the whole list again.
+    QString countAfter;
 };
 SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
     qint64 pageSize, const QList<SortType> &sortTypes,

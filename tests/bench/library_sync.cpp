@@ -3,6 +3,7 @@
 // second, incremental run with no change. It leaves out what a real server costs; the figures
 // of a real sync come from subsonic_sync.cpp.
 #include "bench/sync_bench_library.h"
+#include "core/util/utils.h"
 #include "store/sync/fake_library_service.h"
 
 #include <QGuiApplication>
@@ -55,6 +56,7 @@ BENCHMARK(BM_IncrementalSyncWithoutChange)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone(); // as the app does, before any thread starts
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // Speed of the songs page's list on a 100,000-song library: the first page of all songs into
 // the list model, and the page at row 90,000 through the same page source into the model.
 // Goal: each within 15 ms of the request.
+#include "core/util/utils.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
 #include "support/app_parts.h"
@@ -123,6 +124,7 @@ BENCHMARK(BM_SongsPageAtRow90000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone(); // as the app does, before any thread starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ProcessParts process;

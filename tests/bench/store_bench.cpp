@@ -1,7 +1,9 @@
 // Speed of the library store on a 100,000-song library: writing songs in batches, one filtered
 // and sorted page (with its total), and a keyword search over titles, artists and albums.
+#include "core/util/utils.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
+#include "store/song_play_count.h"
 #include "store/song_queries.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
@@ -164,19 +166,19 @@ BENCHMARK(BM_ListPage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The first reading of a deep page after the store changed: nothing of an earlier reading
 // helps (neither the total nor the row the page starts after), so the page and its total are
-// found from scratch. The write before each reading is not timed.
+// found from scratch. The change is the app's own write of a play; it is not timed.
 void BM_DeepPageAfterAChange(benchmark::State &state)
 {
     store();
     const QList<ListFilter> filters{ListFilter(FilterType::serverId, QStringLiteral("bench")),
         ListFilter(FilterType::sectionId, QStringLiteral("default"))};
     const QList<SortType> sorts{SortType::nameAsc};
-    const QString touch
-        = QStringLiteral("UPDATE song SET play_count = play_count + 1 WHERE item_id = '1'");
-    auto db = requireLibraryDatabase();
+    const QString played
+        = defaultRowKey(QStringLiteral("navidrome"), QStringLiteral("bench"), QStringLiteral("1"));
     for (auto _ : state) {
         state.PauseTiming();
-        wait(db->execute(touch));
+        if (!wait(countSongPlay(played, QDateTime::currentDateTime())))
+            state.SkipWithError("the played song is not stored");
         state.ResumeTiming();
         const PagedResult<SongRecord> result = wait(querySongPage(filters, 900, 100, sorts));
         if (result.items.size() != 100)
@@ -205,6 +207,7 @@ BENCHMARK(BM_KeywordSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone(); // as the app does, before any thread starts
     QCoreApplication app(argc, argv);
     std::optional<BenchStore> benchStore;
     g_store = &benchStore;

@@ -8,6 +8,7 @@
 // the server's included): on a shared machine it tells the work apart from the waiting. `--benchmark_filter=.*/300000` checks that the
 // first sync stays linear at 300,000 songs.
 #include "bench/sync_bench_library.h"
+#include "core/util/utils.h"
 #include "core/http/http_request_client.h"
 #include "service/subsonic/subsonic_interceptor.h"
 #include "service/subsonic/subsonic_service.h"
@@ -306,6 +307,7 @@ BENCHMARK(BM_FetchSongPagesOnly)
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone(); // as the app does, before any thread starts
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -258,6 +258,36 @@ TEST_F(ListQueriesTest, PagesStartingAfterARowMatchThePagesByPosition)
     EXPECT_EQ(paged, liked);
 }
 
+// A page read first after a write knows no total: it is the pages before, the page's own rows
+// and the rows after its last one, whichever page is read, ties across page ends included.
+TEST_F(ListQueriesTest, AFirstReadingAfterAWriteGivesTheWholeTotal)
+{
+    QList<SongRecord> same;
+    for (const char *id : {"20", "21", "22", "23"}) {
+        Fixture f = kSongs[0];
+        f.id = id;
+        f.title = "Same";
+        same << fixtureSong(f);
+    }
+    wait(saveSongRecords(same));
+    const QString touch = QStringLiteral("UPDATE song SET play_count = play_count + 1");
+    const QList<ListFilter> favourites{f(FilterType::favorite)};
+    for (const QList<ListFilter> &filters : {QList<ListFilter>{}, favourites}) {
+        for (const SortType sort : {SortType::nameAsc, SortType::addTimeAsc}) {
+            SCOPED_TRACE(int(sort));
+            const QList<SortType> sorts{sort};
+            const QStringList whole = ids(wait(querySongPage(filters, 1, 0, sorts)).items);
+            ASSERT_EQ(whole.size(), filters.isEmpty() ? 10 : 6);
+            for (const qint64 page : {4, 2, 1, 3, 5}) {
+                wait(db->execute(touch));
+                const PagedResult<SongRecord> result = wait(querySongPage(filters, page, 3, sorts));
+                EXPECT_EQ(result.total, whole.size()) << page;
+                EXPECT_EQ(ids(result.items), whole.mid((page - 1) * 3, 3)) << page;
+            }
+        }
+    }
+}
+
 // The total of a list is counted once and counted again after any write.
 TEST_F(ListQueriesTest, APageTotalFollowsWritesBetweenPages)
 {
@@ -351,6 +381,13 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
                         && step.detail.contains(QStringLiteral(">?")));
             }
             EXPECT_TRUE(walksFromTheRow) << text(after);
+            // The rows after a page are counted from the same index, from that row on.
+            const QString counted
+                = QString::fromStdString(text(plan(statements.countAfter, params)));
+            EXPECT_TRUE(
+                counted.contains(QLatin1String(c.index)) && counted.contains(QStringLiteral(">?")))
+                << counted.toStdString();
+            EXPECT_FALSE(counted.contains(QStringLiteral("SCAN a"))) << counted.toStdString();
         }
         const QList<Step> steps = plan(statements.rows, statements.params);
         // The page's row ids come from a sub-query; its steps are the children of that one.

@@ -2,6 +2,7 @@
 // Qt application object the code under test needs, the parts of the app every test uses, then
 // GoogleTest.
 #include "support/app_parts.h"
+#include "core/util/utils.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone(); // as the app does, before any thread starts
     TestEnvironment::isolate();
     ::testing::InitGoogleTest(&argc, argv);
     // The program's own application class: test tools built with widgets (QTest's pointer

@@ -1,12 +1,14 @@
 #include "core/util/pinyin.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <unicode/translit.h>
 #include <unicode/uscript.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -18,34 +20,85 @@ bool isHan(char32_t c)
     return uscript_getScript(UChar32(c), &status) == USCRIPT_HAN && U_SUCCESS(status);
 }
 
-// Creating a transliterator loads its rules (about 0.1 s the first time), so each thread keeps
-// one instance per style. ICU transliterators must not be shared between threads.
-const icu::Transliterator *transliterator(PinyinStyle style)
+// Creating a transliterator loads its rules (about 0.1 s), so the process keeps one instance
+// per style, made at its first use. ICU transliterators must not be used by two threads at
+// once: each is used under its lock. The caches below keep conversions rare.
+class SharedTransliterator
 {
-    thread_local std::unique_ptr<icu::Transliterator> plain;
-    thread_local std::unique_ptr<icu::Transliterator> names;
-    thread_local bool plainTried = false;
-    thread_local bool namesTried = false;
-    auto &instance = style == PinyinStyle::name ? names : plain;
-    bool &tried = style == PinyinStyle::name ? namesTried : plainTried;
-    if (!tried) {
-        tried = true;
-        UErrorCode status = U_ZERO_ERROR;
-        const char *id = style == PinyinStyle::name ? "Han-Latin/Names; Latin-ASCII; Any-Lower"
-                                                    : "Han-Latin; Latin-ASCII; Any-Lower";
-        instance.reset(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            instance.reset();
+public:
+    explicit SharedTransliterator(const char *id)
+        : m_id(id)
+    {
     }
-    return instance.get();
+
+    // The transliteration of `text`, or none when ICU has no such transliterator.
+    std::optional<QString> transliterate(const QString &text)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_tried) {
+            m_tried = true;
+            UErrorCode status = U_ZERO_ERROR;
+            m_instance.reset(icu::Transliterator::createInstance(
+                icu::UnicodeString::fromUTF8(m_id), UTRANS_FORWARD, status));
+            if (U_FAILURE(status))
+                m_instance.reset();
+        }
+        if (!m_instance)
+            return std::nullopt;
+        icu::UnicodeString buffer(
+            reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+        m_instance->transliterate(buffer);
+        return QString(reinterpret_cast<const QChar *>(buffer.getBuffer()), buffer.length());
+    }
+
+private:
+    const char *m_id;
+    QMutex m_mutex;
+    bool m_tried = false;
+    std::unique_ptr<icu::Transliterator> m_instance;
+};
+
+SharedTransliterator &transliterator(PinyinStyle style)
+{
+    static SharedTransliterator plain("Han-Latin; Latin-ASCII; Any-Lower");
+    static SharedTransliterator names("Han-Latin/Names; Latin-ASCII; Any-Lower");
+    return style == PinyinStyle::name ? names : plain;
 }
 
-QString transliterate(const icu::Transliterator *tr, const QString &text)
+// Texts already converted, shared by every thread (the sync reads its pages on several); the
+// cache is dropped whole past its bound.
+class ConversionCache
 {
-    icu::UnicodeString buffer(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-    tr->transliterate(buffer);
-    return QString(reinterpret_cast<const QChar *>(buffer.getBuffer()), buffer.length());
+public:
+    explicit ConversionCache(qsizetype limit)
+        : m_limit(limit)
+    {
+    }
+    std::optional<QString> find(const QString &text)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_known.constFind(text);
+        if (it == m_known.constEnd())
+            return std::nullopt;
+        return it.value();
+    }
+    void insert(const QString &text, const QString &converted)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_known.size() >= m_limit)
+            m_known.clear();
+        m_known.insert(text, converted);
+    }
+
+private:
+    qsizetype m_limit;
+    QMutex m_mutex;
+    QHash<QString, QString> m_known;
+};
+
+ConversionCache &cacheOf(PinyinStyle style, ConversionCache (&caches)[2])
+{
+    return caches[style == PinyinStyle::name ? 1 : 0];
 }
 
 // First letter a-z of a transliterated syllable, or none when ICU left it unconverted.
@@ -66,27 +119,23 @@ QString convertRun(const std::u32string &run, const QString &runText, PinyinStyl
 QString shortRun(const std::u32string &run, PinyinStyle style)
 {
     const QString runText = QString::fromUcs4(run.data(), qsizetype(run.size()));
-    constexpr qsizetype kRunCacheLimit = 50000;
-    thread_local QHash<QString, QString> cache[2];
-    QHash<QString, QString> &known = cache[style == PinyinStyle::name ? 1 : 0];
-    if (const auto it = known.constFind(runText); it != known.constEnd())
-        return it.value();
+    static ConversionCache caches[2]{ConversionCache(50000), ConversionCache(50000)};
+    ConversionCache &known = cacheOf(style, caches);
+    if (std::optional<QString> found = known.find(runText))
+        return *found;
     QString converted = convertRun(run, runText, style);
-    if (known.size() >= kRunCacheLimit)
-        known.clear();
     known.insert(runText, converted);
     return converted;
 }
 
 QString convertRun(const std::u32string &run, const QString &runText, PinyinStyle style)
 {
-    const icu::Transliterator *tr = transliterator(style);
-    if (!tr)
+    const std::optional<QString> whole = transliterator(style).transliterate(runText);
+    if (!whole)
         return runText;
 
     // Han-Latin writes one syllable per character, separated by spaces.
-    const QStringList syllables
-        = transliterate(tr, runText).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList syllables = whole->split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString out;
     if (qsizetype(run.size()) == syllables.size()) {
         for (qsizetype i = 0; i < syllables.size(); ++i) {
@@ -96,10 +145,11 @@ QString convertRun(const std::u32string &run, const QString &runText, PinyinStyl
         return out;
     }
     // Counts differ (a character without a reading): read each character on its own.
-    const icu::Transliterator *plainTr = transliterator(PinyinStyle::plain);
     for (size_t i = 0; i < run.size(); ++i) {
         const QString one = QString::fromUcs4(&run[i], 1);
-        const QChar letter = firstLetter(transliterate(i == 0 ? tr : plainTr, one));
+        const std::optional<QString> reading
+            = transliterator(i == 0 ? style : PinyinStyle::plain).transliterate(one);
+        const QChar letter = reading ? firstLetter(*reading) : QChar();
         out += letter.isNull() ? one : QString(letter);
     }
     return out;
@@ -168,18 +218,15 @@ QString shortPinyin(const QString &whole, PinyinStyle style)
     if (isAscii(text))
         return text;
     // Names repeat (an album's title and artists on each of its songs): each distinct text is
-    // converted once per thread. The cache is dropped whole when it grows past its bound.
-    constexpr qsizetype kCacheLimit = 20000;
-    thread_local QHash<QString, QString> cache[2];
-    QHash<QString, QString> &known = cache[style == PinyinStyle::name ? 1 : 0];
-    if (const auto it = known.constFind(text); it != known.constEnd())
-        return it.value();
+    // converted once.
+    static ConversionCache caches[2]{ConversionCache(20000), ConversionCache(20000)};
+    ConversionCache &known = cacheOf(style, caches);
+    if (std::optional<QString> found = known.find(text))
+        return *found;
     QString converted = mapHanRuns(text, [style](const std::u32string &run, bool atStart) {
         // The surname reading applies to the text's leading characters only.
         return shortRun(run, atStart ? style : PinyinStyle::plain);
     });
-    if (known.size() >= kCacheLimit)
-        known.clear();
     known.insert(text, converted);
     return converted;
 }
@@ -188,9 +235,10 @@ QString fullPinyin(const QString &text)
 {
     if (isAscii(text))
         return text;
-    const icu::Transliterator *tr = transliterator(PinyinStyle::plain);
-    return mapHanRuns(text, [tr](const std::u32string &run, bool) {
+    return mapHanRuns(text, [](const std::u32string &run, bool) {
         const QString runText = QString::fromUcs4(run.data(), qsizetype(run.size()));
-        return tr ? transliterate(tr, runText).remove(QLatin1Char(' ')) : runText;
+        const std::optional<QString> reading
+            = transliterator(PinyinStyle::plain).transliterate(runText);
+        return reading ? QString(*reading).remove(QLatin1Char(' ')) : runText;
     });
 }

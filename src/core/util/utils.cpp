@@ -96,39 +96,143 @@ QDateTime utcFromMilliseconds(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
 }
 
+namespace {
+
+// The fields of an ISO 8601 text; `zone` is none when the text names no zone.
+struct IsoFields
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    std::optional<int> zoneOffsetSeconds;
+};
+
+std::optional<QDateTime> dateTimeOf(const IsoFields &f)
+{
+    const QDate date(f.year, f.month, f.day);
+    if (!date.isValid())
+        return std::nullopt;
+    const QTime clock(f.hour, f.minute, f.second, f.msec);
+    if (!clock.isValid())
+        return std::nullopt;
+    if (!f.zoneOffsetSeconds)
+        return QDateTime(date, clock, Qt::LocalTime);
+    const QDateTime utc = QDateTime(date, clock, QTimeZone::utc()).addSecs(-*f.zoneOffsetSeconds);
+    return utc.toLocalTime();
+}
+
+// The value of `count` ASCII digits at `at`, or -1.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form servers send ("2023-01-01T12:00:00.123Z", an offset or no zone), read without a
+// pattern: a library of songs has a few of them per song. None for any other form.
+std::optional<IsoFields> commonIsoForm(QStringView text)
+{
+    IsoFields f;
+    f.year = digitsAt(text, 0, 4);
+    f.month = digitsAt(text, 5, 2);
+    f.day = digitsAt(text, 8, 2);
+    f.hour = digitsAt(text, 11, 2);
+    f.minute = digitsAt(text, 14, 2);
+    f.second = digitsAt(text, 17, 2);
+    if (f.year < 0 || f.month < 0 || f.day < 0 || f.hour < 0 || f.minute < 0 || f.second < 0
+        || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ')
+        || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    qsizetype at = 19;
+    if (at < text.size() && (text[at] == u'.' || text[at] == u',')) {
+        const qsizetype start = ++at;
+        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+            ++at;
+        if (at == start)
+            return std::nullopt;
+        // The first three digits, padded: ".5" is 500 ms.
+        for (qsizetype i = start; i < start + 3; ++i)
+            f.msec = f.msec * 10 + (i < at ? text[i].unicode() - u'0' : 0);
+    }
+    if (at == text.size())
+        return f;
+    if ((text[at] == u'Z' || text[at] == u'z') && at + 1 == text.size()) {
+        f.zoneOffsetSeconds = 0;
+        return f;
+    }
+    if (text[at] != u'+' && text[at] != u'-')
+        return std::nullopt;
+    const int sign = text[at] == u'-' ? -1 : 1;
+    const int hours = digitsAt(text, at + 1, 2);
+    qsizetype next = at + 3;
+    int minutes = 0;
+    if (hours < 0)
+        return std::nullopt;
+    if (next < text.size()) {
+        if (text[next] == u':')
+            ++next;
+        minutes = digitsAt(text, next, 2);
+        if (minutes < 0 || next + 2 != text.size())
+            return std::nullopt;
+    }
+    f.zoneOffsetSeconds = sign * (hours * 3600 + minutes * 60);
+    return f;
+}
+
+} // namespace
+
 std::optional<QDateTime> parseLocalDateTime(const QString &text)
 {
+    if (const std::optional<IsoFields> common = commonIsoForm(text))
+        return dateTimeOf(*common);
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-?(\d{2})-?(\d{2})(?:[T ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid())
-        return std::nullopt;
-    int msec = 0;
+    IsoFields f;
+    f.year = m.captured(1).toInt();
+    f.month = m.captured(2).toInt();
+    f.day = m.captured(3).toInt();
     if (!m.captured(7).isEmpty())
-        msec = QString(m.captured(7) + QStringLiteral("00")).left(3).toInt();
-    const int hour = m.captured(4).toInt();
-    const int minute = m.captured(5).toInt();
-    const int second = m.captured(6).toInt();
-    const QTime clock(hour, minute, second, msec);
-    if (!clock.isValid())
-        return std::nullopt;
+        f.msec = QString(m.captured(7) + QStringLiteral("00")).left(3).toInt();
+    f.hour = m.captured(4).toInt();
+    f.minute = m.captured(5).toInt();
+    f.second = m.captured(6).toInt();
     const QString zone = m.captured(8);
-    if (zone.isEmpty())
-        return QDateTime(date, clock, Qt::LocalTime);
-    int offsetSeconds = 0;
-    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
-        QString digits = zone.mid(1);
-        digits.remove(QLatin1Char(':'));
-        const int hours = digits.left(2).toInt();
-        const int minutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
-        offsetSeconds
-            = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    if (!zone.isEmpty()) {
+        int offsetSeconds = 0;
+        if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
+            QString digits = zone.mid(1);
+            digits.remove(QLatin1Char(':'));
+            const int hours = digits.left(2).toInt();
+            const int minutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
+            offsetSeconds
+                = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        }
+        f.zoneOffsetSeconds = offsetSeconds;
     }
-    const QDateTime utc = QDateTime(date, clock, QTimeZone::utc()).addSecs(-offsetSeconds);
-    return utc.toLocalTime();
+    return dateTimeOf(f);
+}
+
+void pinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    // The form with a colon names a zone file; a missing file reads as UTC, as an unset TZ does.
+    qputenv("TZ", ":/etc/localtime");
 }
 
 QString formatFileSize(double bytes, int decimals)
@@ -162,6 +266,21 @@ std::optional<qint64> tryParseIntOrNull(const QString &text)
 {
     if (text.isNull())
         return std::nullopt;
+    // Plain digits, the form of nearly every number an answer holds, without the pattern; 18
+    // digits at most always fit.
+    if (!text.isEmpty() && text.size() <= 18) {
+        qint64 value = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (digits)
+            return value;
+    }
     static const QRegularExpression re(QStringLiteral(R"(^\s*([+-]?\d+)\s*$)"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())

@@ -30,6 +30,11 @@ QDateTime utcFromMilliseconds(qint64 ms);
 // ISO 8601 date, optional time with fraction, optional "Z" or offset. A text with a zone is
 // converted to local time; one without is read as local. Anything else gives none.
 std::optional<QDateTime> parseLocalDateTime(const QString &text);
+// Names the system's local time zone file in TZ when TZ is unset, before any thread starts:
+// without it the C library looks at /etc/localtime again at every local-time conversion (a
+// file system call per date of every song a sync reads). A change of the system's zone is
+// then seen at the next start.
+void pinLocalTimeZone();
 
 // Numbers.
 

@@ -16,6 +16,13 @@ SongRecord::SongRecord(const Song &song, const std::optional<QString> &rowKey,
 {
 }
 
+SongRecord::SongRecord(Song &&song, const std::optional<QString> &syncId_)
+    : Song(std::move(song))
+    , _id(defaultRowKey(serverType, serverId, id))
+    , syncId(syncId_)
+{
+}
+
 QString SongRecord::toString() const
 {
     // The song's own text form names the class "Song"; keep the row key in front.

@@ -32,6 +32,8 @@ struct SongRecord : Song
         const std::optional<QString> &syncId = std::nullopt,
         const std::optional<QString> &folderId = std::nullopt,
         const std::optional<QString> &directUrl = std::nullopt);
+    // The same, taking the song's values over (a sync stores a thousand songs a batch).
+    explicit SongRecord(Song &&song, const std::optional<QString> &syncId);
 
     // One row is one stored song: the row key decides, and a plain Song never equals a stored
     // one (different classes).

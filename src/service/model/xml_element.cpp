@@ -4,7 +4,9 @@
 
 XmlElement::~XmlElement()
 {
-    if (children.isEmpty())
+    // A list that another copy of the tree still holds only loses one reference here; taking
+    // it apart would copy it first.
+    if (children.isEmpty() || !children.isDetached())
         return;
     // Children are taken out before their element goes, so every destructor below sees no
     // grandchildren.
@@ -12,6 +14,8 @@ XmlElement::~XmlElement()
     while (!pending.isEmpty()) {
         XmlElement last = std::move(pending.last());
         pending.removeLast();
+        if (!last.children.isDetached())
+            continue; // held by another copy: it only loses a reference
         for (XmlElement &child : last.children)
             pending.append(std::move(child));
         last.children.clear();
@@ -56,19 +60,29 @@ class NamePool
 public:
     QString name(QStringView text)
     {
-        for (const QString &known : std::as_const(m_names)) {
-            if (known.size() == text.size() && known == text)
+        // The elements of a page name their attributes in the same order: the name after the
+        // last one found is tried first.
+        const qsizetype count = m_names.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype at = (m_next + i) % count;
+            const QString &known = m_names.at(at);
+            if (known.size() == text.size() && known == text) {
+                m_next = at + 1;
                 return known;
+            }
         }
         QString made = text.toString();
-        if (m_names.size() < kLimit)
+        if (m_names.size() < kLimit) {
             m_names.append(made);
+            m_next = m_names.size();
+        }
         return made;
     }
 
 private:
     static constexpr qsizetype kLimit = 128;
     QList<QString> m_names;
+    qsizetype m_next = 0;
 };
 
 } // namespace

@@ -276,6 +276,7 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
     bool cancelledInFlight = false;
     bool cancelledBetweenSteps = false;
     bool bulkWrites = false;
+    std::optional<QCoro::Task<void>> indexing;
     std::exception_ptr failure;
     try {
         // The server's count of now, also for a later run of the same session: songs added
@@ -326,6 +327,10 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
                 co_await stopKeywordIndex(run->db);
             // A cancel between the steps ends the run after the bulk writes are over.
             co_await syncSongs(run, localCount, force);
+            // When the songs came through the song list, no later step writes songs: the
+            // keyword index is made again now, while the albums and artists are fetched.
+            if (canFetchAllSongs(*run))
+                indexing = resumeKeywordIndex(run->db);
             if (isActive(*run))
                 co_await syncAlbums(run);
             if (isActive(*run))
@@ -344,7 +349,17 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
         failure = std::current_exception();
     }
     if (bulkWrites) {
+        if (indexing) {
+            // Made after the songs; should that have failed, the call below tries again.
+            QCoro::Task<void> made = std::move(*indexing);
+            indexing.reset();
+            try {
+                co_await std::move(made);
+            } catch (...) {
+            }
+        }
         try {
+            // The songs came album by album, or the song step failed: the index is made now.
             co_await resumeKeywordIndex(run->db);
         } catch (...) {
             logWarning(kTag,
@@ -452,15 +467,14 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
         }
         if (more && isActive(*run))
             ahead = fetchSongPages(run, page + 2, *guard);
-        pending += pages->first;
+        pending.append(std::move(pages->first));
         run->report(
             AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
         if (pending.size() >= kSongsPerCommit || !more || !isActive(*run)) {
             co_await settleWrite(writing, failure);
             if (failure)
                 break;
-            writing = saveSyncedSongs(run->db, pending, syncId);
-            pending.clear();
+            writing = saveSyncedSongs(run->db, std::exchange(pending, {}), syncId);
         }
         if (!isActive(*run))
             break;
@@ -491,7 +505,7 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
         } catch (...) {
         }
         if (!failure && late)
-            pending += late->first;
+            pending.append(std::move(late->first));
     }
     if (!failure && !pending.isEmpty())
         co_await saveSyncedSongs(run->db, pending, syncId);
@@ -521,16 +535,17 @@ QCoro::Task<std::pair<QList<Song>, bool>> SyncServerDataRepository::fetchSongPag
     // Both requests are in flight together.
     QCoro::Task<PagedResult<Song>> a = run->service->songList(std::move(first));
     QCoro::Task<PagedResult<Song>> b = run->service->songList(std::move(second));
-    const PagedResult<Song> pageA = co_await untilCancelled(run->handle, std::move(a));
-    const PagedResult<Song> pageB = co_await untilCancelled(run->handle, std::move(b));
+    PagedResult<Song> pageA = co_await untilCancelled(run->handle, std::move(a));
+    PagedResult<Song> pageB = co_await untilCancelled(run->handle, std::move(b));
     const auto songId = [](const Song &song) { return song.id; };
     guard.check(pageA, songId);
     guard.check(pageB, songId);
     if (pageA.leftOut > 0 || pageB.leftOut > 0)
         run->leftOut.songs = true;
-    QList<Song> songs = pageA.items;
-    songs.append(pageB.items);
     const bool more = pageA.hasMore() && pageB.hasMore();
+    // Moved, not copied: a pair of pages holds a thousand songs.
+    QList<Song> songs = std::move(pageA.items);
+    songs.append(std::move(pageB.items));
     co_return std::make_pair(std::move(songs), more);
 }
 
@@ -545,16 +560,39 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
     qint64 page = 1;
     bool exhausted = false;
     PagingGuard guard(kUnboundedItems);
+    const std::optional<QString> syncId = run->syncId;
+    // With the songs read already, a write runs while the next pages are fetched; the albums
+    // that arrive meanwhile go in the next write (the database may still be making the keyword
+    // index).
+    std::optional<QCoro::Task<void>> writing;
+    QList<Album> pending;
+    std::exception_ptr failure;
+    std::exception_ptr fetchFailure;
     while (true) {
-        AlbumBatch batch = co_await fetchAlbumPages(run, page, guard);
+        std::optional<AlbumBatch> fetched;
+        try {
+            fetched = co_await fetchAlbumPages(run, page, guard);
+        } catch (...) {
+            fetchFailure = std::current_exception();
+        }
+        if (fetchFailure)
+            break;
+        AlbumBatch &batch = *fetched;
         run->leftOut.albums = run->leftOut.albums || batch.leftOut;
         if (batch.albums.isEmpty()) {
             exhausted = !batch.failed;
             break;
         }
-        const std::optional<QString> syncId = run->syncId;
-        co_await saveSyncedAlbums(run->db, batch.albums, syncId);
-        if (perAlbum) {
+        if (!perAlbum) {
+            pending.append(std::move(batch.albums));
+            if (!writing || writing->isReady()) {
+                co_await settleWrite(writing, failure);
+                if (failure)
+                    break;
+                writing = saveSyncedAlbums(run->db, std::exchange(pending, {}), syncId);
+            }
+        } else {
+            co_await saveSyncedAlbums(run->db, batch.albums, syncId);
             for (const Album &album : std::as_const(batch.albums)) {
                 AlbumSongsQuery query;
                 query.albumId = album.id;
@@ -574,6 +612,14 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
         }
         page += 2;
     }
+    // What was received is written, also before a failed fetch is passed on.
+    co_await settleWrite(writing, failure);
+    if (!failure && !pending.isEmpty())
+        co_await saveSyncedAlbums(run->db, std::exchange(pending, {}), syncId);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (fetchFailure)
+        std::rethrow_exception(fetchFailure);
 
     run->complete.albums = exhausted && !run->leftOut.albums;
     if (perAlbum)

@@ -39,7 +39,7 @@ QCoro::Task<void> saveSyncedSongs(
     std::shared_ptr<Database> db, QList<Song> songs, std::optional<QString> syncId)
 {
     auto job = [songs = std::move(songs), syncId = std::move(syncId)](
-                   DatabaseConnection &connection) {
+                   DatabaseConnection &connection) mutable {
         RowInserter folderRows(connection, QStringLiteral("folder"), ConflictResolution::ignore);
         // A song stored already keeps its row (and its place in the keyword index when its
         // texts stay the same).
@@ -48,8 +48,8 @@ QCoro::Task<void> saveSyncedSongs(
         // The folder of each directory seen in this job: the songs of an album share one, and
         // its chain of folders is built and written once.
         QHash<QString, std::optional<QString>> folderOfDirectory;
-        for (const Song &song : songs) {
-            SongRecord record = songRecordFromSong(song, syncId);
+        for (Song &song : songs) {
+            SongRecord record(std::move(song), syncId);
             const QString directory = record.serverId + QChar(0x1f) + record.sectionId + QChar(0x1f)
                 + directoryOfPath(record.path);
             const auto known = folderOfDirectory.constFind(directory);
@@ -107,12 +107,9 @@ QCoro::Task<void> setBulkWrites(std::shared_ptr<Database> db, bool bulk)
             // About 64 MB of log between checkpoints instead of 4 MB: a page that many commits
             // rewrite is copied once per checkpoint, not once per commit.
             connection.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = 16384"));
-            // The indexes of a large library stay in memory while they grow (16 MB).
-            connection.executeScript(QStringLiteral("PRAGMA cache_size = -16384"));
             return;
         }
         connection.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
-        connection.executeScript(QStringLiteral("PRAGMA cache_size = -2000"));
         // Moves the run's pages into the database file once, instead of at every commit.
         connection.executeScript(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     };

@@ -20,51 +20,56 @@ const QString kSongSelect = QStringLiteral("select a.*, ") + localSongColumns(QS
 
 RowValues songRecordToRow(const SongRecord &s)
 {
-    return {
-        {QStringLiteral("_id"), s._id},
-        {QStringLiteral("server_type"), s.serverType},
-        {QStringLiteral("server_id"), s.serverId},
-        {QStringLiteral("section_id"), s.sectionId},
-        {QStringLiteral("item_id"), s.id},
-        {QStringLiteral("title"), s.title},
-        {QStringLiteral("subtitle"), textOrNull(s.subtitle)},
-        {QStringLiteral("album"), s.album},
-        {QStringLiteral("artist"), wrapList(s.artists)},
-        {QStringLiteral("album_artist"), wrapListOrNull(s.albumArtists)},
-        {QStringLiteral("disc_number"), intOrNull(s.discNumber)},
-        {QStringLiteral("disc_subtitle"), textOrNull(s.discSubtitle)},
-        {QStringLiteral("track"), intOrNull(s.track)},
-        {QStringLiteral("year"), intOrNull(s.year)},
-        {QStringLiteral("cover_art_id"), textOrNull(s.coverArtId)},
-        {QStringLiteral("size"), qlonglong(s.size)},
-        {QStringLiteral("content_type"), textOrNull(s.contentType)},
-        {QStringLiteral("suffix"), textOrNull(s.suffix)},
-        {QStringLiteral("starred"), dateOrNull(s.starred)},
-        {QStringLiteral("duration"), qlonglong(s.duration)},
-        {QStringLiteral("bit_rate"), qlonglong(s.bitRate)},
-        {QStringLiteral("path"), textOrNull(s.path)},
-        {QStringLiteral("play_count"), qlonglong(s.playCount)},
-        {QStringLiteral("create_time"), dateOrNull(s.createTime)},
-        {QStringLiteral("album_id"), s.albumId},
-        {QStringLiteral("artist_id"), wrapList(s.artistIds)},
-        {QStringLiteral("album_artist_id"), wrapListOrNull(s.albumArtistIds)},
-        {QStringLiteral("type"), s.type},
-        {QStringLiteral("last_play_time"), dateOrNull(s.lastPlayTime)},
-        {QStringLiteral("lyric"), textOrNull(s.lyric)},
-        {QStringLiteral("rating"), qlonglong(s.rating)},
-        {QStringLiteral("title_alpha"), textOrNull(s.titleAlpha)},
-        {QStringLiteral("artist_alpha"), textOrNull(s.artistAlpha)},
-        {QStringLiteral("album_alpha"), textOrNull(s.albumAlpha)},
-        {QStringLiteral("sync_id"), textOrNull(s.syncId)},
-        {QStringLiteral("album_peak"), s.albumPeak},
-        {QStringLiteral("track_peak"), s.trackPeak},
-        {QStringLiteral("album_gain"), s.albumGain},
-        {QStringLiteral("track_gain"), s.trackGain},
-        {QStringLiteral("folder_id"), textOrNull(s.folderId)},
-        {QStringLiteral("can_delete"), s.canDelete ? 1 : 0},
-        {QStringLiteral("missing"), s.missing ? 1 : 0},
-        {QStringLiteral("media_source_id"), textOrNull(s.mediaSourceId)},
+    // Each column made once, in place: a braced list would build every value and then copy it.
+    RowValues row;
+    row.reserve(43);
+    const auto put = [&row](QString column, QVariant value) {
+        row.emplace_back(std::move(column), std::move(value));
     };
+    put(QStringLiteral("_id"), s._id);
+    put(QStringLiteral("server_type"), s.serverType);
+    put(QStringLiteral("server_id"), s.serverId);
+    put(QStringLiteral("section_id"), s.sectionId);
+    put(QStringLiteral("item_id"), s.id);
+    put(QStringLiteral("title"), s.title);
+    put(QStringLiteral("subtitle"), textOrNull(s.subtitle));
+    put(QStringLiteral("album"), s.album);
+    put(QStringLiteral("artist"), wrapList(s.artists));
+    put(QStringLiteral("album_artist"), wrapListOrNull(s.albumArtists));
+    put(QStringLiteral("disc_number"), intOrNull(s.discNumber));
+    put(QStringLiteral("disc_subtitle"), textOrNull(s.discSubtitle));
+    put(QStringLiteral("track"), intOrNull(s.track));
+    put(QStringLiteral("year"), intOrNull(s.year));
+    put(QStringLiteral("cover_art_id"), textOrNull(s.coverArtId));
+    put(QStringLiteral("size"), qlonglong(s.size));
+    put(QStringLiteral("content_type"), textOrNull(s.contentType));
+    put(QStringLiteral("suffix"), textOrNull(s.suffix));
+    put(QStringLiteral("starred"), dateOrNull(s.starred));
+    put(QStringLiteral("duration"), qlonglong(s.duration));
+    put(QStringLiteral("bit_rate"), qlonglong(s.bitRate));
+    put(QStringLiteral("path"), textOrNull(s.path));
+    put(QStringLiteral("play_count"), qlonglong(s.playCount));
+    put(QStringLiteral("create_time"), dateOrNull(s.createTime));
+    put(QStringLiteral("album_id"), s.albumId);
+    put(QStringLiteral("artist_id"), wrapList(s.artistIds));
+    put(QStringLiteral("album_artist_id"), wrapListOrNull(s.albumArtistIds));
+    put(QStringLiteral("type"), s.type);
+    put(QStringLiteral("last_play_time"), dateOrNull(s.lastPlayTime));
+    put(QStringLiteral("lyric"), textOrNull(s.lyric));
+    put(QStringLiteral("rating"), qlonglong(s.rating));
+    put(QStringLiteral("title_alpha"), textOrNull(s.titleAlpha));
+    put(QStringLiteral("artist_alpha"), textOrNull(s.artistAlpha));
+    put(QStringLiteral("album_alpha"), textOrNull(s.albumAlpha));
+    put(QStringLiteral("sync_id"), textOrNull(s.syncId));
+    put(QStringLiteral("album_peak"), s.albumPeak);
+    put(QStringLiteral("track_peak"), s.trackPeak);
+    put(QStringLiteral("album_gain"), s.albumGain);
+    put(QStringLiteral("track_gain"), s.trackGain);
+    put(QStringLiteral("folder_id"), textOrNull(s.folderId));
+    put(QStringLiteral("can_delete"), s.canDelete ? 1 : 0);
+    put(QStringLiteral("missing"), s.missing ? 1 : 0);
+    put(QStringLiteral("media_source_id"), textOrNull(s.mediaSourceId));
+    return row;
 }
 
 void computeSongRecordSortKeys(SongRecord &song)
@@ -250,8 +255,8 @@ QCoro::Task<void> clearStarredMarks(QString serverId, QString sectionId)
     auto db = libraryDatabase();
     if (!db)
         co_return;
-    const QString sql = QStringLiteral(
-        "UPDATE song SET starred = NULL WHERE server_id = ? and section_id = ?");
+    const QString sql
+        = QStringLiteral("UPDATE song SET starred = NULL WHERE server_id = ? and section_id = ?");
     const QVariantList params{serverId, sectionId};
     co_await db->execute(sql, params);
 }

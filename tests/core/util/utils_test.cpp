@@ -85,6 +85,15 @@ TEST(Utils, ParseLocalDateTime)
         {"2023-01-01T12:00:00.123456789Z", fromUtc(2023, 1, 1, 12, 0, 0, 123)},
         {"2023-01-01T12:00:00+08:00", fromUtc(2023, 1, 1, 4, 0, 0)},
         {"2023-01-01T12:00:00-0130", fromUtc(2023, 1, 1, 13, 30, 0)},
+        {"2023-01-01T12:00:00+08", fromUtc(2023, 1, 1, 4, 0, 0)},
+        {"2023-01-01 12:00:00,25z", fromUtc(2023, 1, 1, 12, 0, 0, 250)},
+        {" 2023-01-01T12:00:00Z ", fromUtc(2023, 1, 1, 12, 0, 0)},
+        {"20230101T1200", local(2023, 1, 1, 12, 0, 0)},
+        {"2023-01-01T12:00:00+08:0", std::nullopt},
+        {"2023-01-01T12:00:00.Z", std::nullopt},
+        {"2023-01-01T12:00:00Zx", std::nullopt},
+        {"2023-02-30T00:00:00Z", std::nullopt},
+        {"2023-01-01T24:00:00", std::nullopt},
         {"not a date", std::nullopt},
         {"2023-13-01T00:00:00", std::nullopt},
         {"", std::nullopt},
@@ -140,6 +149,13 @@ TEST(Utils, TryParseIntOrNull)
     EXPECT_EQ(tryParseIntOrNull(QString()), std::nullopt);
     EXPECT_EQ(tryParseIntOrNull(std::optional<QString>()), std::nullopt);
     EXPECT_EQ(tryParseIntOrNull(QStringLiteral("99999999999999999999")), std::nullopt);
+    // Around the length read without the pattern: 18 digits, 19 (the largest value), one more.
+    EXPECT_EQ(tryParseIntOrNull(QStringLiteral("123456789012345678")), 123456789012345678LL);
+    EXPECT_EQ(tryParseIntOrNull(QStringLiteral("9223372036854775807")), 9223372036854775807LL);
+    EXPECT_EQ(tryParseIntOrNull(QStringLiteral("9223372036854775808")), std::nullopt);
+    EXPECT_EQ(tryParseIntOrNull(QStringLiteral("007")), 7);
+    EXPECT_EQ(tryParseIntOrNull(QStringLiteral("")), std::nullopt);
+    EXPECT_EQ(tryParseIntOrNull(QStringLiteral("1\u0663")), std::nullopt); // Arabic-Indic three
 }
 
 TEST(Utils, TextTests)
