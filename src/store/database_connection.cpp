@@ -49,7 +49,6 @@ void DatabaseConnection::open(const QString &path)
 void DatabaseConnection::close()
 {
     clearCache();
-    m_counts.clear();
     m_kept.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -362,34 +361,33 @@ void DatabaseConnection::keepValues(const QString &key, QVariantList values)
     m_kept.insert(key, KeptEntry{changes, dataVersion, std::move(values)});
 }
 
-namespace {
-QString countKey(const QString &sql, const QVariantList &params)
+QString DatabaseConnection::statementKey(const QString &sql, const QVariantList &params)
 {
     QString key = sql;
     for (const QVariant &param : params)
         key += QChar(0x1f) + QString::number(param.typeId()) + QLatin1Char(':') + param.toString();
     return key;
 }
+
+namespace {
+// Counts are kept among the callers' values under keys of their own.
+QString countKey(const QString &sql, const QVariantList &params)
+{
+    return QChar(0x1d) + DatabaseConnection::statementKey(sql, params);
+}
 } // namespace
 
 std::optional<qint64> DatabaseConnection::knownCount(const QString &sql, const QVariantList &params)
 {
-    const auto it = m_counts.constFind(countKey(sql, params));
-    if (it == m_counts.constEnd())
+    const std::optional<QVariantList> kept = keptValues(countKey(sql, params));
+    if (!kept || kept->isEmpty())
         return std::nullopt;
-    // Changes of this connection and commits of others, as of now.
-    const auto [changes, dataVersion] = changeMarks();
-    if (it->changes != changes || it->dataVersion != dataVersion)
-        return std::nullopt;
-    return it->value;
+    return kept->first().toLongLong();
 }
 
 void DatabaseConnection::keepCount(const QString &sql, const QVariantList &params, qint64 value)
 {
-    const auto [changes, dataVersion] = changeMarks();
-    if (m_counts.size() >= 32)
-        m_counts.clear();
-    m_counts.insert(countKey(sql, params), CountEntry{changes, dataVersion, value});
+    keepValues(countKey(sql, params), {value});
 }
 
 qint64 DatabaseConnection::cachedCount(const QString &sql, const QVariantList &params)

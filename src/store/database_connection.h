@@ -57,6 +57,8 @@ public:
     // and a value found another way, kept as `cachedCount` keeps its own.
     std::optional<qint64> knownCount(const QString &sql, const QVariantList &params);
     void keepCount(const QString &sql, const QVariantList &params, qint64 value);
+    // A statement with its values as one text, for keys of values kept about it.
+    static QString statementKey(const QString &sql, const QVariantList &params);
     // Values a caller keeps under a key of its own, valid as long as the counts are: none once
     // the database has changed since they were kept.
     std::optional<QVariantList> keptValues(const QString &key);
@@ -80,13 +82,6 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_cache;
-    struct CountEntry
-    {
-        qint64 changes = 0;
-        qint64 dataVersion = 0;
-        qint64 value = 0;
-    };
-    QHash<QString, CountEntry> m_counts;
     struct KeptEntry
     {
         qint64 changes = 0;

@@ -146,11 +146,13 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
 const QStringList &songSearchSchema()
 {
     // External content: the index holds the trigrams only and reads the texts from the song
-    // rows. The triggers keep it in step with every write of a song row (a replaced row fires
-    // the delete trigger too: the connection turns recursive triggers on).
+    // rows. Without positions (detail=none) it is made in about half the time and is a third
+    // smaller; it only proposes rows, which the literal match on the row then decides. The
+    // triggers keep it in step with every write of a song row (a replaced row fires the delete
+    // trigger too: the connection turns recursive triggers on).
     static const QStringList statements = {
         QStringLiteral("CREATE VIRTUAL TABLE song_search USING fts5(title, artist, album, "
-                       "content='song', tokenize='trigram')"),
+                       "content='song', tokenize='trigram', detail=none)"),
         QStringLiteral("CREATE TRIGGER song_search_insert AFTER INSERT ON song BEGIN INSERT INTO "
                        "song_search (rowid, title, artist, album) VALUES (new.rowid, new.title, "
                        "new.artist, new.album); END"),

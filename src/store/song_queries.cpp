@@ -5,6 +5,8 @@
 #include "store/library_store.h"
 #include "store/list_clauses.h"
 
+#include <QSet>
+
 // g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
 // call below is a named local.
 
@@ -87,14 +89,6 @@ std::optional<QString> ascendingKeyColumn(const QList<SortType> &sortTypes)
     return parts.first();
 }
 
-QString listKeyOf(const QString &sql, const QVariantList &params)
-{
-    QString key = sql;
-    for (const QVariant &param : params)
-        key += QChar(0x1f) + QString::number(param.typeId()) + QLatin1Char(':') + param.toString();
-    return key;
-}
-
 QString boundaryKey(const QString &listKey, qint64 page)
 {
     return listKey + QChar(0x1e) + QString::number(page);
@@ -153,8 +147,8 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
     statements.rowsAfter = rowsOf(whereAfter, QStringLiteral(" limit %1").arg(pageSize));
     statements.countAfter = QStringLiteral("select count(*) count from song a") + whereAfter;
     // Pages of another size end at other rows.
-    statements.listKey
-        = listKeyOf(rowsOf(where, QStringLiteral(" limit %1").arg(pageSize)), statements.params);
+    statements.listKey = DatabaseConnection::statementKey(
+        rowsOf(where, QStringLiteral(" limit %1").arg(pageSize)), statements.params);
     return statements;
 }
 
@@ -282,13 +276,25 @@ QCoro::Task<QList<ArtistRecord>> queryArtists(QList<ListFilter> filters, MusicSe
 
 namespace {
 
-// The keyword as one phrase of the keyword index: inside double quotes every character is
-// literal but the quote itself, which is doubled.
-QString searchPhrase(const QString &keyword)
+// The keyword as terms of the keyword index: each run of three characters of it, all of them
+// required. The index holds no positions, so a row holding every run (in any order or column)
+// is proposed; the literal match decides. Inside double quotes every character is literal but
+// the quote itself, which is doubled.
+QString searchTerms(const QString &keyword)
 {
-    QString phrase = keyword;
-    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + phrase + QLatin1Char('"');
+    const QList<uint> points = keyword.toUcs4();
+    QStringList terms;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+        QString term
+            = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3);
+        if (seen.contains(term))
+            continue;
+        seen.insert(term);
+        term.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        terms << QLatin1Char('"') + term + QLatin1Char('"');
+    }
+    return terms.join(QStringLiteral(" AND "));
 }
 
 // The keyword index knows texts by their runs of three characters: a shorter keyword is
@@ -309,7 +315,7 @@ SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<
     if (indexed) {
         sql += QStringLiteral("a.rowid in (select rowid from song_search where song_search "
                               "match ?) and ");
-        params << searchPhrase(keyword);
+        params << searchTerms(keyword);
     }
     sql += QStringLiteral("(a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
                           "+a.server_id = ?")

@@ -60,13 +60,13 @@ protected:
     QMetaObject::Connection connection;
 };
 
-TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion29)
+TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion30)
 {
     const QString p = path(QStringLiteral("new/dir/tonvale.db"));
     auto db = wait(openLibraryDatabase(p));
     ASSERT_TRUE(db);
     EXPECT_TRUE(QFile::exists(p));
-    EXPECT_EQ(wait(db->userVersion()), 29);
+    EXPECT_EQ(wait(db->userVersion()), 30);
     const QList<SqlRow> rows = wait(db->query(
         QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER "
                        "BY type, name")));
@@ -91,8 +91,8 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion29)
     EXPECT_EQ(songColumns.first(), QStringLiteral("_id"));
     EXPECT_EQ(songColumns.last(), QStringLiteral("media_source_id"));
 
-    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：29",
-        "[Database] 数据库版本：29"};
+    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：30",
+        "[Database] 数据库版本：30"};
     QStringList databaseLines;
     for (const QString &line : logged)
         if (line.contains(QStringLiteral("[Database]")))
@@ -124,7 +124,7 @@ struct ExpectedIndex
     QStringList columns;
 };
 
-// The version-29 layout written out column by column, apart from the statements that create it.
+// The version-30 layout written out column by column, apart from the statements that create it.
 // Columns of each table in table order: name, declared type, not null, default, place in the
 // primary key.
 const ExpectedTable expectedTables[] = {
@@ -305,7 +305,7 @@ QString describe(
 
 } // namespace
 
-TEST_F(LibraryDatabaseTest, Version29LayoutMatchesTheWrittenOutTables)
+TEST_F(LibraryDatabaseTest, Version30LayoutMatchesTheWrittenOutTables)
 {
     DatabaseConnection c;
     c.open(freshFile());
@@ -355,7 +355,7 @@ TEST_F(LibraryDatabaseTest, Version29LayoutMatchesTheWrittenOutTables)
     }
 }
 
-TEST_F(LibraryDatabaseTest, ReopeningAtVersion29RunsNoSchemaStatement)
+TEST_F(LibraryDatabaseTest, ReopeningAtVersion30RunsNoSchemaStatement)
 {
     const QString p = freshFile();
     const QStringList before = schemaDump(p);
@@ -363,22 +363,22 @@ TEST_F(LibraryDatabaseTest, ReopeningAtVersion29RunsNoSchemaStatement)
     auto db = wait(openLibraryDatabase(p));
     EXPECT_FALSE(loggedContains(QStringLiteral("正在创建数据库")));
     EXPECT_FALSE(loggedContains(QStringLiteral("升级数据库")));
-    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：29")));
+    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：30")));
     EXPECT_EQ(schemaDump(p), before);
 }
 
-TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion29)
+TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion30)
 {
     const QString p = path(QStringLiteral("newer.db"));
     {
         DatabaseConnection c;
         c.open(p);
         c.executeScript(QStringLiteral("CREATE TABLE future (x)"));
-        c.setUserVersion(30);
+        c.setUserVersion(31);
     }
     const QStringList before = schemaDump(p);
     auto db = wait(openLibraryDatabase(p));
-    EXPECT_EQ(wait(db->userVersion()), 29);
+    EXPECT_EQ(wait(db->userVersion()), 30);
     db.reset();
     EXPECT_EQ(schemaDump(p), before);
 }
@@ -449,10 +449,11 @@ void fillOldFile(const QString &file, int version)
     Q_UNUSED(version)
 }
 
-TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion29Schema)
+TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion30Schema)
 {
     const QStringList expected = schemaDump(freshFile());
     const UpgradeCase cases[] = {
+        {29, true, true, true, true},
         {28, true, true, true, true},
         {27, true, true, true, true},
         {26, true, true, true, true},
@@ -486,21 +487,28 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion29Schema)
         SCOPED_TRACE(k.version);
         const QString file = path(QStringLiteral("v%1.db").arg(k.version));
         buildOldLibraryFile(file, k.version);
-        if (k.version == 28) {
-            // As the release of version 28 wrote its files: with the list indexes.
+        if (k.version >= 28) {
+            // As the releases of versions 28 and 29 wrote their files: with the list indexes,
+            // and at 29 the keyword index with positions.
             DatabaseConnection c;
             c.open(file);
             for (const LibraryIndex &index : libraryQueryIndexes())
                 c.executeScript(index.sql);
+            if (k.version == 29) {
+                QStringList schema = songSearchSchema();
+                schema.first().replace(QStringLiteral(", detail=none"), QString());
+                for (const QString &sql : schema)
+                    c.executeScript(sql);
+            }
         }
         fillOldFile(file, k.version);
         logged.clear();
         auto db = wait(openLibraryDatabase(file));
         ASSERT_TRUE(db);
-        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 29").arg(k.version)));
+        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 30").arg(k.version)));
         db.reset();
         EXPECT_EQ(schemaDump(file), expected);
-        EXPECT_EQ(storedVersion(file), 29);
+        EXPECT_EQ(storedVersion(file), 30);
 
         DatabaseConnection c;
         c.open(file);
@@ -508,7 +516,7 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion29Schema)
         // The keyword index holds the songs that survive, and only them.
         const QList<SqlRow> found = c.query(QStringLiteral(
             "SELECT s.item_id FROM song_search f JOIN song s ON s.rowid = f.rowid WHERE "
-            "song_search MATCH '\"Song\"'"));
+            "song_search MATCH '\"Son\" AND \"ong\"'"));
         EXPECT_EQ(found.size(), k.songsSurvive ? 1 : 0);
         if (k.songsSurvive) {
             EXPECT_EQ(found.first().value(0).toString(), QStringLiteral("10"));
@@ -610,7 +618,7 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
     };
     for (const Case &k : cases) {
         Batch batch;
-        upgradeLibraryDatabase(batch, k.version, 29, false);
+        upgradeLibraryDatabase(batch, k.version, 30, false);
         QStringList sql;
         for (const Batch::Step &step : batch.steps())
             if (!step.function)
@@ -620,8 +628,8 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
         EXPECT_TRUE(bool(batch.steps().back().function));
     }
     Batch audioStation, other;
-    upgradeLibraryDatabase(audioStation, 14, 29, true);
-    upgradeLibraryDatabase(other, 14, 29, false);
+    upgradeLibraryDatabase(audioStation, 14, 30, true);
+    upgradeLibraryDatabase(other, 14, 30, false);
     EXPECT_EQ(audioStation.size(), other.size() + 1);
 }
 

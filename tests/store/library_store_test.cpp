@@ -413,6 +413,27 @@ TEST(StoreTextForms, LocalSongColumnsAndDates)
         QStringLiteral("c.cached_file_path,c.recommend_date,c.last_queue_order,"
                        "c.last_queue_indices,c.lyric_offset,c.saved_lyrics,"
                        "c.last_play_progress"));
+    struct DateCase
+    {
+        QDateTime time;
+        const char *text;
+    };
+    const DateCase dates[] = {
+        {QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9, 12), Qt::LocalTime),
+            "2024-01-05T07:08:09.012"},
+        {QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+            "2024-12-31T23:59:59.999Z"},
+        {QDateTime(QDate(33, 2, 3), QTime(0, 0), Qt::UTC), "0033-02-03T00:00:00.000Z"},
+        {QDateTime(QDate(-44, 3, 15), QTime(12, 0), Qt::UTC), "-0044-03-15T12:00:00.000Z"},
+        {QDateTime(QDate(12345, 6, 7), QTime(1, 2, 3), Qt::UTC), "+012345-06-07T01:02:03.000Z"},
+    };
+    for (const DateCase &c : dates) {
+        EXPECT_EQ(toDateText(c.time), QLatin1String(c.text));
+        // What is written reads back as the same moment.
+        EXPECT_EQ(
+            parseDateOrNull(toDateText(c.time))->toMSecsSinceEpoch(), c.time.toMSecsSinceEpoch())
+            << c.text;
+    }
     EXPECT_FALSE(parseDateOrNull(QStringLiteral("not a date")));
     EXPECT_FALSE(parseDateOrNull(QString()));
     EXPECT_EQ(

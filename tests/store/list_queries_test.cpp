@@ -79,6 +79,19 @@ protected:
         wait(saveSongRecords(songs));
     }
     void TearDown() override { library.reset(); }
+    // Four more favourites with one title ("Same"): ties in the title order.
+    static QList<SongRecord> saveSongsOfOneTitle()
+    {
+        QList<SongRecord> same;
+        for (const char *id : {"20", "21", "22", "23"}) {
+            Fixture f = kSongs[0];
+            f.id = id;
+            f.title = "Same";
+            same << fixtureSong(f);
+        }
+        wait(saveSongRecords(same));
+        return same;
+    }
     static QStringList ids(const QList<SongRecord> &songs)
     {
         QStringList out;
@@ -216,14 +229,7 @@ TEST_F(ListQueriesTest, AStoppedKeywordIndexIsMadeAgainWhenResumed)
 // pages read by position, in any order of reading, ties and writes between readings included.
 TEST_F(ListQueriesTest, PagesStartingAfterARowMatchThePagesByPosition)
 {
-    QList<SongRecord> same;
-    for (const char *id : {"20", "21", "22", "23"}) {
-        Fixture f = kSongs[0];
-        f.id = id;
-        f.title = "Same";
-        same << fixtureSong(f);
-    }
-    wait(saveSongRecords(same));
+    const QList<SongRecord> same = saveSongsOfOneTitle();
     for (const SortType sort : {SortType::nameAsc, SortType::addTimeAsc, SortType::nameDesc}) {
         SCOPED_TRACE(int(sort));
         const QList<SortType> sorts{sort};
@@ -262,14 +268,7 @@ TEST_F(ListQueriesTest, PagesStartingAfterARowMatchThePagesByPosition)
 // and the rows after its last one, whichever page is read, ties across page ends included.
 TEST_F(ListQueriesTest, AFirstReadingAfterAWriteGivesTheWholeTotal)
 {
-    QList<SongRecord> same;
-    for (const char *id : {"20", "21", "22", "23"}) {
-        Fixture f = kSongs[0];
-        f.id = id;
-        f.title = "Same";
-        same << fixtureSong(f);
-    }
-    wait(saveSongRecords(same));
+    saveSongsOfOneTitle();
     const QString touch = QStringLiteral("UPDATE song SET play_count = play_count + 1");
     const QList<ListFilter> favourites{f(FilterType::favorite)};
     for (const QList<ListFilter> &filters : {QList<ListFilter>{}, favourites}) {
@@ -459,7 +458,8 @@ TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
     wait(saveSongRecords({song("7", R"(Say "Hi" \ now)", "Crème", "Zoë", "srv", "default", 7),
         song("8", "it's 100%_done", "ÉTÉ", "Ann", "srv", "other", 8),
         song("9", "Alpha Other", "Blue", "Bob", "srv2", "default", 9),
-        song("10", "夜空中最亮的星", "后来", "周杰伦", "srv", "default", 10)}));
+        song("10", "夜空中最亮的星", "后来", "周杰伦", "srv", "default", 10),
+        song("11", "abc bcd", "Blue", "Ann", "srv", "default", 11)}));
     struct Case
     {
         const char *keyword;
@@ -490,6 +490,9 @@ TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
         {"Red", "default", {"2"}},
         {"ep", nullptr, {"5"}},
         {"Other", nullptr, {}},
+        // Every run of three characters of the keyword is in the title, the keyword is not.
+        {"abcd", nullptr, {}},
+        {"c bc", nullptr, {"11"}},
     };
     for (const Case &k : cases) {
         const QString keyword = QString::fromUtf8(k.keyword);

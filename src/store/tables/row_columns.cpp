@@ -50,20 +50,40 @@ QString toDateText(const QDateTime &time)
     const QDateTime t = utc ? time : time.toLocalTime();
     const QDate d = t.date();
     const QTime clock = t.time();
-    QString year;
-    if (d.year() < -9999 || d.year() > 9999)
-        year = (d.year() < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-            + QStringLiteral("%1").arg(qAbs(d.year()), 6, 10, QLatin1Char('0'));
-    else if (d.year() < 0)
-        year = QStringLiteral("-%1").arg(-d.year(), 4, 10, QLatin1Char('0'));
-    else
-        year = QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return year + QLatin1Char('-') + two(d.month()) + QLatin1Char('-') + two(d.day())
-        + QLatin1Char('T') + two(clock.hour()) + QLatin1Char(':') + two(clock.minute())
-        + QLatin1Char(':') + two(clock.second()) + QLatin1Char('.')
-        + QStringLiteral("%1").arg(clock.msec(), 3, 10, QLatin1Char('0'))
-        + (utc ? QStringLiteral("Z") : QString());
+    // Written digit by digit: a sync writes a few dates per song.
+    char16_t text[32];
+    qsizetype at = 0;
+    auto digits = [&](int value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            text[at + i] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        at += width;
+    };
+    const int year = d.year();
+    if (year < -9999 || year > 9999) {
+        text[at++] = year < 0 ? u'-' : u'+';
+        digits(qAbs(year), 6);
+    } else {
+        if (year < 0)
+            text[at++] = u'-';
+        digits(qAbs(year), 4);
+    }
+    text[at++] = u'-';
+    digits(d.month(), 2);
+    text[at++] = u'-';
+    digits(d.day(), 2);
+    text[at++] = u'T';
+    digits(clock.hour(), 2);
+    text[at++] = u':';
+    digits(clock.minute(), 2);
+    text[at++] = u':';
+    digits(clock.second(), 2);
+    text[at++] = u'.';
+    digits(clock.msec(), 3);
+    if (utc)
+        text[at++] = u'Z';
+    return QString(reinterpret_cast<const QChar *>(text), at);
 }
 
 QVariant dateOrNull(const std::optional<QDateTime> &time)
