@@ -99,6 +99,8 @@ public:
     struct Awaiter
     {
         std::shared_ptr<AsyncCompletion> completion;
+        // The value is moved out instead of copied (`takeWhenDone`).
+        bool takes = false;
         bool await_ready() const noexcept { return completion->isDone(); }
         void await_suspend(std::coroutine_handle<> handle)
         {
@@ -108,6 +110,8 @@ public:
         {
             if (completion->m_error)
                 std::rethrow_exception(completion->m_error);
+            if (takes)
+                return std::move(*completion->m_value);
             return *completion->m_value;
         }
     };
@@ -129,4 +133,13 @@ template <typename T>
 typename AsyncCompletion<T>::Awaiter wait(std::shared_ptr<AsyncCompletion<T>> completion)
 {
     return typename AsyncCompletion<T>::Awaiter{std::move(completion)};
+}
+
+// co_await takeWhenDone(completion): the same for the one coroutine that waits for the value: it
+// gets the value itself, not a copy that shares its data with the one kept (a list shared so is
+// copied element by element at its first change).
+template <typename T>
+typename AsyncCompletion<T>::Awaiter takeWhenDone(std::shared_ptr<AsyncCompletion<T>> completion)
+{
+    return typename AsyncCompletion<T>::Awaiter{std::move(completion), true};
 }

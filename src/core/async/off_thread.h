@@ -37,5 +37,5 @@ template <typename T> QCoro::Task<T> offThread(std::function<T()> work)
             },
             Qt::QueuedConnection);
     });
-    co_return co_await wait(completion);
+    co_return co_await takeWhenDone(completion); // this coroutine is the one waiting
 }

@@ -77,7 +77,7 @@ QCoro::Task<T> untilCancelled(std::shared_ptr<SyncRunHandle> handle, QCoro::Task
         abandon();
     else
         handle->onCancel(std::move(abandon));
-    co_return co_await wait(done);
+    co_return co_await takeWhenDone(done); // the one waiter: its pages are not copied
 }
 
 // A run expected to write this many songs or more stops the keyword index and makes it again

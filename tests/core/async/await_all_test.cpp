@@ -62,3 +62,31 @@ TEST(AwaitAll, FailsWithTheFirstFailureOnlyOnceEveryTaskHasEnded)
     ASSERT_TRUE(outcome->error);
     EXPECT_EQ(messageOf(outcome->error), QStringLiteral("first"));
 }
+
+namespace {
+template <typename T> QCoro::Task<T> takenFrom(std::shared_ptr<AsyncCompletion<T>> completion)
+{
+    co_return co_await takeWhenDone(completion);
+}
+} // namespace
+
+// The one waiter that takes the value gets it whole: a list that shared its data with the copy
+// kept in the completion would be copied element by element at its first change.
+TEST(AsyncCompletion, TheWaiterThatTakesGetsTheValueNotASharedCopy)
+{
+    auto completion = AsyncCompletion<QList<int>>::create();
+    QList<int> sent{1, 2, 3};
+    const int *data = sent.constData();
+    auto taken = start(takenFrom(completion));
+    completion->complete(std::move(sent));
+    ASSERT_TRUE(spinUntil([&] { return taken->done; }));
+    ASSERT_TRUE(taken->value);
+    EXPECT_EQ(*taken->value, (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(taken->value->isDetached());
+    EXPECT_EQ(taken->value->constData(), data);
+
+    auto shared = AsyncCompletion<QList<int>>::create();
+    shared->complete(QList<int>{4, 5});
+    const QList<int> waited = wait(valueOf(shared));
+    EXPECT_EQ(waited, (QList<int>{4, 5}));
+}
