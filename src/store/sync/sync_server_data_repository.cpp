@@ -415,6 +415,9 @@ QCoro::Task<void> settleWrite(
 // Songs are written in transactions of at least this many (whole pages; two pairs of Subsonic
 // pages): fewer, larger commits, each index page written once per commit.
 constexpr qsizetype kSongsPerCommit = 2000;
+// Albums received while a write runs wait for the next one, up to this many; then the loop
+// waits for the write, so a large library is not held in memory whole.
+constexpr qsizetype kAlbumsInHand = 4000;
 } // namespace
 
 QCoro::Task<void> SyncServerDataRepository::syncSongs(
@@ -585,7 +588,7 @@ QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)
         }
         if (!perAlbum) {
             pending.append(std::move(batch.albums));
-            if (!writing || writing->isReady()) {
+            if (!writing || writing->isReady() || pending.size() >= kAlbumsInHand) {
                 co_await settleWrite(writing, failure);
                 if (failure)
                     break;
