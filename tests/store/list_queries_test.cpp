@@ -320,6 +320,16 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
                 row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(3).toString()};
         return steps;
     };
+    // The page's row ids come from a sub-query; its steps are the children of that one (-1:
+    // none).
+    auto subQuery = [](const QList<Step> &steps) {
+        qint64 pick = -1;
+        for (const Step &step : steps)
+            if (step.detail.startsWith(QStringLiteral("MATERIALIZE"))
+                || step.detail.startsWith(QStringLiteral("CO-ROUTINE")))
+                pick = step.id;
+        return pick;
+    };
     auto text = [](const QList<Step> &steps) {
         QStringList lines;
         for (const Step &step : steps)
@@ -363,11 +373,7 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
             QVariantList params = statements.params;
             params << QStringLiteral("k") << QStringLiteral("k") << 7;
             const QList<Step> after = plan(statements.rowsAfter, params);
-            qint64 pick = -1;
-            for (const Step &step : after)
-                if (step.detail.startsWith(QStringLiteral("MATERIALIZE"))
-                    || step.detail.startsWith(QStringLiteral("CO-ROUTINE")))
-                    pick = step.id;
+            const qint64 pick = subQuery(after);
             ASSERT_GE(pick, 0) << text(after);
             bool walksFromTheRow = false;
             for (const Step &step : after) {
@@ -389,12 +395,7 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
             EXPECT_FALSE(counted.contains(QStringLiteral("SCAN a"))) << counted.toStdString();
         }
         const QList<Step> steps = plan(statements.rows, statements.params);
-        // The page's row ids come from a sub-query; its steps are the children of that one.
-        qint64 pick = -1;
-        for (const Step &step : steps)
-            if (step.detail.startsWith(QStringLiteral("MATERIALIZE"))
-                || step.detail.startsWith(QStringLiteral("CO-ROUTINE")))
-                pick = step.id;
+        const qint64 pick = subQuery(steps);
         ASSERT_GE(pick, 0) << text(steps);
         bool walksIndex = false;
         for (const Step &step : steps) {

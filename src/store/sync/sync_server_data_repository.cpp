@@ -359,7 +359,8 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
             }
         }
         try {
-            // The songs came album by album, or the song step failed: the index is made now.
+            // Made now when the songs came album by album or the making above failed; an index
+            // made already is left as it is.
             co_await resumeKeywordIndex(run->db);
         } catch (...) {
             logWarning(kTag,
