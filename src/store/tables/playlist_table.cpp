@@ -161,12 +161,9 @@ QCoro::Task<void> savePlaylistRelations(QList<PlaylistSongRelation> relations)
 
 QCoro::Task<void> deletePlaylistRelations(QString playlistId)
 {
-    auto db = libraryDatabase();
-    if (!db)
-        co_return;
     const QString sql = QStringLiteral("DELETE FROM song_list_relation WHERE song_list_id = ?");
     const QVariantList params{playlistId};
-    co_await db->execute(sql, params);
+    co_await executeIfOpen(sql, params);
 }
 
 QCoro::Task<qint64> deletePlaylistsOfServer(QString serverId, std::optional<QString> sectionId)

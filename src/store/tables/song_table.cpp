@@ -220,45 +220,33 @@ QCoro::Task<void> saveSongRecords(QList<SongRecord> songs)
 
 QCoro::Task<void> updateSongRow(SongRecord song)
 {
-    auto db = libraryDatabase();
-    if (!db)
-        co_return;
     const QString table = QStringLiteral("song");
-    const auto [sql, params] = updateByIdStatement(table, songRecordToRow(song), song._id);
-    co_await db->execute(sql, params);
+    auto [sql, params] = updateByIdStatement(table, songRecordToRow(song), song._id);
+    co_await executeIfOpen(std::move(sql), std::move(params));
 }
 
 QCoro::Task<void> setSongStarredNow(QString itemId, QString serverId)
 {
-    auto db = libraryDatabase();
-    if (!db)
-        co_return;
     const QString sql
         = QStringLiteral("UPDATE song SET starred = ? WHERE server_id = ? and item_id = ?");
     const QVariantList params{toDateText(QDateTime::currentDateTime()), serverId, itemId};
-    co_await db->execute(sql, params);
+    co_await executeIfOpen(sql, params);
 }
 
 QCoro::Task<void> clearSongStarred(QString itemId, QString serverId)
 {
-    auto db = libraryDatabase();
-    if (!db)
-        co_return;
     const QString sql
         = QStringLiteral("UPDATE song SET starred = NULL WHERE server_id = ? and item_id = ?");
     const QVariantList params{serverId, itemId};
-    co_await db->execute(sql, params);
+    co_await executeIfOpen(sql, params);
 }
 
 QCoro::Task<void> clearStarredMarks(QString serverId, QString sectionId)
 {
-    auto db = libraryDatabase();
-    if (!db)
-        co_return;
     const QString sql
         = QStringLiteral("UPDATE song SET starred = NULL WHERE server_id = ? and section_id = ?");
     const QVariantList params{serverId, sectionId};
-    co_await db->execute(sql, params);
+    co_await executeIfOpen(sql, params);
 }
 
 QCoro::Task<qint64> deleteSongByItemId(

@@ -47,6 +47,14 @@ void serverCondition(QString &condition, QVariantList &params, const QString &se
 // g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
 // call is a named local.
 
+QCoro::Task<void> executeIfOpen(QString sql, QVariantList params)
+{
+    auto db = libraryDatabase();
+    if (!db)
+        co_return;
+    co_await db->execute(sql, params);
+}
+
 QCoro::Task<qint64> deleteWhere(QString table, QString condition, QVariantList params)
 {
     auto db = requireLibraryDatabase();

@@ -24,6 +24,8 @@ std::pair<QString, QVariantList> updateByIdStatement(
 void serverCondition(QString &condition, QVariantList &params, const QString &serverId,
     const std::optional<QString> &sectionId);
 
+// Runs the statement on the open library database; does nothing while none is open.
+QCoro::Task<void> executeIfOpen(QString sql, QVariantList params);
 // On the open library database (a DatabaseError without one): deletes the rows matching the
 // condition; deletes the rows whose column is in the list, in chunks, in one transaction.
 // Each answers the number of rows deleted.
