@@ -72,6 +72,22 @@ protected:
                 QDir(dir).filePath(items[i].id + QStringLiteral(".flac")), seconds, 440 + 110 * i));
         return items;
     }
+    // Radio items whose direct address is a port on loopback that nobody listens on; `query`
+    // follows the item id's "%1" in the address.
+    QList<AudioInfo> deadUrlItems(int count, const QString &query)
+    {
+        QTcpServer closed;
+        EXPECT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QList<AudioInfo> items = audioItems(count);
+        for (AudioInfo &item : items) {
+            item.id = QStringLiteral("radio-") + item.itemId;
+            item.directUrl
+                = QStringLiteral("http://127.0.0.1:%1/rest/stream?").arg(port) + query.arg(item.itemId);
+        }
+        return items;
+    }
     void makePlayer(bool untimed, bool fades = false, std::chrono::milliseconds retryDelay = 500ms,
         MpvEngine::Options engine = {})
     {
@@ -332,17 +348,7 @@ TEST_F(MpvAudioPlayerTest, AStreamFromTheLoopbackServerPlays)
 TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
 {
     LogCapture log;
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    QList<AudioInfo> items = audioItems(2);
-    for (AudioInfo &item : items) {
-        item.id = QStringLiteral("radio-") + item.itemId;
-        item.directUrl = QStringLiteral("http://127.0.0.1:%1/rest/stream?u=alice&t=sekrit&id=%2")
-                             .arg(port)
-                             .arg(item.itemId);
-    }
+    const QList<AudioInfo> items = deadUrlItems(2, QStringLiteral("u=alice&t=sekrit&id=%1"));
     makePlayer(true, false, 20ms);
     install(items);
     wait(player->play());
@@ -381,13 +387,7 @@ TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
 TEST_F(MpvAudioPlayerTest, PlayAfterAFailedLoadWhilePausedLoadsTheSongAgain)
 {
     LogCapture log;
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    QList<AudioInfo> items = audioItems(1);
-    items[0].id = QStringLiteral("radio-") + items[0].itemId;
-    items[0].directUrl = QStringLiteral("http://127.0.0.1:%1/rest/stream?id=1").arg(port);
+    const QList<AudioInfo> items = deadUrlItems(1, QStringLiteral("id=%1"));
     makePlayer(true, false, 20ms);
     install(items);
     wait(player->init());
