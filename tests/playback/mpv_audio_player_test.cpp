@@ -83,8 +83,8 @@ protected:
         QList<AudioInfo> items = audioItems(count);
         for (AudioInfo &item : items) {
             item.id = QStringLiteral("radio-") + item.itemId;
-            item.directUrl
-                = QStringLiteral("http://127.0.0.1:%1/rest/stream?").arg(port) + query.arg(item.itemId);
+            item.directUrl = QStringLiteral("http://127.0.0.1:%1/rest/stream?").arg(port)
+                + query.arg(item.itemId);
         }
         return items;
     }
@@ -375,7 +375,8 @@ TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
     const QList<AudioInfo> items = cachedItems(2, 1.0);
     // The file opens; the audio output cannot (its file lies in a folder that does not exist).
     makePlayer(true, false, 20ms,
-        {{"ao", "pcm"}, {"ao-pcm-file", cache.filePath(QStringLiteral("missing/out.wav")).toUtf8()}});
+        {{"ao", "pcm"},
+            {"ao-pcm-file", cache.filePath(QStringLiteral("missing/out.wav")).toUtf8()}});
     install(items);
     wait(player->play());
     ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
@@ -391,7 +392,8 @@ TEST_F(MpvAudioPlayerTest, PlayAfterAFailedLoadWhilePausedLoadsTheSongAgain)
     makePlayer(true, false, 20ms);
     install(items);
     wait(player->init());
-    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("播放异常：playing: false")); }));
+    ASSERT_TRUE(
+        settleLong([&] { return log.contains(QStringLiteral("播放异常：playing: false")); }));
     const int builds = log.count(QStringLiteral("同步播放列表"));
     wait(player->play());
     EXPECT_EQ(log.count(QStringLiteral("同步播放列表")), builds + 1)
