@@ -197,8 +197,8 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
                 QVariantList params = statements.params;
                 params << key << key << rows.last().value(QStringLiteral("page_row"));
                 const QList<SqlRow> after = c.query(statements.countAfter, params);
-                const qint64 before = pageSize * std::max<qint64>(page - 1, 0);
-                total = before + rows.size()
+                const qint64 rowsBefore = pageSize * std::max<qint64>(page - 1, 0);
+                total = rowsBefore + rows.size()
                     + (after.isEmpty() ? 0 : after.first().value(0).toLongLong());
                 c.keepCount(statements.count, statements.params, *total);
             }
