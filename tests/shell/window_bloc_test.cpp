@@ -119,6 +119,26 @@ TEST_F(WindowModes, GoingMiniAndBackBringsBackTheResizedWindow)
     EXPECT_TRUE(log.contains(QStringLiteral("恢复窗口大小")));
 }
 
+TEST_F(WindowModes, OnlyTheMiniFlagMakesANewState)
+{
+    EXPECT_EQ((WindowState{1000, 600, false}), (WindowState{1200, 800, false}));
+    EXPECT_NE((WindowState{1000, 600, false}), (WindowState{1000, 600, true}));
+
+    make();
+    int states = 0;
+    QObject::connect(bloc.get(), &WindowBloc::stateChanged, [&states] { ++states; });
+    userResizes(QSize(1200, 800));
+    EXPECT_EQ(states, 0) << "a size change alone emits no new window state";
+    EXPECT_EQ(bloc->width(), 1200) << "yet the size is remembered";
+    bloc->enterMiniWindow();
+    settle();
+    EXPECT_EQ(states, 1);
+    bloc->restoreWindow();
+    settle();
+    EXPECT_EQ(states, 2);
+    EXPECT_EQ(window.size(), QSize(1200, 800));
+}
+
 TEST_F(WindowModes, ResizingTheMiniWindowRemembersNothing)
 {
     make({1100.0, 700.0});

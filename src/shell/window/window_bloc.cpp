@@ -128,10 +128,11 @@ bool WindowBloc::eventFilter(QObject *watched, QEvent *event)
 
 void WindowBloc::emitState(const WindowState &state)
 {
-    if (state == m_state)
-        return;
+    const bool changed = !(state == m_state);
+    // The size is kept either way: the normal form comes back at the last measured size.
     m_state = state;
-    Q_EMIT stateChanged();
+    if (changed)
+        Q_EMIT stateChanged();
 }
 
 void WindowBloc::enterMiniWindow()

@@ -16,13 +16,14 @@ class QJSEngine;
 struct WindowFrameSettings;
 
 // What the window mode machine holds: the remembered normal size and whether the window is in
-// its mini form.
+// its mini form. Two states are equal when their mini flags are: a size change alone is no new
+// state (the size is still remembered).
 struct WindowState
 {
     double width = 1000;
     double height = 600;
     bool isMini = false;
-    bool operator==(const WindowState &) const = default;
+    bool operator==(const WindowState &other) const { return isMini == other.isMini; }
 };
 
 // The two window modes of the main window: the normal window, resizable with its size
