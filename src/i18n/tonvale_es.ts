@@ -161,10 +161,6 @@
         <translation>Sincronizando artistas (%1)</translation>
     </message>
     <message>
-        <source>Downloading %1 songs</source>
-        <translation>Descargando %1 canciones</translation>
-    </message>
-    <message>
         <source>Not started downloading</source>
         <translation>Esperando para descargar</translation>
     </message>
@@ -179,6 +175,13 @@
     <message>
         <source>Could not connect to the server. Choose another server or check the settings.</source>
         <translation>No se pudo conectar al servidor. Elija otro servidor o revise los ajustes.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Downloading %n songs</source>
+        <translation>
+            <numerusform>Descargando %n canción</numerusform>
+            <numerusform>Descargando %n canciones</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -371,9 +374,12 @@
         <source>No download location selected</source>
         <translation>Ubicación no seleccionada</translation>
     </message>
-    <message>
-        <source>Added %1 songs to download queue</source>
-        <translation>%1 canciones añadidas a descargas</translation>
+    <message numerus="yes">
+        <source>Added %n songs to download queue</source>
+        <translation>
+            <numerusform>%n canción añadida a descargas</numerusform>
+            <numerusform>%n canciones añadidas a descargas</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -973,10 +979,6 @@
         <translation>No hay música para reproducir</translation>
     </message>
     <message>
-        <source>%1 and %2 more songs</source>
-        <translation>%1y %2 canciones más</translation>
-    </message>
-    <message>
         <source>Are you sure you want to remove %1 from the playlist?</source>
         <translation>¿Eliminar %1 de la lista?</translation>
     </message>
@@ -987,6 +989,13 @@
     <message>
         <source>Delete failed</source>
         <translation>Eliminación fallida</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more songs</source>
+        <translation>
+            <numerusform>%1 y %n canción más</numerusform>
+            <numerusform>%1 y %n canciones más</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1339,16 +1348,19 @@
         <translation>Seleccionar</translation>
     </message>
     <message>
-        <source> and %1 more songs</source>
-        <translation> y %1 canciones más</translation>
-    </message>
-    <message>
         <source>Are you sure you want to remove %1 from favorites?</source>
         <translation>¿Quitar %1 de favoritos?</translation>
     </message>
     <message>
         <source>Confirm</source>
         <translation>Confirmar</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more songs</source>
+        <translation>
+            <numerusform> y %n canción más</numerusform>
+            <numerusform> y %n canciones más</numerusform>
+        </translation>
     </message>
 </context>
 <context>

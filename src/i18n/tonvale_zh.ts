@@ -161,10 +161,6 @@
         <translation>同步歌手数据中 (%1)</translation>
     </message>
     <message>
-        <source>Downloading %1 songs</source>
-        <translation>正在下载 %1 首歌曲</translation>
-    </message>
-    <message>
         <source>Not started downloading</source>
         <translation>等待下载</translation>
     </message>
@@ -179,6 +175,12 @@
     <message>
         <source>Could not connect to the server. Choose another server or check the settings.</source>
         <translation>无法连接服务器，请切换服务器或检查设置。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Downloading %n songs</source>
+        <translation>
+            <numerusform>正在下载 %n 首歌曲</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -371,9 +373,11 @@
         <source>No download location selected</source>
         <translation>未选择下载位置</translation>
     </message>
-    <message>
-        <source>Added %1 songs to download queue</source>
-        <translation>共添加 %1 首歌曲到下载队列</translation>
+    <message numerus="yes">
+        <source>Added %n songs to download queue</source>
+        <translation>
+            <numerusform>共添加 %n 首歌曲到下载队列</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -973,10 +977,6 @@
         <translation>没有可以播放的音乐</translation>
     </message>
     <message>
-        <source>%1 and %2 more songs</source>
-        <translation>%1等 %2 首歌曲</translation>
-    </message>
-    <message>
         <source>Are you sure you want to remove %1 from the playlist?</source>
         <translation>确定要从歌单中移除 %1吗？</translation>
     </message>
@@ -987,6 +987,12 @@
     <message>
         <source>Delete failed</source>
         <translation>删除失败</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more songs</source>
+        <translation>
+            <numerusform>%1等 %n 首歌曲</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1339,16 +1345,18 @@
         <translation>请选择</translation>
     </message>
     <message>
-        <source> and %1 more songs</source>
-        <translation>等 %1 首歌曲</translation>
-    </message>
-    <message>
         <source>Are you sure you want to remove %1 from favorites?</source>
         <translation>确定要从收藏中移除 %1吗？</translation>
     </message>
     <message>
         <source>Confirm</source>
         <translation>确定</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more songs</source>
+        <translation>
+            <numerusform>等 %n 首歌曲</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -161,10 +161,6 @@
         <translation>同步歌手數據中 (%1)</translation>
     </message>
     <message>
-        <source>Downloading %1 songs</source>
-        <translation>正在下載 %1 首歌曲</translation>
-    </message>
-    <message>
         <source>Not started downloading</source>
         <translation>等待下載</translation>
     </message>
@@ -179,6 +175,12 @@
     <message>
         <source>Could not connect to the server. Choose another server or check the settings.</source>
         <translation>無法連接伺服器，請切換伺服器或檢查設定。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Downloading %n songs</source>
+        <translation>
+            <numerusform>正在下載 %n 首歌曲</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -371,9 +373,11 @@
         <source>No download location selected</source>
         <translation>未選擇下載位置</translation>
     </message>
-    <message>
-        <source>Added %1 songs to download queue</source>
-        <translation>共添加 %1 首歌曲到下載隊列</translation>
+    <message numerus="yes">
+        <source>Added %n songs to download queue</source>
+        <translation>
+            <numerusform>共添加 %n 首歌曲到下載隊列</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -973,10 +977,6 @@
         <translation>沒有可以播放的音樂</translation>
     </message>
     <message>
-        <source>%1 and %2 more songs</source>
-        <translation>%1等 %2 首歌曲</translation>
-    </message>
-    <message>
         <source>Are you sure you want to remove %1 from the playlist?</source>
         <translation>確定要從歌單中移除 %1嗎？</translation>
     </message>
@@ -987,6 +987,12 @@
     <message>
         <source>Delete failed</source>
         <translation>刪除失敗</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more songs</source>
+        <translation>
+            <numerusform>%1等 %n 首歌曲</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1339,16 +1345,18 @@
         <translation>請選擇</translation>
     </message>
     <message>
-        <source> and %1 more songs</source>
-        <translation>等 %1 首歌曲</translation>
-    </message>
-    <message>
         <source>Are you sure you want to remove %1 from favorites?</source>
         <translation>確定要從收藏中移除 %1嗎？</translation>
     </message>
     <message>
         <source>Confirm</source>
         <translation>確定</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more songs</source>
+        <translation>
+            <numerusform>等 %n 首歌曲</numerusform>
+        </translation>
     </message>
 </context>
 <context>

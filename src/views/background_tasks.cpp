@@ -39,8 +39,8 @@ QVariantList BackgroundTasks::panelRows() const
         QString subtitle;
         if (task.type == BackgroundTaskType::downloadAudio) {
             subtitle = task.running
-                ? QCoreApplication::translate("BackgroundTask", "Downloading %1 songs")
-                      .arg(task.count)
+                ? QCoreApplication::translate(
+                    "BackgroundTask", "Downloading %n songs", nullptr, int(task.count))
                 : QCoreApplication::translate("BackgroundTask", "Not started downloading");
         } else {
             subtitle = task.message.value_or(backgroundTaskLabel(task.type));

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <memory>
@@ -133,11 +133,27 @@ std::optional<AppLocale> resolveAppLocale(const QString &languageSetting,
     return fallback;
 }
 
+namespace {
+
+AppLocale withPlatformScript(AppLocale locale)
+{
+    // Where other systems name Taiwan's, Hong Kong's and Macao's Chinese "zh-Hant-TW", Linux
+    // names them by the region alone ("zh_TW.UTF-8"): the region stands for the script there.
+    static const QStringList traditionalRegions
+        = {QStringLiteral("TW"), QStringLiteral("HK"), QStringLiteral("MO")};
+    if (locale.languageCode == QLatin1String("zh") && locale.scriptCode.isEmpty()
+        && traditionalRegions.contains(locale.countryCode))
+        locale.scriptCode = QStringLiteral("Hant");
+    return locale;
+}
+
+} // namespace
+
 QList<AppLocale> systemPreferredLocales()
 {
     QList<AppLocale> out;
     for (const QString &name : QLocale::system().uiLanguages())
-        out << AppLocale::parse(name);
+        out << withPlatformScript(AppLocale::parse(name));
     return out;
 }
 
@@ -146,19 +162,26 @@ QString installAppTranslation(const QString &languageSetting)
     // A child of the application object: it goes with it, never after it.
     static QPointer<QTranslator> installed;
     QString variant = QStringLiteral("en");
-    if (const auto locale = resolveAppLocale(languageSetting, systemPreferredLocales())) {
+    const std::optional<AppLocale> locale
+        = resolveAppLocale(languageSetting, systemPreferredLocales());
+    if (locale) {
         try {
             variant = lookupAppLocalizations(*locale);
         } catch (const UnsupportedLocaleError &e) {
             logError(QStringLiteral("app"), QString::fromUtf8(e.what()));
         }
     }
+    // Dates and numbers follow the language too: the resolved locale (its region kept), else
+    // the variant's own.
+    QLocale formats(locale ? locale->toString() : variant);
+    if (formats.language() == QLocale::C)
+        formats = QLocale(variant);
+    QLocale::setDefault(formats);
     if (installed) {
         QCoreApplication::removeTranslator(installed);
         delete installed.data();
     }
-    if (variant == QLatin1String("en"))
-        return variant;
+    // English is the source; its file only holds the plural forms of counted texts.
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QStringLiteral(":/i18n/tonvale_") + variant)) {
         logWarning(QStringLiteral("app"), QStringLiteral("no translation for ") + variant);

@@ -46,7 +46,8 @@ std::optional<AppLocale> resolveAppLocale(const QString &languageSetting,
 QList<AppLocale> systemPreferredLocales();
 
 // Installs the Qt translation of the resolved variant on the application (removing the one
-// installed before); English needs none. Returns the variant in force.
+// installed before; English has only its plural forms), and makes the resolved locale the
+// default one for dates and numbers. Returns the variant in force.
 QString installAppTranslation(const QString &languageSetting);
 
 // Fired after the language setting changed; the window's texts follow it.

@@ -165,9 +165,8 @@ QCoro::Task<void> DownloadDialogController::queueSongs(QList<SongRecord> songs)
         co_return;
     }
     dismissLoading();
-    showSuccessToast(
-        QCoreApplication::translate("DownloadDialog", "Added %1 songs to download queue")
-            .arg(count));
+    showSuccessToast(QCoreApplication::translate(
+        "DownloadDialog", "Added %n songs to download queue", nullptr, int(count)));
     if (send)
         send(StartDownloadAudioEvent{false});
 }

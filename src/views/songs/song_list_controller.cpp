@@ -681,9 +681,9 @@ QString removeFromPlaylistQuestion(const QList<SongRecord> &songs)
 {
     QString names = songs.isEmpty() ? QString() : songs.first().title;
     if (songs.size() >= 2)
-        names = QCoreApplication::translate("SongListController", "%1 and %2 more songs")
-                    .arg(names)
-                    .arg(songs.size());
+        names = QCoreApplication::translate(
+            "SongListController", "%1 and %n more songs", nullptr, int(songs.size()))
+                    .arg(names);
     return QCoreApplication::translate(
         "SongListController", "Are you sure you want to remove %1 from the playlist?")
         .arg(names);

@@ -102,8 +102,8 @@ QString unfavouriteQuestion(const QList<SongRecord> &songs, const QStringList &i
         }
     }
     if (itemIds.size() >= 2)
-        title += QCoreApplication::translate("SongSelection", " and %1 more songs")
-                     .arg(itemIds.size());
+        title += QCoreApplication::translate(
+            "SongSelection", " and %n more songs", nullptr, int(itemIds.size()));
     return QCoreApplication::translate(
         "SongSelection", "Are you sure you want to remove %1 from favorites?")
         .arg(title);

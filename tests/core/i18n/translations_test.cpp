@@ -17,6 +17,8 @@ struct Message
     QString source;
     QString translation;
     QString type; // "unfinished", "vanished", "obsolete" or empty
+    bool numerus = false;
+    QStringList forms; // of a counted text, one per plural rule
 };
 
 QList<Message> messagesOf(const QString &path)
@@ -35,12 +37,20 @@ QList<Message> messagesOf(const QString &path)
             context = xml.readElementText();
         } else if (xml.name() == u"message") {
             Message message{context, {}, {}, {}};
+            message.numerus = xml.attributes().value(QStringLiteral("numerus")) == u"yes";
             while (xml.readNextStartElement()) {
                 if (xml.name() == u"source") {
                     message.source = xml.readElementText();
                 } else if (xml.name() == u"translation") {
                     message.type = xml.attributes().value(QStringLiteral("type")).toString();
-                    message.translation = xml.readElementText();
+                    // A counted text has one form per plural rule: each must be there.
+                    if (!message.numerus) {
+                        message.translation = xml.readElementText();
+                    } else {
+                        while (xml.readNextStartElement())
+                            message.forms << xml.readElementText();
+                        message.translation = message.forms.value(0);
+                    }
                 } else {
                     xml.skipCurrentElement();
                 }
@@ -81,7 +91,11 @@ TEST(Translations, EveryMessageIsTranslatedInEveryLanguage)
         QStringList sources;
         for (const Message &m : messages) {
             sources << m.context + QLatin1Char('/') + m.source;
-            if (!m.type.isEmpty() || m.translation.trimmed().isEmpty()
+            bool formsFinished = true;
+            for (const QString &form : m.forms)
+                formsFinished = formsFinished && !form.trimmed().isEmpty()
+                    && placeholders(form) == placeholders(m.source) && form.contains(u"%n");
+            if (!m.type.isEmpty() || m.translation.trimmed().isEmpty() || !formsFinished
                 || placeholders(m.translation) != placeholders(m.source))
                 missing << m.context + QStringLiteral(": \"") + m.source + QLatin1Char('"');
         }
@@ -92,6 +106,36 @@ TEST(Translations, EveryMessageIsTranslatedInEveryLanguage)
             sourcesOfFirst = sources;
         EXPECT_EQ(sources, sourcesOfFirst);
     }
+}
+
+TEST(Translations, CountedTextsTakeTheFormOfTheirNumber)
+{
+    const struct
+    {
+        const char *setting;
+        const char *one;
+        const char *two;
+    } cases[] = {
+        {"en", "Added 1 song to download queue", "Added 2 songs to download queue"},
+        {"es", "1 canción añadida a descargas", "2 canciones añadidas a descargas"},
+        {"zhCn", "共添加 1 首歌曲到下载队列", "共添加 2 首歌曲到下载队列"},
+        {"zhHant", "共添加 1 首歌曲到下載隊列", "共添加 2 首歌曲到下載隊列"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        installAppTranslation(QString::fromLatin1(c.setting));
+        for (const auto &[n, text] : {std::pair{1, c.one}, std::pair{2, c.two}})
+            EXPECT_EQ(QCoreApplication::translate(
+                          "DownloadDialog", "Added %n songs to download queue", nullptr, n),
+                QString::fromUtf8(text));
+    }
+    // The source language's file holds the plural forms of every counted text, finished.
+    const QList<Message> english = messagesOf(tsPath("en"));
+    EXPECT_FALSE(english.isEmpty());
+    for (const Message &m : english)
+        EXPECT_TRUE(m.type.isEmpty() && !m.translation.trimmed().isEmpty())
+            << m.context.toStdString() << ": " << m.source.toStdString();
+    installAppTranslation(QStringLiteral("en"));
 }
 
 TEST(Translations, EachLanguageIsInstalledFromTheResources)

@@ -1,0 +1,44 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>BackgroundTask</name>
+    <message numerus="yes">
+        <source>Downloading %n songs</source>
+        <translation>
+            <numerusform>Downloading %n song</numerusform>
+            <numerusform>Downloading %n songs</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DownloadDialog</name>
+    <message numerus="yes">
+        <source>Added %n songs to download queue</source>
+        <translation>
+            <numerusform>Added %n song to download queue</numerusform>
+            <numerusform>Added %n songs to download queue</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SongListController</name>
+    <message numerus="yes">
+        <source>%1 and %n more songs</source>
+        <translation>
+            <numerusform>%1 and %n more song</numerusform>
+            <numerusform>%1 and %n more songs</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SongSelection</name>
+    <message numerus="yes">
+        <source> and %n more songs</source>
+        <translation>
+            <numerusform> and %n more song</numerusform>
+            <numerusform> and %n more songs</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
