@@ -19,6 +19,7 @@
 #include "service/settings/app_settings.h"
 #include "shell/background/custom_background.h"
 #include "shell/mac_status_bar_channels.h"
+#include "shell/theme/theme_colors.h"
 #include "shell/theme_state.h"
 #include "shell/utility_channel.h"
 #include "shell/window/window_bloc.h"
@@ -26,6 +27,7 @@
 #include "store/cache/custom_cache_manager.h"
 #include "store/library_database.h"
 #include "store/store_folders.h"
+#include "views/toast_host.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -42,6 +44,7 @@ const QString globalTag = QStringLiteral("Global");
 
 void onTokenExpired()
 {
+    showWarningToast(QCoreApplication::translate("Global", "Re-logging in..."));
     logWarning(globalTag, QStringLiteral("Token过期或验证失败"));
 }
 
@@ -101,10 +104,15 @@ QCoro::Task<void> globalInit(Application &app)
         const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
         return hub && hub->currentServerType() == MusicServerType::audioStation;
     });
-    // The app keeps the database open until it ends; the store and the pages look it up.
-    const QString databasePath = libraryDatabasePath();
-    std::shared_ptr<Database> database = co_await openLibraryDatabase(databasePath);
-    app.adoptLibraryDatabase(std::move(database));
+    // The app keeps the database open until it ends; the store and the pages look it up. A
+    // database that cannot be opened leaves only the store out: the rest of the start-up runs.
+    try {
+        std::shared_ptr<Database> database = co_await openLibraryDatabase(libraryDatabasePath());
+        app.adoptLibraryDatabase(std::move(database));
+    } catch (...) {
+        logError(
+            globalTag, QStringLiteral("打开数据库失败：") + errorText(std::current_exception()));
+    }
 
     app.installLifecycleHandler();
 
@@ -209,6 +217,8 @@ QCoro::Task<void> appMainAsync(Application &app)
     // The root view runs whether or not the block above failed.
     AppSettings &settings = app.settings();
     installAppTranslation(settings.other.language);
+    // The root view was made before the settings were read: it takes the stored theme now.
+    applyAppTheme();
     if (QQuickWindow *window = app.mainWindow()) {
         if (!window->isVisible())
             restoreWindowFrame(window, settings.windowFrame);

@@ -451,6 +451,9 @@ void Application::createShellBlocs()
             if (m_engine)
                 m_engine->retranslate();
         });
+    // The colours follow every save of the theme settings.
+    m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
+        &m_shellContext, [](const ThemeSettingsSavedEvent &) { applyAppTheme(); });
 
     if (m_desktop)
         m_desktop->startHotkeys();

@@ -213,6 +213,7 @@ private:
     std::unique_ptr<AppBloc> m_appBloc;
     std::unique_ptr<ConnectingOverlay> m_connecting;
     EventSubscription m_languageSubscription;
+    EventSubscription m_themeSubscription;
     QObject m_shellContext; // bounds the listeners of the shell's state machines
     bool m_playbackServiceRan = false;
     bool m_tasksWereIdle = true;

@@ -447,6 +447,13 @@
     </message>
 </context>
 <context>
+    <name>Global</name>
+    <message>
+        <source>Re-logging in...</source>
+        <translation>Reconectando...</translation>
+    </message>
+</context>
+<context>
     <name>HotkeyBloc</name>
     <message>
         <source>The hotkey %1 is used by another program</source>

@@ -445,6 +445,13 @@
     </message>
 </context>
 <context>
+    <name>Global</name>
+    <message>
+        <source>Re-logging in...</source>
+        <translation>重新登录中...</translation>
+    </message>
+</context>
+<context>
     <name>HotkeyBloc</name>
     <message>
         <source>The hotkey %1 is used by another program</source>

@@ -2,6 +2,8 @@
 // parts that the store, the settings and the services look up.
 #include "app/application.h"
 #include "app/desktop_integration.h"
+#include "core/http/http_request_client.h"
+#include "core/i18n/app_locale.h"
 #include "playback/play_service_bloc.h"
 #include "shell/audio_handler.h"
 #include "shell/hotkeys/menu_bar_controller.h"
@@ -10,12 +12,18 @@
 #include "shell/music_bar/music_bar_model.h"
 #include "shell/router.h"
 #include "shell/sidebar/sidebar.h"
+#include "shell/theme.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/window_bloc.h"
 #include "store/library_store.h"
 #include "support/coro.h"
+#include "support/log_capture.h"
 #include "support/qml_harness.h"
+#include "support/test_http_server.h"
+#include "views/toast_host.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -236,6 +244,109 @@ TEST(Application, TheMenuBarsQuitRunsTheExitSequence)
     EXPECT_TRUE(app.exitSequence()->running());
     app.desktop()->menuBar().quit(); // a second Quit while it runs changes nothing
     ASSERT_TRUE(spinUntil([] { return savedPlaylist().contains(QStringLiteral("album=al7")); }));
+}
+
+// Writes one group into the app's preferences before the app starts.
+void storeGroup(const QString &key, const QString &json)
+{
+    Registered<PreferencesStore> store;
+    store->openDefault();
+    store->setText(key, json);
+}
+
+TEST(Application, TheStoredThemeIsShownAndEverySaveOfItFollows)
+{
+    storeGroup(QStringLiteral("theme_settings"), QStringLiteral(R"({"themeType":1})"));
+    {
+        Application app;
+        wait(app.start());
+        ASSERT_TRUE(
+            spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+        Theme *theme = Theme::currentSlot();
+        ASSERT_NE(theme, nullptr);
+        EXPECT_FALSE(theme->dark()) << "the stored light theme";
+        app.settings().theme.themeType = ThemeType::darkTheme;
+        app.settings().saveThemeSettings();
+        EXPECT_TRUE(spinUntil([theme] { return theme->dark(); }));
+        app.settings().theme.themeType = ThemeType::lightTheme;
+        app.settings().saveThemeSettings();
+        EXPECT_TRUE(spinUntil([theme] { return !theme->dark(); }));
+    }
+    PreferencesStore store;
+    store.openDefault();
+    store.remove(QStringLiteral("theme_settings"));
+}
+
+TEST(Application, TheStoredLanguageSetsTheTextsAndTheFormats)
+{
+    const QLocale before;
+    storeGroup(QStringLiteral("other"), QStringLiteral(R"({"language":"es"})"));
+    {
+        Application app;
+        wait(app.start());
+        ASSERT_TRUE(
+            spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+        EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+        EXPECT_EQ(QCoreApplication::translate("Global", "Re-logging in..."), u"Reconectando...");
+        app.settings().other.language = QStringLiteral("zhHant");
+        appEventBus().fire(LanguageChangedEvent{});
+        EXPECT_TRUE(spinUntil([] { return QLocale().script() == QLocale::TraditionalHanScript; }));
+        app.settings().other.language = QStringLiteral("en");
+        app.settings().saveOtherSettings();
+        installAppTranslation(QStringLiteral("en"));
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(Application, ADatabaseThatCannotOpenLeavesOnlyTheStoreOut)
+{
+    const QString path = libraryDatabasePath();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file belongs
+    {
+        Application app;
+        LogCapture log(LogLevel::info);
+        wait(app.start());
+        EXPECT_EQ(app.libraryDatabase(), nullptr);
+        EXPECT_TRUE(log.contains(QStringLiteral("打开数据库失败：")));
+        EXPECT_TRUE(log.contains(QStringLiteral("应用初始化完毕")));
+        EXPECT_NE(volumeBloc(), nullptr);
+        ASSERT_NE(app.playerManager(), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+        EXPECT_TRUE(app.caches().musicSaveDirectory().size() > 0);
+        ASSERT_NE(app.mainWindow(), nullptr);
+        EXPECT_TRUE(app.mainWindow()->isVisible());
+    }
+    QDir(path).removeRecursively();
+}
+
+// The messages of the toasts shown now.
+QStringList toastMessages(const Application &app)
+{
+    QStringList messages;
+    for (const QVariant &toast : app.toastHost()->toasts())
+        messages << toast.toMap().value(QStringLiteral("message")).toString();
+    return messages;
+}
+
+TEST(Application, AnExpiredSessionShowsTheReloginNotice)
+{
+    TestHttpServer server;
+    server.on(
+        QStringLiteral("/rest/ping"), TestHttpServer::Response{401, "expired", "text/plain", {}});
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+    ASSERT_NE(app.toastHost(), nullptr);
+    const TokenRefreshOperation noRenewal
+        = []() -> QCoro::Task<std::optional<HttpRequestOptions>> { co_return std::nullopt; };
+    const QVariantMap extra{{QStringLiteral("tokenRefresh"), QVariant::fromValue(noRenewal)}};
+    EXPECT_THROW(wait(app.hub().client()->get(
+                     server.url(QStringLiteral("/rest/ping")).toString(), {}, {}, extra)),
+        HttpFailure);
+    EXPECT_TRUE(toastMessages(app).contains(QStringLiteral("Re-logging in...")))
+        << toastMessages(app).join(u'|').toStdString();
 }
 
 TEST(Application, NoObjectOutlivesTheApplicationObject)

@@ -52,8 +52,8 @@ public:
     // True when the program ended by itself with `code` within the time.
     bool endsWith(int code, int timeoutMs)
     {
-        return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == code;
+        return m_process.waitForFinished(timeoutMs)
+            && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
     }
 
     QString logText() const
@@ -181,15 +181,19 @@ TEST(Startup, DebugFlagAndUnreadableOtherGroup)
     }
 }
 
-TEST(Startup, AFailingStepIsLoggedAndTheAppKeepsRunning)
+TEST(Startup, ADatabaseThatCannotOpenIsLoggedAndTheRestStarts)
 {
     TempDir root;
     // A folder where the database file belongs: opening it fails.
     QDir().mkpath(root.path() + "/data/Tonvale/tonvale.db");
     StartedApp app(root);
     app.start();
-    ASSERT_TRUE(app.waitForLog("[app] 初始化应用失败: ")) << app.logText().toStdString();
-    EXPECT_FALSE(app.logText().contains("应用初始化完毕"));
+    ASSERT_TRUE(app.waitForLog("应用初始化完毕")) << app.logText().toStdString();
+    const QString log = app.logText();
+    EXPECT_TRUE(log.contains("[Global] 打开数据库失败：")) << log.toStdString();
+    EXPECT_FALSE(log.contains("[app] 初始化应用失败: ")) << log.toStdString();
+    // The caches and the window come after the database.
+    EXPECT_TRUE(log.contains("[Global] 恢复窗口信息：")) << log.toStdString();
     EXPECT_TRUE(app.running());
 }
 

@@ -232,6 +232,12 @@ void AppSettings::saveMusicServerSettings()
     save(QString::fromLatin1(MusicServerSettings::key), musicServer.toJson(SecretForm::blanked));
 }
 
+void AppSettings::saveThemeSettings()
+{
+    saveGroup(theme);
+    appEventBus().fire(ThemeSettingsSavedEvent{});
+}
+
 void AppSettings::saveCustomApiSettings()
 {
     CustomApiSettings stored = customApi;

@@ -24,6 +24,13 @@ struct MusicServerSettingsSavedEvent
     QString toString() const { return QStringLiteral("MusicServerSettingsSavedEvent"); }
 };
 
+// Fired on the event bus after the theme settings were saved; the app's colours follow them.
+struct ThemeSettingsSavedEvent
+{
+    bool operator==(const ThemeSettingsSavedEvent &) const = default;
+    QString toString() const { return QStringLiteral("ThemeSettingsSavedEvent"); }
+};
+
 // Every user setting: one object per group, read once by loadAll and shared for the life of
 // the process; code changes a field in place and calls the group's save operation.
 class AppSettings
@@ -123,7 +130,7 @@ public:
     void saveGestureSettings() { saveGroup(gesture); }
     void saveCustomApiSettings();
     void saveCustomContentSettings() { saveGroup(customContent); }
-    void saveThemeSettings() { saveGroup(theme); }
+    void saveThemeSettings();
     void saveDataFetchSettings() { saveGroup(dataFetch); }
     void saveReplayGainSettings() { saveGroup(replayGain); }
     void saveWindowFrameSettings() { saveGroup(windowFrame); }
