@@ -543,6 +543,61 @@
     </message>
 </context>
 <context>
+    <name>LoginBloc</name>
+    <message>
+        <source>Wrong username or password</source>
+        <translation>Usuario o contraseña incorrectos</translation>
+    </message>
+    <message>
+        <source>Invalid username or password</source>
+        <translation>Usuario o contraseña no válidos</translation>
+    </message>
+    <message>
+        <source>Response parse error</source>
+        <translation>Error al analizar la respuesta</translation>
+    </message>
+    <message>
+        <source>Server error</source>
+        <translation>Error del servidor</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Error desconocido</translation>
+    </message>
+    <message>
+        <source>Missing parameter</source>
+        <translation>Falta un parámetro</translation>
+    </message>
+    <message>
+        <source>Client version too low</source>
+        <translation>La versión del cliente es demasiado antigua</translation>
+    </message>
+    <message>
+        <source>Server version too low</source>
+        <translation>La versión del servidor es demasiado antigua</translation>
+    </message>
+    <message>
+        <source>Unsupported authentication method</source>
+        <translation>Método de autenticación no admitido</translation>
+    </message>
+    <message>
+        <source>Insufficient permissions</source>
+        <translation>Permisos insuficientes</translation>
+    </message>
+    <message>
+        <source>Trial expired</source>
+        <translation>El periodo de prueba ha vencido</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>No encontrado</translation>
+    </message>
+    <message>
+        <source>Two-factor authentication required</source>
+        <translation>Se requiere autenticación de dos factores</translation>
+    </message>
+</context>
+<context>
     <name>LoginForm</name>
     <message>
         <source>Login</source>

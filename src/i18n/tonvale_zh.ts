@@ -541,6 +541,61 @@
     </message>
 </context>
 <context>
+    <name>LoginBloc</name>
+    <message>
+        <source>Wrong username or password</source>
+        <translation>用户名或密码错误</translation>
+    </message>
+    <message>
+        <source>Invalid username or password</source>
+        <translation>用户名或密码无效</translation>
+    </message>
+    <message>
+        <source>Response parse error</source>
+        <translation>响应解析错误</translation>
+    </message>
+    <message>
+        <source>Server error</source>
+        <translation>服务器错误</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>Missing parameter</source>
+        <translation>缺少参数</translation>
+    </message>
+    <message>
+        <source>Client version too low</source>
+        <translation>客户端版本过低</translation>
+    </message>
+    <message>
+        <source>Server version too low</source>
+        <translation>服务器版本过低</translation>
+    </message>
+    <message>
+        <source>Unsupported authentication method</source>
+        <translation>不支持的认证方式</translation>
+    </message>
+    <message>
+        <source>Insufficient permissions</source>
+        <translation>权限不足</translation>
+    </message>
+    <message>
+        <source>Trial expired</source>
+        <translation>试用期已过</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>未找到</translation>
+    </message>
+    <message>
+        <source>Two-factor authentication required</source>
+        <translation>需要两步验证</translation>
+    </message>
+</context>
+<context>
     <name>LoginForm</name>
     <message>
         <source>Login</source>

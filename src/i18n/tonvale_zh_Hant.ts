@@ -541,6 +541,61 @@
     </message>
 </context>
 <context>
+    <name>LoginBloc</name>
+    <message>
+        <source>Wrong username or password</source>
+        <translation>使用者名稱或密碼錯誤</translation>
+    </message>
+    <message>
+        <source>Invalid username or password</source>
+        <translation>使用者名稱或密碼無效</translation>
+    </message>
+    <message>
+        <source>Response parse error</source>
+        <translation>回應解析錯誤</translation>
+    </message>
+    <message>
+        <source>Server error</source>
+        <translation>伺服器錯誤</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知錯誤</translation>
+    </message>
+    <message>
+        <source>Missing parameter</source>
+        <translation>缺少參數</translation>
+    </message>
+    <message>
+        <source>Client version too low</source>
+        <translation>用戶端版本過低</translation>
+    </message>
+    <message>
+        <source>Server version too low</source>
+        <translation>伺服器版本過低</translation>
+    </message>
+    <message>
+        <source>Unsupported authentication method</source>
+        <translation>不支援的驗證方式</translation>
+    </message>
+    <message>
+        <source>Insufficient permissions</source>
+        <translation>權限不足</translation>
+    </message>
+    <message>
+        <source>Trial expired</source>
+        <translation>試用期已過</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>未找到</translation>
+    </message>
+    <message>
+        <source>Two-factor authentication required</source>
+        <translation>需要兩步驟驗證</translation>
+    </message>
+</context>
+<context>
     <name>LoginForm</name>
     <message>
         <source>Login</source>

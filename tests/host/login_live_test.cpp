@@ -52,11 +52,12 @@ TEST(LoginLive, AFirstStartLogsInThroughTheFormAndGoesHome)
     login->chooseKind(QStringLiteral("subsonic"));
     ASSERT_TRUE(spinUntil([&] { return login->apiName() == QStringLiteral("subsonic"); }));
 
-    // A wrong password: the general hint (no message of its own).
+    // A wrong password: the server's reason (code 40), in the user's language.
     EXPECT_TRUE(
         login->login(peer->baseUrl, QString(), peer->user, QStringLiteral("nope")).isEmpty());
     ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("fail"); }, 10000));
-    EXPECT_TRUE(login->error().isEmpty());
+    EXPECT_EQ(login->error(), QStringLiteral("Wrong username or password"));
+    EXPECT_TRUE(login->errorDetail().isEmpty());
     EXPECT_TRUE(app.settings().musicServer.servers().empty());
 
     login->backToForm();

@@ -1,5 +1,6 @@
 #include "login_fixture.h"
 
+#include "core/i18n/app_locale.h"
 #include "pages/login/login_form_rules.h"
 #include "service/audio_station/fake_dsm.h"
 #include "service/host_address.h"
@@ -110,7 +111,7 @@ TEST(LoginOutcome, ByErrorKind)
     const Case cases[] = {
         {T::responseParseError, false, S::fail, "Response parse error"},
         {T::serverError, false, S::fail, "Server error"},
-        {T::invalidUsernameOrPassword, false, S::fail, std::nullopt},
+        {T::invalidUsernameOrPassword, false, S::fail, "Invalid username or password"},
         {T::unknown, false, S::fail, "Unknown error"},
         {T::missingParameter, false, S::fail, "Missing parameter"},
         {T::clientVersionTooLow, false, S::fail, "Client version too low"},
@@ -129,6 +130,37 @@ TEST(LoginOutcome, ByErrorKind)
         EXPECT_EQ(outcome.state, c.state);
         EXPECT_EQ(outcome.error, c.error);
     }
+}
+
+TEST(LoginOutcome, ARefusedLoginGivesTheServersReasonInTheUsersLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        QString serverMessage;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"en", u"Wrong username or password."_qs, u"Wrong username or password"_qs},
+        {"en", u"  "_qs, u"Invalid username or password"_qs},
+        {"en", u"Account locked until tomorrow"_qs, u"Account locked until tomorrow"_qs},
+        {"zhCn", u"Wrong username or password"_qs, u"用户名或密码错误"_qs},
+        {"es", u"Invalid username or password"_qs, u"Usuario o contraseña no válidos"_qs},
+        {"zhHant", u"Account locked until tomorrow"_qs, u"Account locked until tomorrow"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serverMessage.toStdString() + " in " + c.language);
+        installAppTranslation(QString::fromLatin1(c.language));
+        const LoginFailureOutcome outcome
+            = loginOutcomeFor(MSExceptionType::invalidUsernameOrPassword, false, c.serverMessage);
+        EXPECT_EQ(outcome.state, CurrentLoginState::fail);
+        EXPECT_EQ(outcome.error, c.shown);
+    }
+    // The kinds' own texts are translated too.
+    installAppTranslation(u"zhHant"_qs);
+    EXPECT_EQ(
+        loginOutcomeFor(MSExceptionType::serverVersionTooLow, false).error, u"伺服器版本過低"_qs);
+    installAppTranslation(u"en"_qs);
 }
 
 TEST(LoginFormRules, ValidationByKind)
@@ -313,19 +345,21 @@ TEST_F(LoginFixture, FailuresEndInFailWithTheirMessage)
     TestHttpServer server;
     FakeNavidrome navidrome(server);
     choose(MusicServerType::navidrome);
-    // Wrong password: no message, the view shows its general hint.
+    // Wrong password: the server's reason.
     EXPECT_EQ(login(server.baseUrl(), "joe", "wrong"), CurrentLoginState::fail);
-    EXPECT_FALSE(bloc->state().error);
+    EXPECT_EQ(bloc->state().error, u"Invalid username or password"_qs);
+    EXPECT_FALSE(bloc->state().errorDetail);
     EXPECT_TRUE(log.contains("登录失败："));
     EXPECT_FALSE(log.contains("wrong"));
     // No address at all.
     EXPECT_EQ(login("http", "joe", "pw"), CurrentLoginState::fail);
     EXPECT_FALSE(bloc->state().error);
     EXPECT_TRUE(log.contains("未找到可用的访问地址"));
-    // Nobody listening: the request's own message.
+    // Nobody listening: the general hint, the transport's own words only as the detail.
     EXPECT_EQ(login("http://127.0.0.1:1", "joe", "pw"), CurrentLoginState::fail);
-    ASSERT_TRUE(bloc->state().error);
-    EXPECT_FALSE(bloc->state().error->isEmpty());
+    EXPECT_FALSE(bloc->state().error);
+    ASSERT_TRUE(bloc->state().errorDetail);
+    EXPECT_FALSE(bloc->state().errorDetail->isEmpty());
     EXPECT_TRUE(settings().musicServer.servers().empty());
     EXPECT_FALSE(preferencesText().contains("music_server") && preferencesText().contains("joe"));
 }

@@ -13,11 +13,11 @@
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
-#include "views/dialog_host.h"
 #include "support/loopback_only_interceptor.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_tls.h"
+#include "views/dialog_host.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -127,6 +127,18 @@ protected:
         QQuickItem *label = find("loginFailureMessage");
         return label ? label->property("text").toString() : QString();
     }
+    // The texts under `item` that are shown as rich text (markup taking effect).
+    static QStringList richTexts(QQuickItem *item)
+    {
+        QStringList found;
+        const QVariant format = item->property("textFormat");
+        const QString text = item->property("text").toString();
+        if (format.isValid() && text.contains(u'<') && format.toInt() != 0 /* Text.PlainText */)
+            found << text;
+        for (QQuickItem *child : item->childItems())
+            found << richTexts(child);
+        return found;
+    }
 
     Registered<Theme> theme{nullptr};
     TempDir dir;
@@ -205,18 +217,33 @@ TEST_F(LoginPageQml, EveryStateOfTheResultPanel)
     show();
     click("kind_navidrome");
 
-    // A wrong password through the form: the general hint.
+    // A wrong password through the form: the server's reason.
     typeInto("hostFieldInput", server.baseUrl());
     typeInto("usernameFieldInput", u"joe"_qs);
     typeInto("passwordFieldInput", u"wrong"_qs);
     click("loginButton");
     ASSERT_TRUE(spinUntil([&] { return controller->stateName() == u"fail"_qs; }));
     settle();
-    EXPECT_EQ(failureText(), u"Please check your network or credentials"_qs);
+    EXPECT_EQ(failureText(), u"Invalid username or password"_qs);
+    EXPECT_FALSE(find("loginFailureDetail")->isVisible());
     EXPECT_TRUE(find("loginResultPanel")->isVisible());
+    // The face stands out from the panel's dark blue.
+    EXPECT_GT(find("loginFailureFace")->property("color").value<QColor>().lightnessF(), 0.6);
     shoot(u"login_result_failure"_qs);
     drive(CurrentLoginState::fail, u"Server version too low"_qs);
     EXPECT_EQ(failureText(), u"Server version too low"_qs);
+    // What the connection said is shown only beneath the general hint, as it came.
+    ChangeLoginStateEvent refused;
+    refused.api = controller->bloc().state().api;
+    refused.state = CurrentLoginState::fail;
+    refused.errorDetail = u"Connection refused <b>here</b>"_qs;
+    controller->bloc().add(refused);
+    settle();
+    EXPECT_EQ(failureText(), u"Please check your network or credentials"_qs);
+    EXPECT_TRUE(find("loginFailureDetail")->isVisible());
+    EXPECT_EQ(find("loginFailureDetail")->property("text").toString(),
+        u"Connection refused <b>here</b>"_qs);
+    EXPECT_TRUE(richTexts(page).isEmpty()) << richTexts(page).join(u'|').toStdString();
 
     // Relogin keeps the texts of the form.
     click("reloginButton");
@@ -248,8 +275,12 @@ TEST_F(LoginPageQml, EveryStateOfTheResultPanel)
     EXPECT_EQ(controller->stateName(), u"idle"_qs);
     EXPECT_EQ(controller->apiName(), u"navidrome"_qs);
 
+    // Enter in the password field sends the form.
     typeInto("passwordFieldInput", u"hunter2"_qs);
-    click("loginButton");
+    window.requestActivate();
+    find("passwordFieldInput")->forceActiveFocus();
+    ASSERT_TRUE(find("passwordFieldInput")->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return controller->stateName() == u"success"_qs; }));
     settle();
     EXPECT_NE(find("loginSuccessView"), nullptr);
@@ -265,6 +296,10 @@ TEST_F(LoginPageQml, ThePlexServerChoice)
                              attic.connection("local=\"1\" relay=\"0\"")},
         {u"Cellar"_qs, u"server"_qs, true, false, u"cellar"_qs,
             u"<connection protocol=\"https\" address=\"127.0.0.1\" port=\"1\" "
+            "uri=\"https://127.0.0.1:1\" local=\"1\" relay=\"0\"/>"_qs},
+        // A name with markup ("<b>Loft</b>", escaped in the XML) is shown as it is written.
+        {u"&lt;b&gt;Loft&lt;/b&gt;"_qs, u"server"_qs, true, false, u"loft"_qs,
+            u"<connection protocol=\"https\" address=\"127.0.0.1\" port=\"1\" "
             "uri=\"https://127.0.0.1:1\" local=\"1\" relay=\"0\"/>"_qs}};
     parts.settings().musicServer.plexAccountBase = account.base();
     parts.settings().musicServer.deviceId = u"device-1"_qs;
@@ -278,7 +313,8 @@ TEST_F(LoginPageQml, ThePlexServerChoice)
     settle();
     // The account's first server is marked.
     EXPECT_EQ(controller->selectedPlexServer(), u"Attic"_qs);
-    EXPECT_EQ(controller->plexServers().size(), 2);
+    EXPECT_EQ(controller->plexServers().size(), 3);
+    EXPECT_TRUE(richTexts(page).isEmpty()) << richTexts(page).join(u'|').toStdString();
     shoot(u"login_result_plex_choice"_qs);
 
     // A server that answers on none of its addresses: the mark turns red.

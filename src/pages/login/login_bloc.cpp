@@ -6,6 +6,8 @@
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString kTag = QStringLiteral("LoginBloc");
@@ -45,6 +47,26 @@ HostInfo loginHost(const QString &text)
     return HostInfo{assembleAccessUrl(text), true, false, std::nullopt};
 }
 
+// The server's reason for refusing a user name or password: in the user's language when it is
+// one the app knows, else as the server wrote it; the general one when the server gave none.
+QString refusedLoginText(const QString &serverMessage)
+{
+    static const char *const known[] = {
+        QT_TRANSLATE_NOOP("LoginBloc", "Wrong username or password"),
+        QT_TRANSLATE_NOOP("LoginBloc", "Invalid username or password"),
+    };
+    QString reason = serverMessage.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (reason.isEmpty())
+        return QCoreApplication::translate("LoginBloc", "Invalid username or password");
+    for (const char *text : known) {
+        if (reason.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate("LoginBloc", text);
+    }
+    return serverMessage.trimmed();
+}
+
 } // namespace
 
 QString ChangeLoginStateEvent::toString() const
@@ -64,42 +86,44 @@ QString StartLoginEvent::toString() const
         + QStringLiteral(", selectedUrl: ") + optionalText(selectedUrl) + QStringLiteral("}");
 }
 
-LoginFailureOutcome loginOutcomeFor(MSExceptionType type, bool otpLogin)
+LoginFailureOutcome loginOutcomeFor(
+    MSExceptionType type, bool otpLogin, const QString &serverMessage)
 {
     const auto failWith = [](const char *text) {
-        return LoginFailureOutcome{CurrentLoginState::fail, QString::fromLatin1(text)};
+        return LoginFailureOutcome{
+            CurrentLoginState::fail, QCoreApplication::translate("LoginBloc", text)};
     };
     switch (type) {
     case MSExceptionType::responseParseError:
-        return failWith("Response parse error");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Response parse error"));
     case MSExceptionType::serverError:
-        return failWith("Server error");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Server error"));
     case MSExceptionType::invalidUsernameOrPassword:
-        return {CurrentLoginState::fail, std::nullopt};
+        return {CurrentLoginState::fail, refusedLoginText(serverMessage)};
     case MSExceptionType::unknown:
-        return failWith("Unknown error");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Unknown error"));
     case MSExceptionType::missingParameter:
-        return failWith("Missing parameter");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Missing parameter"));
     case MSExceptionType::clientVersionTooLow:
-        return failWith("Client version too low");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Client version too low"));
     case MSExceptionType::serverVersionTooLow:
-        return failWith("Server version too low");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Server version too low"));
     case MSExceptionType::unsupportedAuthenticationMethod:
-        return failWith("Unsupported authentication method");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Unsupported authentication method"));
     case MSExceptionType::insufficientPermissions:
-        return failWith("Insufficient permissions");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Insufficient permissions"));
     case MSExceptionType::trialExpired:
-        return failWith("Trial expired");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Trial expired"));
     case MSExceptionType::pleaseSelectPlexServer:
         return {CurrentLoginState::selectPlexServer, std::nullopt};
     case MSExceptionType::notFound:
-        return failWith("Not found");
+        return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Not found"));
     case MSExceptionType::twoFactorRequired:
         if (otpLogin)
-            return failWith("Two-factor authentication required");
+            return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Two-factor authentication required"));
         return {CurrentLoginState::otp, std::nullopt};
     }
-    return failWith("Unknown error");
+    return failWith(QT_TRANSLATE_NOOP("LoginBloc", "Unknown error"));
 }
 
 void applyServerTypeDefaults(MusicServerType type, AppSettings &settings, MusicServiceHub &hub)
@@ -190,6 +214,7 @@ void LoginBloc::onChange(const ChangeLoginStateEvent &event)
         next.directMode = *event.directMode;
     next.api = event.api;
     next.error = event.error;
+    next.errorDetail = event.errorDetail;
     emitState(std::move(next));
 }
 
@@ -210,12 +235,13 @@ void LoginBloc::changeState(CurrentLoginState next)
     add(change);
 }
 
-void LoginBloc::fail(std::optional<QString> error)
+void LoginBloc::fail(std::optional<QString> error, std::optional<QString> detail)
 {
     ChangeLoginStateEvent change;
     change.api = state().api;
     change.state = CurrentLoginState::fail;
     change.error = std::move(error);
+    change.errorDetail = std::move(detail);
     add(change);
 }
 
@@ -308,7 +334,15 @@ QCoro::Task<void> LoginBloc::runLogin(StartLoginEvent event)
 
     logError(kTag, QStringLiteral("登录失败：") + errorText(error));
     if (const std::optional<MSErrorInfo> info = msErrorInfo(error)) {
-        const LoginFailureOutcome outcome = loginOutcomeFor(info->type, event.otpLogin);
+        QString serverMessage;
+        try {
+            std::rethrow_exception(error);
+        } catch (const HttpFailure &failure) {
+            serverMessage = failure.message;
+        } catch (...) {
+        }
+        const LoginFailureOutcome outcome
+            = loginOutcomeFor(info->type, event.otpLogin, serverMessage);
         ChangeLoginStateEvent change;
         change.api = api;
         change.state = outcome.state;
@@ -319,7 +353,10 @@ QCoro::Task<void> LoginBloc::runLogin(StartLoginEvent event)
     try {
         std::rethrow_exception(error);
     } catch (const HttpFailure &failure) {
-        fail(failure.message.isEmpty() ? httpFailureKindName(failure.kind) : failure.message);
+        // The transport's own words are no message for people: the general hint, with them
+        // beneath it.
+        fail(std::nullopt,
+            failure.message.isEmpty() ? httpFailureKindName(failure.kind) : failure.message);
     } catch (...) {
         fail();
     }

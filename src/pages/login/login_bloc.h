@@ -31,6 +31,8 @@ struct ChangeLoginStateEvent
     std::optional<CurrentLoginState> state;
     std::optional<QList<QUrl>> hosts;
     std::optional<QString> error;
+    // What the transport said (its own words, untranslated): shown beneath the message.
+    std::optional<QString> errorDetail;
     std::optional<bool> directMode;
     bool operator==(const ChangeLoginStateEvent &) const = default;
     QString toString() const;
@@ -61,20 +63,24 @@ struct LoginState
     bool updated = false;
     CurrentLoginState state = CurrentLoginState::idle;
     std::optional<QString> error;
+    std::optional<QString> errorDetail;
     bool directMode = true;
     std::optional<MusicServerType> api;
     QList<QUrl> hosts;
     bool operator==(const LoginState &) const = default;
 };
 
-// The outcome of a login that failed with a service error (the error-kind table).
+// The outcome of a login that failed with a service error (the error-kind table), its message
+// in the user's language. A refused user name or password shows the server's reason
+// (`serverMessage`, translated when it is one of the known ones).
 struct LoginFailureOutcome
 {
     CurrentLoginState state = CurrentLoginState::fail;
     std::optional<QString> error;
     bool operator==(const LoginFailureOutcome &) const = default;
 };
-LoginFailureOutcome loginOutcomeFor(MSExceptionType type, bool otpLogin);
+LoginFailureOutcome loginOutcomeFor(
+    MSExceptionType type, bool otpLogin, const QString &serverMessage = QString());
 
 // The settings that follow from the kind of a newly added current server.
 void applyServerTypeDefaults(MusicServerType type, AppSettings &settings, MusicServiceHub &hub);
@@ -120,7 +126,8 @@ private:
     void onChange(const ChangeLoginStateEvent &event);
     void onEnter();
     QCoro::Task<void> runLogin(StartLoginEvent event);
-    void fail(std::optional<QString> error = std::nullopt);
+    void fail(
+        std::optional<QString> error = std::nullopt, std::optional<QString> detail = std::nullopt);
     void changeState(CurrentLoginState state);
     MusicServiceHub &hub() const;
     AppSettings &settings() const;

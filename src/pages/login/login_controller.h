@@ -21,6 +21,7 @@ class LoginController : public QObject
     Q_PROPERTY(QString apiTitle READ apiTitle NOTIFY stateChanged)
     Q_PROPERTY(bool directMode READ directMode NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY stateChanged)
     Q_PROPERTY(QStringList hosts READ hosts NOTIFY stateChanged)
     Q_PROPERTY(bool showsHostField READ showsHostField NOTIFY stateChanged)
     Q_PROPERTY(bool showsQcIdField READ showsQcIdField NOTIFY stateChanged)
@@ -42,6 +43,7 @@ public:
     QString apiTitle() const;
     bool directMode() const { return m_bloc->state().directMode; }
     QString error() const { return m_bloc->state().error.value_or(QString()); }
+    QString errorDetail() const { return m_bloc->state().errorDetail.value_or(QString()); }
     QStringList hosts() const;
     bool showsHostField() const;
     bool showsQcIdField() const;

@@ -154,6 +154,7 @@ FocusScope {
                 label: qsTr("Password")
                 echoMode: TextInput.Password
                 error: form.errors.password || ""
+                onAccepted: form.submit()
             }
             Row {
                 spacing: 8

@@ -34,6 +34,8 @@ Rectangle {
     }
     component Emoji: Label {
         anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        // A font without colour glyphs draws the face in the text colour: light on the blue.
+        color: "white"
         font.pixelSize: 100
         horizontalAlignment: Text.AlignHCenter
     }
@@ -112,21 +114,41 @@ Rectangle {
             ScrollView {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 420)
-                height: Math.min(90, message.implicitHeight)
+                height: Math.min(90, messages.implicitHeight)
                 clip: true
-                Label {
-                    id: message
-                    objectName: "loginFailureMessage"
+                Column {
+                    id: messages
                     width: Math.min(panel.width - 32, 420)
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    color: "#ffcdd2"
-                    text: panel.controller.error.length > 0
-                          ? panel.controller.error
-                          : qsTr("Please check your network or credentials")
+                    spacing: 4
+                    Label {
+                        objectName: "loginFailureMessage"
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        color: "#ffcdd2"
+                        text: panel.controller.error.length > 0
+                              ? panel.controller.error
+                              : qsTr("Please check your network or credentials")
+                    }
+                    // What the connection reported, in its own words.
+                    Label {
+                        objectName: "loginFailureDetail"
+                        width: parent.width
+                        visible: text.length > 0
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        color: "#b0bec5"
+                        font.pixelSize: Theme.fontSizeSmall
+                        text: panel.controller.errorDetail
+                    }
                 }
             }
-            Emoji { text: "😩" }
+            Emoji {
+                objectName: "loginFailureFace"
+                text: "😩"
+            }
             WideButton {
                 objectName: "reloginButton"
                 text: qsTr("Relogin")
@@ -216,12 +238,14 @@ Rectangle {
                             Label {
                                 width: parent.width
                                 text: row.modelData.name
+                                textFormat: Text.PlainText
                                 color: "white"
                                 elide: Text.ElideRight
                             }
                             Label {
                                 width: parent.width
                                 text: row.modelData.product
+                                textFormat: Text.PlainText
                                 color: "#b0bec5"
                                 font.pixelSize: Theme.fontSizeSmall
                                 elide: Text.ElideRight
@@ -300,6 +324,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             width: address.width - 80
                             text: address.modelData
+                            textFormat: Text.PlainText
                             color: "#b0bec5"
                             elide: Text.ElideMiddle
                         }
