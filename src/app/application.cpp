@@ -5,6 +5,7 @@
 #include "app/player_lyrics_link.h"
 #include "core/async/error_text.h"
 #include "core/bloc/app_bloc.h"
+#include "core/event_bus/warning_notice.h"
 #include "core/i18n/app_locale.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
@@ -454,6 +455,9 @@ void Application::createShellBlocs()
     // The colours follow every save of the theme settings.
     m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
         &m_shellContext, [](const ThemeSettingsSavedEvent &) { applyAppTheme(); });
+    // The store's warnings reach the toast layer.
+    m_warningSubscription = appEventBus().on<WarningNotice>(&m_shellContext,
+        [](const WarningNotice &notice) { showWarningToast(notice.message); });
 
     if (m_desktop)
         m_desktop->startHotkeys();

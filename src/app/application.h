@@ -214,6 +214,7 @@ private:
     std::unique_ptr<ConnectingOverlay> m_connecting;
     EventSubscription m_languageSubscription;
     EventSubscription m_themeSubscription;
+    EventSubscription m_warningSubscription;
     QObject m_shellContext; // bounds the listeners of the shell's state machines
     bool m_playbackServiceRan = false;
     bool m_tasksWereIdle = true;

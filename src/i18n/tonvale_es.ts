@@ -1372,6 +1372,10 @@
         <source>Speed</source>
         <translation>Velocidad</translation>
     </message>
+    <message>
+        <source>year: </source>
+        <translation>Año: </translation>
+    </message>
 </context>
 <context>
     <name>SongMenuPanel</name>

@@ -1369,6 +1369,10 @@
         <source>Speed</source>
         <translation>播放速度</translation>
     </message>
+    <message>
+        <source>year: </source>
+        <translation>年代: </translation>
+    </message>
 </context>
 <context>
     <name>SongMenuPanel</name>

@@ -1,6 +1,8 @@
 #include "store/music_service_ext.h"
 
 #include "core/async/error_text.h"
+#include "core/event_bus/app_event_bus.h"
+#include "core/event_bus/warning_notice.h"
 #include "core/http/http_failure.h"
 #include "core/log/app_logger.h"
 #include "service/music_service.h"
@@ -9,6 +11,7 @@
 #include "store/list_clauses.h"
 #include "store/song_queries.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -649,7 +652,8 @@ QCoro::Task<SongRecord> refreshStoredSong(SongRecord song)
 {
     const std::shared_ptr<MusicService> service = currentMusicService();
     if (!service) {
-        logWarning(kTag, QStringLiteral("Not connected to the music service"));
+        appEventBus().fire(WarningNotice{
+            QCoreApplication::translate("SongMenu", "Not connected to the music service")});
         co_return song;
     }
     const QString itemId = song.id;

@@ -16,10 +16,12 @@
 #include "shell/window/exit_sequence.h"
 #include "shell/window/window_bloc.h"
 #include "store/library_store.h"
+#include "store/music_service_ext.h"
 #include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/qml_harness.h"
 #include "support/test_http_server.h"
+#include "views/songs/song_actions.h"
 #include "views/toast_host.h"
 
 #include <QDir>
@@ -347,6 +349,41 @@ TEST(Application, AnExpiredSessionShowsTheReloginNotice)
         HttpFailure);
     EXPECT_TRUE(toastMessages(app).contains(QStringLiteral("Re-logging in...")))
         << toastMessages(app).join(u'|').toStdString();
+}
+
+TEST(Application, WithoutAServerRefreshingASongWarnsTheUser)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+    const SongRecord song = storedSong();
+    EXPECT_EQ(wait(refreshStoredSong(song)).title, song.title) << "the same song comes back";
+    EXPECT_TRUE(spinUntil([&] {
+        return toastMessages(app).contains(QStringLiteral("Not connected to the music service"));
+    }));
+}
+
+TEST(Application, TheAlbumOfASongOpensWithItsYearInTheUsersLanguage)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+    app.loginSwitch()->hide();
+    installAppTranslation(QStringLiteral("es"));
+    SongRecord song = storedSong();
+    song.album = QStringLiteral("早晨");
+    song.year = 2001;
+    SongActions::openAlbumSongs(song);
+    QQuickItem *page = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        page = findItem(app.mainWindow()->contentItem(), QStringLiteral("songListPage"));
+        return page != nullptr;
+    }));
+    const QVariantMap info
+        = page->property("controller").value<QObject *>()->property("pageInfo").toMap();
+    EXPECT_EQ(info.value(QStringLiteral("pageSubTitle")).toString(), u"Año: 2001");
+    installAppTranslation(QStringLiteral("en"));
+    Router::currentSlot()->pop();
 }
 
 TEST(Application, NoObjectOutlivesTheApplicationObject)

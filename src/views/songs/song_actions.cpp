@@ -225,7 +225,8 @@ void openAlbumSongs(const SongRecord &song)
     page.type = QStringLiteral("album");
     page.id = song.albumId;
     page.pageTitle = song.album;
-    page.pageSubTitle = QStringLiteral("year: ") + QString::number(song.year.value_or(1970));
+    page.pageSubTitle = QCoreApplication::translate("SongMenu", "year: ")
+        + QString::number(song.year.value_or(1970));
     openSongsPage(page);
 }
 
