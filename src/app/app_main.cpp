@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 #include "app/application.h"
+#include "app/desktop_integration.h"
 #include "core/async/error_text.h"
 
 #include "core/event_bus/app_event_bus.h"
@@ -18,6 +19,7 @@
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "shell/background/custom_background.h"
+#include "shell/hotkeys/system_hotkey_service.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/theme/theme_colors.h"
 #include "shell/theme_state.h"
@@ -203,6 +205,10 @@ QCoro::Task<void> appMainAsync(Application &app)
         co_await app.httpClients().init(interceptors, userAgent);
         app.httpClients().startPeriodicRecreation();
         app.createUtilityChannel();
+        // No hotkey of an earlier run stays: the stored ones are registered after the first
+        // frame.
+        if (DesktopIntegration *desktop = app.desktop())
+            co_await desktop->hotkeyService().unregisterAll();
         logDebug(appTag, QStringLiteral("设置时间..."));
         logDebug(appTag, QStringLiteral("全局设置..."));
         co_await globalInit(app);

@@ -20,8 +20,16 @@
 
 namespace {
 
+std::function<std::unique_ptr<SystemHotkeyService>()> &hotkeyServiceFactory()
+{
+    static std::function<std::unique_ptr<SystemHotkeyService>()> factory;
+    return factory;
+}
+
 std::unique_ptr<SystemHotkeyService> platformHotkeyService()
 {
+    if (hotkeyServiceFactory())
+        return hotkeyServiceFactory()();
     if (std::unique_ptr<X11HotkeyService> x11 = X11HotkeyService::create())
         return x11;
     return std::make_unique<UnavailableHotkeyService>();
@@ -50,6 +58,11 @@ DesktopIntegration::DesktopIntegration(Environment env)
 }
 
 DesktopIntegration::~DesktopIntegration() = default;
+
+void setSystemHotkeyServiceFactory(std::function<std::unique_ptr<SystemHotkeyService>()> make)
+{
+    hotkeyServiceFactory() = std::move(make);
+}
 
 void DesktopIntegration::startHotkeys()
 {

@@ -54,6 +54,10 @@ private:
     QObject m_context;
 };
 
+// The system hotkeys of the next DesktopIntegration come from `make` instead of the platform
+// (tests); an empty function brings back the platform's.
+void setSystemHotkeyServiceFactory(std::function<std::unique_ptr<SystemHotkeyService>()> make);
+
 class Application;
 // What a pressed hotkey action does in the running app.
 void performHotkeyAction(Application &app, HotKeyAction action);

@@ -7,6 +7,7 @@
 #include "playback/play_service_bloc.h"
 #include "shell/audio_handler.h"
 #include "shell/hotkeys/menu_bar_controller.h"
+#include "shell/hotkeys/system_hotkey_service.h"
 #include "shell/login_page_switch.h"
 #include "shell/mpris_service.h"
 #include "shell/music_bar/music_bar_model.h"
@@ -384,6 +385,58 @@ TEST(Application, TheAlbumOfASongOpensWithItsYearInTheUsersLanguage)
     EXPECT_EQ(info.value(QStringLiteral("pageSubTitle")).toString(), u"Año: 2001");
     installAppTranslation(QStringLiteral("en"));
     Router::currentSlot()->pop();
+}
+
+// System hotkeys that only note what the app asks of them.
+class RecordingHotkeys : public SystemHotkeyService
+{
+public:
+    explicit RecordingHotkeys(std::shared_ptr<QStringList> calls)
+        : m_calls(std::move(calls))
+    {
+    }
+    QCoro::Task<void> registerHotkey(SystemHotkey hotkey, std::function<void()>) override
+    {
+        *m_calls << QStringLiteral("register ") + hotkey.identifier;
+        co_return;
+    }
+    QCoro::Task<void> unregisterHotkey(QString identifier) override
+    {
+        *m_calls << QStringLiteral("unregister ") + identifier;
+        co_return;
+    }
+    QCoro::Task<void> unregisterAll() override
+    {
+        *m_calls << QStringLiteral("unregisterAll");
+        co_return;
+    }
+
+private:
+    std::shared_ptr<QStringList> m_calls;
+};
+
+TEST(Application, EveryHotkeyIsUnregisteredBeforeTheStoredOnesAreRegistered)
+{
+    storeGroup(QStringLiteral("desktop_settings"),
+        QStringLiteral(R"({"systemHotkeyActions":["playOrPause","next"]})"));
+    auto calls = std::make_shared<QStringList>();
+    setSystemHotkeyServiceFactory([calls] { return std::make_unique<RecordingHotkeys>(calls); });
+    {
+        Application app;
+        wait(app.start());
+        ASSERT_TRUE(
+            spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+        ASSERT_TRUE(spinUntil([&] { return calls->size() >= 3; }))
+            << calls->join(u'|').toStdString();
+        EXPECT_EQ(calls->value(0), QStringLiteral("unregisterAll"))
+            << calls->join(u'|').toStdString();
+        EXPECT_EQ(calls->mid(1),
+            (QStringList{QStringLiteral("register playOrPause"), QStringLiteral("register next")}));
+    }
+    setSystemHotkeyServiceFactory({});
+    PreferencesStore store;
+    store.openDefault();
+    store.remove(QStringLiteral("desktop_settings"));
 }
 
 TEST(Application, NoObjectOutlivesTheApplicationObject)
