@@ -95,8 +95,14 @@ QCoro::Task<void> NextSongPrecache::precacheNextSong(SongCachedEvent event)
     const bool finalExists = QFileInfo::exists(finalFile);
     const std::optional<AudioInfo> now = m_queue.currentItem();
     const bool becameCurrent = now && now->id == id;
-    if (!ok)
-        co_return; // the ".temp" file goes at the next start
+    if (!ok) {
+        // A failed copy is no song: nothing of it stays.
+        QFile::remove(temp);
+        if (const auto entry = m_copies.find(id);
+            entry != m_copies.end() && entry->second.second == token)
+            m_copies.erase(entry);
+        co_return;
+    }
     if (finalExists || becameCurrent) {
         // The player fetched the song itself meanwhile.
         logDebug(kTag, QStringLiteral("删除缓存：") + next->title);

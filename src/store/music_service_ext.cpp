@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -58,20 +59,46 @@ QList<SortOption> sortOptions(const QList<SortType> &sorts)
     return options;
 }
 
+// What tells two items of a paged read apart: a playlist entry by its own id (one song may
+// stand twice in a playlist), a song by its id, an artist by its id.
+QString pagedItemKey(const Song &song)
+{
+    return song.removeId ? QStringLiteral("e:") + *song.removeId : QStringLiteral("s:") + song.id;
+}
+
+QString pagedItemKey(const ArtistRecord &artist)
+{
+    return artist.artist.itemId;
+}
+
 // Pages of 500 from page 1 until one of the stop rules holds; `enough` ends the reading early.
+// Each item is kept once. A page that brings no item not seen before ends the reading too: a
+// server that answers every page with the same or a reshuffled list (a random order without a
+// total) would otherwise be read for ever.
 template <typename T>
 QCoro::Task<QList<T>> readAllPages(std::function<QCoro::Task<PagedResult<T>>(qint64)> fetch,
     std::function<bool(const QList<T> &)> enough = {}, std::function<bool(const T &)> take = {})
 {
     QList<T> all;
+    QSet<QString> seen;
     for (qint64 page = 1;; ++page) {
         const PagedResult<T> result = co_await fetch(page);
         if (result.answered() == 0)
             break;
-        for (const T &item : result.items)
+        qsizetype added = 0;
+        for (const T &item : result.items) {
+            if (seen.contains(pagedItemKey(item)))
+                continue;
+            seen.insert(pagedItemKey(item));
+            ++added;
             if (!take || take(item))
                 all << item;
+        }
         if (enough && enough(all))
+            break;
+        // A page of only unreadable items says nothing new either, unless a total bounds the
+        // reading.
+        if (added == 0 && !(result.items.isEmpty() && result.total))
             break;
         if (!result.hasMore())
             break;

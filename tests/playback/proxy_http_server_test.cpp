@@ -30,6 +30,7 @@ struct Upstream
     int status = 200;
     qint64 pieceSize = 16 * 1024;
     int intervalMs = 0; // between pieces; 0 sends everything at once
+    QByteArray contentType = "audio/flac";
 };
 
 QByteArray songBytes(qint64 size)
@@ -63,7 +64,7 @@ void serveSong(TestHttpServer &server, const QByteArray &data, Upstream how)
                 status = QHttpServerResponder::StatusCode::PartialContent;
             }
             out->writeStatusLine(status);
-            out->writeHeader("Content-Type", "audio/flac");
+            out->writeHeader("Content-Type", how.contentType);
             if (how.acceptRanges)
                 out->writeHeader("Accept-Ranges", "bytes");
             if (status == QHttpServerResponder::StatusCode::PartialContent)
@@ -311,6 +312,14 @@ TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
         {"cut short of its length", Upstream{true, false, 40 * 1024, 200, 8 * 1024, 2}, false},
         {"chunked and cut", Upstream{true, true, 40 * 1024, 200, 8 * 1024, 2}, false},
         {"refused", Upstream{true, false, std::nullopt, 503, 8 * 1024, 2}, false},
+        {"audio named application/ogg",
+            Upstream{true, false, std::nullopt, 200, 8 * 1024, 2, "application/ogg"}, true},
+        {"audio named video/mp4",
+            Upstream{true, false, std::nullopt, 200, 8 * 1024, 2, "video/mp4"}, true},
+        // A server's error page or error answer sent with status 200 is no song.
+        {"an HTML page", Upstream{true, false, std::nullopt, 200, 8 * 1024, 2, "text/html"}, false},
+        {"a JSON error", Upstream{true, false, std::nullopt, 200, 8 * 1024, 2, "application/json"},
+            false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,12 @@
 #include "store/music_service_ext.h"
 
+#include "core/http/http_request_client.h"
+#include "core/http/token_refresh_interceptor.h"
+#include "service/config/music_server_settings.h"
+#include "service/jellyfin/media_browser_fake_server.h"
+#include "service/jellyfin/media_browser_service.h"
 #include "service/music_service.h"
+#include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
 #include "store/local_music.h"
@@ -504,3 +510,59 @@ TEST_F(MusicServiceExtTest, LocalMusicAndDeletingFiles)
 }
 
 } // namespace
+
+// A whole playlist read in random order from a Jellyfin or Emby server, whose shuffled pages
+// carry no total: the reading ends once a page brings nothing new, with every entry once.
+TEST_F(MusicServiceExtTest, AWholeRandomMediaBrowserPlaylistIsReadOnce)
+{
+    for (const MusicServerType kind : {MusicServerType::jellyfin, MusicServerType::emby}) {
+        SCOPED_TRACE(enumName(kind).toStdString());
+        TestHttpServer server;
+        FakeMediaBrowser fake(server);
+        FakeMediaLibrary library(fake, 40, 10, 3);
+        // The entries of the playlist: every song once, "Kept" twice, each with its entry id.
+        QList<QJsonObject> entries;
+        for (const QJsonObject &song : std::as_const(library.songs)) {
+            QJsonObject entry = song;
+            entry.insert("PlaylistItemId", QString("e-" + song.value("Id").toString()));
+            entries << entry;
+        }
+        QJsonObject twice = library.songs.first();
+        twice.insert("PlaylistItemId", "e-again");
+        entries << twice;
+        int reads = 0;
+        fake.authed("/Playlists/pl1/Items", [&](const TestHttpServer::Request &r) {
+            ++reads;
+            return FakeMediaLibrary::page(entries, r);
+        });
+
+        MusicServerSettings settings;
+        settings.deviceId = QStringLiteral("dev-1");
+        ServerConfig &config = settings.putServer(ServerConfig::init(
+            {credentialOf("alice", "secret")}, {HostInfo{server.baseUrl() + "/"}}, kind));
+        auto second = std::make_shared<HttpRequestClient>();
+        auto client = std::make_shared<HttpRequestClient>();
+        client->addInterceptor(std::make_shared<TokenRefreshInterceptor>(second));
+        std::shared_ptr<MediaBrowserService> service;
+        if (kind == MusicServerType::emby)
+            service = std::make_shared<EmbyService>(config, MusicServiceClients{client, second});
+        else
+            service
+                = std::make_shared<JellyfinService>(config, MusicServiceClients{client, second});
+        ASSERT_TRUE(valueOf(service->connect()));
+
+        const PagedResult<SongRecord> all = valueOf(MusicServiceExt::songsInPlaylist(service,
+            QStringLiteral("pl1"), QStringLiteral("Mix"), 0, QList<SortType>{SortType::random}));
+        QStringList got;
+        for (const SongRecord &song : all.items)
+            got << song.removeId.value_or(QString());
+        std::sort(got.begin(), got.end());
+        QStringList expected;
+        for (const QJsonObject &entry : std::as_const(entries))
+            expected << entry.value("PlaylistItemId").toString();
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+        // The second page repeats the first: nothing after it is asked for.
+        EXPECT_EQ(reads, 2);
+    }
+}

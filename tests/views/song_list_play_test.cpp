@@ -4,15 +4,20 @@
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/native_library.h"
 #include "playback/player_manager.h"
+#include "service/audio_station/audio_station_service.h"
+#include "service/audio_station/fake_dsm.h"
+#include "service/interceptors/server_kind_interceptors.h"
 #include "service/server_capabilities.h"
+#include "service/service_test_support.h"
 #include "service/settings/app_settings.h"
 #include "shell/route_event.h"
 #include "store/cache/custom_cache_manager.h"
+#include "store/music_service_ext.h"
+#include "support/log_capture.h"
 #include "support/song_library_fixture.h"
 #include "views/songs/song_actions.h"
 #include "views/songs/song_list_controller.h"
 #include "views/songs/song_page_source.h"
-#include "support/log_capture.h"
 
 #include <QAbstractItemModelTester>
 #include <QProcess>
@@ -441,4 +446,154 @@ TEST(SongActionsPerKind, RemovingFromAPlaylistAsksThenSendsTheEntriesAndReloads)
     ASSERT_TRUE(confirmed->value);
     EXPECT_TRUE(*confirmed->value);
     EXPECT_EQ(library.service->calls, (QStringList{"remove pl1 e100,e101,e102"}));
+}
+
+// An Audio Station playlist on a DiskStation shaped from its web API: "getinfo" answers a window
+// of the entries, "updatesongs" replaces "limit" entries from "offset" by the songs given.
+class AudioStationPlaylist
+{
+public:
+    explicit AudioStationPlaylist(int songs)
+    {
+        for (int i = 0; i < songs; ++i)
+            entries << QStringLiteral("music_%1").arg(i);
+        const QString api = QStringLiteral("SYNO.AudioStation.Playlist");
+        dsm.paged.insert(api + QStringLiteral("/getinfo"), [this](const FakeDsm::Call &call) {
+            const qsizetype offset = call["offset"].toInt();
+            const qsizetype limit = call.has("limit") ? call["limit"].toInt() : entries.size();
+            QJsonArray window;
+            for (qsizetype i = offset; i < qMin(entries.size(), offset + limit); ++i)
+                window.append(song(entries.at(i)));
+            const QJsonObject additional{{"songs", window}, {"songs_offset", int(offset)},
+                {"songs_total", int(entries.size())}};
+            return QJsonObject{{"playlists",
+                QJsonArray{QJsonObject{{"id", id}, {"name", "Road"}, {"library", "personal"},
+                    {"type", "normal"}, {"additional", additional}}}}};
+        });
+        dsm.paged.insert(api + QStringLiteral("/updatesongs"), [this](const FakeDsm::Call &call) {
+            const QStringList songs
+                = call["songs"].isEmpty() ? QStringList() : call["songs"].split(QLatin1Char(','));
+            const qsizetype offset = call["offset"].toInt();
+            if (offset < 0) {
+                entries += songs;
+            } else {
+                entries.remove(
+                    offset, qMin<qsizetype>(call["limit"].toInt(), entries.size() - offset));
+                for (qsizetype i = 0; i < songs.size(); ++i)
+                    entries.insert(offset + i, songs.at(i));
+            }
+            return QJsonObject{};
+        });
+    }
+    static QJsonObject song(const QString &songId)
+    {
+        const QJsonObject tag{{"album", "Album"}, {"album_artist", "Artist"}, {"artist", "Artist"},
+            {"track", 1}, {"year", 2006}};
+        const QJsonObject audio{
+            {"bitrate", 320000}, {"duration", 200}, {"filesize", 1000}, {"container", "flac"}};
+        return QJsonObject{{"id", songId}, {"type", "file"}, {"title", QString("Title " + songId)},
+            {"path", QString("/music/" + songId + ".flac")},
+            {"additional",
+                QJsonObject{{"song_tag", tag}, {"song_audio", audio},
+                    {"song_rating", QJsonObject{{"rating", 0}}}}}};
+    }
+    QList<FakeDsm::Call> updates() const
+    {
+        return dsm.callsTo(
+            QStringLiteral("SYNO.AudioStation.Playlist"), QStringLiteral("updatesongs"));
+    }
+
+    FakeDsm dsm;
+    QString id = QStringLiteral("playlist_personal_normal/7");
+    QStringList entries;
+};
+
+TEST(SongActionsPerKind, RemovingFromAnAudioStationPlaylistReplacesTheWindowByTheSongsThatStay)
+{
+    SongLibraryFixture library(MusicServerType::audioStation);
+    AudioStationPlaylist server(12);
+    ServerConfig config = configOf(MusicServerType::audioStation, {server.dsm.base()});
+    config.id = QStringLiteral("srv");
+    ServerConfig &entry = library.servers.putServer(config);
+    auto client = std::make_shared<HttpRequestClient>();
+    client->addInterceptor(std::make_shared<AudioStationInterceptor>());
+    auto service = std::make_shared<AudioStationService>(
+        entry, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
+    entry.service = service;
+    wait(library.hub->init(&library.servers));
+    ASSERT_TRUE(valueOf(service->connect()));
+    const QString listKey
+        = defaultRowKey(QStringLiteral("audioStation"), QStringLiteral("srv"), server.id);
+
+    struct Case
+    {
+        const char *name;
+        QList<int> removed; // places, counted from 0
+        QList<int> unstored; // places whose entries the store lacks
+        bool sent;
+        const char *offset;
+        const char *limit;
+        const char *songs;
+    } cases[] = {
+        {"2 and 5", {5, 2}, {}, true, "2", "4", "music_3,music_4"},
+        {"8 and 11", {8, 11}, {}, true, "8", "4", "music_9,music_10"},
+        {"one song", {0}, {}, true, "0", "1", ""},
+        {"a place of the window is not stored", {2, 5}, {4}, false, "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.entries.clear();
+        for (int i = 0; i < 12; ++i)
+            server.entries << QStringLiteral("music_%1").arg(i);
+        // The list as the songs page reads it: every entry stored with its place.
+        wait(MusicServiceExt::songsInPlaylist(
+            service, server.id, QStringLiteral("Road"), 0, QList<SortType>{SortType::idAsc}));
+        for (int place : c.unstored)
+            wait(library.db->execute(QStringLiteral("DELETE FROM song_list_relation WHERE "
+                                                    "song_list_id = ? AND remove_id = ?"),
+                {listKey, QString::number(place)}));
+        QList<SongRecord> songs;
+        QStringList kept = server.entries;
+        for (int place : c.removed) {
+            SongRecord song = SongRecord(Song());
+            song.id = server.entries.at(place);
+            song.title = QStringLiteral("Title ") + song.id;
+            song.removeId = QString::number(place);
+            songs << song;
+            kept.removeOne(song.id);
+        }
+        const QStringList before = server.entries;
+        server.dsm.calls.clear();
+        library.timers.fireAll();
+
+        SongListController list;
+        list.setPageInfo(pageOf(QStringLiteral("song_list"), server.id, QStringLiteral("Road")),
+            PlayMode::all, false, false);
+        auto removal = start(list.removeFromPlaylist(songs));
+        ASSERT_TRUE(
+            settle([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
+        library.dialogs->close(true);
+        ASSERT_TRUE(settle([&] { return removal->done; }));
+        ASSERT_TRUE(removal->value);
+        EXPECT_EQ(*removal->value, c.sent);
+        const QList<FakeDsm::Call> updates = server.updates();
+        if (!c.sent) {
+            EXPECT_TRUE(updates.isEmpty());
+            EXPECT_EQ(server.entries, before);
+            EXPECT_EQ(
+                library.toastTexts().value(library.toastTexts().size() - 1), u"Delete failed");
+            continue;
+        }
+        ASSERT_EQ(updates.size(), 1);
+        EXPECT_EQ(updates.first()["offset"], QString::fromLatin1(c.offset));
+        EXPECT_EQ(updates.first()["limit"], QString::fromLatin1(c.limit));
+        EXPECT_EQ(updates.first()["songs"], QString::fromLatin1(c.songs));
+        // Only the chosen songs left the playlist, and the others kept their order.
+        EXPECT_EQ(server.entries, kept);
+    }
+
+    // A change without songs, window or name sends nothing: no rename to an empty name.
+    server.dsm.calls.clear();
+    EXPECT_FALSE(valueOf(service->changePlaylistItems(PlaylistChange{server.id})));
+    EXPECT_TRUE(server.dsm.libraryCalls().isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "playback/proxy/proxy_stream_source.h"
 
 #include "core/async/error_text.h"
+#include "core/http/audio_content_type.h"
 #include "core/http/http_client_holder.h"
 #include "core/http/http_failure.h"
 #include "core/log/app_logger.h"
@@ -322,6 +323,10 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
         download->acceptRanges = !ranges.isEmpty() && ranges.toLower() != "none";
         const QString type
             = singleLine(QString::fromUtf8(headerOf(*download->stream, "content-type")));
+        // An error page sent with status 200 is not kept in the song cache as the song.
+        if (!mayBeAudioContentType(type))
+            throw std::runtime_error(
+                QStringLiteral("the answer is no audio: %1").arg(type).toStdString());
         download->contentType = type.isEmpty() ? QStringLiteral("audio/mpeg") : type;
 
         QDir().mkpath(QFileInfo(partFile()).absolutePath());

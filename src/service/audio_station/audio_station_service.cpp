@@ -954,9 +954,12 @@ QCoro::Task<bool> AudioStationService::changePlaylistItems(PlaylistChange change
         // Offset -1 with limit 0 appends.
         parameters += HttpQuery{{QStringLiteral("offset"), QStringLiteral("-1")},
             {QStringLiteral("limit"), QStringLiteral("0")}, {QStringLiteral("songs"), songs}};
-    } else {
+    } else if (change.name && !change.name->isEmpty()) {
         method = QStringLiteral("rename");
-        parameters.append({QStringLiteral("new_name"), change.name.value_or(QString())});
+        parameters.append({QStringLiteral("new_name"), *change.name});
+    } else {
+        // Nothing to change: a rename without a name would blank the playlist's name.
+        co_return false;
     }
     const Call webCall{QStringLiteral("SYNO.AudioStation.Playlist"), method, QStringLiteral("2"),
         parameters, true, false};

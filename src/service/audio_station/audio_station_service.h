@@ -95,6 +95,7 @@ public:
     QCoro::Task<bool> setRating(int rating, ItemTarget target) override;
     QCoro::Task<std::optional<QString>> createPlaylist(CreatePlaylistRequest request) override;
     // `indexesToRemove` is a window [offset, count] of places replaced by the songs to add.
+    // A change with no window, no song and no name sends nothing and answers false.
     QCoro::Task<bool> changePlaylistItems(PlaylistChange change) override;
     QCoro::Task<bool> deletePlaylist(QString playlistId) override;
 

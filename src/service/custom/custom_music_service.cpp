@@ -1,6 +1,7 @@
 #include "service/custom/custom_music_service.h"
 
 #include "core/async/error_text.h"
+#include "core/http/audio_content_type.h"
 #include "core/http/http_client_holder.h"
 #include "core/http/http_failure.h"
 #include "core/http/shared_http_client.h"
@@ -143,6 +144,7 @@ QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(
     std::shared_ptr<HttpCancelToken> cancelToken, QString filePath, QString url)
 {
     std::exception_ptr failure;
+    bool started = false;
     try {
         auto client = co_await sharedHttpClient();
         HttpHeaders noHeaders;
@@ -150,7 +152,15 @@ QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(
             = co_await client->getStream(url, noHeaders, cancelToken);
         if (cancelToken && cancelToken->isCancelled())
             co_return false;
+        // Servers answer some errors with status 200: text, JSON, XML or HTML is no song.
+        for (const auto &[name, value] : stream->headers()) {
+            if (name.compare("content-type", Qt::CaseInsensitive) == 0
+                && !mayBeAudioContentType(QString::fromLatin1(value)))
+                throw std::runtime_error(
+                    "the answer is no audio: " + value.left(100).toStdString());
+        }
         QDir().mkpath(QFileInfo(filePath).absolutePath());
+        started = true;
         QFile file(filePath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error(QString("cannot write " + filePath).toStdString());
@@ -188,6 +198,9 @@ QCoro::Task<bool> CustomMusicServiceImpl::downloadSong(
     } catch (...) {
         failure = std::current_exception();
     }
+    // What was written of a failed answer is no song.
+    if (started)
+        QFile::remove(filePath);
     logError(customTag, QStringLiteral("下载歌曲失败：") + errorText(failure));
     co_return false;
 }

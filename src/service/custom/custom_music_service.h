@@ -42,7 +42,8 @@ public:
     QCoro::Task<bool> confirmLyrics(Confirmation confirmation);
 
     // Writes the whole body of `url` to `filePath` (parents created, an existing file
-    // replaced). False when cancelled or on any failure; a partly written file stays.
+    // replaced). False when cancelled or on any failure, an answer that is text, JSON, XML or
+    // HTML or one shorter than its announced length included; the file is then deleted.
     QCoro::Task<bool> downloadSong(
         std::shared_ptr<HttpCancelToken> cancelToken, QString filePath, QString url);
 };

@@ -152,14 +152,16 @@ QCoro::Task<PagedResult<Song>> PlexService::songList(SongListQuery query)
     appendIfGiven(list.filters, QStringLiteral("artist.id"), query.artistId);
     appendIfGiven(list.filters, QStringLiteral("album.id"), query.albumId);
     const QList<Answer> answers = co_await sectionAnswers(*key, list, query.page, query.size);
-    co_return pageOf(answers, reader(songFromPlex), query.page, query.size);
+    co_return pageOf(answers, reader(listedSongFromPlex), query.page, query.size);
 }
 
 QCoro::Task<PagedResult<Song>> PlexService::albumSongs(AlbumSongsQuery query)
 {
     const HttpQuery params{{QStringLiteral("excludeAllLeaves"), QStringLiteral("1")}};
     const Answer answer = co_await fetchXml(metadataPath(query.albumId, "/children"), params);
-    co_return PagedResult<Song>{answer.items(reader(songFromPlex)), answer.total(), 1, 0};
+    qint64 leftOut = 0;
+    QList<Song> songs = answer.items(reader(listedSongFromPlex), &leftOut);
+    co_return PagedResult<Song>{std::move(songs), answer.total(), 1, 0, leftOut};
 }
 
 QCoro::Task<std::optional<Song>> PlexService::songInfo(QString songId)
@@ -195,19 +197,25 @@ QCoro::Task<PagedResult<FolderEntry>> PlexService::folders(FolderQuery query)
     appendIfGiven(params, QStringLiteral("parent"), query.folderId);
     const Answer answer = co_await fetchXml(sectionPath(*key, "folder"), params);
     const auto folder = reader(mediaFolderFromPlex);
-    const auto song = reader(songFromPlex);
+    const auto song = reader(listedSongFromPlex);
+    qint64 leftOut = 0;
     QList<FolderEntry> entries = answer.read([&] {
         QList<FolderEntry> read;
         for (const XmlElement &item : answer.root.children) {
             const std::optional<QString> type = item.attribute(u"type");
-            if (!type)
+            if (!type) {
                 read.append(folder(item));
-            else if (*type == QLatin1String("track"))
-                read.append(song(item));
+            } else if (*type == QLatin1String("track")) {
+                if (std::optional<Song> track = song(item))
+                    read.append(std::move(*track));
+                else
+                    ++leftOut;
+            }
         }
         return read;
     });
-    co_return PagedResult<FolderEntry>{std::move(entries), answer.total(), query.page, query.size};
+    co_return PagedResult<FolderEntry>{
+        std::move(entries), answer.total(), query.page, query.size, leftOut};
 }
 
 QCoro::Task<QList<Genre>> PlexService::genres()
@@ -262,8 +270,9 @@ QCoro::Task<PagedResult<Song>> PlexService::playlistSongs(PlaylistSongsQuery que
         = HttpQuery{{QStringLiteral("type"), QString::fromLatin1(PlexListRequest::trackType)}}
         + plexPaging(start, query.size);
     const Answer answer = co_await fetchXml(playlistPath(query.playlistId, "/items"), params);
-    PagedResult<Song> result{
-        answer.items(reader(songFromPlex)), answer.total(), query.page, query.size};
+    qint64 leftOut = 0;
+    QList<Song> songs = answer.items(reader(listedSongFromPlex), &leftOut);
+    PagedResult<Song> result{std::move(songs), answer.total(), query.page, query.size, leftOut};
     if (random) {
         std::mt19937 engine(QRandomGenerator::global()->generate());
         std::shuffle(result.items.begin(), result.items.end(), engine);

@@ -3,6 +3,7 @@
 #include "core/util/utils.h"
 #include "service/model/model_read_error.h"
 #include "service/navidrome/navidrome_readers.h"
+#include "service/service_log.h"
 
 #include <QStringBuilder>
 
@@ -188,6 +189,21 @@ Song songFromPlex(const XmlElement &e, const QString &sectionId, const QString &
     return song;
 }
 
+std::optional<Song> listedSongFromPlex(
+    const XmlElement &e, const QString &sectionId, const QString &serverId)
+{
+    const XmlElement *media = e.child(u"Media");
+    const char *missing = !media ? "Media" : !media->child(u"Part") ? "Part" : nullptr;
+    if (missing) {
+        serviceLog(LogLevel::warning,
+            u"track left out (ratingKey: " % text(e, u"ratingKey", QString()) % u", title: "
+                % text(e, u"title", QString()) % u"): no \"" % QLatin1String(missing)
+                % u"\" element");
+        return std::nullopt;
+    }
+    return songFromPlex(e, sectionId, serverId);
+}
+
 Artist artistFromPlex(const XmlElement &e, const QString &sectionId, const QString &serverId)
 {
     Artist artist;
@@ -279,9 +295,10 @@ SearchResult searchResultFromPlex(
     for (const XmlElement &hub : root.children) {
         const auto type = text(hub, u"type");
         for (const XmlElement &item : hub.children) {
-            if (type == QStringLiteral("track"))
-                result.songs.append(songFromPlex(item, sectionId, serverId));
-            else if (type == QStringLiteral("album"))
+            if (type == QStringLiteral("track")) {
+                if (std::optional<Song> song = listedSongFromPlex(item, sectionId, serverId))
+                    result.songs.append(std::move(*song));
+            } else if (type == QStringLiteral("album"))
                 result.albums.append(albumFromPlex(item, sectionId, serverId));
             else if (type == QStringLiteral("artist"))
                 result.artists.append(artistFromPlex(item, sectionId, serverId));

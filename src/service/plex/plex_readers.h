@@ -44,6 +44,10 @@ std::optional<QDateTime> parsePlexEpochSeconds(const std::optional<QString> &tex
 // The entity readers of Plex answers. `sectionId` is the selected library section ("default"
 // when none), `serverId` the configuration's id.
 Song songFromPlex(const XmlElement &element, const QString &sectionId, const QString &serverId);
+// A track of a list: none, with a warning in the log, for a track without a "Media" element or
+// without a "Part" in it (nothing to play); the list goes on without it.
+std::optional<Song> listedSongFromPlex(
+    const XmlElement &element, const QString &sectionId, const QString &serverId);
 Artist artistFromPlex(const XmlElement &element, const QString &sectionId, const QString &serverId);
 Album albumFromPlex(const XmlElement &element, const QString &sectionId, const QString &serverId);
 Playlist playlistFromPlex(const XmlElement &element, const QString &sectionId,

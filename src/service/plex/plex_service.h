@@ -28,6 +28,13 @@ auto readPlexAnswer(const HttpRequestOptions &request, Read read) -> decltype(re
     }
 }
 
+template <typename T> struct IsOptional : std::false_type
+{
+};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type
+{
+};
+
 // The account service every Plex sign-in goes to; the "music_server" settings group may name
 // another (tests do).
 inline constexpr auto plexAccountBase = "https://plex.tv";
@@ -162,16 +169,32 @@ private:
         {
             return readPlexAnswer(request, read);
         }
-        // Every element child of the root by `read`, in answer order.
-        template <typename Read> auto items(Read read) const
+        // Every element child of the root by `read`, in answer order. A reader that answers
+        // an optional leaves out the items it answers none for; `leftOut` counts them.
+        template <typename Read> auto items(Read read, qint64 *leftOut = nullptr) const
         {
-            return readPlexAnswer(request, [&] {
-                QList<decltype(read(root))> all;
-                all.reserve(root.children.size());
-                for (const XmlElement &item : root.children)
-                    all.append(read(item));
-                return all;
-            });
+            using Value = decltype(read(root));
+            if constexpr (IsOptional<Value>::value) {
+                return readPlexAnswer(request, [&] {
+                    QList<typename Value::value_type> all;
+                    all.reserve(root.children.size());
+                    for (const XmlElement &item : root.children) {
+                        if (Value value = read(item))
+                            all.append(std::move(*value));
+                        else if (leftOut)
+                            ++*leftOut;
+                    }
+                    return all;
+                });
+            } else {
+                return readPlexAnswer(request, [&] {
+                    QList<Value> all;
+                    all.reserve(root.children.size());
+                    for (const XmlElement &item : root.children)
+                        all.append(read(item));
+                    return all;
+                });
+            }
         }
         // "totalSize", 0 when missing.
         qint64 total() const;
@@ -209,12 +232,15 @@ private:
     template <typename Read>
     static auto pageOf(const QList<Answer> &answers, Read read, qint64 page, qint64 size)
     {
-        PagedResult<std::invoke_result_t<Read, const XmlElement &>> result;
+        using Value = std::invoke_result_t<Read, const XmlElement &>;
+        using Item = typename std::conditional_t<IsOptional<Value>::value, Value,
+            std::optional<Value>>::value_type;
+        PagedResult<Item> result;
         result.page = size > 0 ? page : 1;
         result.pageSize = size;
         result.total = 0;
         for (const Answer &answer : answers) {
-            result.items += answer.items(read);
+            result.items += answer.items(read, &result.leftOut);
             result.total = answer.total();
         }
         return result;

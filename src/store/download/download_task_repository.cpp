@@ -2,6 +2,7 @@
 
 #include "core/async/error_text.h"
 #include "core/event_bus/app_event_bus.h"
+#include "core/http/audio_content_type.h"
 #include "core/http/http_client_holder.h"
 #include "core/log/app_logger.h"
 #include "core/redact.h"
@@ -49,13 +50,6 @@ QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, QByteAr
             return value;
     }
     return {};
-}
-
-bool isAudioType(const QString &contentType)
-{
-    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-    return type.startsWith(QStringLiteral("audio/"))
-        || type == QStringLiteral("application/octet-stream");
 }
 
 struct TransferFailure
@@ -314,10 +308,11 @@ QCoro::Task<std::optional<QString>> DownloadTaskRepository::downloadWithProgress
             = co_await client->getStream(address, noHeaders, token);
         if (token->isCancelled())
             throw TransferFailure{QStringLiteral("cancelled")};
-        // Servers of the Subsonic family answer errors with status 200: only audio is a song.
+        // Servers of the Subsonic family answer errors with status 200: an answer that is
+        // text, JSON, XML or HTML is no song.
         const QString contentType
             = QString::fromLatin1(headerOf(stream->headers(), "Content-Type"));
-        if (!isAudioType(contentType))
+        if (!mayBeAudioContentType(contentType))
             throw TransferFailure{QStringLiteral("the answer is no audio: ") + contentType};
         const QByteArray lengthHeader = headerOf(stream->headers(), "Content-Length");
         bool hasLength = false;

@@ -195,3 +195,20 @@ QCoro::Task<qint64> deleteRelationsOfSongs(QStringList ids)
     const QString column = QStringLiteral("song_id");
     co_return co_await deleteIn(table, column, ids);
 }
+
+QCoro::Task<QList<PlaylistEntryItem>> playlistEntriesInRange(
+    QString playlistKey, qint64 low, qint64 high)
+{
+    auto db = requireLibraryDatabase();
+    // Only remove ids made of digits are places; the cast alone would read "x" as 0.
+    const QString sql = QStringLiteral(
+        "SELECT b.remove_id, a.item_id FROM song_list_relation b LEFT JOIN song a ON a._id = "
+        "b.song_id WHERE b.song_list_id = ? AND b.remove_id <> '' AND b.remove_id NOT GLOB "
+        "'*[^0-9]*' AND CAST(b.remove_id AS INTEGER) BETWEEN ? AND ? ORDER BY "
+        "CAST(b.remove_id AS INTEGER)");
+    const QVariantList params{playlistKey, low, high};
+    co_return co_await db->queryAs(sql, params, [](const SqlRow &row) {
+        return PlaylistEntryItem{requiredText(row, QStringLiteral("remove_id")),
+            optionalText(row, QStringLiteral("item_id"))};
+    });
+}

@@ -69,3 +69,15 @@ QCoro::Task<qint64> deletePlaylistsOfServer(
 QCoro::Task<qint64> deletePlaylistRelationsOfServer(QString serverId);
 QCoro::Task<qint64> deletePlaylistRow(QString playlistId);
 QCoro::Task<qint64> deleteRelationsOfSongs(QStringList ids);
+
+// One entry of a playlist with the server's id of its song (none when the song row is gone).
+struct PlaylistEntryItem
+{
+    QString removeId;
+    std::optional<QString> itemId;
+    bool operator==(const PlaylistEntryItem &) const = default;
+};
+// The entries of playlist `playlistKey` whose remove id, read as a whole number, lies from
+// `low` to `high`, in that order; entries whose remove id is no number are not among them.
+QCoro::Task<QList<PlaylistEntryItem>> playlistEntriesInRange(
+    QString playlistKey, qint64 low, qint64 high);

@@ -12,6 +12,7 @@
 #include "store/local_music.h"
 #include "store/tables/local_song_table.h"
 #include "views/dialog_host.h"
+#include "views/songs/audio_station_removal.h"
 #include "views/songs/song_actions.h"
 #include "views/songs/song_page_source.h"
 #include "views/songs/song_row_texts.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <exception>
 #include <random>
+#include <stdexcept>
 
 // g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
 // call below is a named local.
@@ -724,6 +726,15 @@ QCoro::Task<bool> SongListController::removeFromPlaylist(QList<SongRecord> songs
     showLoading();
     bool done = false;
     try {
+        if (service->serverType() == MusicServerType::audioStation) {
+            const QString listKey = defaultRowKey(
+                enumName(service->serverType()), service->config().id, change.playlistId);
+            const std::optional<PlaylistChange> window
+                = co_await audioStationRemoval(change.playlistId, listKey, change.indexesToRemove);
+            if (!window)
+                throw std::runtime_error("the stored entries do not cover the songs to remove");
+            change = *window;
+        }
         done = co_await service->changePlaylistItems(change);
     } catch (...) {
         logError(QStringLiteral("SongListController"),

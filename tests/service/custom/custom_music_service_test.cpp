@@ -7,6 +7,7 @@
 #include "support/test_http_server.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -152,6 +153,44 @@ TEST_F(CustomServicesTest, DownloadWritesTheWholeBody)
     LogCapture log;
     EXPECT_FALSE(QCoro::waitFor(service.downloadSong({}, path, server.url("/song").toString())));
     EXPECT_TRUE(log.contains("[CustomMusicServiceImpl] 下载歌曲失败："));
+}
+
+// What a 200 answer holds decides: audio under any name is kept; an error page or a JSON or
+// XML error leaves no file.
+TEST_F(CustomServicesTest, DownloadKeepsOnlyAWholeAudioAnswer)
+{
+    const QByteArray audio(50000, 'a');
+    struct Case
+    {
+        const char *name;
+        TestHttpServer::Response answer;
+        bool kept;
+    } cases[] = {
+        {"audio/mpeg", {200, audio, "audio/mpeg", {}}, true},
+        {"application/ogg", {200, audio, "application/ogg", {}}, true},
+        {"video/mp4", {200, audio, "video/mp4", {}}, true},
+        {"application/x-flac", {200, audio, "application/x-flac", {}}, true},
+        {"application/octet-stream", {200, audio, "application/octet-stream", {}}, true},
+        {"an HTML error page", {200, "<html><body>Bad Gateway</body></html>", "text/html", {}},
+            false},
+        {"a JSON error", {200, R"({"error":{"code":0}})", "application/json", {}}, false},
+        {"an XML error", {200, "<error code=\"70\"/>", "text/xml; charset=UTF-8", {}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("/song", c.answer);
+        TempDir dir;
+        const QString path = dir.filePath("song.temp");
+        const bool ok
+            = QCoro::waitFor(service.downloadSong({}, path, server.url("/song").toString()));
+        EXPECT_EQ(ok, c.kept);
+        EXPECT_EQ(QFileInfo::exists(path), c.kept);
+        if (c.kept) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), audio);
+        }
+    }
 }
 
 TEST_F(CustomServicesTest, QuoteOfTheDay)

@@ -25,6 +25,9 @@ public:
         QString albumId;
         QString artistId;
         int index = 1;
+        // What the track holds to play: its "Media" with a "Part", a "Media" without a
+        // "Part", or nothing.
+        enum class Media { part, noPart, none } media = Media::part;
     };
 
     explicit FakePlexLibrary(TestHttpServer &server)
@@ -98,16 +101,22 @@ public:
 
     static QString trackXml(const Track &t)
     {
+        const QString part
+            = QStringLiteral("<Part id=\"7%1\" key=\"/library/parts/7%1/1699000000/file.flac\" "
+                             "file=\"/music/%3/%2/%1.flac\" size=\"28311552\"/>")
+                  .arg(t.id, t.albumId, t.artistId);
+        const QString media = t.media == Track::Media::none
+            ? QString()
+            : QStringLiteral("<Media id=\"6%1\" bitrate=\"941\" container=\"flac\">%2</Media>")
+                  .arg(t.id, t.media == Track::Media::part ? part : QString());
         return QStringLiteral(
             "<Track ratingKey=\"%1\" key=\"/library/metadata/%1\" type=\"track\" "
             "parentRatingKey=\"%2\" grandparentRatingKey=\"%3\" title=\"Song %1\" "
             "parentTitle=\"Album %2\" grandparentTitle=\"Artist %3\" index=\"%4\" "
-            "parentIndex=\"1\" duration=\"241500\" addedAt=\"1699000000\">"
-            "<Media id=\"6%1\" bitrate=\"941\" container=\"flac\">"
-            "<Part id=\"7%1\" key=\"/library/parts/7%1/1699000000/file.flac\" "
-            "file=\"/music/%3/%2/%1.flac\" size=\"28311552\"/></Media></Track>")
+            "parentIndex=\"1\" duration=\"241500\" addedAt=\"1699000000\">%5</Track>")
             .arg(t.id, t.albumId, t.artistId)
-            .arg(t.index);
+            .arg(t.index)
+            .arg(media);
     }
 
     QString albumXml(const QString &id) const

@@ -470,8 +470,6 @@ TEST_F(PlexLibraryTest, UnreadableAnswersFailTheListWholly)
     const std::vector<std::pair<const char *, QString>> answers{
         {"not XML", u"<MediaContainer"_qs},
         {"a total that is no number", u"<MediaContainer totalSize=\"many\"/>"_qs},
-        {"a track without its media",
-            u"<MediaContainer totalSize=\"1\"><Track ratingKey=\"1\"/></MediaContainer>"_qs},
     };
     config().selectedSectionKey = u"3"_qs;
     for (const auto &[name, body] : answers) {
@@ -481,4 +479,10 @@ TEST_F(PlexLibraryTest, UnreadableAnswersFailTheListWholly)
         ASSERT_TRUE(outcome->error);
         EXPECT_EQ(msErrorInfo(outcome->error)->type, MSExceptionType::responseParseError);
     }
+    // A track without its media is no failure of the list: it is left out, and counted.
+    library.authed(u"/library/sections/3/all"_qs,
+        u"<MediaContainer totalSize=\"1\"><Track ratingKey=\"1\"/></MediaContainer>"_qs);
+    const PagedResult<Song> page = valueOf(service->songList(SongListQuery{}));
+    EXPECT_TRUE(page.items.isEmpty());
+    EXPECT_EQ(page.leftOut, 1);
 }

@@ -391,6 +391,21 @@ TEST_F(DownloadQueueTest, OnlyAWholeAudioAnswerBecomesASong)
                 R"({"subsonic-response":{"status":"failed","error":{"code":0}}})"},
             false, {}, 0},
         {"empty audio body", empty, false, {}, 0},
+        // Audio under other names; the song's own suffix names the file.
+        {"ogg as application/ogg", ScriptedAudioServer::audio(tone, "application/ogg"), true, "mp3",
+            tone.size()},
+        {"mp4 as video/mp4", ScriptedAudioServer::audio(tone, "video/mp4"), true, "mp3",
+            tone.size()},
+        {"flac as application/x-flac", ScriptedAudioServer::audio(tone, "application/x-flac"), true,
+            "mp3", tone.size()},
+        {"an error page", ScriptedAudioServer::audio("<html>Server error</html>", "text/html"),
+            false, {}, 0},
+        {"an XML error with status 200",
+            ScriptedAudioServer::audio(
+                "<subsonic-response status=\"failed\"/>", "application/xml; charset=utf-8"),
+            false, {}, 0},
+        {"plain text", ScriptedAudioServer::audio("No way to transcode", "text/plain"), false, {},
+            0},
     };
     int n = 0;
     for (const Case &c : cases) {

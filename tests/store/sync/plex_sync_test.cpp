@@ -4,6 +4,7 @@
 #include "store/library_database.h"
 #include "store/library_store.h"
 #include "support/app_parts.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "sync_run.h"
 
@@ -95,6 +96,48 @@ TEST_F(PlexSync, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
     EXPECT_EQ(stored(QStringLiteral("song")), trackIds());
     EXPECT_EQ(stored(QStringLiteral("album")).size(), 499);
     EXPECT_EQ(stored(QStringLiteral("artist")).size(), 125);
+}
+
+// A track with nothing to play is left out with a line in the log; the page, the search and
+// the sync go on with the others.
+TEST_F(PlexSync, ATrackWithoutMediaOrPartIsLeftOutOfPagesSearchesAndTheSync)
+{
+    library.generate(2500, 10, 4);
+    library.tracks[42].media = FakePlexLibrary::Track::Media::none;
+    library.tracks[2100].media = FakePlexLibrary::Track::Media::noPart;
+    QSet<QString> playable = trackIds();
+    playable.remove(library.tracks[42].id);
+    playable.remove(library.tracks[2100].id);
+
+    ServiceLogCapture log;
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("song")), playable);
+    EXPECT_TRUE(log.contains(QStringLiteral("track left out (ratingKey: 100042, title: Song "
+                                            "100042): no \"Media\" element")));
+    EXPECT_TRUE(log.contains(QStringLiteral("no \"Part\" element")));
+
+    // One page of the list: the other tracks of it, the left-out one counted.
+    SongListQuery page;
+    page.page = 1;
+    page.size = 100;
+    const PagedResult<Song> first = valueOf(service->songList(page));
+    EXPECT_EQ(first.items.size(), 99);
+    EXPECT_EQ(first.leftOut, 1);
+    EXPECT_TRUE(first.hasMore());
+
+    library.authed(QStringLiteral("/hubs/search"), [this](const TestHttpServer::Request &) {
+        return FakePlexLibrary::xml(QStringLiteral("<MediaContainer size=\"1\"><Hub type=\"track\" "
+                                                   "size=\"3\">%1%2%3</Hub></MediaContainer>")
+                                        .arg(FakePlexLibrary::trackXml(library.tracks[41]),
+                                            FakePlexLibrary::trackXml(library.tracks[42]),
+                                            FakePlexLibrary::trackXml(library.tracks[43])));
+    });
+    SearchQuery search;
+    search.query = QStringLiteral("Song");
+    const SearchResult found = valueOf(service->search(search));
+    ASSERT_EQ(found.songs.size(), 2);
+    EXPECT_EQ(found.songs[0].id, library.tracks[41].id);
+    EXPECT_EQ(found.songs[1].id, library.tracks[43].id);
 }
 
 } // namespace
