@@ -75,7 +75,8 @@ protected:
         MediaControlsTest::TearDown();
     }
 
-    void load(MusicServerType type, bool directMode)
+    // `playerLater`: the player manager comes after the root view, as at the app's start.
+    void load(MusicServerType type, bool directMode, bool playerLater = false)
     {
         Sidebar::Environment env;
         env.hasService = [] { return true; };
@@ -108,8 +109,10 @@ protected:
         };
         bar = std::make_unique<MusicBarModel>(barEnv);
         barSlot.emplace(*bar);
-        bar->attach(manager.get());
-        setPlayerManager(manager.get()); // the transport buttons find the app's player
+        if (!playerLater) {
+            bar->attach(manager.get());
+            setPlayerManager(manager.get()); // the transport buttons find the app's player
+        }
 
         frame = {};
         windowBloc = std::make_unique<WindowBloc>(
@@ -131,6 +134,10 @@ protected:
         window->resize(1200, 800);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (playerLater) {
+            bar->attach(manager.get());
+            setPlayerManager(manager.get());
+        }
     }
     QImage grab()
     {
@@ -267,6 +274,28 @@ TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
                 return true;
         return false;
     })) << "the seek line moves with the arrow keys";
+}
+
+TEST_F(ShellQml, ThePlayButtonFollowsAPlayerThatStartsAfterTheBar)
+{
+    load(MusicServerType::navidrome, false, true);
+    playQueue(3, 0);
+    setPlaying(true);
+    hover(find(QStringLiteral("musicBarMiddle")));
+    QQuickItem *play = find(QStringLiteral("playButton"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(settle([&] {
+        return play->property("iconSource").toString().endsWith(QStringLiteral("pause.svg"));
+    })) << play->property("iconSource").toString().toStdString();
+    setPlaying(false);
+    EXPECT_TRUE(settle([&] {
+        return play->property("iconSource").toString().endsWith(QStringLiteral("play.svg"));
+    }));
+    // The button acts on the player too.
+    local->clearCalls();
+    click(play);
+    EXPECT_TRUE(settle([&] { return local->calls().contains(QStringLiteral("play")); }))
+        << local->calls().join(' ').toStdString();
 }
 
 TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
