@@ -88,6 +88,8 @@ Application::~Application()
     m_precache.reset();
     m_reports.reset();
     m_lyrics.reset();
+    m_playQueueSlot.reset();
+    m_playServiceSlot.reset();
     m_playQueue.reset();
     m_playService.reset();
     m_mobileDataPromptSlot.reset();
@@ -251,6 +253,8 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
     m_precache.reset();
     m_reports.reset();
     m_lyrics.reset();
+    m_playQueueSlot.reset();
+    m_playServiceSlot.reset();
     m_playQueue.reset();
     m_playService.reset();
     m_queuePersistence.reset();
@@ -278,6 +282,8 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
     m_mobileDataPromptSlot.emplace(*m_mobileDataPrompt);
     m_playService = std::make_unique<PlayServiceBloc>(m_player.get(), m_mobileDataPrompt.get());
     m_playQueue = std::make_unique<PlayQueueBloc>(m_player.get());
+    m_playServiceSlot.emplace(*m_playService);
+    m_playQueueSlot.emplace(*m_playQueue);
     if (m_desktop) {
         m_desktop->setPlayModeSource(
             [this] {

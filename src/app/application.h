@@ -223,6 +223,8 @@ private:
     std::optional<CurrentInstance<MobileDataPrompt>> m_mobileDataPromptSlot;
     std::unique_ptr<PlayServiceBloc> m_playService;
     std::unique_ptr<PlayQueueBloc> m_playQueue;
+    std::optional<CurrentInstance<PlayServiceBloc>> m_playServiceSlot;
+    std::optional<CurrentInstance<PlayQueueBloc>> m_playQueueSlot;
     std::unique_ptr<ServerDataNotify> m_reports;
     std::unique_ptr<DesktopIntegration> m_desktop;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -881,8 +881,12 @@
 <context>
     <name>QueueSheet</name>
     <message>
-        <source>Play queue</source>
+        <source>Play Queue</source>
         <translation>Cola de reproducción</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
     </message>
 </context>
 <context>

@@ -879,8 +879,12 @@
 <context>
     <name>QueueSheet</name>
     <message>
-        <source>Play queue</source>
-        <translation>播放队列</translation>
+        <source>Play Queue</source>
+        <translation>播放列表</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
     </message>
 </context>
 <context>

@@ -48,6 +48,12 @@ PlayServiceBloc::PlayServiceBloc(
     }
 }
 
+PlayServiceBloc *&PlayServiceBloc::currentSlot()
+{
+    static PlayServiceBloc *slot = nullptr;
+    return slot;
+}
+
 void PlayServiceBloc::onEvent(const PlayServiceEvent &event)
 {
     if (const auto *change = std::get_if<PlayServiceQueueChangeEvent>(&event)) {
@@ -165,6 +171,12 @@ PlayQueueBloc::PlayQueueBloc(PlayerManager *player, QObject *parent)
         connect(player->queueManager(), &AudioQueueManager::queueChanged, this,
             [this](const QList<AudioInfo> &items) { add(UpdatePlayQueueEvent{items}); });
     }
+}
+
+PlayQueueBloc *&PlayQueueBloc::currentSlot()
+{
+    static PlayQueueBloc *slot = nullptr;
+    return slot;
 }
 
 const QList<AudioInfo> &PlayQueueBloc::queue() const

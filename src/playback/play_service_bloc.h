@@ -75,6 +75,9 @@ public:
     // The start that the last play event handed to the player manager (tests wait for it).
     QCoro::Task<void> *pendingStart() { return m_start ? &*m_start : nullptr; }
 
+    // The app's one, while its owner has it registered (CurrentInstance).
+    static PlayServiceBloc *&currentSlot();
+
 protected:
     void onEvent(const PlayServiceEvent &event) override;
 
@@ -116,6 +119,9 @@ class PlayQueueBloc : public Bloc<PlayQueueEvent, PlayQueueState>
 public:
     explicit PlayQueueBloc(PlayerManager *player, QObject *parent = nullptr);
     const QList<AudioInfo> &queue() const;
+
+    // The app's one, while its owner has it registered (CurrentInstance).
+    static PlayQueueBloc *&currentSlot();
 
 protected:
     void onEvent(const PlayQueueEvent &event) override;

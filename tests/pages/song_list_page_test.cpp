@@ -44,6 +44,14 @@ bool settle(const std::function<bool()> &done, int ms = 5000)
     return QTest::qWaitFor(done, ms);
 }
 
+void clickItem(QQuickWindow &window, QQuickItem *item)
+{
+    ASSERT_NE(item, nullptr);
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(&window, centre);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
 class SongListPageTest : public ::testing::Test, public SongLibraryFixture
 {
 protected:
@@ -417,14 +425,18 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
             ASSERT_TRUE(settle([&] { return dialogs->isOpen(); }));
             QTest::qWait(DialogHost::kAnimationMs + 150);
             qml.screenshot(QStringLiteral("songs_sort_dialog"));
-            dialogs->close();
+            clickItem(qml.window, findItem(overlay, QStringLiteral("option_4")));
             ASSERT_TRUE(settle([&] { return sorting->done; }));
+            EXPECT_EQ(parts.settings().sort.allSongSortType, SortType::nameDesc);
+            ASSERT_TRUE(settle([&] { return list->count() == 10 && list->song(0).id == u"s019"; }))
+                << list->count();
             timers.fireAll();
             auto filtering = start(controller->showFilterDialog(SongPageRules::FilterItem::rating));
             ASSERT_TRUE(settle([&] { return dialogs->isOpen(); }));
             QTest::qWait(DialogHost::kAnimationMs + 150);
             qml.screenshot(QStringLiteral("songs_filter_dialog"));
-            dialogs->close(QVariantMap{{"index", 5}, {"value", 5}}); // Unrated
+            // The user's click on "Unrated" answers the sheet.
+            clickItem(qml.window, findItem(overlay, QStringLiteral("option_5")));
             ASSERT_TRUE(settle([&] { return filtering->done; }));
             timers.fireAll();
             EXPECT_EQ(controller->filter(), (ListFilter{FilterType::stars, qint64(0)}));

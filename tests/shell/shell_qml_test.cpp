@@ -6,6 +6,9 @@
 
 #include "core/util/current_instance.h"
 #include "core/util/registered.h"
+#include "playback/play_service_bloc.h"
+#include "shell/theme.h"
+#include "shell/theme/theme_colors.h"
 #include "shell/music_bar/music_bar_model.h"
 #include "shell/qml_engine.h"
 #include "shell/router.h"
@@ -13,6 +16,7 @@
 #include "shell/window/window_bloc.h"
 
 #include <QDir>
+#include <cmath>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -75,7 +79,8 @@ protected:
         MediaControlsTest::TearDown();
     }
 
-    void load(MusicServerType type, bool directMode)
+    // `playerLater`: the player manager comes after the root view, as at the app's start.
+    void load(MusicServerType type, bool directMode, bool playerLater = false)
     {
         Sidebar::Environment env;
         env.hasService = [] { return true; };
@@ -108,8 +113,10 @@ protected:
         };
         bar = std::make_unique<MusicBarModel>(barEnv);
         barSlot.emplace(*bar);
-        bar->attach(manager.get());
-        setPlayerManager(manager.get()); // the transport buttons find the app's player
+        if (!playerLater) {
+            bar->attach(manager.get());
+            setPlayerManager(manager.get()); // the transport buttons find the app's player
+        }
 
         frame = {};
         windowBloc = std::make_unique<WindowBloc>(
@@ -131,6 +138,10 @@ protected:
         window->resize(1200, 800);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (playerLater) {
+            bar->attach(manager.get());
+            setPlayerManager(manager.get());
+        }
     }
     QImage grab()
     {
@@ -267,6 +278,100 @@ TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
                 return true;
         return false;
     })) << "the seek line moves with the arrow keys";
+}
+
+TEST_F(ShellQml, ThePlayButtonFollowsAPlayerThatStartsAfterTheBar)
+{
+    load(MusicServerType::navidrome, false, true);
+    playQueue(3, 0);
+    setPlaying(true);
+    hover(find(QStringLiteral("musicBarMiddle")));
+    QQuickItem *play = find(QStringLiteral("playButton"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(settle([&] {
+        return play->property("iconSource").toString().endsWith(QStringLiteral("pause.svg"));
+    })) << play->property("iconSource").toString().toStdString();
+    setPlaying(false);
+    EXPECT_TRUE(settle([&] {
+        return play->property("iconSource").toString().endsWith(QStringLiteral("play.svg"));
+    }));
+    // The button acts on the player too.
+    local->clearCalls();
+    click(play);
+    EXPECT_TRUE(settle([&] { return local->calls().contains(QStringLiteral("play")); }))
+        << local->calls().join(' ').toStdString();
+}
+
+// The contrast ratio of two colours (WCAG): 4.5 and more reads well.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST_F(ShellQml, TheQueueSheetPlaysRemovesAndClosesInTheDarkTheme)
+{
+    Registered<Theme> theme{nullptr};
+    ThemeSettings dark;
+    dark.themeType = ThemeType::darkTheme;
+    applyThemeSettings(theme.get(), dark, true);
+    PlayQueueBloc queueBloc(manager.get());
+    CurrentInstance<PlayQueueBloc> queueSlot(queueBloc);
+    load(MusicServerType::navidrome, false);
+    playQueue(4, 1);
+    setPlaying(true);
+
+    click(find(QStringLiteral("queueButton")));
+    ASSERT_TRUE(settle([&] { return find(QStringLiteral("queueRow_3")) != nullptr; }));
+    QTest::qWait(300);
+    EXPECT_EQ(find(QStringLiteral("queueCount"))->property("text").toString(), u"(4)");
+    // The current entry is marked as playing; the text of the others reads on the sheet.
+    QQuickItem *sheet = find(QStringLiteral("queueSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem *playing = find(QStringLiteral("queuePlayingMark"));
+    ASSERT_NE(playing, nullptr);
+    // The player starts a queue at its first entry (the list turned to the chosen song).
+    EXPECT_EQ(playing->parentItem()->parentItem()->objectName(), u"queueRow_0");
+    const QColor background = sheet->property("color").value<QColor>();
+    EXPECT_LT(background.lightnessF(), 0.3) << "a dark sheet in the dark theme";
+    QQuickItem *title = find(QStringLiteral("queueRowTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(contrast(title->property("color").value<QColor>(), background), 4.5);
+    screenshot(grab(), QStringLiteral("queue_sheet_dark"));
+
+    // A tap plays that entry.
+    local->clearCalls();
+    click(find(QStringLiteral("queueRow_3")));
+    EXPECT_TRUE(settle([&] { return manager->currentIndex() == 3; }));
+    EXPECT_TRUE(settle([&] { return local->calls().contains(QStringLiteral("play")); }))
+        << local->calls().join(' ').toStdString();
+    // The cross takes an entry out.
+    QQuickItem *firstRow = find(QStringLiteral("queueRow_0"));
+    ASSERT_NE(firstRow, nullptr);
+    QQuickItem *remove = nullptr;
+    QList<QQuickItem *> all;
+    collectItems(firstRow, all);
+    for (QQuickItem *item : std::as_const(all))
+        if (item->objectName() == u"queueRemoveButton")
+            remove = item;
+    click(remove);
+    EXPECT_TRUE(settle([&] { return manager->queueItems().size() == 3; }));
+    EXPECT_TRUE(settle([&] {
+        return find(QStringLiteral("queueCount"))->property("text").toString() == u"(3)";
+    }));
+    EXPECT_EQ(find(QStringLiteral("queueRow_3")), nullptr);
+
+    // Esc closes it.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(settle([&] { return find(QStringLiteral("queueSheet")) == nullptr; }));
 }
 
 TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)

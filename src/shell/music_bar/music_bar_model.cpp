@@ -1,6 +1,7 @@
 #include "shell/music_bar/music_bar_model.h"
 
 #include "core/util/current_instance.h"
+#include "playback/audio_player.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/global_blocs.h"
 #include "playback/player_manager.h"
@@ -126,8 +127,11 @@ void MusicBarModel::attach(PlayerManager *player)
     connectVolume();
     if (!player) {
         setSong(std::nullopt);
+        setPlaying(false);
         return;
     }
+    m_connections << connect(
+        player, &PlayerManager::playingChanged, this, [this](bool on) { setPlaying(on); });
     m_connections << connect(player, &PlayerManager::currentItemChanged, this,
         [this](const std::optional<AudioInfo> &item) {
             setSong(item);
@@ -144,6 +148,16 @@ void MusicBarModel::attach(PlayerManager *player)
         [this](const QList<AudioInfo> &) { readQueue(); });
     setSong(player->currentItem());
     readQueue();
+    const AudioPlayer *current = player->currentPlayer();
+    setPlaying(current && current->isPlaying());
+}
+
+void MusicBarModel::setPlaying(bool playing)
+{
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    Q_EMIT playingChanged();
 }
 
 void MusicBarModel::attachLyrics(CurrentLyricsBloc *lyrics)

@@ -38,6 +38,8 @@ class MusicBarModel : public QObject
     Q_PROPERTY(bool hasDirectUrl READ hasDirectUrl NOTIFY songChanged)
     Q_PROPERTY(bool starred READ starred NOTIFY songChanged)
     Q_PROPERTY(bool isLongAudio READ isLongAudio NOTIFY songChanged)
+    // The player's playing flag (the play button shows pause while it is set).
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(QString itemId READ itemId NOTIFY songChanged)
     Q_PROPERTY(QString coverArtId READ coverArtId NOTIFY songChanged)
     Q_PROPERTY(QString serverId READ serverId NOTIFY songChanged)
@@ -103,6 +105,7 @@ public:
     bool hasDirectUrl() const { return m_song && m_song->directUrl.has_value(); }
     bool starred() const { return m_song && m_song->starred; }
     bool isLongAudio() const;
+    bool playing() const { return m_playing; }
     QString itemId() const { return m_song ? m_song->itemId : QString(); }
     QString coverArtId() const { return m_song ? m_song->coverArtId : QString(); }
     QString serverId() const { return m_song ? m_song->serverId : QString(); }
@@ -167,8 +170,10 @@ Q_SIGNALS:
     void nowPlayingPanelShownChanged();
     void selectionBarChanged();
     void volumeChanged();
+    void playingChanged();
 
 private:
+    void setPlaying(bool playing);
     void setSong(const std::optional<AudioInfo> &song);
     void readQueue();
     void connectVolume();
@@ -186,5 +191,6 @@ private:
     QPointer<QObject> m_volumeSource;
     QMetaObject::Connection m_volumeConnection;
     bool m_nowPlayingPanelShown = false;
+    bool m_playing = false;
     QVariant m_selectionBar;
 };

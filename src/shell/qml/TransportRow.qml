@@ -40,8 +40,9 @@ Item {
             iconSize: 42
             implicitWidth: 44
             iconColor: row.iconColor
-            iconSource: transport.playing ? "qrc:/Tonvale/Views/assets/icons/pause.svg" : "qrc:/Tonvale/Views/assets/icons/play.svg"
-            Accessible.name: transport.playing ? qsTr("Pause") : qsTr("Play")
+            // The bar's model follows the player from its start on; the bar exists before it.
+            iconSource: MusicBarModel.playing ? "qrc:/Tonvale/Views/assets/icons/pause.svg" : "qrc:/Tonvale/Views/assets/icons/play.svg"
+            Accessible.name: MusicBarModel.playing ? qsTr("Pause") : qsTr("Play")
             onClicked: transport.toggle()
         }
         BarButton {

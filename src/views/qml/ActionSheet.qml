@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
+import Tonvale.Views
 
 // A sheet with a title, a text body and one wide button (the update dialog): shown through
 // DialogHost with centerWhenWide. The button closes the sheet with true.

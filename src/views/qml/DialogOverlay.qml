@@ -50,6 +50,14 @@ Item {
         }
     }
 
+    // Esc closes the dialog on screen, whichever item has the keyboard.
+    Shortcut {
+        sequence: StandardKey.Cancel
+        enabled: DialogHost.isOpen
+        context: Qt.WindowShortcut
+        onActivated: DialogHost.close()
+    }
+
     Rectangle {
         id: barrier
         objectName: "dialogBarrier"

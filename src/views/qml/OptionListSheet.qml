@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
+import Tonvale.Views
 
 // A list of choices as a sheet (sort orders, filters, quantities), shown through DialogHost:
 //

@@ -191,16 +191,20 @@ void SongListController::setSource(PageLoader loader, qint64 pageSize)
 QCoro::Task<void> SongListController::reload()
 {
     const int generation = ++m_generation;
-    m_loading = false;
+    // The paging starts again before the view hears of the empty list: a view that asks for
+    // more while the rows go (it is at its end then) would otherwise load the old next page
+    // under the new keyword or filter, and this reload would find a load running.
+    m_page = 1;
+    m_total.reset();
+    m_hasMore = bool(m_loader);
+    m_loading = true;
     beginResetModel();
     m_rows.clear();
     m_selected.clear();
     endResetModel();
-    m_page = 1;
-    m_total.reset();
-    m_hasMore = bool(m_loader);
     Q_EMIT rowsChanged();
     Q_EMIT selectionChanged();
+    m_loading = false;
     if (!m_loader) {
         setStatus(PagedListStatus::noMoreLoad);
         co_return;
@@ -584,8 +588,8 @@ QCoro::Task<std::optional<QList<SongRecord>>> SongListController::reloadAll(
     co_return answer->items;
 }
 
-QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(bool loadAll,
-    std::optional<int> index, PageInfo pageInfo, PlayMode playMode, QString key)
+QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(
+    bool loadAll, std::optional<int> index, PageInfo pageInfo, PlayMode playMode, QString key)
 {
     QPointer<SongListController> self(this);
     const QList<SongRecord> songs = m_rows;
@@ -619,8 +623,8 @@ QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(bool loadAl
     }
     if (start) {
         const QString startKey = start->_id;
-        if (std::none_of(list.cbegin(), list.cend(),
-                [&](const SongRecord &s) { return s._id == startKey; }))
+        if (std::none_of(
+                list.cbegin(), list.cend(), [&](const SongRecord &s) { return s._id == startKey; }))
             list.prepend(*start);
     }
     const AppSettings *settings = CurrentInstance<AppSettings>::find();

@@ -1,0 +1,195 @@
+// The songs page loaded for real (offscreen, no QML warning) on the real supysonic of the test
+// fixture, in direct mode and on the store it filled: what the search and the filters find is
+// what the rows show, and the header counts what the server holds.
+#include "core/async/error_text.h"
+#include "core/http/http_request_client.h"
+#include "pages/library/songs/song_page_controller.h"
+#include "service/config/music_server_settings.h"
+#include "service/interceptors/server_kind_interceptors.h"
+#include "service/music_service_hub.h"
+#include "service/subsonic/subsonic_service.h"
+#include "shell/route_table.h"
+#include "shell/theme.h"
+#include "store/library_database.h"
+#include "store/store_folders.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/manual_timer.h"
+#include "support/qml_harness.h"
+#include "support/supysonic_peer.h"
+#include "support/temp_dir.h"
+#include "views/dialog_host.h"
+#include "views/songs/song_page_source.h"
+#include "views/toast_host.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/SongListPage.qml");
+
+template <typename T> T await(QCoro::Task<T> task)
+{
+    auto outcome = start(std::move(task));
+    EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 30000));
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return *outcome->value;
+}
+
+bool settle(const std::function<bool()> &done, int ms = 10000)
+{
+    return QTest::qWaitFor(done, ms);
+}
+
+class SongListPageLive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        peer = SupysonicPeer::running();
+        ASSERT_TRUE(peer) << "the supysonic fixture is not running";
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        library.emplace(db);
+        folders = StoreFolders{dir.filePath(QStringLiteral("songs")),
+            dir.filePath(QStringLiteral("cache")), std::nullopt};
+        setStoreFoldersProvider([this] { return folders; });
+
+        servers.clientName = QStringLiteral("tonvale-live");
+        ServerCredential credential;
+        credential.username = peer->user;
+        credential.password = peer->password;
+        ServerConfig &config = servers.putServer(ServerConfig::init(
+            {credential}, {HostInfo{peer->baseUrl + "/"}}, MusicServerType::subsonic));
+        config.directMode = true;
+        servers.currentServerId = config.id;
+        auto client = std::make_shared<HttpRequestClient>();
+        client->addInterceptor(std::make_shared<SubsonicInterceptor>());
+        service = std::make_shared<SubsonicService>(
+            config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
+        config.service = service;
+        try {
+            ASSERT_TRUE(await(service->connect()));
+            wait(hub->init(&servers));
+        } catch (...) {
+            FAIL() << errorText(std::current_exception()).toStdString();
+        }
+    }
+    void TearDown() override
+    {
+        wait(hub->init(nullptr));
+        setStoreFoldersProvider({});
+        library.reset();
+    }
+    void setDirectMode(bool on) { service->config().directMode = on; }
+
+    // The page of all songs in the window; its list once its first page is in.
+    QQuickItem *openAllSongs(QmlHarness &qml)
+    {
+        PageInfo info;
+        info.type = QStringLiteral("all_music");
+        info.pageTitle = QStringLiteral("Songs");
+        QUrlQuery query;
+        const QMap<QString, QString> values = info.toQuery();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            query.addQueryItem(it.key(), it.value());
+        const std::optional<RouteSettings> route = RouteTable::app().resolve(
+            QStringLiteral("/songs?") + query.toString(QUrl::FullyEncoded));
+        EXPECT_TRUE(route);
+        if (!route)
+            return nullptr;
+        QQuickItem *page = qml.showFilling(kPageUrl,
+            {{QStringLiteral("route"), route->toMap()},
+                {QStringLiteral("arguments"), route->arguments}});
+        qml.window.resize(1000, 1000); // every row of the small library on screen
+        if (page)
+            page->setSize(qml.window.size());
+        qml.window.show();
+        return page;
+    }
+    static SongPageController *controllerOf(QQuickItem *page)
+    {
+        return page ? page->property("controller").value<SongPageController *>() : nullptr;
+    }
+    static QStringList titles(const SongListController &list)
+    {
+        QStringList names;
+        for (const SongRecord &song : list.songs())
+            names << song.title;
+        names.sort();
+        return names;
+    }
+
+    std::optional<SupysonicPeer> peer;
+    SettingsParts parts;
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
+    StoreFolders folders;
+    ManualTimers timers;
+    Registered<ToastHost> toasts{timers.factory()};
+    Registered<DialogHost> dialogs{timers.factory()};
+    Registered<Theme> theme{nullptr};
+    MusicServerSettings servers;
+    Registered<MusicServiceHub> hub;
+    std::shared_ptr<SubsonicService> service;
+};
+
+} // namespace
+
+TEST_F(SongListPageLive, ASearchAfterSeveralPagesShowsTheServersHitsInBothModes)
+{
+    QmlHarness qml;
+    QQuickItem *page = openAllSongs(qml);
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    SongPageController *controller = controllerOf(page);
+    ASSERT_NE(controller, nullptr);
+    SongListController *list = controller->songList();
+    // The list has read its pages (in direct mode the server gives no total: a page more,
+    // empty, ends them) before the user searches.
+    ASSERT_TRUE(settle([&] {
+        if (list->count() > 0)
+            list->loadMore(); // as the view does at the list's end
+        return list->count() == 6 && !list->hasMore();
+    })) << list->count();
+    ASSERT_GT(list->page(), 2);
+
+    struct Case
+    {
+        const char *keyword;
+        QStringList titles;
+    } cases[] = {
+        {"Low", {"Low Tone"}},
+        {"Tone", {"Covered Tone", "Guest Tone", "High Tone", "Low Tone", "Mid Tone"}},
+        {"晨", {"晨光"}},
+    };
+    for (bool direct : {true, false}) {
+        // The direct pages stored every song: the synced mode reads them from the store.
+        setDirectMode(direct);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(direct ? "direct " : "synced ") + c.keyword);
+            controller->search(QString::fromUtf8(c.keyword));
+            ASSERT_TRUE(settle([&] {
+                if (list->hasMore())
+                    list->loadMore();
+                return !list->hasMore() && list->status() != PagedListStatus::fullScreenBusying
+                    && list->status() != PagedListStatus::loadingMoreBusying;
+            }));
+            EXPECT_EQ(titles(*list), c.titles);
+            EXPECT_EQ(controller->songCount(), c.titles.size());
+            // The rows on screen are the list's.
+            EXPECT_EQ(findItems(page, QStringLiteral("songRow")).size(), c.titles.size());
+        }
+        controller->search(QString());
+        ASSERT_TRUE(settle([&] {
+            if (list->count() > 0)
+                list->loadMore();
+            return list->count() == 6 && !list->hasMore();
+        })) << list->count();
+    }
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}
