@@ -136,6 +136,46 @@ TEST(Application, ThePlayQueueIsSavedAtQuitAndRestoredAtTheNextStart)
     EXPECT_EQ(queue->currentItem()->itemId, QStringLiteral("q0"));
 }
 
+TEST(Application, ARestoredPositionOutlivesAQuitBeforeTheSongHasLoaded)
+{
+    QList<SongRecord> songs;
+    for (int i = 0; i < 2; ++i) {
+        SongRecord song = storedSong();
+        song.id = QStringLiteral("p%1").arg(i);
+        songs << songRecordFromSong(song);
+    }
+    {
+        Application app;
+        wait(app.start());
+        ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+        wait(saveSongRecords(songs));
+        QList<LocalSongInfo> rows;
+        QList<AudioInfo> items;
+        for (const SongRecord &song : songs) {
+            LocalSongInfo info;
+            info._id = song._id;
+            rows << info;
+            items << AudioInfo::fromSong(song);
+        }
+        wait(saveLocalSongInfos(rows));
+        app.playerManager()->queueManager()->setQueue(PlayQueue::create(
+            items, 1, QStringLiteral("album=al2"), PlayMode::all, {0, 1}, std::nullopt, 83000));
+        wait(app.saveBeforeQuit());
+    }
+    // Two starts, each quit before the song (no server here) could load: the place stays.
+    for (int start = 0; start < 2; ++start) {
+        Application app;
+        wait(app.start());
+        ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+        const auto &queue = app.playerManager()->queueManager()->queue();
+        ASSERT_TRUE(queue);
+        EXPECT_EQ(queue->id, QStringLiteral("album=al2"));
+        EXPECT_EQ(queue->position, 83000) << "start " << start;
+        EXPECT_EQ(app.playerManager()->position(), std::nullopt);
+        wait(app.saveBeforeQuit());
+    }
+}
+
 // One stored song as the queue `queueId`, with no saved queue yet.
 void queueOneSong(Application &app, const QString &songId, const QString &queueId, PlayMode mode)
 {
@@ -224,8 +264,8 @@ TEST(Application, TheSongsRouteShowsTheSongsPage)
     ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
     app.loginSwitch()->hide();
     ASSERT_NE(Router::currentSlot(), nullptr);
-    ASSERT_TRUE(Router::currentSlot()->push(
-        QStringLiteral("/songs?type=all_music&pageTitle=Songs")));
+    ASSERT_TRUE(
+        Router::currentSlot()->push(QStringLiteral("/songs?type=all_music&pageTitle=Songs")));
     QQuickItem *page = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         page = findItem(app.mainWindow()->contentItem(), QStringLiteral("songListPage"));

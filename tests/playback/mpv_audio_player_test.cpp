@@ -400,6 +400,26 @@ TEST_F(MpvAudioPlayerTest, PlayAfterAFailedLoadWhilePausedLoadsTheSongAgain)
         << "the song is loaded again, not an empty engine unpaused";
 }
 
+TEST_F(MpvAudioPlayerTest, ARestoredPositionIsKnownOnlyOnceTheSeekToItHasLanded)
+{
+    const QList<AudioInfo> items = cachedItems(2, 6.0);
+    makePlayer(false);
+    queue->setQueue(PlayQueue::create(
+        items, 0, QStringLiteral("q"), PlayMode::all, {0, 1}, std::nullopt, 2500));
+    wait(player->init());
+    // The engine reads 0 until the song is loaded and sought: that is not where it stands.
+    EXPECT_EQ(player->position(), std::nullopt);
+    ASSERT_TRUE(settleLong([&] { return player->position().has_value(); }));
+    EXPECT_NEAR(double(player->position()->count()), 2500, 250);
+    EXPECT_FALSE(player->isPlaying());
+
+    // A seek while paused answers none until it has landed, then the new place.
+    wait(player->seek(4000ms));
+    EXPECT_EQ(player->position(), std::nullopt);
+    ASSERT_TRUE(settleLong([&] { return player->position().has_value(); }));
+    EXPECT_NEAR(double(player->position()->count()), 4000, 250);
+}
+
 TEST_F(MpvAudioPlayerTest, PlayFadesInToTheLocalVolume)
 {
     const QList<AudioInfo> items = cachedItems(1, 3.0);

@@ -7,8 +7,8 @@
 #include "core/log/app_logger.h"
 #include "core/redact.h"
 #include "playback/audio_queue_manager.h"
-#include "playback/embedded_lyrics_notice.h"
 #include "playback/audio_session.h"
+#include "playback/embedded_lyrics_notice.h"
 #include "playback/global_blocs.h"
 #include "playback/stream_source.h"
 #include "playback/volume_bloc.h"
@@ -90,6 +90,8 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
     connect(&m_engine, &MpvEngine::cacheTimeChanged, this, &MpvAudioPlayer::onCacheTime);
     connect(&m_engine, &MpvEngine::endFile, this, &MpvAudioPlayer::onEndFile);
     connect(&m_engine, &MpvEngine::eofReachedChanged, this, &MpvAudioPlayer::onEofReached);
+    connect(&m_engine, &MpvEngine::fileLoaded, this, [this] { m_fileLoaded = true; });
+    connect(&m_engine, &MpvEngine::playbackRestarted, this, [this] { m_seekInFlight = false; });
     // The retry count starts again once a song really plays: a file that loads and then fails
     // (no audio output, say) would otherwise be retried for ever.
     connect(&m_engine, &MpvEngine::positionChanged, this, [this](double seconds) {
@@ -208,6 +210,8 @@ double MpvAudioPlayer::speed() const
 
 std::optional<std::chrono::milliseconds> MpvAudioPlayer::position() const
 {
+    if (!m_fileLoaded || m_pendingSeek || m_seekInFlight)
+        return std::nullopt;
     return fromSeconds(m_engine.position());
 }
 
@@ -320,6 +324,8 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
                 co_return;
         }
         m_entries.clear();
+        m_fileLoaded = false;
+        m_seekInFlight = false;
         m_engine.setFlag("pause", !startPlaying);
         for (qsizetype i = 0; i < wanted.size(); ++i) {
             m_engine.command({QStringLiteral("loadfile"), urls[i],
@@ -486,7 +492,10 @@ QCoro::Task<void> MpvAudioPlayer::seek(std::chrono::milliseconds target)
 
 void MpvAudioPlayer::seekNow(std::chrono::milliseconds position)
 {
-    m_engine.command({QStringLiteral("seek"), seconds(position), QStringLiteral("absolute+exact")});
+    if (m_engine.command(
+            {QStringLiteral("seek"), seconds(position), QStringLiteral("absolute+exact")})
+        >= 0)
+        m_seekInFlight = true;
 }
 
 void MpvAudioPlayer::onCacheTime(double cached)
@@ -709,6 +718,8 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
     // The engine would go on to the next entry: the queue decides what plays, not mpv.
     m_engine.command({QStringLiteral("stop")});
     m_entries.clear();
+    m_fileLoaded = false;
+    m_seekInFlight = false;
     if (!playing) {
         // The engine holds nothing now: the next play loads the song again instead of
         // unpausing an empty engine.

@@ -61,6 +61,8 @@ public:
     QCoro::Task<void> stopForSwitch() override;
 
     bool isPlaying() const override;
+    // None until the song is loaded and a seek asked for has landed (a restored position is
+    // not taken for the 0 the engine reads before).
     std::optional<std::chrono::milliseconds> position() const override;
     std::optional<std::chrono::milliseconds> duration() const override;
     double speed() const override;
@@ -129,6 +131,8 @@ private:
     MpvEngine m_engine;
     std::vector<Entry> m_entries;
     std::optional<std::chrono::milliseconds> m_pendingSeek;
+    bool m_fileLoaded = false;
+    bool m_seekInFlight = false;
     std::chrono::milliseconds m_lastPosition{0};
     std::optional<std::chrono::milliseconds> m_filteredPosition;
     std::optional<QString> m_lastSyncedId;

@@ -119,6 +119,9 @@ void MpvEngine::drain()
         case MPV_EVENT_FILE_LOADED:
             Q_EMIT fileLoaded();
             break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            Q_EMIT playbackRestarted();
+            break;
         case MPV_EVENT_END_FILE: {
             auto *end = static_cast<mpv_event_end_file *>(event->data);
             const EndReason reason = endReason(end->reason);

@@ -60,6 +60,8 @@ Q_SIGNALS:
     void audioDeviceChanged(const QString &device);
     void audioDevicesChanged(const QString &devices);
     void fileLoaded();
+    // Playback starts again after a load or a seek: the position is where it was asked to be.
+    void playbackRestarted();
     void endFile(EndReason reason, qint64 entryId, const QString &error);
     void logMessage(const QString &level, const QString &prefix, const QString &text);
 
