@@ -38,13 +38,13 @@ QUrl withoutCredentialQuery(QUrl url)
 
 } // namespace
 
-std::optional<HttpRequestOptions> redirectedOptions(
-    const HttpRequestOptions &request, const QString &location)
+RedirectFollowUp redirectedOptions(
+    const HttpRequestOptions &request, int status, const QString &location)
 {
     const QUrl from = request.uri();
     const QUrl target = QUrl(request.address()).resolved(QUrl(location));
     if (from.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http"))
-        return std::nullopt;
+        return {std::nullopt, QStringLiteral("Refused redirect from https to http")};
 
     HttpRequestOptions copy = request;
     // A Location with a query is a whole address: its query is the one to send, the old one is
@@ -61,8 +61,20 @@ std::optional<HttpRequestOptions> redirectedOptions(
         copy.headers = headers;
         copy.path = withoutCredentialQuery(target).toString(QUrl::FullyEncoded);
         copy.query.removeIf([](const auto &item) { return isCredentialQueryKey(item.first); });
+        // A body (a login form, a JSON password) never travels to another origin: 307 and 308
+        // would repeat it as it is, so they are refused; 301, 302 and 303 go on as a GET
+        // without it, as browsers do.
+        if (request.body.kind != HttpBody::Kind::none) {
+            if (status == 307 || status == 308)
+                return {std::nullopt,
+                    QStringLiteral("Refused redirect of a request with a body to another origin")};
+            copy.method = "GET";
+            copy.body = HttpBody{};
+            copy.headers.remove("Content-Type");
+            copy.headers.remove("Content-Length");
+        }
     }
-    return copy;
+    return {std::move(copy), QString()};
 }
 
 RedirectInterceptor::RedirectInterceptor(std::shared_ptr<HttpRequestClient> followUpClient)
@@ -81,12 +93,14 @@ QCoro::Task<ErrorAction> RedirectInterceptor::onError(HttpFailure failure)
         const auto location = current.response->header("location");
         if (!location)
             co_return ErrorAction::next(std::move(current));
-        const auto copy = redirectedOptions(current.request, QString::fromUtf8(*location));
-        if (!copy) {
+        const RedirectFollowUp followUp = redirectedOptions(
+            current.request, current.response->statusCode, QString::fromUtf8(*location));
+        if (!followUp.options) {
             HttpFailure refused = current;
-            refused.message = QStringLiteral("Refused redirect from https to http");
+            refused.message = followUp.refusal;
             co_return ErrorAction::reject(std::move(refused));
         }
+        const auto &copy = followUp.options;
         const int limit = std::min(copy->maxRedirects, maximumFollowUps);
         std::optional<HttpFailure> next;
         try {

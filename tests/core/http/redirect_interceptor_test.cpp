@@ -2,6 +2,8 @@
 
 #include "http_test_helpers.h"
 
+#include <QJsonObject>
+
 namespace {
 
 class RedirectInterceptorTest : public ::testing::Test
@@ -136,11 +138,81 @@ TEST(RedirectedOptions, SchemeHostAndPortChanges)
         {"http://music.example/x", true, false, ""},
     };
     for (const Case &c : cases) {
-        const auto copy = redirectedOptions(request, QString::fromLatin1(c.location));
+        const auto copy = redirectedOptions(request, 302, QString::fromLatin1(c.location)).options;
         ASSERT_EQ(!copy, c.refused) << c.location;
         if (!copy)
             continue;
         EXPECT_EQ(copy->uri().toString(), c.address) << c.location;
         EXPECT_EQ(copy->headers.contains("Authorization"), c.keepsCredentials) << c.location;
+    }
+}
+
+TEST(RedirectedOptions, ABodyNeverTravelsToAnotherOrigin)
+{
+    HttpRequestOptions request;
+    request.method = "POST";
+    request.baseUrl = "http://music.example/";
+    request.path = "auth/login";
+    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    request.body = HttpBody::jsonValue(QJsonDocument(QJsonObject{{"password", "hunter2"}}));
+    struct Case
+    {
+        int status;
+        const char *location;
+        // "POST" (repeated as it is), "GET" (without the body) or nullptr (refused).
+        const char *method;
+    };
+    const Case cases[] = {
+        {302, "/auth/login2", "POST"},
+        {307, "/auth/login2", "POST"},
+        {301, "http://other.example/auth/login", "GET"},
+        {302, "http://other.example/auth/login", "GET"},
+        {303, "http://music.example:8080/auth/login", "GET"},
+        {307, "http://other.example/auth/login", nullptr},
+        {308, "http://other.example/auth/login", nullptr},
+    };
+    for (const Case &c : cases) {
+        const RedirectFollowUp followUp
+            = redirectedOptions(request, c.status, QString::fromLatin1(c.location));
+        const std::string what = std::to_string(c.status) + " " + c.location;
+        if (!c.method) {
+            EXPECT_FALSE(followUp.options) << what;
+            EXPECT_EQ(
+                followUp.refusal, "Refused redirect of a request with a body to another origin")
+                << what;
+            continue;
+        }
+        ASSERT_TRUE(followUp.options) << what;
+        EXPECT_EQ(followUp.options->method, c.method) << what;
+        const bool repeated = QByteArray(c.method) == "POST";
+        EXPECT_EQ(followUp.options->body == request.body, repeated) << what;
+        EXPECT_EQ(followUp.options->body.kind == HttpBody::Kind::none, !repeated) << what;
+        EXPECT_EQ(followUp.options->headers.contains("Content-Type"), repeated) << what;
+        EXPECT_TRUE(followUp.options->headers.contains("Accept")) << what;
+    }
+}
+
+TEST_F(RedirectInterceptorTest, APostSentToAnotherOriginArrivesAsAGetWithoutItsBody)
+{
+    TestHttpServer other;
+    other.on("/elsewhere", TestHttpServer::Response{200, "other", "text/plain", {}});
+    const QByteArray away = other.url("/elsewhere").toString().toUtf8();
+    for (const int status : {301, 302, 303, 307, 308}) {
+        other.clearRequests();
+        server.on("/login", redirect(status, away));
+        auto task = client.post("login", HttpBody::formFields({{"passwd", "hunter2"}}));
+        if (status == 307 || status == 308) {
+            const HttpFailure failure = failureOf(std::move(task));
+            EXPECT_EQ(failure.statusCode(), status);
+            EXPECT_EQ(
+                failure.message, "Refused redirect of a request with a body to another origin");
+            EXPECT_TRUE(other.requests().isEmpty()) << status;
+            continue;
+        }
+        EXPECT_EQ(QCoro::waitFor(std::move(task)).text(), "other") << status;
+        ASSERT_EQ(other.requests().size(), 1) << status;
+        EXPECT_EQ(other.requests().first().method, QHttpServerRequest::Method::Get) << status;
+        EXPECT_TRUE(other.requests().first().body.isEmpty()) << status;
+        EXPECT_TRUE(other.requests().first().header("Content-Type").isEmpty()) << status;
     }
 }
