@@ -93,6 +93,10 @@ TEST(AppLocale, TheSystemsLocaleChoosesTheVariantAndTheFormats)
         env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.lcAll));
         env.remove(QStringLiteral("LANG"));
         env.remove(QStringLiteral("LANGUAGE"));
+        // Run under ctest's sharding, the child would otherwise run only its shard's share.
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_STATUS_FILE"));
         if (*c.language)
             env.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.language));
         QProcess probe;
