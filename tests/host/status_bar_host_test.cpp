@@ -421,7 +421,8 @@ TEST(LyricStripWindow, LoadsWithoutWarningsAndShowsButtonsOnHover)
     WarningCatcher catcher;
     StatusBarLyricsController controller;
     call(controller, u"showStatusItems"_qs, showArgs(fourButtons, 300.0));
-    call(controller, u"updateLyrics"_qs, {{u"lyric"_qs, u"晚风吹过 the evening wind"_qs}});
+    // A line from a lyric file is shown as written, markup and all.
+    call(controller, u"updateLyrics"_qs, {{u"lyric"_qs, u"<b>晚风</b>吹过 the evening wind"_qs}});
     LyricStripWindow *strip = controller.statusItem();
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(strip->status(), QQuickView::Ready);
@@ -431,6 +432,7 @@ TEST(LyricStripWindow, LoadsWithoutWarningsAndShowsButtonsOnHover)
     auto *lyric = stripItem(root, u"lyricView"_qs);
     ASSERT_NE(lyric, nullptr);
     EXPECT_TRUE(lyric->isVisible());
+    EXPECT_TRUE(richTextsUnder(root).isEmpty()) << richTextsUnder(root).join(u'|').toStdString();
     strip->grabWindow().save(screenshotPath(u"lyric_strip"_qs));
 
     controller.statusBarView()->mouseEntered();
