@@ -46,6 +46,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 
@@ -146,6 +147,9 @@ void Application::createRootView()
             [this] { exitApplication(); }});
     m_windowBloc = std::make_unique<WindowBloc>(nullptr);
     m_windowBlocSlot.emplace(*m_windowBloc);
+    // Without a status area nothing could bring a hidden window back: closing it quits.
+    m_windowBloc->setQuitWithoutStatusArea(
+        [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, [this] { exitApplication(); });
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
     // With no server set up, the sidebar's entries raise the connect page: the login page.

@@ -275,8 +275,17 @@ void AudioHandler::updateTitleAndStatusBar()
         buttons << (current && current->starred ? QStringLiteral("unlove")
                                                 : QStringLiteral("love"));
     MacStatusBarChannels *statusBar = macStatusBarChannels();
-    if (!statusBar || !AppSettings::instance().player.enableStatusBarLyric)
+    if (!statusBar)
         return;
+    // The tray's play buttons are there whatever the lyric switch says; the lyric is not.
+    if (!AppSettings::instance().player.enableStatusBarLyric) {
+        if (buttons != m_lastStatusButtons) {
+            m_lastStatusButtons = buttons;
+            push(statusBar->updateStatusButtons(buttons));
+        }
+        return;
+    }
+    m_lastStatusButtons = buttons;
     const std::optional<QString> songId
         = current ? std::optional<QString>(current->id) : std::nullopt;
     if (songId != m_lastStatusSongId) {

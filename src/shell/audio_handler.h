@@ -148,6 +148,7 @@ private:
     QString m_windowTitle;
     double m_speed = 1.0;
     std::optional<QString> m_lastStatusSongId;
+    QStringList m_lastStatusButtons; // the buttons last sent while the lyric switch is off
     // The last position and when it came, to tell a seek from playing on.
     std::optional<std::chrono::milliseconds> m_lastPosition;
     qint64 m_lastPositionAt = 0;

@@ -55,6 +55,14 @@ QCoro::Task<void> MacStatusBarChannels::hideStatusItems()
         QStringLiteral("hideStatusItems"), {}, QStringLiteral("Failed to hide status items: "));
 }
 
+QCoro::Task<void> MacStatusBarChannels::updateStatusButtons(QStringList buttons)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("buttons"), buttons);
+    co_await send(QStringLiteral("updateStatusButtons"), args,
+        QStringLiteral("Failed to update status buttons: "));
+}
+
 QCoro::Task<void> MacStatusBarChannels::updateLyrics(std::optional<QString> lyric)
 {
     QVariantMap args;

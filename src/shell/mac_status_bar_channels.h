@@ -32,6 +32,9 @@ public:
         std::optional<double> width = std::nullopt);
     QCoro::Task<void> hideStatusItems();
     QCoro::Task<void> updateLyrics(std::optional<QString> lyric);
+    // The play buttons alone, for the tray icon's menu: the host keeps them without showing the
+    // lyric strip (sent while the status-bar lyric is off).
+    QCoro::Task<void> updateStatusButtons(QStringList buttons);
 
     // Installs onStatusBarPlayControl as the handler of the host's calls.
     void registerStatusBarHandler();

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -477,6 +478,19 @@ TEST(Application, EveryHotkeyIsUnregisteredBeforeTheStoredOnesAreRegistered)
     PreferencesStore store;
     store.openDefault();
     store.remove(QStringLiteral("desktop_settings"));
+}
+
+TEST(Application, WithoutAStatusAreaClosingTheWindowRunsTheExitSequence)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "no status area offscreen";
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
+    queueOneSong(app, QStringLiteral("c1"), QStringLiteral("album=al5"), PlayMode::all);
+    ASSERT_NE(app.mainWindow(), nullptr);
+    app.mainWindow()->close();
+    EXPECT_TRUE(app.exitSequence()->running());
+    ASSERT_TRUE(spinUntil([] { return savedPlaylist().contains(QStringLiteral("album=al5")); }));
 }
 
 TEST(Application, NoObjectOutlivesTheApplicationObject)

@@ -421,7 +421,8 @@ TEST(LyricStripWindow, LoadsWithoutWarningsAndShowsButtonsOnHover)
     WarningCatcher catcher;
     StatusBarLyricsController controller;
     call(controller, u"showStatusItems"_qs, showArgs(fourButtons, 300.0));
-    call(controller, u"updateLyrics"_qs, {{u"lyric"_qs, u"晚风吹过 the evening wind"_qs}});
+    // A line from a lyric file is shown as written, markup and all.
+    call(controller, u"updateLyrics"_qs, {{u"lyric"_qs, u"<b>晚风</b>吹过 the evening wind"_qs}});
     LyricStripWindow *strip = controller.statusItem();
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(strip->status(), QQuickView::Ready);
@@ -431,6 +432,7 @@ TEST(LyricStripWindow, LoadsWithoutWarningsAndShowsButtonsOnHover)
     auto *lyric = stripItem(root, u"lyricView"_qs);
     ASSERT_NE(lyric, nullptr);
     EXPECT_TRUE(lyric->isVisible());
+    EXPECT_TRUE(richTextsUnder(root).isEmpty()) << richTextsUnder(root).join(u'|').toStdString();
     strip->grabWindow().save(screenshotPath(u"lyric_strip"_qs));
 
     controller.statusBarView()->mouseEntered();
@@ -479,7 +481,10 @@ TEST(TrayFace, MenuHoldsTheButtonsThenShowAndQuit)
             list << (action->isSeparator() ? u"-"_qs : action->text());
         return list;
     };
-    EXPECT_EQ(texts(), QStringList({u"Show window"_qs, u"Quit"_qs}));
+    // Before the app's first push: the plain play buttons.
+    EXPECT_EQ(texts(),
+        QStringList(
+            {u"Previous"_qs, u"Play"_qs, u"Next"_qs, u"-"_qs, u"Show window"_qs, u"Quit"_qs}));
     EXPECT_EQ(tray.toolTip(), u"Tonvale"_qs);
 
     call(controller, u"showStatusItems"_qs, showArgs(fourButtons, {}));
@@ -494,8 +499,36 @@ TEST(TrayFace, MenuHoldsTheButtonsThenShowAndQuit)
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(quits, 1);
 
+    // The lyric strip goes (its switch turned off): the line goes, the buttons stay.
     call(controller, u"hideStatusItems"_qs);
-    EXPECT_EQ(texts(), QStringList({u"Show window"_qs, u"Quit"_qs}));
+    EXPECT_EQ(tray.toolTip(), u"Tonvale"_qs);
+    EXPECT_EQ(texts().first(4), QStringList({u"Previous"_qs, u"Pause"_qs, u"Next"_qs, u"Love"_qs}));
+}
+
+// With the status-bar lyric off the app sends the buttons alone: the tray offers them, no strip
+// shows, and a press plays.
+TEST(StatusBarChannelBothEnds, WithTheLyricOffTheTrayStillHasThePlayButtons)
+{
+    RecordingControls controls;
+    MacStatusBarChannels app(&controls);
+    app.registerStatusBarHandler();
+    StatusBarLyricsController host;
+    host.setUpChannel();
+    TrayFace tray(host, {[] { return false; }, [] {}, [] {}, [] {}});
+
+    wait(app.updateStatusButtons(
+        QStringList{u"previous"_qs, u"pause"_qs, u"next"_qs, u"unlove"_qs}));
+    EXPECT_EQ(host.statusItem(), nullptr) << "no lyric strip";
+    QStringList titles;
+    for (QAction *action : tray.menu().actions())
+        titles << action->text();
+    EXPECT_EQ(
+        titles.first(4), QStringList({u"Previous"_qs, u"Pause"_qs, u"Next"_qs, u"Unlove"_qs}));
+    tray.menu().actions().at(1)->trigger();
+    EXPECT_TRUE(
+        spinUntil([&controls] { return controls.calls == QStringList{u"playOrPause"_qs}; }));
+    MethodChannel::named(QString::fromLatin1(MacStatusBarChannels::channelName))
+        .setHandler(MethodChannel::Side::app, {});
 }
 
 TEST(DesktopHost, TrayClickAndAppButtonToggleTheWindow)

@@ -127,18 +127,6 @@ protected:
         QQuickItem *label = find("loginFailureMessage");
         return label ? label->property("text").toString() : QString();
     }
-    // The texts under `item` that are shown as rich text (markup taking effect).
-    static QStringList richTexts(QQuickItem *item)
-    {
-        QStringList found;
-        const QVariant format = item->property("textFormat");
-        const QString text = item->property("text").toString();
-        if (format.isValid() && text.contains(u'<') && format.toInt() != 0 /* Text.PlainText */)
-            found << text;
-        for (QQuickItem *child : item->childItems())
-            found << richTexts(child);
-        return found;
-    }
 
     Registered<Theme> theme{nullptr};
     TempDir dir;
@@ -243,7 +231,7 @@ TEST_F(LoginPageQml, EveryStateOfTheResultPanel)
     EXPECT_TRUE(find("loginFailureDetail")->isVisible());
     EXPECT_EQ(find("loginFailureDetail")->property("text").toString(),
         u"Connection refused <b>here</b>"_qs);
-    EXPECT_TRUE(richTexts(page).isEmpty()) << richTexts(page).join(u'|').toStdString();
+    EXPECT_TRUE(richTextsUnder(page).isEmpty()) << richTextsUnder(page).join(u'|').toStdString();
 
     // Relogin keeps the texts of the form.
     click("reloginButton");
@@ -314,7 +302,7 @@ TEST_F(LoginPageQml, ThePlexServerChoice)
     // The account's first server is marked.
     EXPECT_EQ(controller->selectedPlexServer(), u"Attic"_qs);
     EXPECT_EQ(controller->plexServers().size(), 3);
-    EXPECT_TRUE(richTexts(page).isEmpty()) << richTexts(page).join(u'|').toStdString();
+    EXPECT_TRUE(richTextsUnder(page).isEmpty()) << richTextsUnder(page).join(u'|').toStdString();
     shoot(u"login_result_plex_choice"_qs);
 
     // A server that answers on none of its addresses: the mark turns red.

@@ -99,7 +99,8 @@ protected:
             QString entry = method;
             if (method == QLatin1String("updateLyrics"))
                 entry += QLatin1Char(' ') + args.value("lyric").toString();
-            else if (method == QLatin1String("showStatusItems"))
+            else if (method == QLatin1String("showStatusItems")
+                || method == QLatin1String("updateStatusButtons"))
                 entry += QLatin1Char(' ') + args.value("buttons").toStringList().join(',');
             pushes << entry;
             return []() -> QCoro::Task<QVariant> { co_return QVariant(); }();
@@ -271,13 +272,15 @@ TEST_F(AudioHandlerTest, StatusBarGetsTheSongOnceAndTheButtonsOnEveryChange)
     EXPECT_TRUE(
         settle([this] { return pushes.contains(QStringLiteral("updateLyrics Song 0 - A/B")); }));
 
+    // The lyric switch off: the tray's buttons still follow, the lyric does not.
     AppSettings::instance().player.enableStatusBarLyric = false;
     drain();
     pushes.clear();
     setPlaying(true);
     fireLine(QStringLiteral("第二行"));
     drain();
-    EXPECT_TRUE(pushes.isEmpty()) << pushes.join('\n').toStdString();
+    EXPECT_EQ(pushes, QStringList{"updateStatusButtons previous,pause,next,love"})
+        << pushes.join('\n').toStdString();
 }
 
 TEST_F(AudioHandlerTest, ARadioStationGetsNoLoveButton)

@@ -194,6 +194,31 @@ TEST_F(WindowModes, TheCloseButtonOnlyHidesTheWindow)
     EXPECT_TRUE(window.isVisible());
 }
 
+TEST_F(WindowModes, WithoutAStatusAreaClosingQuitsInsteadOfHiding)
+{
+    struct Case
+    {
+        bool statusArea;
+        bool quits;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.statusArea ? "status area" : "none");
+        make();
+        int quits = 0;
+        int hidden = 0;
+        QObject::connect(bloc.get(), &WindowBloc::hidden, [&hidden] { ++hidden; });
+        bloc->setQuitWithoutStatusArea([&c] { return c.statusArea; }, [&quits] { ++quits; });
+        EXPECT_FALSE(window.close()) << "the close request is refused either way";
+        EXPECT_EQ(quits, c.quits ? 1 : 0);
+        EXPECT_EQ(window.isVisible(), c.quits) << "the window stays while the app ends";
+        EXPECT_EQ(hidden, c.quits ? 0 : 1);
+        bloc->showAndRaise();
+        bloc->closeWindow(); // the mini window's close button, the close hotkey
+        EXPECT_EQ(quits, c.quits ? 2 : 0);
+        EXPECT_EQ(window.isVisible(), c.quits);
+    }
+}
+
 TEST_F(WindowModes, EnteringTheMiniWindowLeavesFullScreenFirst)
 {
     make();

@@ -69,6 +69,20 @@ public:
     QStringList warnings;
 };
 
+// The texts under `item` (itself included) shown as rich text: with markup and a text format
+// other than plain. Text from a server or a file must never be among them.
+inline QStringList richTextsUnder(QQuickItem *item)
+{
+    QStringList found;
+    const QVariant format = item->property("textFormat");
+    const QString text = item->property("text").toString();
+    if (format.isValid() && text.contains(u'<') && format.toInt() != 0 /* PlainText */)
+        found << text;
+    for (QQuickItem *child : item->childItems())
+        found << richTextsUnder(child);
+    return found;
+}
+
 // Where a test's screenshot goes: "screenshots" beside the test program.
 inline QString screenshotPath(const QString &name)
 {

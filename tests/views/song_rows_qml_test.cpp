@@ -7,6 +7,7 @@
 #include "support/qml_harness.h"
 #include "views/songs/song_list_controller.h"
 #include "views/songs/song_menu_panel.h"
+#include "views/toast_host.h"
 
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -250,6 +251,56 @@ TEST_F(SongRowsQml, TheSongMenuPanel)
     shot.save(screenshotPath(QStringLiteral("song_menu_panel")));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete panel;
+}
+
+QQuickItem *findItemWithText(QQuickItem *item, const QString &text)
+{
+    if (item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItemWithText(child, text))
+            return found;
+    return nullptr;
+}
+
+// Titles, names and messages from a server (or a file's tags) are shown as written: markup in
+// them is text, never formatting.
+TEST_F(SongRowsQml, ServerTextsShowAsWritten)
+{
+    QmlHarness qml;
+    ToastHost toasts{nullptr};
+    CurrentInstance<ToastHost> toastSlot{toasts};
+    SongRecord song = tileSong(1);
+    song.title = QStringLiteral("<b>Bold</b> title");
+    song.subtitle = QStringLiteral("<i>Live</i>");
+    song.album = QStringLiteral("<u>Album</u>");
+    song.artists = QStringList{QStringLiteral("<font color=red>Artist</font>")};
+    const QString markup = QStringLiteral("<b>Named</b>");
+    const struct
+    {
+        const char *url;
+        QVariantMap properties;
+    } views[] = {
+        {"qrc:/Tonvale/Views/qml/SongMenuPanel.qml", {{"song", QVariant::fromValue(song)}}},
+        {"qrc:/Tonvale/Views/qml/CoverCard.qml", {{"title", markup}, {"subtitle", markup}}},
+        {"qrc:/Tonvale/Views/qml/ConfirmDialog.qml", {{"title", markup}, {"message", markup}}},
+        {"qrc:/Tonvale/Views/qml/ToastLayer.qml", {}},
+    };
+    toasts.showErrorToast(QStringLiteral("Server said <b>no</b>"));
+    toasts.showNotice(QStringLiteral("<i>notice</i>"));
+    for (const auto &view : views) {
+        SCOPED_TRACE(view.url);
+        QQuickItem *item = qml.show(QString::fromLatin1(view.url), view.properties);
+        ASSERT_NE(item, nullptr) << qml.warnings.join(u'\n').toStdString();
+        item->setSize(QSizeF(420, 360));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(richTextsUnder(item).isEmpty())
+            << richTextsUnder(item).join(u'|').toStdString();
+        if (QString::fromLatin1(view.url).endsWith(u"ToastLayer.qml"))
+            EXPECT_NE(findItemWithText(item, QStringLiteral("Server said <b>no</b>")), nullptr);
+        delete item;
+    }
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
 }
 
 TEST_F(SongRowsQml, CoverCardsFolderRowsAndReorderRows)

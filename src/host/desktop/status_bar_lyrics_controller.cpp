@@ -76,6 +76,10 @@ QCoro::Task<QVariant> StatusBarLyricsController::handleMethodCall(
         hideStatusItems();
     } else if (method == QLatin1String("updateLyrics")) {
         updateLyrics(arguments);
+    } else if (method == QLatin1String("updateStatusButtons")) {
+        if (const std::optional<QStringList> buttons
+            = textList(arguments.value(QStringLiteral("buttons"))))
+            updateStatusButtons(*buttons);
     } else {
         throw MethodChannelError(
             QStringLiteral("notImplemented"), QStringLiteral("Not implemented: ") + method);
@@ -106,22 +110,34 @@ void StatusBarLyricsController::showStatusItems(
         m_statusItemWidth = *width;
         m_statusItem.reset();
     }
-    if (!m_statusBarView) {
-        m_statusBarView = std::make_unique<StatusBarControlView>(m_statusItemWidth);
-        m_statusBarView->onControled = [this](const QString &type) { sendPlayControl(type); };
-        m_statusBarView->toggleAppWindow = [this] {
-            if (toggleAppWindow)
-                toggleAppWindow();
-        };
-    } else {
+    if (!m_statusBarView)
+        makeView();
+    else
         m_statusBarView->setFrameWidth(m_statusItemWidth);
-    }
     if (buttons)
         m_statusBarView->setDisplayedButtons(*buttons);
     if (!m_statusItem) {
         m_statusItem = std::make_unique<LyricStripWindow>(*m_statusBarView, m_statusItemWidth);
         m_statusItem->show();
     }
+    Q_EMIT itemChanged();
+}
+
+void StatusBarLyricsController::makeView()
+{
+    m_statusBarView = std::make_unique<StatusBarControlView>(m_statusItemWidth);
+    m_statusBarView->onControled = [this](const QString &type) { sendPlayControl(type); };
+    m_statusBarView->toggleAppWindow = [this] {
+        if (toggleAppWindow)
+            toggleAppWindow();
+    };
+}
+
+void StatusBarLyricsController::updateStatusButtons(const QStringList &buttons)
+{
+    if (!m_statusBarView)
+        makeView();
+    m_statusBarView->setDisplayedButtons(buttons);
     Q_EMIT itemChanged();
 }
 

@@ -35,6 +35,8 @@ public:
 
     void showStatusItems(std::optional<QStringList> buttons, std::optional<double> width);
     void hideStatusItems();
+    // The buttons alone (the tray icon's menu): kept on the control view, no strip is shown.
+    void updateStatusButtons(const QStringList &buttons);
     // Absent: the product name; a value that is no text changes nothing.
     void updateLyrics(const QVariantMap &arguments);
 
@@ -52,6 +54,8 @@ Q_SIGNALS:
     void itemChanged();
 
 private:
+    void makeView();
+
     std::unique_ptr<StatusBarControlView> m_statusBarView; // outlives every item
     std::unique_ptr<LyricStripWindow> m_statusItem;
     bool m_channelOpen = false;

@@ -85,16 +85,22 @@ bool TrayFace::eventFilter(QObject *watched, QEvent *event)
 
 void TrayFace::refresh()
 {
+    // The play buttons are always offered; only the lyric line needs the strip (the status-bar
+    // lyric switch).
     const StatusBarControlView *view = m_statusBar.statusBarView();
-    const bool shown = view && m_statusBar.statusItem();
-    const QString toolTip = shown ? view->lyricView()->text() : QStringLiteral("Tonvale");
+    const bool lyricShown = view && m_statusBar.statusItem();
+    const QString toolTip = lyricShown ? view->lyricView()->text() : QStringLiteral("Tonvale");
     if (toolTip != m_toolTip) {
         m_toolTip = toolTip;
         if (m_icon)
             m_icon->setToolTip(m_toolTip);
     }
     // Lines come often; the menu changes only with the buttons.
-    const QStringList buttons = shown ? view->displayedButtons() : QStringList();
+    static const QStringList beforeTheFirstPush
+        = {QStringLiteral("previous"), QStringLiteral("play"), QStringLiteral("next")};
+    const QStringList buttons = view && !view->displayedButtons().isEmpty()
+        ? view->displayedButtons()
+        : beforeTheFirstPush;
     if (m_menuBuilt && buttons == m_menuButtons)
         return;
     m_menuButtons = buttons;

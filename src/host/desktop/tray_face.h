@@ -11,7 +11,9 @@
 class StatusBarLyricsController;
 
 // The status item's second face: the icon in the panel's status area. Its tooltip is the
-// current lyric line and its menu the item's buttons, then "Show window" and "Quit"; a click
+// current lyric line while the lyric strip shows (the status-bar lyric switch); its menu holds
+// the play buttons the app sent last, whatever that switch says (previous, play and next before
+// the first), then "Show window" and "Quit"; a click
 // shows the hidden window or hides the shown one. Desktops without a status area (and Xvfb)
 // have no icon: the menu still exists, and the lyric strip and a second start reach the
 // window without it.

@@ -103,6 +103,7 @@ Rectangle {
                         objectName: "taskTitle"
                         Layout.fillWidth: true
                         text: row.title
+                        textFormat: Text.PlainText
                         color: Theme.onSurface
                         font.pixelSize: Theme.fontSizeBody
                         elide: Text.ElideRight

@@ -113,8 +113,13 @@ bool WindowBloc::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::Close:
-        // The close button never ends the app.
+        // The close button ends the app only where nothing could show the window again.
         event->ignore();
+        if (closingQuits()) {
+            logInfo(kTag, QStringLiteral("no status area: closing the window quits"));
+            m_quit();
+            return true;
+        }
         m_window->hide();
         Q_EMIT hidden();
         return true;
@@ -178,6 +183,11 @@ void WindowBloc::restoreWindow()
 
 void WindowBloc::closeWindow()
 {
+    if (closingQuits()) {
+        logInfo(kTag, QStringLiteral("no status area: closing the window quits"));
+        m_quit();
+        return;
+    }
     if (m_window)
         m_window->hide();
     applyNormalForm();
@@ -186,6 +196,18 @@ void WindowBloc::closeWindow()
     emitState(next);
     Q_EMIT hidden();
     logInfo(kTag, QStringLiteral("关闭窗口"));
+}
+
+void WindowBloc::setQuitWithoutStatusArea(
+    std::function<bool()> hasStatusArea, std::function<void()> quit)
+{
+    m_hasStatusArea = std::move(hasStatusArea);
+    m_quit = std::move(quit);
+}
+
+bool WindowBloc::closingQuits() const
+{
+    return m_quit && m_hasStatusArea && !m_hasStatusArea();
 }
 
 void WindowBloc::showAndRaise()

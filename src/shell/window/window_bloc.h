@@ -28,9 +28,9 @@ struct WindowState
 
 // The two window modes of the main window: the normal window, resizable with its size
 // remembered in "window_frame_settings", and the mini window (frameless, 300 × 50, always on
-// top, fixed size). Closing the window only hides it: the app keeps playing and a second
-// launch or the media controls show it again. The host side (tray, menu bar) reaches the
-// window through this object too.
+// top, fixed size). Closing the window hides it: the app keeps playing and the tray icon, a
+// second launch or the media controls show it again (without a tray icon it quits instead). The
+// host side (tray, menu bar) reaches the window through this object too.
 //
 // The window listener is an event filter on the window: its close requests are refused (the
 // window hides), its size notices go through a zero-length debounce so a burst is saved once.
@@ -79,6 +79,10 @@ public:
     // Shows the window again (a second launch, the media controls, the tray): un-minimised,
     // raised and asked for focus.
     Q_INVOKABLE void showAndRaise();
+    // A hidden window comes back from the desktop's status area (the tray icon). Where the
+    // desktop has none (`hasStatusArea` false, asked at each close), closing the window quits
+    // through `quit` instead of hiding it: nothing could bring it back.
+    void setQuitWithoutStatusArea(std::function<bool()> hasStatusArea, std::function<void()> quit);
 
     static WindowBloc *create(QQmlEngine *engine, QJSEngine *);
     static WindowBloc *&currentSlot();
@@ -95,9 +99,12 @@ private:
     void emitState(const WindowState &state);
     void applyNormalForm();
     void saveSize();
+    bool closingQuits() const;
 
     Environment m_env;
     WindowState m_state;
     QPointer<QWindow> m_window;
     std::unique_ptr<SingleShotTimer> m_sizeDebounce;
+    std::function<bool()> m_hasStatusArea;
+    std::function<void()> m_quit;
 };

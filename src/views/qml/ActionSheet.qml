@@ -27,6 +27,7 @@ DialogSheet {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         text: sheet.title
+        textFormat: Text.PlainText
         color: Theme.onSurface
         font.bold: true
         font.pointSize: 16
@@ -53,6 +54,7 @@ DialogSheet {
                 y: 16
                 width: body.width
                 text: sheet.bodyText
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.onSurface
                 font.pointSize: 16

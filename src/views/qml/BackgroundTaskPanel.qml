@@ -48,12 +48,14 @@ DialogSheet {
                     Label {
                         width: parent.width
                         text: modelData.title
+                        textFormat: Text.PlainText
                         color: Theme.onSurface
                         elide: Text.ElideRight
                     }
                     Label {
                         width: parent.width
                         text: modelData.subtitle
+                        textFormat: Text.PlainText
                         color: Theme.onSurfaceVariant
                         font.pixelSize: Theme.fontSizeSmall
                         elide: Text.ElideRight

@@ -63,6 +63,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: dialog.title
+            textFormat: Text.PlainText
             color: Theme.onSurface
             font.pixelSize: Theme.fontSizeTitle
             font.bold: true
@@ -76,6 +77,7 @@ Rectangle {
             selectByMouse: true
             cursorVisible: false
             text: dialog.message
+            textFormat: TextEdit.PlainText
             color: Theme.onSurfaceVariant
             font.pixelSize: Theme.fontSizeBody
             font.family: Theme.fontFamily

@@ -81,6 +81,7 @@ Column {
         x: 4
         width: root.size - 8
         text: root.subtitle
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight

@@ -61,6 +61,7 @@ DialogSheet {
                             id: panelTitle
                             width: Math.min(implicitWidth, parent.width - panelSubtitle.width)
                             text: panel.title
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.bold: true
                             font.pixelSize: 16
@@ -71,6 +72,7 @@ DialogSheet {
                             visible: panel.subtitle.length > 0
                             width: visible ? Math.min(implicitWidth, parent.width / 2) : 0
                             text: "(" + panel.subtitle + ")"
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.bold: true
                             font.pixelSize: 16
@@ -81,6 +83,7 @@ DialogSheet {
                         visible: !panel.showRating
                         width: parent.width
                         text: panel.artistsAlbum
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 13
                         color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.6)

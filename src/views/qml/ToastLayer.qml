@@ -48,6 +48,7 @@ Item {
                     width: Math.min(implicitWidth, layer.width - 120)
                     elide: Text.ElideRight
                     text: toast.modelData.message
+                    textFormat: Text.PlainText
                     color: "white"
                 }
             }
@@ -75,6 +76,7 @@ Item {
             width: Math.min(implicitWidth, layer.width - 80)
             elide: Text.ElideRight
             text: ToastHost.notice
+            textFormat: Text.PlainText
             color: "white"
         }
     }

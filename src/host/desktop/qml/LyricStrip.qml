@@ -45,6 +45,7 @@ Item {
             id: lyricText
             objectName: "lyricText"
             text: root.view.lyricView.text
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 13
             anchors.verticalCenter: parent.verticalCenter

@@ -109,6 +109,7 @@ Rectangle {
                     Label {
                         width: parent.width
                         text: row.modelData.url
+                        textFormat: Text.PlainText
                         color: Theme.onSurface
                         maximumLineCount: 2
                         wrapMode: Text.WrapAnywhere
@@ -117,6 +118,7 @@ Rectangle {
                     Label {
                         width: parent.width
                         text: row.modelData.subtitle
+                        textFormat: Text.PlainText
                         color: Theme.onSurfaceVariant
                         font.pixelSize: Theme.fontSizeSmall
                         elide: Text.ElideRight
