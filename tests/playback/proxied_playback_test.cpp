@@ -216,13 +216,23 @@ TEST_F(ProxiedPlaybackTest, ACopyWhoseSongBecameCurrentMeanwhileIsDropped)
 
 TEST_F(ProxiedPlaybackTest, AFailedCopyLeavesNoCachedSong)
 {
-    install(0);
-    upstream.on(QStringLiteral("/stream/") + items[1].itemId,
-        TestHttpServer::Response{500, "broken", "text/plain", {}});
-    makePrecache();
-    wait(precache->precacheNextSong(SongCachedEvent{items[0].id}));
-    EXPECT_FALSE(QFile::exists(cacheFileOf(items[1])));
-    EXPECT_TRUE(lyrics.isEmpty());
+    // A refused answer, and error pages sent with status 200.
+    const TestHttpServer::Response answers[] = {
+        {500, "broken", "text/plain", {}},
+        {200, "<html><body>Service Unavailable</body></html>", "text/html", {}},
+        {200, R"({"subsonic-response":{"status":"failed"}})", "application/json", {}},
+    };
+    for (const TestHttpServer::Response &answer : answers) {
+        SCOPED_TRACE(answer.contentType.toStdString());
+        install(0);
+        upstream.on(QStringLiteral("/stream/") + items[1].itemId, answer);
+        makePrecache();
+        wait(precache->precacheNextSong(SongCachedEvent{items[0].id}));
+        EXPECT_FALSE(QFile::exists(cacheFileOf(items[1])));
+        EXPECT_FALSE(QFile::exists(cacheFileOf(items[1]) + ".temp"));
+        EXPECT_FALSE(precache->copyOf(items[1].id));
+        EXPECT_TRUE(lyrics.isEmpty());
+    }
 }
 
 } // namespace

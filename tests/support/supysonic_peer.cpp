@@ -8,6 +8,11 @@ std::optional<SupysonicPeer> SupysonicPeer::running()
     QString path = qEnvironmentVariable("TONVALE_SUPYSONIC_ENV");
     if (path.isEmpty())
         path = QStringLiteral(TONVALE_SUPYSONIC_ENV);
+    return fromEnvFile(path);
+}
+
+std::optional<SupysonicPeer> SupysonicPeer::fromEnvFile(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

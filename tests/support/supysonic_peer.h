@@ -21,4 +21,7 @@ struct SupysonicPeer
     // The running peer, or none when the fixture did not run (a test program started by hand:
     // run it through ctest, or start tests/support/peers/supysonic.sh yourself).
     static std::optional<SupysonicPeer> running();
+    // The peer described by the "env" file that tests/support/peers/supysonic.sh start writes
+    // into its state folder, or none without one.
+    static std::optional<SupysonicPeer> fromEnvFile(const QString &path);
 };

@@ -316,14 +316,16 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
         }
 
         // A server that reports no count (supysonic's scan count is 0 while it is idle) tells
-        // nothing; a store without a song of it must still get its first copy.
-        const bool noCount = count <= 0 && localCount < 1;
+        // nothing: a store without a song of it must still get its first copy, and one with
+        // songs must still look for the songs added since.
+        const bool noCount = count <= 0;
+        const bool firstCopy = localCount < 1;
         if (!force && !noCount && localCount >= count) {
             logInfo(kTag, QStringLiteral("服务端歌曲数量少于本地歌曲数量，无需同步"));
-        } else if (run->incremental || force || localCount < 1) {
+        } else if (run->incremental || force || firstCopy) {
             co_await setBulkWrites(run->db, true);
             bulkWrites = true;
-            if (force || noCount || count - localCount >= kKeywordIndexStoppedFrom)
+            if (force || (noCount && firstCopy) || count - localCount >= kKeywordIndexStoppedFrom)
                 co_await stopKeywordIndex(run->db);
             // A cancel between the steps ends the run after the bulk writes are over.
             co_await syncSongs(run, localCount, force);

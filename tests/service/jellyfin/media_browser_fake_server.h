@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 #include <QVariantList>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -153,7 +154,8 @@ inline QString queryValue(const TestHttpServer::Request &request, const QString 
 
 // A generated library behind the list and lookup endpoints, answered as the servers answer:
 // "Items" with "TotalRecordCount", paged by StartIndex and Limit. Songs are spread over albums
-// of `songsPerAlbum` songs, albums over `artistCount` artists. Orders are the generation order.
+// of `songsPerAlbum` songs, albums over `artistCount` artists. Orders are the generation order,
+// except that "SortBy=DateCreated" sorts songs and albums by the time they were added.
 class FakeMediaLibrary
 {
 public:
@@ -277,6 +279,16 @@ public:
             if (parent.startsWith('a') && item.value("AlbumId").toString() != parent)
                 continue;
             chosen << item;
+        }
+        // The one order the servers apply here: the time an item was added.
+        if (queryValue(r, "SortBy").startsWith("DateCreated")) {
+            const bool descending = queryValue(r, "SortOrder").startsWith("Descending");
+            std::stable_sort(chosen.begin(), chosen.end(),
+                [descending](const QJsonObject &a, const QJsonObject &b) {
+                    const QString x = a.value("DateCreated").toString();
+                    const QString y = b.value("DateCreated").toString();
+                    return descending ? y < x : x < y;
+                });
         }
         return page(chosen, r);
     }

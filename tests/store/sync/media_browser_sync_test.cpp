@@ -141,6 +141,37 @@ TEST_P(MediaBrowserSync, UnreadableItemsNeitherEndAStepNorLoseTheirStoredRows)
     EXPECT_EQ(stored(QStringLiteral("artist")), itemIdsOf(library.artists));
 }
 
+// The server sorts by the time songs were added. A run that is not forced goes on after the
+// pages stored already; the songs added since sort last, where it reads.
+TEST_P(MediaBrowserSync, SongsAddedSinceTheLastRunReachTheStoreWithoutAForcedRun)
+{
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    ASSERT_EQ(stored(QStringLiteral("song")).size(), 5000);
+
+    // More than a page of songs added to existing albums and to new ones.
+    for (int n = 0; n < 2600; ++n) {
+        QJsonObject song = library.songs[n % 5000];
+        song.insert("Id", QString("new%1").arg(n, 5, 10, QChar('0')));
+        song.insert("Name", QString("New song %1").arg(n));
+        song.insert("DateCreated",
+            QString("2025-03-0%1T08:00:%2.0000000Z")
+                .arg(1 + n / 600)
+                .arg(n % 60, 2, 10, QChar('0')));
+        library.songs << song;
+    }
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("song")), itemIdsOf(library.songs));
+    // It read from the first page that holds a song it had not stored.
+    const auto songPages
+        = server.requestsTo(QString("/Users/") + FakeMediaBrowser::userId + "/Items");
+    QStringList starts;
+    for (const auto &request : songPages)
+        if (queryValue(request, "IncludeItemTypes") == "Audio"
+            && queryValue(request, "Limit") == "2000")
+            starts << queryValue(request, "StartIndex");
+    EXPECT_TRUE(starts.contains("4000")) << starts.join(",").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, MediaBrowserSync,
     ::testing::Values(MusicServerType::jellyfin, MusicServerType::emby), [](const auto &info) {
         return std::string(info.param == MusicServerType::emby ? "emby" : "jellyfin");

@@ -13,6 +13,9 @@
 #include "support/supysonic_peer.h"
 #include "support/temp_dir.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,10 @@ protected:
     {
         peer = SupysonicPeer::running();
         ASSERT_TRUE(peer) << "the supysonic fixture is not running";
+        connectToPeer();
+    }
+    void connectToPeer()
+    {
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
         library.emplace(db);
 
@@ -128,6 +135,91 @@ TEST_F(SyncLive, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
     EXPECT_EQ(stored(QStringLiteral("song")), songIds);
     EXPECT_EQ(stored(QStringLiteral("album")), albumIds);
     EXPECT_EQ(stored(QStringLiteral("artist")), artistIds);
+}
+
+// A supysonic of this test alone, whose library the test changes: songs added on the server
+// and found by a rescan reach the store with a run that is not forced. supysonic reports a
+// song count of 0 while it does not scan, which says nothing about its library.
+class SyncLiveRescan : public SyncLive
+{
+protected:
+    void SetUp() override
+    {
+        state = QStringLiteral(TONVALE_TEST_SOURCE_DIR)
+            + QStringLiteral("/support/peers/supysonic.sh");
+        ASSERT_EQ(
+            runProgram(QStringLiteral("sh"), {state, QStringLiteral("start"), own.path()}), 0);
+        peer = SupysonicPeer::fromEnvFile(own.filePath(QStringLiteral("env")));
+        ASSERT_TRUE(peer);
+        connectToPeer();
+    }
+    void TearDown() override
+    {
+        SyncLive::TearDown();
+        runProgram(QStringLiteral("sh"), {state, QStringLiteral("stop"), own.path()});
+    }
+    int runProgram(
+        const QString &program, const QStringList &arguments, const QString &folder = QString())
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!folder.isEmpty()) {
+            process.setWorkingDirectory(folder);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), folder); // supysonic finds its configuration there
+            env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+            process.setProcessEnvironment(env);
+        }
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    // A new tagged tone on a new album, then a scan of the server's folder.
+    void addSongAndRescan(const QString &title)
+    {
+        const QString file
+            = peer->musicDir + QStringLiteral("/Omega/") + title + QStringLiteral(".mp3");
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_EQ(runProgram(QStringLiteral("ffmpeg"),
+                      {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                          "sine=frequency=500:duration=1", "-c:a", "libmp3lame", "-b:a", "64k",
+                          "-metadata", "title=" + title, "-metadata", "artist=Omega Artist",
+                          "-metadata", "album_artist=Omega Artist", "-metadata",
+                          "album=Omega Album", "-metadata", "track=1", file}),
+            0);
+        ASSERT_EQ(runProgram(QStringLiteral("supysonic-cli"), {"folder", "scan", "--foreground"},
+                      own.path()),
+            0);
+    }
+    QSet<QString> serverSongIds()
+    {
+        SearchQuery everything;
+        everything.query = QString();
+        everything.songCount = 500;
+        everything.albumCount = 0;
+        everything.artistCount = 0;
+        QSet<QString> ids;
+        for (const Song &song : await(service->search(everything)).songs)
+            ids.insert(song.id);
+        return ids;
+    }
+
+    QString state;
+    TempDir own;
+};
+
+TEST_F(SyncLiveRescan, SongsFoundByARescanReachTheStoreWithoutAForcedRun)
+{
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    ASSERT_EQ(stored(QStringLiteral("song")).size(), 6);
+
+    addSongAndRescan(QStringLiteral("Late Tone"));
+    const QSet<QString> onServer = serverSongIds();
+    ASSERT_EQ(onServer.size(), 7);
+    ASSERT_EQ(runSync(false), SyncOutcome::completed);
+    EXPECT_EQ(stored(QStringLiteral("song")), onServer);
+    EXPECT_EQ(stored(QStringLiteral("album")).size(), 5);
 }
 
 } // namespace

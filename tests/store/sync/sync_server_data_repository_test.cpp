@@ -188,6 +188,10 @@ TEST_F(SyncFixture, WhetherARunFetchesFollowsCountsForceAndIncrementalFlag)
         // supysonic's idle scan count reads 0: with no local songs it is "no count".
         {"no count, empty store", std::nullopt, 0, false, true, true, nullptr},
         {"zero count, empty store", 0, 0, false, true, true, nullptr},
+        // Nor does it say there is nothing new: the run looks after the stored songs.
+        {"no count, songs stored", std::nullopt, 10, false, true, true, nullptr},
+        {"no count, songs stored, incremental off", 0, 10, false, false, false,
+            "增量同步未开启，无需同步数据"},
         {"store has all", 40, 40, false, true, false, "服务端歌曲数量少于本地歌曲数量，无需同步"},
         {"store has all, forced", 40, 40, true, true, true, nullptr},
         {"incremental off", 40, 10, false, false, false, "增量同步未开启，无需同步数据"},
