@@ -117,6 +117,8 @@ QVariant SongListController::data(const QModelIndex &index, int role) const
         return song.id;
     case RowKeyRole:
         return song._id;
+    case DurationRole:
+        return songDurationText(song);
     default:
         return {};
     }
@@ -141,6 +143,7 @@ QHash<int, QByteArray> SongListController::roleNames() const
         {SelectedRole, "selected"},
         {ItemIdRole, "itemId"},
         {RowKeyRole, "rowKey"},
+        {DurationRole, "durationText"},
     };
 }
 

@@ -83,6 +83,7 @@ public:
         SelectedRole,
         ItemIdRole,
         RowKeyRole,
+        DurationRole,
     };
     Q_ENUM(Role)
     using PageLoader
