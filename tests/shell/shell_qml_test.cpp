@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -409,6 +410,41 @@ TEST_F(ShellQml, TheQueuePagerReadsOnTheBarWhateverLiesUnderIt)
     }
 }
 
+TEST_F(ShellQml, StockControlsTakeTheDarkThemesColours)
+{
+    Registered<Theme> theme{nullptr};
+    ThemeSettings dark;
+    dark.themeType = ThemeType::darkTheme;
+    applyThemeSettings(theme.get(), dark, true);
+    load(MusicServerType::navidrome, false);
+    QQmlComponent component(engine.get());
+    component.setData("import QtQuick\nimport QtQuick.Controls\nColumn { Button { text: \"Back\" }"
+                      " ItemDelegate { text: \"https://a\"; highlighted: true } }",
+        QUrl());
+    auto *made = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    made->setParentItem(window->contentItem());
+    const QList<QQuickItem *> controls = made->childItems();
+    ASSERT_EQ(controls.size(), 2);
+    for (QQuickItem *control : controls) {
+        SCOPED_TRACE(control->metaObject()->className());
+        QObject *palette = control->property("palette").value<QObject *>();
+        ASSERT_NE(palette, nullptr);
+        const QColor button = palette->property("button").value<QColor>();
+        const QColor text = palette->property("buttonText").value<QColor>();
+        EXPECT_LT(button.lightnessF(), 0.4) << "a dark button on a dark page";
+        EXPECT_GE(contrast(text, button), 4.5);
+        EXPECT_GE(contrast(palette->property("highlightedText").value<QColor>(),
+                      palette->property("highlight").value<QColor>()),
+            4.5);
+        EXPECT_GE(contrast(palette->property("text").value<QColor>(),
+                      palette->property("light").value<QColor>()),
+            4.5);
+    }
+    screenshot(grab(), QStringLiteral("stock_controls_dark"));
+    delete made;
+}
+
 TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
 {
     load(MusicServerType::navidrome, false);
@@ -523,6 +559,20 @@ TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
     const qreal deviceX = device->mapToScene({0, 0}).x();
     EXPECT_GT(deviceX, window->width() / 2.0);
     EXPECT_LT(deviceX, mini->mapToScene({0, 0}).x());
+    // Nothing of a page toolbar is drawn over the panel's own buttons.
+    const QRectF deviceRect
+        = device->mapRectToScene(QRectF(0, 0, device->width(), device->height()));
+    for (const char *name : {"themeSettingsButton", "settingsButton", "miniWindowButton"}) {
+        QList<QQuickItem *> all;
+        collectItems(find(QStringLiteral("nowPlayingPanel")), all);
+        for (QQuickItem *item : std::as_const(all)) {
+            if (item->objectName() != QLatin1String(name) || !item->isVisible())
+                continue;
+            EXPECT_FALSE(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                             .intersects(deviceRect))
+                << name << " over the output-device button";
+        }
+    }
     screenshot(grab(), QStringLiteral("now_playing_panel"));
 
     click(mini);
