@@ -1251,6 +1251,38 @@
         <source>No Data</source>
         <translation>无数据</translation>
     </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>我喜欢的</translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation>本地音乐</translation>
+    </message>
+    <message>
+        <source>Daily Recommended</source>
+        <translation>每日推荐</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Genres</source>
+        <translation>流派</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
 </context>
 <context>
     <name>SongListTile</name>

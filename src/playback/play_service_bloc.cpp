@@ -100,19 +100,23 @@ QCoro::Task<void> PlayServiceBloc::onPlay(PlayServicePlayEvent event)
         m_start.emplace(m_player->playQueue(std::move(*queue))); // not waited for
 }
 
-QCoro::Task<std::optional<PlayQueue>> PlayServiceBloc::buildQueue(
-    QList<SongRecord> songs, qsizetype index, PageInfo pageInfo, PlayMode playMode, QString id)
+QCoro::Task<std::optional<PlayQueue>> PlayServiceBloc::buildQueue(QList<SongRecord> songs,
+    std::optional<qsizetype> index, PageInfo pageInfo, PlayMode playMode, QString id)
 {
     if (songs.isEmpty())
         co_return std::nullopt;
     showLoading();
-    const std::optional<SongRecord> chosen
-        = index >= 0 && index < songs.size() ? std::optional(songs.at(index)) : std::nullopt;
+    const std::optional<SongRecord> chosen = index && *index >= 0 && *index < songs.size()
+        ? std::optional(songs.at(*index))
+        : std::nullopt;
 
     QList<SongRecord> list = songs;
     if (playMode == PlayMode::shuffle)
         std::shuffle(list.begin(), list.end(), *QRandomGenerator::global());
-    if (chosen && !list.contains(*chosen))
+    // The same row, whatever else a later read of it changed.
+    if (chosen && std::none_of(list.cbegin(), list.cend(), [&](const SongRecord &s) {
+            return s._id == chosen->_id;
+        }))
         list.prepend(*chosen);
 
     const PlayerSettings &settings = AppSettings::instance().player;
@@ -148,7 +152,9 @@ QCoro::Task<std::optional<PlayQueue>> PlayServiceBloc::buildQueue(
     co_await saveLocalSongInfos(rows);
 
     QList<AudioInfo> items;
-    qsizetype current = 0;
+    std::optional<qsizetype> current;
+    if (index)
+        current = 0;
     for (const SongRecord &song : kept) {
         if (chosen && song._id == chosen->_id)
             current = items.size();

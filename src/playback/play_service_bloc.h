@@ -68,9 +68,11 @@ public:
     // The queue of a list: shuffled in mode shuffle (the chosen song kept), long audio left
     // out when a short song was chosen and that is set, each server song once, missing songs
     // dropped; every song gets its local row. None for an empty list. The current index is
-    // the chosen song's place, 0 when it was dropped or none was chosen.
-    QCoro::Task<std::optional<PlayQueue>> buildQueue(
-        QList<SongRecord> songs, qsizetype index, PageInfo pageInfo, PlayMode playMode, QString id);
+    // the chosen song's place, 0 when it was dropped or the index lies outside the list, none
+    // when no index was given (the whole list from its start). Every list that plays builds
+    // its queue here.
+    QCoro::Task<std::optional<PlayQueue>> buildQueue(QList<SongRecord> songs,
+        std::optional<qsizetype> index, PageInfo pageInfo, PlayMode playMode, QString id);
 
     // The start that the last play event handed to the player manager (tests wait for it).
     QCoro::Task<void> *pendingStart() { return m_start ? &*m_start : nullptr; }

@@ -193,3 +193,28 @@ TEST_F(SongListPageLive, ASearchAfterSeveralPagesShowsTheServersHitsInBothModes)
     delete page;
     timers.fireAll();
 }
+
+TEST_F(SongListPageLive, InDirectModeTheHeaderCountsNoMoreThanTheServerSaid)
+{
+    QmlHarness qml;
+    QQuickItem *page = openAllSongs(qml);
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    SongPageController *controller = controllerOf(page);
+    ASSERT_NE(controller, nullptr);
+    SongListController *list = controller->songList();
+    list->setPageSize(4); // before its first page: pages of four songs
+    QQuickItem *header = findItem(page, QStringLiteral("songActionBar"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(settle([&] { return list->count() == 4; })) << list->count();
+    // search3 gives no total: four rows so far, more may follow.
+    EXPECT_EQ(header->property("suffix").toString(), u" (Total 4+)");
+    ASSERT_TRUE(settle([&] {
+        list->loadMore();
+        return !list->hasMore();
+    }));
+    EXPECT_EQ(list->count(), 6);
+    EXPECT_EQ(header->property("suffix").toString(), u" (Total 6)");
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}

@@ -47,7 +47,8 @@ bool settle(const std::function<bool()> &done, int ms = 5000)
 void clickItem(QQuickWindow &window, QQuickItem *item)
 {
     ASSERT_NE(item, nullptr);
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    const QPoint centre
+        = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseMove(&window, centre);
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre);
 }
@@ -73,7 +74,8 @@ TEST(SongsRoute, EveryKindRoundTripsThroughTheSongsRoute)
             QStringLiteral("year: 1999")),
         playlist,
         pageOf(QStringLiteral("folder"), {}, QStringLiteral("Root folder")),
-        pageOf(QStringLiteral("folder"), QStringLiteral("srv_default_/Music"), QStringLiteral("Music")),
+        pageOf(QStringLiteral("folder"), QStringLiteral("srv_default_/Music"),
+            QStringLiteral("Music")),
         pageOf(QStringLiteral("starred_music"), {}, QStringLiteral("Favorite Songs")),
         pageOf(QStringLiteral("local_music"), {}, QStringLiteral("Local")),
         pageOf(QStringLiteral("suggest"), QStringLiteral("2025-01-01 abc123xyz"),
@@ -195,7 +197,8 @@ TEST(SongPageRules, SortOptionsPerKindAndServer)
     EXPECT_TRUE(labels("starred_music", T::navidrome).contains(u"Sort by Star Time"));
     EXPECT_FALSE(labels("starred_music", T::jellyfin).contains(u"Sort by Star Time"));
     EXPECT_EQ(labels("all_music", std::nullopt).size(), 9) << "Subsonic when none is configured";
-    EXPECT_EQ(SongPageRules::sortOptions(QStringLiteral("song_list"), T::navidrome, {}).first().sort,
+    EXPECT_EQ(
+        SongPageRules::sortOptions(QStringLiteral("song_list"), T::navidrome, {}).first().sort,
         SortType::idAsc);
     EXPECT_EQ(SongPageRules::sourceKey(QStringLiteral("folder"), {}), u"folder=");
     EXPECT_EQ(queryPair(pageOf(QStringLiteral("folder"))), u"folder");
@@ -209,7 +212,9 @@ TEST_F(SongListPageTest, ThePlayModeOfEachKindIsKeptAcrossRestarts)
     wait(parts.renewSettings().loadAll());
     {
         SongPageController album;
-        album.open(pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")), false);
+        album.open(
+            pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+            false);
         EXPECT_FALSE(album.shuffle());
         album.switchPlayMode(int(PlayMode::shuffle));
         EXPECT_TRUE(album.shuffle());
@@ -251,7 +256,8 @@ TEST_F(SongListPageTest, SearchFilterSortAndRefreshReloadFromPageOne)
     auto sorting = start(page.showSortDialog());
     ASSERT_TRUE(settle([&] { return dialogs->hasContent(); }));
     EXPECT_EQ(dialogs->content()->view, u"OptionListSheet");
-    EXPECT_EQ(dialogs->contentProperties().value("title").toString(), u"Please Select Sorting Method");
+    EXPECT_EQ(
+        dialogs->contentProperties().value("title").toString(), u"Please Select Sorting Method");
     const QVariantList options = dialogs->contentProperties().value("options").toList();
     ASSERT_EQ(options.size(), 9);
     EXPECT_EQ(options.at(1).toMap().value("trailing").toString(), u"check") << "newest first";
@@ -304,7 +310,8 @@ TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheSer
     wait(albumDao().save(AlbumRecord::fromAlbum(album)));
     service->album = album;
     SongPageController page;
-    page.open(pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")), false);
+    page.open(
+        pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")), false);
     wait(page.loadModel());
     ASSERT_TRUE(page.album());
     EXPECT_EQ(page.secondLine(), u"1999");
@@ -314,7 +321,8 @@ TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheSer
     QStringList labels;
     for (const QVariant &item : page.menuItems())
         labels << item.toMap().value("label").toString();
-    EXPECT_EQ(labels, (QStringList{"Add to Favorites", "Download All", "Sort Method", "Delete File"}));
+    EXPECT_EQ(
+        labels, (QStringList{"Add to Favorites", "Download All", "Sort Method", "Delete File"}));
 
     // Refused: the album stays as it was, "Operation failed".
     service->accepting = false;
@@ -331,14 +339,16 @@ TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheSer
     EXPECT_FALSE(page.busy());
 
     SongPageController songs;
-    songs.open(pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip")), false);
+    songs.open(
+        pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip")),
+        false);
     labels.clear();
     for (const QVariant &item : songs.menuItems())
         labels << item.toMap().value("label").toString()
                 + (item.toMap().value("enabled").toBool() ? QString() : QStringLiteral("~"));
     EXPECT_EQ(labels,
-        (QStringList{"Add to Favorites~", "Download All", "Sort Method", "Edit Playlist",
-            "Delete File"}));
+        (QStringList{
+            "Add to Favorites~", "Download All", "Sort Method", "Edit Playlist", "Delete File"}));
     EXPECT_TRUE(songs.refreshable());
     EXPECT_EQ(songs.menuHeaderSubtitle(), u"Tap to refresh");
 }
@@ -351,12 +361,45 @@ TEST_F(SongListPageTest, TheToolbarTitleFollowsTheCollapsedHeader)
     folder.setCollapsed(true);
     EXPECT_EQ(folder.toolbarTitle(), u"Root folder");
     SongPageController album;
-    album.open(pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")), false);
-    EXPECT_EQ(album.toolbarTitle(), u"Playlist");
+    album.open(
+        pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")), false);
     EXPECT_FALSE(album.hasCover()) << "nothing loaded yet: the default picture";
+    // Each kind is named for what it is; the page title shows once the header is away.
+    const struct
+    {
+        const char *type;
+        const char *title;
+    } kinds[] = {{"all_music", "Songs"}, {"album", "Album"}, {"song_list", "Playlist"},
+        {"starred_music", "Favorites"}, {"local_music", "Local"}, {"folder", "Folders"},
+        {"genre", "Genres"}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.type);
+        SongPageController page;
+        page.open(
+            pageOf(QString::fromLatin1(k.type), QStringLiteral("x"), QStringLiteral("Its Title")),
+            false);
+        EXPECT_EQ(page.toolbarTitle(), QString::fromUtf8(k.title));
+        page.setCollapsed(true);
+        EXPECT_EQ(page.toolbarTitle(), u"Its Title");
+    }
 }
 
 // ---- The page loaded for real ----
+
+TEST_F(SongListPageTest, ALongToolbarTitleShowsWholeWhereThereIsRoom)
+{
+    QmlHarness qml;
+    QQuickItem *bar = qml.show(QStringLiteral("qrc:/Tonvale/Shell/qml/PageToolbar.qml"),
+        {{QStringLiteral("title"), QStringLiteral("Lista de reproducción")}});
+    ASSERT_NE(bar, nullptr) << qml.warningText().toStdString();
+    bar->setWidth(800);
+    qml.grab();
+    QQuickItem *title = findItem(bar, QStringLiteral("pageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->property("truncated").toBool()) << title->width();
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete bar;
+}
 
 TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
 {
@@ -367,12 +410,17 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         int rows;
     } cases[] = {
         {"songs_all", pageOf(QStringLiteral("all_music"), {}, QStringLiteral("Songs")), 100},
-        {"songs_album", pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A"),
-                             QStringLiteral("year: 1999")), 12},
-        {"songs_playlist", pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"),
-                               QStringLiteral("Road Trip"), QStringLiteral("Created at: 3 days ago")), 30},
+        {"songs_album",
+            pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A"),
+                QStringLiteral("year: 1999")),
+            12},
+        {"songs_playlist",
+            pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"),
+                QStringLiteral("Created at: 3 days ago")),
+            30},
         {"songs_folder", pageOf(QStringLiteral("folder"), {}, QStringLiteral("Root folder")), 20},
-        {"songs_favourites", pageOf(QStringLiteral("starred_music"), {}, QStringLiteral("Favorite Songs")), 50},
+        {"songs_favourites",
+            pageOf(QStringLiteral("starred_music"), {}, QStringLiteral("Favorite Songs")), 50},
         {"songs_local", pageOf(QStringLiteral("local_music"), {}, QStringLiteral("Local")), 3},
     };
     for (const Case &c : cases) {
@@ -413,7 +461,7 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
             qml.screenshot(QStringLiteral("songs_all_collapsed"));
             view->setProperty("contentY", view->property("originY").toDouble());
             ASSERT_TRUE(settle([&] { return !controller->collapsed(); }));
-            EXPECT_EQ(page->property("title").toString(), u"Playlist");
+            EXPECT_EQ(page->property("title").toString(), u"Songs");
 
             // The search row with a keyword.
             controller->search(QStringLiteral("Song 01"));

@@ -7,22 +7,23 @@
 #include "core/util/current_instance.h"
 #include "core/util/registered.h"
 #include "playback/play_service_bloc.h"
-#include "shell/theme.h"
-#include "shell/theme/theme_colors.h"
 #include "shell/music_bar/music_bar_model.h"
 #include "shell/qml_engine.h"
 #include "shell/router.h"
 #include "shell/sidebar/sidebar.h"
+#include "shell/theme.h"
+#include "shell/theme/theme_colors.h"
 #include "shell/window/window_bloc.h"
 
 #include <QDir>
-#include <cmath>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTest>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,7 @@ protected:
         MusicBarModel::Environment barEnv;
         barEnv.rewindSeconds = [] { return qint64(15); };
         barEnv.longAudioMinMinutes = [] { return qint64(7); };
+        barEnv.darkAppearance = [this] { return barDark; };
         barEnv.setFavourite = [this](QStringList ids, bool on) -> QCoro::Task<bool> {
             favourites << ids.join(',') + (on ? "+" : "-");
             co_return true;
@@ -195,6 +197,7 @@ protected:
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
     QStringList favourites;
+    bool barDark = true;
 };
 
 TEST_F(ShellQml, ASubsonicServerInDirectModeWithTheFavouritesHighlighted)
@@ -364,14 +367,82 @@ TEST_F(ShellQml, TheQueueSheetPlaysRemovesAndClosesInTheDarkTheme)
             remove = item;
     click(remove);
     EXPECT_TRUE(settle([&] { return manager->queueItems().size() == 3; }));
-    EXPECT_TRUE(settle([&] {
-        return find(QStringLiteral("queueCount"))->property("text").toString() == u"(3)";
-    }));
+    EXPECT_TRUE(settle(
+        [&] { return find(QStringLiteral("queueCount"))->property("text").toString() == u"(3)"; }));
     EXPECT_EQ(find(QStringLiteral("queueRow_3")), nullptr);
 
     // Esc closes it.
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(settle([&] { return find(QStringLiteral("queueSheet")) == nullptr; }));
+}
+
+// What the eye sees of a colour with alpha laid over another.
+QColor over(const QColor &top, const QColor &below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a),
+        top.greenF() * a + below.greenF() * (1 - a), top.blueF() * a + below.blueF() * (1 - a));
+}
+
+TEST_F(ShellQml, TheQueuePagerReadsOnTheBarWhateverLiesUnderIt)
+{
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        barDark = dark;
+        load(MusicServerType::navidrome, false);
+        playQueue(3, 0);
+        QQuickItem *background = find(QStringLiteral("musicBarBackground"));
+        QQuickItem *pager = find(QStringLiteral("queueTitlePager"));
+        ASSERT_NE(background, nullptr);
+        ASSERT_NE(pager, nullptr);
+        const QColor tint = background->property("color").value<QColor>();
+        // What lies under the bar (a row's dark text on a light page) does not read through.
+        EXPECT_LT(contrast(over(tint, Qt::white), over(tint, Qt::black)), 1.5);
+        for (const QColor &page : {QColor(Qt::white), QColor(Qt::black)}) {
+            const QColor seen = over(tint, page);
+            EXPECT_GE(contrast(pager->property("textColor").value<QColor>(), seen), 4.5);
+            EXPECT_GE(
+                contrast(over(pager->property("secondaryColor").value<QColor>(), seen), seen), 4.5);
+        }
+        screenshot(
+            grab(), dark ? QStringLiteral("music_bar_dark") : QStringLiteral("music_bar_light"));
+        engine.reset();
+    }
+}
+
+TEST_F(ShellQml, StockControlsTakeTheDarkThemesColours)
+{
+    Registered<Theme> theme{nullptr};
+    ThemeSettings dark;
+    dark.themeType = ThemeType::darkTheme;
+    applyThemeSettings(theme.get(), dark, true);
+    load(MusicServerType::navidrome, false);
+    QQmlComponent component(engine.get());
+    component.setData("import QtQuick\nimport QtQuick.Controls\nColumn { Button { text: \"Back\" }"
+                      " ItemDelegate { text: \"https://a\"; highlighted: true } }",
+        QUrl());
+    auto *made = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    made->setParentItem(window->contentItem());
+    const QList<QQuickItem *> controls = made->childItems();
+    ASSERT_EQ(controls.size(), 2);
+    for (QQuickItem *control : controls) {
+        SCOPED_TRACE(control->metaObject()->className());
+        QObject *palette = control->property("palette").value<QObject *>();
+        ASSERT_NE(palette, nullptr);
+        const QColor button = palette->property("button").value<QColor>();
+        const QColor text = palette->property("buttonText").value<QColor>();
+        EXPECT_LT(button.lightnessF(), 0.4) << "a dark button on a dark page";
+        EXPECT_GE(contrast(text, button), 4.5);
+        EXPECT_GE(contrast(palette->property("highlightedText").value<QColor>(),
+                      palette->property("highlight").value<QColor>()),
+            4.5);
+        EXPECT_GE(contrast(palette->property("text").value<QColor>(),
+                      palette->property("light").value<QColor>()),
+            4.5);
+    }
+    screenshot(grab(), QStringLiteral("stock_controls_dark"));
+    delete made;
 }
 
 TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
@@ -488,6 +559,20 @@ TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
     const qreal deviceX = device->mapToScene({0, 0}).x();
     EXPECT_GT(deviceX, window->width() / 2.0);
     EXPECT_LT(deviceX, mini->mapToScene({0, 0}).x());
+    // Nothing of a page toolbar is drawn over the panel's own buttons.
+    const QRectF deviceRect
+        = device->mapRectToScene(QRectF(0, 0, device->width(), device->height()));
+    for (const char *name : {"themeSettingsButton", "settingsButton", "miniWindowButton"}) {
+        QList<QQuickItem *> all;
+        collectItems(find(QStringLiteral("nowPlayingPanel")), all);
+        for (QQuickItem *item : std::as_const(all)) {
+            if (item->objectName() != QLatin1String(name) || !item->isVisible())
+                continue;
+            EXPECT_FALSE(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                             .intersects(deviceRect))
+                << name << " over the output-device button";
+        }
+    }
     screenshot(grab(), QStringLiteral("now_playing_panel"));
 
     click(mini);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/play_service_bloc.h"
 #include "service/config/music_server_settings.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
@@ -66,9 +67,8 @@ public:
     {
         if (!starredSongs || query.starred != true)
             throw std::runtime_error("songs are not served");
-        co_return PagedResult<Song>{
-            query.page == 1 ? *starredSongs : QList<Song>{}, qint64(starredSongs->size()),
-            query.page, query.size};
+        co_return PagedResult<Song>{query.page == 1 ? *starredSongs : QList<Song>{},
+            qint64(starredSongs->size()), query.page, query.size};
     }
     QCoro::Task<bool> changePlaylistItems(PlaylistChange change) override
     {
@@ -195,4 +195,7 @@ public:
     MusicServerSettings servers;
     Registered<MusicServiceHub> hub;
     std::shared_ptr<SongLibraryService> service;
+    // The lists build their queues through the app's play service.
+    PlayServiceBloc playService{nullptr, nullptr};
+    CurrentInstance<PlayServiceBloc> playServiceSlot{playService};
 };

@@ -13,6 +13,7 @@
 #include "shell/route_event.h"
 #include "store/cache/custom_cache_manager.h"
 #include "store/music_service_ext.h"
+#include "store/tables/local_song_table.h"
 #include "support/log_capture.h"
 #include "support/song_library_fixture.h"
 #include "views/songs/song_actions.h"
@@ -173,7 +174,8 @@ TEST_F(SongListPlay, KeywordsMatchLiterallyAndTheFilterNarrows)
 TEST_F(SongListPlay, TheQueueStartsAtTheRowOrAtTheFirstSongOutsideTheList)
 {
     SongListController list;
-    list.setPageInfo(pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+    list.setPageInfo(
+        pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
         PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_EQ(list.count(), 12);
@@ -191,8 +193,8 @@ TEST_F(SongListPlay, TheQueueStartsAtTheRowOrAtTheFirstSongOutsideTheList)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.index.value_or(-100));
-        const std::optional<PlayQueue> queue = wait(list.buildQueue(false, c.index,
-            list.pageInfo(), PlayMode::all, queryPair(list.pageInfo())));
+        const std::optional<PlayQueue> queue = wait(list.buildQueue(
+            false, c.index, list.pageInfo(), PlayMode::all, queryPair(list.pageInfo())));
         ASSERT_TRUE(queue);
         EXPECT_EQ(queue->items.size(), 12);
         EXPECT_EQ(queue->id, u"album=al1");
@@ -210,14 +212,14 @@ TEST_F(SongListPlay, TheQueueReadsBeyondTheLoadedPagesAndDropsRepeatsAndMissingS
     wait(list.reload());
     ASSERT_TRUE(list.hasMore());
     // All songs: at most 500, here every one of the 250.
-    std::optional<PlayQueue> queue
-        = wait(list.buildQueue(true, 5, list.pageInfo(), PlayMode::all, QStringLiteral("all_music")));
+    std::optional<PlayQueue> queue = wait(
+        list.buildQueue(true, 5, list.pageInfo(), PlayMode::all, QStringLiteral("all_music")));
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->items.size(), 250);
     EXPECT_EQ(queue->items.at(*queue->currentIndex).itemId, list.song(5).id);
     // Shuffle: the random order of the whole list, the tapped song in it.
-    queue = wait(list.buildQueue(
-        true, 7, list.pageInfo(), PlayMode::shuffle, QStringLiteral("all_music")));
+    queue = wait(
+        list.buildQueue(true, 7, list.pageInfo(), PlayMode::shuffle, QStringLiteral("all_music")));
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->items.size(), 250);
     EXPECT_EQ(queue->items.at(*queue->currentIndex).itemId, list.song(7).id);
@@ -235,6 +237,31 @@ TEST_F(SongListPlay, TheQueueReadsBeyondTheLoadedPagesAndDropsRepeatsAndMissingS
         ids << item.itemId;
     EXPECT_EQ(ids, (QStringList{"s000", "s001", "s004"}));
     EXPECT_EQ(queue->currentIndex, 2);
+}
+
+TEST_F(SongListPlay, PlayingAListKeepsWhatTheStoreHoldsOfEachSong)
+{
+    // The lyric offset and the play progress of a song live in its local row; rows read
+    // without it must not blank it when the queue is built.
+    LocalSongInfo kept;
+    kept._id = stored.at(1)._id;
+    kept.lyricOffset = 1234;
+    kept.lastPlayProgress = 56000;
+    wait(saveLocalSongInfos({kept}));
+    SongListController list;
+    list.setRows({stored.at(0), stored.at(1), stored.at(2)});
+    ASSERT_FALSE(list.song(1).localInfo);
+    const std::optional<PlayQueue> queue
+        = wait(list.buildQueue(false, 1, PageInfo{}, PlayMode::all, QString()));
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->currentIndex, 1);
+    const std::optional<LocalSongInfo> after = wait(findLocalSongInfo(kept._id));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->lyricOffset, 1234);
+    EXPECT_EQ(after->lastPlayProgress, 56000);
+    // Every queued song has its row, so the saved queue finds them all.
+    for (const AudioInfo &item : queue->items)
+        EXPECT_TRUE(wait(findLocalSongInfo(item.id))) << item.itemId.toStdString();
 }
 
 TEST_F(SongListPlay, LongAudioIsLeftOutWhenTheStartSongIsShort)
@@ -300,14 +327,15 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
                 QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
                 QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=5"),
                 QStringLiteral("-f"), QStringLiteral("flac"),
-                // The cache names a copy by the song's key and suffix; the engine reads its content.
+                // The cache names a copy by the song's key and suffix; the engine reads its
+                // content.
                 QDir(cacheDir).filePath(stored.at(i)._id + QStringLiteral(".mp3"))});
         ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
     }
     PlayerManager::Options options;
     MpvAudioPlayer *engine = nullptr;
-    options.playerFactory = [&engine](PlayerType type, AudioQueueManager *queue)
-        -> std::unique_ptr<AudioPlayer> {
+    options.playerFactory
+        = [&engine](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
         if (type != PlayerType::local)
             return nullptr;
         MpvAudioPlayer::Options mpv;
@@ -325,8 +353,8 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
 
     {
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("album"), QStringLiteral("al1"),
-                             QStringLiteral("Album A")),
+        list.setPageInfo(
+            pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
             PlayMode::all, false, false);
         wait(list.reload());
         list.play(-1); // Play All
@@ -370,7 +398,8 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
         SongLibraryFixture library(c.kind);
         library.service->accepting = c.accepting;
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+        list.setPageInfo(
+            pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
             PlayMode::all, false, false);
         wait(list.reload());
         const SongRecord song = list.song(1); // s001, not a favourite
@@ -379,10 +408,10 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
         EXPECT_EQ(wait(SongActions::setSongsFavourite(true, {song.id})), c.accepting);
         EXPECT_EQ(library.service->calls.value(0), u"star s001");
         // The rows hear of it on the event bus.
-        settle([&] {
-            return list.data(list.index(1), SongListController::FavouriteRole).toBool();
-        }, c.accepting ? 5000 : 200);
-        EXPECT_EQ(list.data(list.index(1), SongListController::FavouriteRole).toBool(), c.accepting);
+        settle([&] { return list.data(list.index(1), SongListController::FavouriteRole).toBool(); },
+            c.accepting ? 5000 : 200);
+        EXPECT_EQ(
+            list.data(list.index(1), SongListController::FavouriteRole).toBool(), c.accepting);
         const std::optional<SongRecord> storedRow
             = wait(songRecordByItemId(QStringLiteral("srv"), song.id));
         ASSERT_TRUE(storedRow);
@@ -390,8 +419,7 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
 
         const std::optional<SongRecord> rated
             = wait(SongActions::setSongRating(song, c.stars * ratingDivisor()));
-        EXPECT_EQ(library.service->calls.value(1),
-            QStringLiteral("rate s001 %1").arg(c.sent));
+        EXPECT_EQ(library.service->calls.value(1), QStringLiteral("rate s001 %1").arg(c.sent));
         EXPECT_EQ(rated.has_value(), c.accepting);
         settle([&] { return list.song(1).rating == c.sent; }, c.accepting ? 5000 : 200);
         EXPECT_EQ(list.song(1).rating, c.accepting ? c.sent : song.rating);
@@ -419,7 +447,8 @@ TEST(SongActionsPerKind, RemovingFromAPlaylistAsksThenSendsTheEntriesAndReloads)
 {
     SongLibraryFixture library(MusicServerType::jellyfin);
     SongListController list;
-    PageInfo info = pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
+    PageInfo info
+        = pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
     list.setPageInfo(info, PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_EQ(list.count(), 30);

@@ -7,6 +7,7 @@
 #include "support/qml_harness.h"
 #include "views/songs/song_list_controller.h"
 #include "views/songs/song_menu_panel.h"
+#include "views/songs/song_row_texts.h"
 #include "views/toast_host.h"
 
 #include <QMouseEvent>
@@ -165,6 +166,39 @@ TEST_F(SongRowsQml, TheRowMatrixHeadersAndFooters)
         plain, "open", Q_RETURN_ARG(QVariant, opened), Q_ARG(QVariant, 40), Q_ARG(QVariant, 40)));
     EXPECT_TRUE(opened.toBool());
     qml.grab().save(screenshotPath(QStringLiteral("song_row_menu")));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete host;
+}
+
+TEST_F(SongRowsQml, AlbumRowsShowTheDiscBesideTheTrackNumberAndEveryRowItsDuration)
+{
+    QmlHarness qml;
+    QQuickItem *host = showHost(qml);
+    ASSERT_NE(host, nullptr) << qml.warnings.join(u'\n').toStdString();
+    qml.grab();
+    const QList<QQuickItem *> badges = findItems(host, QStringLiteral("discBadge"));
+    int shown = 0;
+    for (QQuickItem *badge : badges) {
+        if (!badge->isVisible())
+            continue;
+        ++shown;
+        QQuickItem *label = findItem(badge->parentItem(), QStringLiteral("rowLabel"));
+        ASSERT_NE(label, nullptr);
+        const QRectF number = label->mapRectToScene(
+            QRectF(0, 0, label->property("contentWidth").toDouble(), label->height()));
+        // The number is centred in its box: its drawn part is what the badge must leave free.
+        const QRectF drawn(
+            label->mapToScene(QPointF((label->width() - number.width()) / 2, 0)), number.size());
+        const QRectF disc = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+        EXPECT_FALSE(disc.intersects(drawn)) << "disc badge over the track number";
+    }
+    EXPECT_GE(shown, 2) << "album rows on disc 2";
+    QStringList durations;
+    for (QQuickItem *text : findItems(host, QStringLiteral("durationText")))
+        durations << text->property("text").toString();
+    EXPECT_TRUE(durations.contains(songDurationText(list.song(0))))
+        << durations.join(' ').toStdString();
+    EXPECT_FALSE(songDurationText(list.song(0)).isEmpty());
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete host;
 }

@@ -132,6 +132,13 @@ TEST(SongRowTexts, BadgeArtistsAndLabelFollowTheSong)
             false, true, 7, "mp3 320K", "A/B - Album", "3"},
         {"album mode without a track", {}, false, true, 7, "mp3 320K", "A/B - Album", "1"},
         {"row 1500", {}, false, false, 1499, "mp3 320K", "A/B - Album", "1.5k"},
+        // Servers that send bit/s where the API says kbit/s (supysonic).
+        {"64000 bit/s", [](SongRecord &s) { s.bitRate = 64000; }, false, false, 0, "mp3 64K",
+            "A/B - Album", "1"},
+        {"95778 bit/s", [](SongRecord &s) { s.bitRate = 95778; }, false, false, 0, "mp3 96K",
+            "A/B - Album", "1"},
+        {"9999 kbit/s", [](SongRecord &s) { s.bitRate = 9999; }, false, false, 0, "mp3 9999K",
+            "A/B - Album", "1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +148,24 @@ TEST(SongRowTexts, BadgeArtistsAndLabelFollowTheSong)
         EXPECT_EQ(songInfoBadgeText(song, c.localMode), c.badge);
         EXPECT_EQ(songArtistsAlbumText(song), c.artistsAlbum);
         EXPECT_EQ(songRowLabel(song, c.row, c.albumMode), c.label);
+    }
+}
+
+TEST(SongRowTexts, TheDurationOfARow)
+{
+    const struct
+    {
+        qint64 duration;
+        qint64 size;
+        const char *text;
+    } cases[] = {{185, 1, "3:05"}, {59, 1, "0:59"}, {3600 + 62, 1, "1:01:02"},
+        {0, 1000, "Unknown Duration"}, {0, 0, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.duration);
+        SongRecord song = rowSong(1);
+        song.duration = c.duration;
+        song.size = c.size;
+        EXPECT_EQ(songDurationText(song), QString::fromUtf8(c.text));
     }
 }
 

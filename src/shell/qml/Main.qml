@@ -24,6 +24,27 @@ ApplicationWindow {
     }
     title: audioHandler ? audioHandler.windowTitle : qsTr("Tonvale")
     color: Theme.background
+    // Every stock control (buttons, list entries, menus, tool tips) takes the theme's colours.
+    palette.window: Theme.surface
+    palette.windowText: Theme.onSurface
+    palette.base: Theme.surface
+    palette.alternateBase: Theme.surfaceVariant
+    palette.text: Theme.onSurface
+    palette.placeholderText: Theme.onSurfaceVariant
+    palette.button: Theme.surfaceVariant
+    palette.buttonText: Theme.onSurfaceVariant
+    palette.brightText: Theme.onError
+    palette.highlight: Theme.primary
+    palette.highlightedText: Theme.onPrimary
+    palette.light: Qt.lighter(Theme.surfaceVariant, Theme.dark ? 1.25 : 1.04)
+    palette.midlight: Qt.darker(Theme.surfaceVariant, Theme.dark ? 0.9 : 1.06)
+    palette.mid: Theme.outlineVariant
+    palette.dark: Theme.outline
+    palette.shadow: Theme.shadow
+    palette.link: Theme.primary
+    palette.linkVisited: Theme.tertiary
+    palette.toolTipBase: Theme.inverseSurface
+    palette.toolTipText: Theme.inverseOnSurface
     font.family: Theme.fontFamily
     font.pixelSize: Theme.fontSizeBody
 

@@ -52,7 +52,9 @@ FocusScope {
         objectName: "musicBarBackground"
         anchors.fill: parent
         visible: bar.inShell
-        color: Qt.hsla(bar.accent.hslHue, bar.accent.hslSaturation, bar.dark ? 0.1 : 0.9, 0.75)
+        // A tint of the accent. Nothing blurs what lies behind it here, so it is nearly opaque:
+        // at the 75 % meant for a blurred backdrop, the rows below read through the bar.
+        color: Qt.hsla(bar.accent.hslHue, bar.accent.hslSaturation, bar.dark ? 0.1 : 0.9, 0.94)
     }
     // Clicks on the bar's empty parts do not reach the page below.
     MouseArea {

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tonvale.Shell
 import Tonvale.Views
 
-// The toolbar of a page: a back button while the router can pop, the title in a slot 150 wide,
+// The toolbar of a page: a back button while the router can pop, the title (at least 150 wide),
 // the page's own actions, then the app-wide buttons (settings, theme settings, mini window).
 // Pages that lay themselves out use it directly (with `routeTest` off, every button shows);
 // PageFrame uses it with the route test, so a settings page hides the button of itself.
@@ -43,9 +43,11 @@ ToolBar {
             Accessible.name: qsTr("Back")
             onClicked: Router.pop()
         }
+        // At least 150 wide, wider for a longer title while the toolbar has room.
         Label {
             objectName: "pageTitle"
-            Layout.preferredWidth: 150
+            Layout.preferredWidth: Math.max(150, implicitWidth)
+            Layout.minimumWidth: Math.min(150, implicitWidth)
             text: bar.title
             color: bar.foreground
             font.bold: true

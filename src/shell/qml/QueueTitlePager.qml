@@ -12,7 +12,7 @@ ListView {
 
     property bool small: false
     property color textColor: "white"
-    property color secondaryColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.7)
+    property color secondaryColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.8)
 
     orientation: ListView.Horizontal
     snapMode: ListView.SnapOneItem

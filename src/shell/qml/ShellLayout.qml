@@ -77,7 +77,11 @@ Item {
             anchors.bottomMargin: 64
             active: parent.visible
             source: "qrc:/Tonvale/Pages/qml/PlaceholderPage.qml"
-            onLoaded: item.route = { "name": "nowPlaying", "location": "/now_playing" }
+            // The panel's own top bar stands in for a page toolbar: none is drawn under it.
+            onLoaded: {
+                item.route = { "name": "nowPlaying", "location": "/now_playing" }
+                item.title = ""
+            }
         }
         RowLayout {
             objectName: "nowPlayingTopBar"

@@ -9,6 +9,8 @@ Item {
     id: root
 
     property int totalCount: 0
+    // False while the server gave no total and more pages may follow: the count is a floor.
+    property bool totalKnown: true
     // The song playback resumes with (album pages that resume); empty for none.
     property string resumeTitle: ""
     property bool shuffle: false
@@ -21,7 +23,7 @@ Item {
     readonly property string playLabel: shuffle ? qsTr("Shuffle Play")
         : (resumeTitle.length === 0 ? qsTr("Play All") : qsTr("Resume Playback"))
     readonly property string suffix: resumeTitle.length === 0
-        ? qsTr(" (Total %1)").arg(totalCount) : "(" + resumeTitle + ")"
+        ? qsTr(" (Total %1)").arg(totalKnown ? totalCount : totalCount + "+") : "(" + resumeTitle + ")"
     readonly property color selectionText: Theme.dark ? "white" : "black"
     readonly property string imageRoot: "qrc:/Tonvale/Views/assets/icons/"
 

@@ -25,11 +25,13 @@ ContextMenuRegion {
     required property bool current
     required property bool playing
     required property bool selected
+    required property string durationText
     property var list: null
     readonly property bool selectionMode: list ? list.selectionMode : false
     readonly property bool doubleClickToPlay: SongRowActions.doubleClickToPlay
 
     readonly property color secondaryText: Theme.onSurfaceVariant
+    readonly property string unknownText: qsTr("Unknown Duration")
     readonly property color accent: unknownDuration ? Theme.warning : Theme.primary
     readonly property color accentSoft: Qt.rgba(accent.r, accent.g, accent.b, 0.7)
     readonly property string imageRoot: "qrc:/Tonvale/Views/assets/icons/"
@@ -96,6 +98,7 @@ ContextMenuRegion {
             }
             Text {
                 id: indexText
+                objectName: "rowLabel"
                 anchors.centerIn: parent
                 width: parent.width
                 visible: !root.selectionMode && !(root.current && root.playing)
@@ -105,12 +108,14 @@ ContextMenuRegion {
                 font.pixelSize: 14
                 color: root.current ? root.accent : (!root.played ? "#4CAF50" : Theme.onSurface)
             }
+            // The disc sits above the number, never on it.
             Rectangle {
+                objectName: "discBadge"
                 visible: indexText.visible && root.disc > 0
                 anchors.left: parent.horizontalCenter
-                anchors.leftMargin: 4
+                anchors.leftMargin: 2
                 anchors.bottom: indexText.top
-                anchors.bottomMargin: -6
+                anchors.bottomMargin: 1
                 width: Math.max(14, discText.implicitWidth + 6)
                 height: 14
                 radius: 7
@@ -126,7 +131,8 @@ ContextMenuRegion {
         }
 
         Column {
-            width: parent.width - leading.width - parent.spacing - (removeMissing.visible ? removeMissing.width + parent.spacing : 0)
+            width: parent.width - leading.width - parent.spacing - durationLabel.width - parent.spacing
+                - (removeMissing.visible ? removeMissing.width + parent.spacing : 0)
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
 
@@ -203,6 +209,16 @@ ContextMenuRegion {
             }
         }
 
+        Text {
+            id: durationLabel
+            objectName: "durationText"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(44, implicitWidth)
+            horizontalAlignment: Text.AlignRight
+            text: root.durationText
+            font.pixelSize: 12
+            color: root.durationText === root.unknownText ? Theme.warning : root.secondaryText
+        }
         IconAction {
             id: removeMissing
             visible: root.missing && SongRowActions.offersRemoveMissing()

@@ -4,13 +4,13 @@
 #include "core/log/app_logger.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mobile_data_prompt.h"
+#include "playback/play_service_bloc.h"
 #include "playback/player_manager.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "shell/route_event.h"
 #include "store/local_music.h"
-#include "store/tables/local_song_table.h"
 #include "views/dialog_host.h"
 #include "views/songs/audio_station_removal.h"
 #include "views/songs/song_actions.h"
@@ -20,13 +20,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTimer>
 
 #include <algorithm>
 #include <exception>
-#include <random>
 #include <stdexcept>
 
 // g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
@@ -119,6 +117,8 @@ QVariant SongListController::data(const QModelIndex &index, int role) const
         return song.id;
     case RowKeyRole:
         return song._id;
+    case DurationRole:
+        return songDurationText(song);
     default:
         return {};
     }
@@ -143,6 +143,7 @@ QHash<int, QByteArray> SongListController::roleNames() const
         {SelectedRole, "selected"},
         {ItemIdRole, "itemId"},
         {RowKeyRole, "rowKey"},
+        {DurationRole, "durationText"},
     };
 }
 
@@ -593,7 +594,8 @@ QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(
 {
     QPointer<SongListController> self(this);
     const QList<SongRecord> songs = m_rows;
-    if (songs.isEmpty() && !loadAll)
+    PlayServiceBloc *service = PlayServiceBloc::currentSlot();
+    if ((songs.isEmpty() && !loadAll) || !service)
         co_return std::nullopt;
     showLoading();
     std::optional<SongRecord> start;
@@ -605,71 +607,45 @@ QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(
         else
             start = songs.first(); // a row outside the list starts at the first song
     }
+    // More pages than are loaded: the whole list (at most 500 songs for the big kinds and in
+    // shuffle, where the server's random order comes first).
     QList<SongRecord> list = songs;
     const bool shuffle = playMode == PlayMode::shuffle;
     const qint64 size = shuffle || !playsWholeList(pageInfo) ? 500 : 0;
     std::optional<QList<SongRecord>> all;
     if (loadAll)
         all = co_await reloadAll(size, shuffle);
-    if (loadAll) {
-        if (!self) {
-            dismissLoading();
-            co_return std::nullopt;
-        }
-        if (all)
-            list = *all;
-    } else if (shuffle) {
-        std::shuffle(list.begin(), list.end(), *QRandomGenerator::global());
+    if (!self) {
+        dismissLoading();
+        co_return std::nullopt;
     }
+    if (all && !all->isEmpty())
+        list = *all;
+    if (list.isEmpty()) {
+        dismissLoading();
+        co_return std::nullopt;
+    }
+    // The rest is the one rule of every list that plays: the start song's place in the list
+    // (first when the list lacks it), then the play service's queue.
+    std::optional<qsizetype> chosen;
     if (start) {
         const QString startKey = start->_id;
-        if (std::none_of(
-                list.cbegin(), list.cend(), [&](const SongRecord &s) { return s._id == startKey; }))
+        const auto found = std::find_if(
+            list.cbegin(), list.cend(), [&](const SongRecord &s) { return s._id == startKey; });
+        if (found == list.cend())
             list.prepend(*start);
+        chosen = found == list.cend() ? 0 : qsizetype(found - list.cbegin());
     }
-    const AppSettings *settings = CurrentInstance<AppSettings>::find();
-    const qint64 threshold = (settings ? settings->player.longAudioMinDuration : 7) * 60;
-    if (start && settings && settings->player.excludeLongAudio && start->duration > 0
-        && start->duration < threshold) {
-        list.removeIf([&](const SongRecord &s) { return s.duration > threshold; });
-    }
-    if (list.isEmpty())
-        list = songs;
-    // The first song of an item id decides; missing songs do not play.
-    QSet<QString> seen;
-    QList<SongRecord> playable;
-    for (const SongRecord &song : std::as_const(list)) {
-        if (seen.contains(song.id))
-            continue;
-        seen.insert(song.id);
-        if (!song.missing)
-            playable << song;
-    }
-    QList<AudioInfo> items;
-    QList<LocalSongInfo> locals;
-    for (const SongRecord &song : std::as_const(playable)) {
-        items << AudioInfo::fromSong(song);
-        locals << song.localInfo.value_or(LocalSongInfo{song._id});
-    }
+    if (!index)
+        chosen.reset(); // the whole list from its start: no current song asked for
+    std::optional<PlayQueue> queue;
     try {
-        co_await saveLocalSongInfos(locals);
+        queue = co_await service->buildQueue(list, chosen, pageInfo, playMode, key);
     } catch (...) {
         logWarning(QStringLiteral("SongListController"), errorText(std::current_exception()));
     }
-    std::optional<qsizetype> current;
-    if (index && start) {
-        const QString startKey = start->_id;
-        for (qsizetype i = 0; i < playable.size(); ++i) {
-            if (playable.at(i)._id == startKey) {
-                current = i;
-                break;
-            }
-        }
-        if (!current)
-            current = 0;
-    }
     dismissLoading();
-    co_return PlayQueue::create(items, current, key, playMode, {}, pageInfo);
+    co_return queue;
 }
 
 void SongListController::handleRowAction(int action, int row)

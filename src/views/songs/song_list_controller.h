@@ -49,6 +49,8 @@ class SongListController : public QAbstractListModel
     QML_UNCREATABLE("made by the page that shows the list")
     Q_PROPERTY(int count READ count NOTIFY rowsChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY rowsChanged)
+    // The total is the server's (or the whole list is in); else it only counts the rows so far.
+    Q_PROPERTY(bool totalKnown READ totalKnown NOTIFY rowsChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY statusChanged)
     Q_PROPERTY(int status READ statusValue NOTIFY statusChanged)
     Q_PROPERTY(bool selectionMode READ selectionMode NOTIFY selectionChanged)
@@ -83,6 +85,7 @@ public:
         SelectedRole,
         ItemIdRole,
         RowKeyRole,
+        DurationRole,
     };
     Q_ENUM(Role)
     using PageLoader
@@ -134,8 +137,8 @@ public:
     QCoro::Task<void> playList(std::optional<int> row);
     // The queue of the list started at `index` (a song position); an index outside the songs
     // starts at the first one. With `loadAll` the list is read again beyond its loaded pages.
-    QCoro::Task<std::optional<PlayQueue>> buildQueue(bool loadAll, std::optional<int> index,
-        PageInfo pageInfo, PlayMode playMode, QString key);
+    QCoro::Task<std::optional<PlayQueue>> buildQueue(
+        bool loadAll, std::optional<int> index, PageInfo pageInfo, PlayMode playMode, QString key);
     // Page 1 of the list in one answer of `pageSize` songs (0: all), none when there is none.
     QCoro::Task<std::optional<QList<SongRecord>>> reloadAll(qint64 pageSize, bool random);
     // A row's SongListAction: remove its song from the shown playlist, or reload after its
@@ -146,6 +149,7 @@ public:
 
     int count() const { return int(m_rows.size()); }
     int totalCount() const;
+    bool totalKnown() const { return (m_total && *m_total > 0) || !m_hasMore; }
     bool hasMore() const { return m_hasMore; }
     Status status() const { return m_status; }
     int statusValue() const { return int(m_status); }

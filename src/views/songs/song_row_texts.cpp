@@ -29,10 +29,30 @@ QString songInfoBadgeText(const SongRecord &song, bool localMode)
     if (!format.isEmpty())
         parts << format;
     if (!localMode)
-        parts << QString::number(song.bitRate) + QLatin1Char('K');
+        parts << QString::number(bitRateKbps(song.bitRate)) + QLatin1Char('K');
     if (song.localInfo && song.localInfo->cachedFileSize)
         parts << formatFileSize(double(*song.localInfo->cachedFileSize), 0);
     return parts.join(QLatin1Char(' '));
+}
+
+qint64 bitRateKbps(qint64 bitRate)
+{
+    // Some servers (supysonic) send bit/s where the API says kbit/s; no audio stream reaches
+    // 10,000 kbit/s, so such a value is read as bit/s.
+    return bitRate > 10'000 ? (bitRate + 500) / 1000 : bitRate;
+}
+
+QString songDurationText(const SongRecord &song)
+{
+    if (song.duration <= 0)
+        return songHasUnknownDuration(song) ? QString() : unknownDurationText();
+    const qint64 s = song.duration;
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(s / 3600)
+            .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+            .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString songArtistsAlbumText(const SongRecord &song)

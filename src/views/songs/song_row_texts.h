@@ -15,6 +15,11 @@ bool songHasLocalFile(const SongRecord &song);
 // lists) and the local file size, joined by one blank; "Unknown Duration" alone for a song
 // without size and duration.
 QString songInfoBadgeText(const SongRecord &song, bool localMode);
+// A bit rate in kbit/s, whether the server sent kbit/s or bit/s.
+qint64 bitRateKbps(qint64 bitRate);
+// The duration as "m:ss" or "h:mm:ss"; "Unknown Duration" without one (empty when the badge
+// says so already).
+QString songDurationText(const SongRecord &song);
 // The artist names joined with "/" and the album, " - " between them when both are there.
 QString songArtistsAlbumText(const SongRecord &song);
 // The row's label: its 1-based position, or in album lists the track number (1 without one).

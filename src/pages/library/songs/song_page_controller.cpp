@@ -2,6 +2,7 @@
 
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
+#include "core/util/utils.h"
 #include "playback/player_manager.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
@@ -9,7 +10,6 @@
 #include "service/settings/app_settings.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
-#include "core/util/utils.h"
 #include "store/local_music.h"
 #include "store/music_service_ext.h"
 #include "store/tables/song_table.h"
@@ -110,10 +110,10 @@ SongPageController::SongPageController(QObject *parent)
     , m_list(std::make_unique<SongListController>())
 {
     connect(m_list.get(), &SongListController::rowsChanged, this, &SongPageController::pageChanged);
-    connect(m_list.get(), &SongListController::playModeChanged, this,
-        &SongPageController::pageChanged);
-    connect(m_list.get(), &SongListController::currentChanged, this,
-        &SongPageController::pageChanged);
+    connect(
+        m_list.get(), &SongListController::playModeChanged, this, &SongPageController::pageChanged);
+    connect(
+        m_list.get(), &SongListController::currentChanged, this, &SongPageController::pageChanged);
 }
 
 SongPageController::~SongPageController() = default;
@@ -208,7 +208,28 @@ QString SongPageController::toolbarTitle() const
 {
     if (m_collapsed)
         return info().pageTitle;
-    return type() == u"folder" ? QCoreApplication::translate("SongListPage", "Folders") : QCoreApplication::translate("SongListPage", "Playlist");
+    // The name of the list's kind ("Playlist" only for playlists and kinds without a name).
+    const QString &t = type();
+    const char *name = QT_TRANSLATE_NOOP("SongListPage", "Playlist");
+    if (t == u"folder")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Folders");
+    else if (t == u"all_music")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Songs");
+    else if (t == u"album")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Album");
+    else if (t == u"starred_music")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Favorites");
+    else if (t == u"local_music")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Local");
+    else if (t == u"suggest")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Daily Recommended");
+    else if (t == u"artist_song")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Artist");
+    else if (t == u"genre")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Genres");
+    else if (t == u"search")
+        name = QT_TRANSLATE_NOOP("SongListPage", "Search");
+    return QCoreApplication::translate("SongListPage", name);
 }
 
 void SongPageController::setCollapsed(bool on)
@@ -479,7 +500,8 @@ QCoro::Task<void> SongPageController::showSuggestionSizeDialog()
     const QList<qint64> counts{50, 100, 150, 200};
     QVariantList shown;
     for (qint64 n : counts) {
-        shown << option(QCoreApplication::translate("SongListPage", "%1 ", "count option: the count and its unit")
+        shown << option(QCoreApplication::translate(
+                            "SongListPage", "%1 ", "count option: the count and its unit")
                             .arg(n),
             n == s->dataFetch.suggestionSize, n);
     }
@@ -503,7 +525,8 @@ bool SongPageController::refreshable() const
 
 QString SongPageController::menuHeaderSubtitle() const
 {
-    return refreshable() ? QCoreApplication::translate("SongListPage", "Tap to refresh") : info().pageSubTitle;
+    return refreshable() ? QCoreApplication::translate("SongListPage", "Tap to refresh")
+                         : info().pageSubTitle;
 }
 
 QVariantList SongPageController::menuItems() const
@@ -511,23 +534,29 @@ QVariantList SongPageController::menuItems() const
     const SongPageServer s = server();
     const auto item = [](Action action, const QString &label, bool enabled,
                           bool destructive = false) {
-        return QVariantMap{{QStringLiteral("key"), int(action)},
-            {QStringLiteral("label"), label}, {QStringLiteral("enabled"), enabled},
-            {QStringLiteral("destructive"), destructive}};
+        return QVariantMap{{QStringLiteral("key"), int(action)}, {QStringLiteral("label"), label},
+            {QStringLiteral("enabled"), enabled}, {QStringLiteral("destructive"), destructive}};
     };
     QVariantList items;
     if (s.server != MusicServerType::audioStation) {
         const bool starred = m_album && m_album->album.starred.has_value();
         items << item(Action::favourite,
-            starred ? QCoreApplication::translate("SongListPage", "Remove from Favorites") : QCoreApplication::translate("SongListPage", "Add to Favorites"), type() == u"album");
+            starred ? QCoreApplication::translate("SongListPage", "Remove from Favorites")
+                    : QCoreApplication::translate("SongListPage", "Add to Favorites"),
+            type() == u"album");
     }
-    items << item(Action::downloadAll, QCoreApplication::translate("SongListPage", "Download All"), true);
-    items << item(Action::sort, QCoreApplication::translate("SongListPage", "Sort Method"), SongPageRules::sortMethodAllowed(type(), s));
+    items << item(
+        Action::downloadAll, QCoreApplication::translate("SongListPage", "Download All"), true);
+    items << item(Action::sort, QCoreApplication::translate("SongListPage", "Sort Method"),
+        SongPageRules::sortMethodAllowed(type(), s));
     if (type() == u"suggest")
-        items << item(Action::suggestionSize, QCoreApplication::translate("SongListPage", "Adjust Recommendation Count"), true);
+        items << item(Action::suggestionSize,
+            QCoreApplication::translate("SongListPage", "Adjust Recommendation Count"), true);
     if (type() == u"song_list")
-        items << item(Action::rename, QCoreApplication::translate("SongListPage", "Edit Playlist"), true);
-    items << item(Action::deleteAll, QCoreApplication::translate("SongListPage", "Delete File"), true, true);
+        items << item(
+            Action::rename, QCoreApplication::translate("SongListPage", "Edit Playlist"), true);
+    items << item(
+        Action::deleteAll, QCoreApplication::translate("SongListPage", "Delete File"), true, true);
     return items;
 }
 
@@ -582,8 +611,8 @@ QCoro::Task<void> SongPageController::runActionNow(Action action)
         if (!songs.isEmpty() && host)
             showDownloadDialog(*host, songs);
         else
-            showSuccessToast(QCoreApplication::translate(
-                "SongListPage", "Added 0 songs to the download queue"));
+            showSuccessToast(
+                QCoreApplication::translate("SongListPage", "Added 0 songs to the download queue"));
         break;
     case Action::deleteAll:
         co_await loadWholeList();
@@ -717,8 +746,8 @@ QCoro::Task<void> SongPageController::rateOrStarAlbum(std::optional<int> rating,
         if (rating)
             album->album.rating = *rating;
         else
-            album->album.starred = *star ? std::optional<QDateTime>(QDateTime::currentDateTime())
-                                         : std::nullopt;
+            album->album.starred
+                = *star ? std::optional<QDateTime>(QDateTime::currentDateTime()) : std::nullopt;
     }
     if (accepted && album) {
         self->m_album = album;

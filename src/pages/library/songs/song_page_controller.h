@@ -43,6 +43,7 @@ class SongPageController : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY pageChanged)
     Q_PROPERTY(bool shuffle READ shuffle NOTIFY pageChanged)
     Q_PROPERTY(int songCount READ songCount NOTIFY pageChanged)
+    Q_PROPERTY(bool songCountKnown READ songCountKnown NOTIFY pageChanged)
     Q_PROPERTY(QString resumeTitle READ resumeTitle NOTIFY pageChanged)
     Q_PROPERTY(bool locateAvailable READ locateAvailable NOTIFY pageChanged)
     Q_PROPERTY(bool searchEnabled READ searchEnabled NOTIFY pageChanged)
@@ -95,6 +96,8 @@ public:
     bool busy() const { return m_busy; }
     bool shuffle() const { return playMode() == PlayMode::shuffle; }
     int songCount() const;
+    // False while more pages may add to the count (a server answer without a total).
+    bool songCountKnown() const { return type() == u"folder" || m_list->totalKnown(); }
     QString resumeTitle() const;
     bool locateAvailable() const;
     bool searchEnabled() const { return SongPageRules::searchEnabled(type(), server()); }

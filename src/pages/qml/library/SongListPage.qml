@@ -369,6 +369,7 @@ PageFrame {
         anchors.right: parent.right
         y: Math.max(0, page.headerHeight - page.scrolled)
         totalCount: controller.songCount
+        totalKnown: controller.songCountKnown
         resumeTitle: controller.resumeTitle
         shuffle: controller.shuffle
         selectionMode: page.songList.selectionMode
