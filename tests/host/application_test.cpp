@@ -278,6 +278,35 @@ TEST(Application, AMutedSongStaysMutedAcrossNextPreviousAndANewQueue)
     app.settings().savePlayerSettings();
 }
 
+TEST(Application, ThePlayersNoticesLoadingAndNowPlayingPageReachTheWindow)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    app.loginSwitch()->hide();
+    ToastHost *toasts = ToastHost::currentSlot();
+    ASSERT_NE(toasts, nullptr);
+    ASSERT_NE(app.playerManager()->currentPlayer(PlayerType::dlna), nullptr);
+
+    // A renderer that is gone since the list was made: the user is told.
+    wait(app.playerManager()->switchPlayer(OutputDevice{
+        PlayerType::dlna, ConnectingState::disconnected, QStringLiteral("gone"), "Gone"}));
+    EXPECT_TRUE(toasts->noticeShown());
+    EXPECT_EQ(toasts->notice(), QStringLiteral("device not found"));
+    EXPECT_EQ(app.playerManager()->currentType(), PlayerType::local);
+
+    // A started queue takes the loading layer down and, when asked to, opens the panel.
+    app.settings().personalization.autoOpenPlayingPage = true;
+    showLoading(std::nullopt);
+    ASSERT_TRUE(toasts->loadingShown());
+    wait(app.playerManager()->playQueue(
+        PlayQueue::create(playableSongs(1, 1.0), 0, QStringLiteral("album=np"), PlayMode::all)));
+    EXPECT_FALSE(toasts->loadingShown());
+    EXPECT_TRUE(app.musicBar()->nowPlayingPanelShown());
+    app.settings().personalization.autoOpenPlayingPage = false;
+    wait(app.playerManager()->currentPlayer()->stop());
+}
+
 // One stored song as the queue `queueId`, with no saved queue yet.
 void queueOneSong(Application &app, const QString &songId, const QString &queueId, PlayMode mode)
 {

@@ -95,10 +95,11 @@ protected:
         options.engineOptions = {{"ao", "null"}, {"ao-null-untimed", untimed ? "yes" : "no"}};
         options.engineOptions << engine;
         options.localVolume = [this] { return localVolume; };
-        options.showNotice = [this](const QString &text) { notices << text; };
         options.retryDelay = retryDelay;
         player = std::make_unique<MpvAudioPlayer>(queue.get(), false, fades, std::move(options));
         ASSERT_TRUE(player->engine()->isValid());
+        QObject::connect(player.get(), &AudioPlayer::noticeRaised,
+            [this](const QString &text) { notices << text; });
         QObject::connect(player.get(), &AudioPlayer::trackCompleted,
             [this](const PlaybackReport &r) { completed << r; });
         QObject::connect(

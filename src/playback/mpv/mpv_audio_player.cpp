@@ -742,8 +742,7 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
         const QString message = QCoreApplication::translate(
             "MpvAudioPlayer", "Playback stopped: the song could not be opened");
         logError(kTag, message);
-        if (m_options.showNotice)
-            m_options.showNotice(message);
+        Q_EMIT noticeRaised(message);
         return;
     }
     const std::chrono::milliseconds delay = m_options.retryDelay * (1 << m_failures);

@@ -26,8 +26,6 @@ public:
         // The local volume 0..1 a fade-in returns to; unset, the volume state's (0 while
         // muted).
         std::function<double()> localVolume;
-        // A failure that stopped playback, for the user.
-        std::function<void(const QString &)> showNotice;
         // The first wait before a retry; each further one doubles it.
         std::chrono::milliseconds retryDelay{500};
         // Between the end of a served song and its notices (embedded lyrics, cached).
