@@ -19,6 +19,7 @@
 #include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/qml_harness.h"
+#include "support/temp_dir.h"
 #include "views/toast_host.h"
 
 #include <QDir>
@@ -305,6 +306,30 @@ TEST(Application, ThePlayersNoticesLoadingAndNowPlayingPageReachTheWindow)
     EXPECT_TRUE(app.musicBar()->nowPlayingPanelShown());
     app.settings().personalization.autoOpenPlayingPage = false;
     wait(app.playerManager()->currentPlayer()->stop());
+}
+
+TEST(Application, WithNoSoundDeviceTheSongStopsAfterItsRetriesAndTheUserIsTold)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    app.loginSwitch()->hide();
+    const TempDir dir;
+    AudioPlayer *local = app.playerManager()->currentPlayer();
+    // An output that cannot open: its file would lie in a folder that does not exist.
+    wait(local->setProperty(QStringLiteral("ao-pcm-file"), dir.filePath("missing/out.wav")));
+    wait(local->setProperty(QStringLiteral("ao"), QStringLiteral("pcm")));
+    wait(app.playerManager()->playQueue(
+        PlayQueue::create(playableSongs(2, 2.0), 0, QStringLiteral("album=nd"), PlayMode::all)));
+    ToastHost *toasts = ToastHost::currentSlot();
+    // Three retries wait 0.5, 1 and 2 s.
+    ASSERT_TRUE(spinUntil([&] { return toasts->noticeShown(); }, 15000));
+    EXPECT_EQ(toasts->notice(),
+        QStringLiteral("Playback stopped: no audio output device could be opened"));
+    EXPECT_FALSE(local->isPlaying());
+    EXPECT_TRUE(spinUntil([&] { return app.mainWindow()->title().startsWith(u"Paused"); }))
+        << app.mainWindow()->title().toStdString();
+    EXPECT_EQ(app.playerManager()->currentItem()->itemId, QStringLiteral("t0"));
 }
 
 // One stored song as the queue `queueId`, with no saved queue yet.

@@ -364,6 +364,8 @@ TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
         }
     }
     EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(
+        notices, QStringList{QStringLiteral("Playback stopped: the song could not be opened")});
     // The queue stays on its song; nothing moved on to the second one.
     EXPECT_EQ(queue->currentItem()->id, items[0].id);
     QTest::qWait(100);
@@ -382,6 +384,8 @@ TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
     wait(player->play());
     ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
+    EXPECT_EQ(notices,
+        QStringList{QStringLiteral("Playback stopped: no audio output device could be opened")});
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(queue->currentItem()->id, items[0].id);
 }

@@ -739,8 +739,12 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
         m_playRequested = false;
         m_lastSyncedId.reset();
         m_engine.setFlag("pause", true);
-        const QString message = QCoreApplication::translate(
-            "MpvAudioPlayer", "Playback stopped: the song could not be opened");
+        // Without a sound device no song plays: that is said rather than blamed on the song.
+        const QString message = MpvEngine::isAudioOutputFailure(text)
+            ? QCoreApplication::translate(
+                "MpvAudioPlayer", "Playback stopped: no audio output device could be opened")
+            : QCoreApplication::translate(
+                "MpvAudioPlayer", "Playback stopped: the song could not be opened");
         logError(kTag, message);
         Q_EMIT noticeRaised(message);
         return;
