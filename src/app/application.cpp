@@ -153,8 +153,8 @@ void Application::createRootView()
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
     // With no server set up, the sidebar's entries raise the connect page: the login page.
-    QObject::connect(m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(),
-        [this] {
+    QObject::connect(
+        m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(), [this] {
             if (!m_sidebar->connectPageShown())
                 return;
             m_sidebar->setConnectPageShown(false);
@@ -270,6 +270,12 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
     setPlayerManager(m_player.get());
     if (!m_player)
         return;
+    // Its notices and the loading layer are the window's; the now-playing page is the panel.
+    m_player->setViews({[](const QString &text) { showNotice(text); }, [] { dismissLoading(); },
+        [this] {
+            if (m_musicBar)
+                m_musicBar->setNowPlayingPanelShown(true);
+        }});
     m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
     // The next song is copied ahead once the proxy has served the current one.
     m_precache = std::make_unique<NextSongPrecache>(*m_player->queueManager());

@@ -1,6 +1,9 @@
 #include "app/player_volume_output.h"
 
+#include "playback/global_blocs.h"
 #include "playback/player_manager.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -23,8 +26,17 @@ void PlayerVolumeOutput::setVolume(double volume)
         player->setVolume(volume); // runs on by itself; nothing waits for it
 }
 
-void PlayerVolumeOutput::fadeOut()
+void PlayerVolumeOutput::mute()
 {
-    if (AudioPlayer *player = currentPlayer())
-        player->fade();
+    AudioPlayer *player = currentPlayer();
+    if (!player)
+        return;
+    // A fade (where the player fades) and then volume 0 itself, so muting does not depend on
+    // the fades setting; an unmute during the fade leaves the volume alone.
+    [](QPointer<AudioPlayer> player) -> QCoro::Task<void> {
+        co_await player->fade(true);
+        const VolumeBloc *bloc = volumeBloc();
+        if (player && player == currentPlayer() && bloc && volumeFields(bloc->state()).muted)
+            co_await player->setVolume(0);
+    }(QPointer<AudioPlayer>(player));
 }

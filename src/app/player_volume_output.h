@@ -9,5 +9,5 @@ class PlayerVolumeOutput final : public VolumeOutput
 public:
     bool hasCurrentPlayer() const override;
     void setVolume(double volume) override;
-    void fadeOut() override;
+    void mute() override;
 };

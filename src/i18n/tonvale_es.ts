@@ -792,6 +792,10 @@
         <source>Playback stopped: the song could not be opened</source>
         <translation>Reproducción detenida: no se pudo abrir la canción</translation>
     </message>
+    <message>
+        <source>Playback stopped: no audio output device could be opened</source>
+        <translation>Reproducción detenida: no se pudo abrir ningún dispositivo de salida de audio</translation>
+    </message>
 </context>
 <context>
     <name>MusicBar</name>

@@ -790,6 +790,10 @@
         <source>Playback stopped: the song could not be opened</source>
         <translation>播放已停止：无法打开这首歌曲</translation>
     </message>
+    <message>
+        <source>Playback stopped: no audio output device could be opened</source>
+        <translation>播放已停止：无法打开音频输出设备</translation>
+    </message>
 </context>
 <context>
     <name>MusicBar</name>

@@ -790,6 +790,10 @@
         <source>Playback stopped: the song could not be opened</source>
         <translation>播放已停止：無法開啟這首歌曲</translation>
     </message>
+    <message>
+        <source>Playback stopped: no audio output device could be opened</source>
+        <translation>播放已停止：無法開啟音訊輸出裝置</translation>
+    </message>
 </context>
 <context>
     <name>MusicBar</name>

@@ -63,6 +63,8 @@ Q_SIGNALS:
     void speedChanged(double speed);
     void durationChanged(std::chrono::milliseconds duration);
     void positionChanged(const DurationStateEvent &position);
+    // A failure the user is to be told of (the player manager shows it as a notice).
+    void noticeRaised(const QString &text);
 
 private:
     AudioQueueManager *m_queueManager;

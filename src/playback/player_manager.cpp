@@ -60,6 +60,13 @@ PlayerManager::PlayerManager(Options options, QObject *parent)
     m_queueManager.setPlayerSource([this] { return currentPlayer(); });
 }
 
+void PlayerManager::setViews(Views views)
+{
+    m_options.showNotice = std::move(views.showNotice);
+    m_options.dismissLoading = std::move(views.dismissLoading);
+    m_options.showNowPlayingPage = std::move(views.showNowPlayingPage);
+}
+
 PlayerManager::~PlayerManager()
 {
     if (g_playerManager == this)
@@ -158,6 +165,7 @@ void PlayerManager::subscribe(PlayerType type, AudioPlayer *player)
         [this](const PlaybackReport &report) { publish(PlayerEvent::trackCompleted(report)); });
     connect(player, &AudioPlayer::speedChanged, this,
         [this](double speed) { publish(PlayerEvent::speed(speed)); });
+    connect(player, &AudioPlayer::noticeRaised, this, &PlayerManager::notice);
 }
 
 QCoro::Task<bool> PlayerManager::init()

@@ -47,7 +47,18 @@ public:
 
     static constexpr std::chrono::milliseconds kPlayThrottle{500};
 
+    // Where the player manager tells the user something: the window's notice and loading
+    // layers and the now-playing panel.
+    struct Views
+    {
+        std::function<void(const QString &)> showNotice;
+        std::function<void()> dismissLoading;
+        std::function<void()> showNowPlayingPage;
+    };
+
     explicit PlayerManager(Options options, QObject *parent = nullptr);
+    // Replaces the three view hooks of the options (the app's owner sets its own).
+    void setViews(Views views);
     ~PlayerManager() override;
 
     // False when it already ran (or is running); true after the first, complete run.

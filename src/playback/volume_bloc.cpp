@@ -114,13 +114,14 @@ void VolumeBloc::onChangeVolume(const ChangePlayerVolumeEvent &event)
 
 void VolumeBloc::onMute(const MutePlayerVolumeEvent &event)
 {
-    if (m_output && m_output->hasCurrentPlayer()) {
-        if (event.muted) {
-            m_output->fadeOut();
-        } else {
-            const VolumeFields &current = volumeFields(state());
-            m_output->setVolume(current.isLocalPlayer ? current.localVolume : current.dlnaVolume);
-        }
-    }
+    // The state first: the players read it for every later play and fade.
     emitState(copyWith(state(), event.muted));
+    if (!m_output || !m_output->hasCurrentPlayer())
+        return;
+    if (event.muted) {
+        m_output->mute();
+    } else {
+        const VolumeFields &current = volumeFields(state());
+        m_output->setVolume(current.isLocalPlayer ? current.localVolume : current.dlnaVolume);
+    }
 }

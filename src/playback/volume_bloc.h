@@ -13,7 +13,9 @@ public:
     // False before the player manager has created its players.
     virtual bool hasCurrentPlayer() const = 0;
     virtual void setVolume(double volume) = 0;
-    virtual void fadeOut() = 0;
+    // Silences the current player (with a fade where it fades) and keeps it at volume 0
+    // while the state stays muted.
+    virtual void mute() = 0;
 };
 
 struct SwitchPlayerVolumeEvent

@@ -4,7 +4,9 @@
 #include "app/desktop_integration.h"
 #include "core/http/http_request_client.h"
 #include "core/i18n/app_locale.h"
+#include "playback/mpv/mpv_audio_player.h"
 #include "playback/play_service_bloc.h"
+#include "playback/stream_source.h"
 #include "shell/audio_handler.h"
 #include "shell/hotkeys/menu_bar_controller.h"
 #include "shell/hotkeys/system_hotkey_service.h"
@@ -16,11 +18,13 @@
 #include "shell/theme.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/window_bloc.h"
+#include "store/cache/custom_cache_manager.h"
 #include "store/library_store.h"
 #include "store/music_service_ext.h"
 #include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/qml_harness.h"
+#include "support/temp_dir.h"
 #include "support/test_http_server.h"
 #include "views/songs/song_actions.h"
 #include "views/toast_host.h"
@@ -33,6 +37,8 @@
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -175,6 +181,164 @@ TEST(Application, ARestoredPositionOutlivesAQuitBeforeTheSongHasLoaded)
         EXPECT_EQ(app.playerManager()->position(), std::nullopt);
         wait(app.saveBeforeQuit());
     }
+}
+
+// `count` stored songs whose copies in the song cache are tones of `seconds`, with their rows.
+QList<AudioInfo> playableSongs(int count, double seconds)
+{
+    QList<AudioInfo> items;
+    const QString dir = CustomCacheManager::instance().songCacheDirectory();
+    QDir().mkpath(dir);
+    for (int i = 0; i < count; ++i) {
+        SongRecord song = storedSong();
+        song.id = QStringLiteral("t%1").arg(i);
+        song.suffix = QStringLiteral("flac");
+        song = songRecordFromSong(song);
+        wait(saveSongRecords({song}));
+        LocalSongInfo info;
+        info._id = song._id;
+        wait(saveLocalSongInfos({info}));
+        items << AudioInfo::fromSong(song);
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
+                QStringLiteral("sine=frequency=%1:duration=%2").arg(440 + 110 * i).arg(seconds),
+                QStringLiteral("-f"), QStringLiteral("flac"), audioCacheFilePath(items.last())});
+        EXPECT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    }
+    return items;
+}
+
+// The app's own mpv player, turned to an output that needs no sound device.
+MpvAudioPlayer *silentEngine(Application &app)
+{
+    auto *mpv = qobject_cast<MpvAudioPlayer *>(app.playerManager()->currentPlayer());
+    if (mpv)
+        wait(mpv->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
+    return mpv;
+}
+
+double engineVolume(MpvAudioPlayer *mpv)
+{
+    return mpv->engine()->property("volume").value_or(QStringLiteral("-1")).toDouble();
+}
+
+TEST(Application, AMutedSongStaysMutedAcrossNextPreviousAndANewQueue)
+{
+    for (const bool fades : {true, false}) {
+        SCOPED_TRACE(fades ? "fades on" : "fades off");
+        {
+            // The player takes the fades setting when it is made: it is stored for the next start.
+            Application app;
+            wait(app.start());
+            ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+            app.settings().player.volumeFadeInOut = fades;
+            app.settings().savePlayerSettings();
+        }
+        Application app;
+        wait(app.start());
+        ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+        app.loginSwitch()->hide();
+        MpvAudioPlayer *mpv = silentEngine(app);
+        ASSERT_NE(mpv, nullptr);
+        ASSERT_EQ(mpv->volumeFadeInOut(), fades);
+        const QList<AudioInfo> items = playableSongs(3, 5.0);
+        wait(app.playerManager()->playQueue(
+            PlayQueue::create(items, 0, QStringLiteral("album=mute"), PlayMode::all)));
+        ASSERT_TRUE(spinUntil([&] { return mpv->isPlaying() && engineVolume(mpv) == 100; }));
+
+        app.musicBar()->setMuted(true);
+        ASSERT_TRUE(spinUntil([&] { return engineVolume(mpv) == 0; }));
+        EXPECT_TRUE(app.musicBar()->muted());
+        QList<double> volumes;
+        QObject::connect(mpv, &MpvAudioPlayer::volumeSet, [&](double v) { volumes << v; });
+        // Each change plays on, silent: no fade brings the volume back while the bar shows muted.
+        for (const auto &[step, itemIndex] : {std::pair{"next", 1}, std::pair{"previous", 0}}) {
+            SCOPED_TRACE(step);
+            if (QByteArray(step) == "next")
+                app.musicBar()->next();
+            else
+                app.musicBar()->previous();
+            ASSERT_TRUE(spinUntil([&] {
+                const std::optional<AudioInfo> now = app.playerManager()->currentItem();
+                // Past the moment any fade-in would have ended.
+                return now && now->id == items[itemIndex].id && mpv->isPlaying()
+                    && mpv->position().value_or(0ms) > 700ms;
+            }));
+            EXPECT_EQ(engineVolume(mpv), 0);
+        }
+        wait(app.playerManager()->playQueue(
+            PlayQueue::create(items, 2, QStringLiteral("album=mute2"), PlayMode::all)));
+        EXPECT_EQ(engineVolume(mpv), 0);
+        EXPECT_TRUE(std::all_of(volumes.begin(), volumes.end(), [](double v) { return v == 0; }))
+            << volumes.size() << " volumes, the highest "
+            << (volumes.isEmpty() ? 0.0 : *std::max_element(volumes.begin(), volumes.end()));
+        EXPECT_TRUE(app.musicBar()->muted());
+
+        app.musicBar()->setMuted(false);
+        EXPECT_TRUE(spinUntil([&] { return engineVolume(mpv) == 100; }));
+        wait(app.playerManager()->currentPlayer()->stop());
+    }
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    app.settings().player.volumeFadeInOut = true;
+    app.settings().savePlayerSettings();
+}
+
+TEST(Application, ThePlayersNoticesLoadingAndNowPlayingPageReachTheWindow)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    app.loginSwitch()->hide();
+    ToastHost *toasts = ToastHost::currentSlot();
+    ASSERT_NE(toasts, nullptr);
+    ASSERT_NE(app.playerManager()->currentPlayer(PlayerType::dlna), nullptr);
+
+    // A renderer that is gone since the list was made: the user is told.
+    wait(app.playerManager()->switchPlayer(OutputDevice{
+        PlayerType::dlna, ConnectingState::disconnected, QStringLiteral("gone"), "Gone"}));
+    EXPECT_TRUE(toasts->noticeShown());
+    EXPECT_EQ(toasts->notice(), QStringLiteral("device not found"));
+    EXPECT_EQ(app.playerManager()->currentType(), PlayerType::local);
+
+    // A started queue takes the loading layer down and, when asked to, opens the panel.
+    app.settings().personalization.autoOpenPlayingPage = true;
+    showLoading(std::nullopt);
+    ASSERT_TRUE(toasts->loadingShown());
+    wait(app.playerManager()->playQueue(
+        PlayQueue::create(playableSongs(1, 1.0), 0, QStringLiteral("album=np"), PlayMode::all)));
+    EXPECT_FALSE(toasts->loadingShown());
+    EXPECT_TRUE(app.musicBar()->nowPlayingPanelShown());
+    app.settings().personalization.autoOpenPlayingPage = false;
+    wait(app.playerManager()->currentPlayer()->stop());
+}
+
+TEST(Application, WithNoSoundDeviceTheSongStopsAfterItsRetriesAndTheUserIsTold)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    app.loginSwitch()->hide();
+    const TempDir dir;
+    AudioPlayer *local = app.playerManager()->currentPlayer();
+    // An output that cannot open: its file would lie in a folder that does not exist.
+    wait(local->setProperty(QStringLiteral("ao-pcm-file"), dir.filePath("missing/out.wav")));
+    wait(local->setProperty(QStringLiteral("ao"), QStringLiteral("pcm")));
+    wait(app.playerManager()->playQueue(
+        PlayQueue::create(playableSongs(2, 2.0), 0, QStringLiteral("album=nd"), PlayMode::all)));
+    ToastHost *toasts = ToastHost::currentSlot();
+    // Three retries wait 0.5, 1 and 2 s.
+    ASSERT_TRUE(spinUntil([&] { return toasts->noticeShown(); }, 15000));
+    EXPECT_EQ(toasts->notice(),
+        QStringLiteral("Playback stopped: no audio output device could be opened"));
+    EXPECT_FALSE(local->isPlaying());
+    EXPECT_TRUE(spinUntil([&] { return app.mainWindow()->title().startsWith(u"Paused"); }))
+        << app.mainWindow()->title().toStdString();
+    EXPECT_EQ(app.playerManager()->currentItem()->itemId, QStringLiteral("t0"));
 }
 
 // One stored song as the queue `queueId`, with no saved queue yet.

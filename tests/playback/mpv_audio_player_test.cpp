@@ -95,10 +95,11 @@ protected:
         options.engineOptions = {{"ao", "null"}, {"ao-null-untimed", untimed ? "yes" : "no"}};
         options.engineOptions << engine;
         options.localVolume = [this] { return localVolume; };
-        options.showNotice = [this](const QString &text) { notices << text; };
         options.retryDelay = retryDelay;
         player = std::make_unique<MpvAudioPlayer>(queue.get(), false, fades, std::move(options));
         ASSERT_TRUE(player->engine()->isValid());
+        QObject::connect(player.get(), &AudioPlayer::noticeRaised,
+            [this](const QString &text) { notices << text; });
         QObject::connect(player.get(), &AudioPlayer::trackCompleted,
             [this](const PlaybackReport &r) { completed << r; });
         QObject::connect(
@@ -363,6 +364,8 @@ TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
         }
     }
     EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(
+        notices, QStringList{QStringLiteral("Playback stopped: the song could not be opened")});
     // The queue stays on its song; nothing moved on to the second one.
     EXPECT_EQ(queue->currentItem()->id, items[0].id);
     QTest::qWait(100);
@@ -381,6 +384,8 @@ TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
     wait(player->play());
     ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
     EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
+    EXPECT_EQ(notices,
+        QStringList{QStringLiteral("Playback stopped: no audio output device could be opened")});
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(queue->currentItem()->id, items[0].id);
 }

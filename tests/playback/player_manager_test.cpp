@@ -230,6 +230,20 @@ TEST_F(PlayerManagerTest, ARefusedOrConnectedDeviceKeepsTheOutput)
     EXPECT_EQ(notices, QStringList{QStringLiteral("device not found")});
 }
 
+TEST_F(PlayerManagerTest, ABackEndsNoticeIsShownByTheManager)
+{
+    ready();
+    Q_EMIT local->noticeRaised(QStringLiteral("Playback stopped"));
+    Q_EMIT dlna->noticeRaised(QStringLiteral("renderer gone"));
+    EXPECT_EQ(notices, (QStringList{QStringLiteral("Playback stopped"), "renderer gone"}));
+    // The app's owner puts its own views in place of the ones it was made with.
+    QStringList shown;
+    manager->setViews({[&](const QString &text) { shown << text; }, {}, {}});
+    Q_EMIT local->noticeRaised(QStringLiteral("again"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("again")});
+    EXPECT_EQ(notices.size(), 2);
+}
+
 TEST_F(PlayerManagerTest, OutputDevicesListThisComputerFirst)
 {
     ready();

@@ -19,7 +19,7 @@ public:
     int fades = 0;
     bool hasCurrentPlayer() const override { return ready; }
     void setVolume(double v) override { volumes << v; }
-    void fadeOut() override { ++fades; }
+    void mute() override { ++fades; }
 };
 
 void settle()

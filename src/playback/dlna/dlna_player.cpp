@@ -113,8 +113,11 @@ double DlnaPlayer::dlnaVolume() const
 {
     if (m_options.dlnaVolume)
         return m_options.dlnaVolume();
-    if (VolumeBloc *bloc = volumeBloc())
-        return volumeFields(bloc->state()).dlnaVolume;
+    if (VolumeBloc *bloc = volumeBloc()) {
+        // A muted renderer stays silent when the next song is loaded.
+        const VolumeFields &volume = volumeFields(bloc->state());
+        return volume.muted ? 0.0 : volume.dlnaVolume;
+    }
     return 0.5;
 }
 

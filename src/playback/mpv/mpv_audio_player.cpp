@@ -179,12 +179,14 @@ std::chrono::milliseconds MpvAudioPlayer::fadeTick(qint64 remainingMs, double ta
     return std::chrono::milliseconds(static_cast<qint64>(span / (target * 100)));
 }
 
-double MpvAudioPlayer::localVolume() const
+double MpvAudioPlayer::targetVolume() const
 {
     if (m_options.localVolume)
         return m_options.localVolume();
-    if (VolumeBloc *bloc = volumeBloc())
-        return volumeFields(bloc->state()).localVolume;
+    if (VolumeBloc *bloc = volumeBloc()) {
+        const VolumeFields &volume = volumeFields(bloc->state());
+        return volume.muted ? 0.0 : volume.localVolume;
+    }
     return 1.0;
 }
 
@@ -407,6 +409,8 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
         if (!self)
             co_return;
     } else if (!isPlaying()) {
+        // The volume state holds also without fades: a muted song starts silent.
+        applyVolume(targetVolume());
         logInfo(kTag, QStringLiteral("开始播放"));
         m_engine.setFlag("pause", false);
     }
@@ -421,7 +425,7 @@ QCoro::Task<void> MpvAudioPlayer::fadeInAfterDelay(bool startEngine)
     co_await QCoro::sleepFor(kFadeDelay);
     if (!self)
         co_return;
-    const double target = localVolume();
+    const double target = targetVolume();
     const std::chrono::milliseconds tick = fadeTick(remainingMs(), target);
     if (startEngine) {
         applyVolume(0);
@@ -511,12 +515,15 @@ void MpvAudioPlayer::onCacheTime(double cached)
 void MpvAudioPlayer::applyVolume(double volume)
 {
     volume = std::clamp(volume, 0.0, 1.0);
+    m_volume = volume;
     m_engine.setDouble("volume", volume * 100);
     Q_EMIT volumeSet(volume);
 }
 
 QCoro::Task<void> MpvAudioPlayer::setVolume(double volume)
 {
+    // A volume asked for wins over a fade still running.
+    cancelFade();
     applyVolume(volume);
     co_return;
 }
@@ -545,7 +552,8 @@ QCoro::Task<void> MpvAudioPlayer::fadeOutGradually()
     co_await QCoro::sleepFor(kFadeDelay);
     if (!self)
         co_return;
-    const double from = localVolume();
+    // From where the volume stands: a muted song is not made audible by its fade-out.
+    const double from = m_volume;
     const std::chrono::milliseconds tick = fadeTick(remainingMs(), from);
     const quint64 generation = ++m_fadeGeneration;
     for (int step = static_cast<int>(std::lround(from * 100)); step >= 0; --step) {
@@ -731,11 +739,14 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
         m_playRequested = false;
         m_lastSyncedId.reset();
         m_engine.setFlag("pause", true);
-        const QString message = QCoreApplication::translate(
-            "MpvAudioPlayer", "Playback stopped: the song could not be opened");
+        // Without a sound device no song plays: that is said rather than blamed on the song.
+        const QString message = MpvEngine::isAudioOutputFailure(text)
+            ? QCoreApplication::translate(
+                "MpvAudioPlayer", "Playback stopped: no audio output device could be opened")
+            : QCoreApplication::translate(
+                "MpvAudioPlayer", "Playback stopped: the song could not be opened");
         logError(kTag, message);
-        if (m_options.showNotice)
-            m_options.showNotice(message);
+        Q_EMIT noticeRaised(message);
         return;
     }
     const std::chrono::milliseconds delay = m_options.retryDelay * (1 << m_failures);

@@ -23,10 +23,9 @@ public:
     {
         // Engine options on top of the fixed ones (tests put ao=null here).
         MpvEngine::Options engineOptions;
-        // The local volume 0..1 a fade-in returns to; unset, the volume state's.
+        // The local volume 0..1 a fade-in returns to; unset, the volume state's (0 while
+        // muted).
         std::function<double()> localVolume;
-        // A failure that stopped playback, for the user.
-        std::function<void(const QString &)> showNotice;
         // The first wait before a retry; each further one doubles it.
         std::chrono::milliseconds retryDelay{500};
         // Between the end of a served song and its notices (embedded lyrics, cached).
@@ -111,7 +110,8 @@ private:
     void cancelFade();
     void seekNow(std::chrono::milliseconds position);
     void applyVolume(double volume);
-    double localVolume() const;
+    // The volume a play or a fade-in ends at: the local volume, none while muted.
+    double targetVolume() const;
     qint64 remainingMs() const;
     qint64 enginePos() const;
 
@@ -138,6 +138,8 @@ private:
     std::optional<QString> m_lastSyncedId;
     quint64 m_fadeGeneration = 0;
     bool m_fadeRunning = false;
+    // The last volume set on the engine (it starts at full volume).
+    double m_volume = 1.0;
     bool m_playRequested = false;
     bool m_rebuildRequested = false;
     int m_failures = 0;

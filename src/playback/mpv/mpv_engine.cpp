@@ -275,3 +275,8 @@ QString MpvEngine::errorText(int code)
 {
     return QString::fromUtf8(mpv_error_string(code));
 }
+
+bool MpvEngine::isAudioOutputFailure(const QString &error)
+{
+    return error == errorText(MPV_ERROR_AO_INIT_FAILED);
+}

@@ -46,6 +46,8 @@ public:
     double volume() const { return m_volume; }
 
     static QString errorText(int code);
+    // The error of an entry that ended because no audio output could be opened.
+    static bool isAudioOutputFailure(const QString &error);
 
 Q_SIGNALS:
     void pausedChanged(bool paused);
