@@ -47,6 +47,11 @@ QString timeoutText(const char *what, std::chrono::milliseconds timeout)
         .arg(timeout.count());
 }
 
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("The answer is larger than %1 bytes").arg(limit);
+}
+
 HttpFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -172,8 +177,17 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &context, [&] {
         connected();
         restartReceive();
+        // An announced length beyond the limit is refused before a byte of it is read.
+        bool known = false;
+        const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > options.maxAnswerBytes)
+            strike(HttpFailureKind::unknown, tooLargeText(options.maxAnswerBytes));
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &context, [&] { restartReceive(); });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &context, [&](qint64 received, qint64) {
+        restartReceive();
+        if (received > options.maxAnswerBytes)
+            strike(HttpFailureKind::unknown, tooLargeText(options.maxAnswerBytes));
+    });
     QObject::connect(raw, &QNetworkReply::sslErrors, &context, [&] { badCertificate = true; });
     if (options.cancelToken)
         QObject::connect(options.cancelToken.get(), &HttpCancelToken::cancelled, &context,
@@ -202,13 +216,14 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
     response.statusCode = status.toInt();
     response.statusMessage = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     response.headers = raw->rawHeaderPairs();
+    if (raw->bytesAvailable() > options.maxAnswerBytes)
+        throw failureOf(HttpFailureKind::unknown, options, tooLargeText(options.maxAnswerBytes));
     response.body = raw->readAll();
     // Qt 6.4 may end a reply whose connection closed before its last bytes as a whole one;
     // with a stated length (and no content coding, which Qt undoes) the cut still shows.
     const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
     if (isSuccess(response.statusCode) && length.isValid() && !raw->hasRawHeader("Content-Encoding")
-        && options.method != "HEAD"
-        && response.body.size() < length.toLongLong())
+        && options.method != "HEAD" && response.body.size() < length.toLongLong())
         throw failureOf(HttpFailureKind::connectionError, options,
             QStringLiteral("The answer ended after %1 of %2 bytes")
                 .arg(response.body.size())

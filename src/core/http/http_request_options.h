@@ -101,6 +101,10 @@ struct HttpBaseOptions
     QVariantMap extra;
 };
 
+// The most an answer read whole may hold, far above the largest real page: a bigger one fails
+// instead of filling the memory.
+inline constexpr qint64 maxAnswerBytes = 64 * 1024 * 1024;
+
 // One request as the interceptors and the transport see it.
 struct HttpRequestOptions
 {
@@ -115,6 +119,8 @@ struct HttpRequestOptions
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // Bytes of the answer's body beyond which the request fails.
+    qint64 maxAnswerBytes = ::maxAnswerBytes;
     HttpResponseType responseType = HttpResponseType::text;
     int maxRedirects = 5;
     // Values that travel with the request for the interceptors (kind of server, token refresh).

@@ -9,12 +9,18 @@ class HttpByteStream
 {
 public:
     ~HttpByteStream();
+    // The most a stream holds of bytes its reader has not taken yet: beyond it the transport
+    // stops reading from the server until the reader catches up.
+    static constexpr qint64 bufferBytes = 4 * 1024 * 1024;
+
     int statusCode() const { return m_statusCode; }
     const QList<QPair<QByteArray, QByteArray>> &headers() const { return m_headers; }
     // The next bytes as they come; nullopt at the end. Throws HttpFailure when the transfer
     // breaks off or is cancelled.
     QCoro::Task<std::optional<QByteArray>> nextChunk();
     void cancel();
+    // Bytes received and not read yet.
+    qint64 bufferedBytes() const;
 
 private:
     friend class SharedHttpClient;

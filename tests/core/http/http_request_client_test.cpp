@@ -226,6 +226,43 @@ TEST_F(HttpRequestClientTest, AStrikeEndsTheRequestInALaterTurnNotInsideTheStrik
     }
 }
 
+TEST_F(HttpRequestClientTest, AnAnswerBeyondTheLimitFailsClearly)
+{
+    EXPECT_EQ(HttpRequestOptions{}.maxAnswerBytes, 64 * 1024 * 1024);
+    const QByteArray body(5000, 'x');
+    server.on("/big", TestHttpServer::Response{200, body, "application/json", {}});
+    // Without a stated length the limit is found while the bytes come.
+    ScriptedTcpServer chunked(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1388\r\n" + body + "\r\n0\r\n\r\n");
+    struct Case
+    {
+        const char *name;
+        QString url;
+        qint64 limit;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"stated length", server.baseUrl() + "/big", 1000, true},
+        {"chunked", chunked.url("/big"), 1000, true},
+        {"at the limit", server.baseUrl() + "/big", 5000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequestOptions options;
+        options.path = c.url;
+        options.maxAnswerBytes = c.limit;
+        if (!c.fails) {
+            EXPECT_EQ(QCoro::waitFor(client.request(options)).body, body);
+            continue;
+        }
+        const HttpFailure failure = failureOf(client.request(options));
+        EXPECT_EQ(failure.kind, HttpFailureKind::unknown);
+        EXPECT_FALSE(isNetworkError(failure));
+        EXPECT_EQ(
+            failure.message, QStringLiteral("The answer is larger than %1 bytes").arg(c.limit));
+    }
+}
+
 TEST_F(HttpRequestClientTest, HeaderWithLineBreakIsRefused)
 {
     const HttpFailure failure = failureOf(client.get("echo", {}, {{"X-Name", "a\r\nX-Evil: 1"}}));
