@@ -132,7 +132,14 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
 
     // Connections of this exchange end with this object.
     QObject context;
-    std::unique_ptr<HttpTimer> connectTimer, sendTimer, receiveTimer;
+    std::unique_ptr<HttpTimer> connectTimer, sendTimer, receiveTimer, deadlineTimer;
+    if (options.deadline) {
+        deadlineTimer = timers->createDeadline();
+        const auto deadline = *options.deadline;
+        deadlineTimer->start(deadline, [&, deadline] {
+            strike(HttpFailureKind::receiveTimeout, timeoutText("request", deadline));
+        });
+    }
     if (options.connectTimeout) {
         connectTimer = timers->create(HttpFailureKind::connectionTimeout);
         const auto timeout = *options.connectTimeout;
@@ -195,7 +202,8 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
 
     co_await raw;
 
-    for (auto *timer : {connectTimer.get(), sendTimer.get(), receiveTimer.get()})
+    for (auto *timer :
+        {connectTimer.get(), sendTimer.get(), receiveTimer.get(), deadlineTimer.get()})
         if (timer)
             timer->stop();
 
@@ -331,6 +339,8 @@ HttpRequestOptions HttpRequestClient::merged(HttpRequestOptions request) const
         request.sendTimeout = m_options.sendTimeout;
     if (!request.receiveTimeout)
         request.receiveTimeout = m_options.receiveTimeout;
+    if (!request.deadline)
+        request.deadline = m_options.deadline;
     QVariantMap extra = m_options.extra;
     extra.insert(request.extra);
     request.extra = std::move(extra);

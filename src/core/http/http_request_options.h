@@ -98,6 +98,9 @@ struct HttpBaseOptions
     std::optional<std::chrono::milliseconds> sendTimeout;
     // Longest pause in receiving the answer once the request is sent.
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // Longest time of the whole exchange: an answer that trickles in a byte at a time keeps
+    // restarting the receive time-out, never this one.
+    std::optional<std::chrono::milliseconds> deadline;
     QVariantMap extra;
 };
 
@@ -119,6 +122,7 @@ struct HttpRequestOptions
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::optional<std::chrono::milliseconds> deadline;
     // Bytes of the answer's body beyond which the request fails.
     qint64 maxAnswerBytes = ::maxAnswerBytes;
     HttpResponseType responseType = HttpResponseType::text;

@@ -88,6 +88,7 @@ SharedHttpClient::SharedHttpClient(
     m_client.options().userAgent = userAgent;
     m_client.options().connectTimeout = connectTimeout;
     m_client.options().receiveTimeout = receiveTimeout;
+    m_client.options().deadline = deadline;
     for (const auto &interceptor : interceptors)
         m_client.addInterceptor(interceptor);
     m_streamNetwork->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);

@@ -39,13 +39,14 @@ private:
 // service, covers, downloads). It sends the app's user agent, allows every HTTP version and
 // reports error statuses as failures with status, headers and body. GET and POST give up on a
 // server that does not connect or stops answering (`connectTimeout`, `receiveTimeout`, the
-// longest pause): an outside API that never answers would otherwise hold its caller for good
-// (the playing item waits for its lyric search). No proxy.
+// longest pause, and `deadline`, the longest exchange): an outside API that never answers would
+// otherwise hold its caller for good (the playing item waits for its lyric search). No proxy.
 class SharedHttpClient
 {
 public:
     static constexpr std::chrono::milliseconds connectTimeout{10000};
     static constexpr std::chrono::milliseconds receiveTimeout{30000};
+    static constexpr std::chrono::milliseconds deadline{120000};
 
     SharedHttpClient(
         const QString &userAgent, const QList<std::shared_ptr<HttpInterceptor>> &interceptors);

@@ -1,6 +1,7 @@
 #include "core/http/http_request_client.h"
 
 #include "core/http/proxy_rule.h"
+#include "core/http/shared_http_client.h"
 #include "http_test_helpers.h"
 
 #include <QJsonObject>
@@ -224,6 +225,44 @@ TEST_F(HttpRequestClientTest, AStrikeEndsTheRequestInALaterTurnNotInsideTheStrik
         EXPECT_FALSE(task.isReady()) << int(c.kind);
         EXPECT_EQ(failureOf(std::move(task)).kind, c.kind);
     }
+}
+
+TEST_F(HttpRequestClientTest, ADeadlineEndsAnAnswerThatTricklesIn)
+{
+    TricklingTcpServer trickling("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx");
+    client.options().receiveTimeout = std::chrono::milliseconds(800);
+    client.options().deadline = std::chrono::milliseconds(5000);
+    auto task = client.get(trickling.url("/slow"));
+    ASSERT_TRUE(spinUntil([&] { return trickling.answering(); }));
+    ASSERT_TRUE(timers->deadlineRunning());
+    EXPECT_EQ(timers->deadline(), std::chrono::milliseconds(5000));
+    // Every byte restarts the receive time-out, which so never strikes; the deadline does.
+    for (int i = 0; i < 3; ++i) {
+        trickling.drip();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(timers->running(HttpFailureKind::receiveTimeout));
+    }
+    timers->strikeDeadline();
+    EXPECT_FALSE(task.isReady());
+    const HttpFailure failure = failureOf(std::move(task));
+    EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
+    EXPECT_TRUE(isNetworkError(failure));
+    EXPECT_EQ(failure.message, "The request took longer than 5000 ms");
+}
+
+TEST_F(HttpRequestClientTest, ACancelStillEndsARequestThatHasADeadline)
+{
+    HeldAnswers held;
+    server.on("/slow", held.handler());
+    HttpRequestOptions options;
+    options.path = "slow";
+    options.deadline = std::chrono::milliseconds(5000);
+    options.cancelToken = std::make_shared<HttpCancelToken>();
+    auto task = client.request(options);
+    ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 1; }));
+    options.cancelToken->cancel();
+    EXPECT_EQ(failureOf(std::move(task)).kind, HttpFailureKind::cancel);
+    EXPECT_FALSE(timers->deadlineRunning());
 }
 
 TEST_F(HttpRequestClientTest, AnAnswerBeyondTheLimitFailsClearly)
@@ -469,4 +508,18 @@ TEST_F(HttpRequestClientTest, ProxyFunctionIsAskedForEveryRequest)
     const HttpResponse response = QCoro::waitFor(client.get("http://music.invalid/rest/ping"));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(response.text(), "via proxy");
+}
+
+TEST(SharedHttpClientDeadline, ATricklingAnswerIsGivenUpAtTheDeadline)
+{
+    SharedHttpClient shared(QStringLiteral("tonvale/1.0.0 (Macintosh)"), {});
+    auto timers = std::make_shared<ManualHttpTimers>();
+    shared.requestClient().setTimers(timers);
+    TricklingTcpServer trickling("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx");
+    auto task = shared.get(trickling.url("/lyric"));
+    ASSERT_TRUE(spinUntil([&] { return trickling.answering(); }));
+    timers->strikeDeadline();
+    const HttpFailure failure = failureOf(std::move(task));
+    EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
+    EXPECT_EQ(failure.message, "The request took longer than 120000 ms");
 }
