@@ -10,9 +10,13 @@
 
 #include <QCoroNetwork>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -371,6 +375,23 @@ TEST_F(ProxyHttpServerTest, RequestsWithoutTheTokenOrARouteAreRefused)
     EXPECT_GE(proxy->token().size(), 32);
 }
 
+// The largest end a range can name asks for the rest of the body.
+TEST_F(ProxyHttpServerTest, ARangeToTheLargestEndIsTheRestOfTheFile)
+{
+    const QByteArray song = songBytes(4096);
+    QDir().mkpath(QFileInfo(cacheFile).path());
+    QFile file(cacheFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(song);
+    file.close();
+    registerSong(QStringLiteral("http://127.0.0.1:1/song"));
+    const Fetched f = done(get(songUrl, "bytes=0-9223372036854775807"));
+    EXPECT_EQ(f.status, 206);
+    EXPECT_EQ(f.contentLength, "4096");
+    EXPECT_EQ(f.contentRange, "bytes 0-4095/4096");
+    EXPECT_EQ(f.body, song);
+}
+
 TEST_F(ProxyHttpServerTest, ARestartListensOnANewPortAndRegistersAgain)
 {
     LogCapture log;
@@ -400,6 +421,9 @@ TEST(ProxyRanges, TheFirstRangeOfAHeaderIsRead)
         {"bytes=5-9,20-", ByteRange{5, 9}},
         {"bytes=7", ByteRange{7, std::nullopt}},
         {"bytes=9-5", std::nullopt}, // ends before it starts
+        {"bytes=0-9223372036854775807", ByteRange{0, std::nullopt}}, // past every body
+        {"bytes=0-9223372036854775806", ByteRange{0, 9223372036854775806}},
+        {"bytes=0-9223372036854775808", std::nullopt}, // no 64-bit number
         {"Bytes=1-", std::nullopt},
         {"items=1-2", std::nullopt},
         {"", std::nullopt},

@@ -297,8 +297,10 @@ qint64 CoverCache::validityFrom(const HttpResponse &response) const
         if (part.startsWith(u"max-age=")) {
             bool ok = false;
             const qint64 seconds = part.mid(8).toLongLong(&ok);
+            // A longer validity than a year is taken as a year: its milliseconds past now
+            // would not fit.
             if (ok && seconds >= 0)
-                return now + seconds * 1000;
+                return now + std::min<qint64>(seconds, maxValiditySeconds) * 1000;
         }
     }
     return now

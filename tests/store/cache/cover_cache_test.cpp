@@ -152,6 +152,34 @@ TEST_F(CoverCacheTest, AnswerValidityDecidesWhenToDownloadAgain)
     EXPECT_EQ(server.requestsTo(QStringLiteral("/cover")).size(), 2);
 }
 
+TEST_F(CoverCacheTest, AValidityBeyondAYearIsAYear)
+{
+    const qint64 year = 365LL * 24 * 3600 * 1000;
+    struct Case
+    {
+        const char *control;
+        qint64 validForMs;
+    };
+    const Case cases[] = {
+        {"max-age=9223372036854775807", year},
+        {"max-age=9223372036854775", year},
+        {"max-age=31536000", year},
+        {"max-age=3600", 3600'000},
+        // Beyond any integer: no validity stated, the default week.
+        {"max-age=99999999999999999999", 7LL * 24 * 3600 * 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        extraHeaders = {{"Cache-Control", c.control}};
+        CoverCache cache(options());
+        cache.clear();
+        fetch(cache, QStringLiteral("a"));
+        const auto entry = cache.entry(coverCacheKey(url(QStringLiteral("a"))));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->validUntilMs, clock.nowMs() + c.validForMs);
+    }
+}
+
 TEST_F(CoverCacheTest, EntriesUnusedForThirtyDaysAreDropped)
 {
     extraHeaders = {{"Cache-Control", "max-age=315360000"}};
