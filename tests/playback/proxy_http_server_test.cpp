@@ -375,6 +375,39 @@ TEST_F(ProxyHttpServerTest, RequestsWithoutTheTokenOrARouteAreRefused)
     EXPECT_GE(proxy->token().size(), 32);
 }
 
+// A head longer than 16 KB is refused whether it comes whole or in parts.
+TEST_F(ProxyHttpServerTest, AHeadBeyondSixteenKilobytesIsRefusedEvenWhenComplete)
+{
+    TestHttpServer upstream;
+    serveSong(upstream, songBytes(1024), Upstream{});
+    registerSong(upstream.url(QStringLiteral("/song")).toString());
+    const QByteArray line = "GET " + songUrl.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\n";
+    struct Case
+    {
+        const char *name;
+        qsizetype padding;
+        QByteArray status;
+    };
+    const Case cases[] = {
+        {"well within", 1000, "HTTP/1.1 200"},
+        {"complete beyond the limit", 20 * 1024, "HTTP/1.1 431"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, proxy->port());
+        ASSERT_TRUE(spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        // One write: the whole head, its end included, arrives together.
+        socket.write(line + "X-Padding: " + QByteArray(c.padding, 'p') + "\r\n\r\n");
+        QByteArray answer;
+        ASSERT_TRUE(spinUntil([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n");
+        }));
+        EXPECT_TRUE(answer.startsWith(c.status)) << answer.left(40).toStdString();
+    }
+}
+
 // The largest end a range can name asks for the rest of the body.
 TEST_F(ProxyHttpServerTest, ARangeToTheLargestEndIsTheRestOfTheFile)
 {
