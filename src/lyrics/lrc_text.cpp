@@ -85,12 +85,57 @@ QList<LrcTime> sortedByTime(QList<LrcTime> times)
     return times;
 }
 
+// One way to split a line's words: the first `words` of them are the lyric, the rest the
+// translation. The texts are made only for the split that wins.
 struct Candidate
 {
-    QString lyric;
-    QString translation;
+    qsizetype words = 0;
+    qsizetype lyricSize = 0; // the length of the lyric text
     double diffRatio = 0.0;
 };
+
+// Every split of `words` at once, in one pass over the words: the Latin-letter share of each
+// side comes from running counts, as latinLetterRatio would count the joined texts.
+QList<Candidate> splitCandidates(const QStringList &words)
+{
+    struct Counts
+    {
+        qsizetype letters = 0; // characters that are not white space
+        qsizetype latin = 0;
+    };
+    QList<Counts> perWord;
+    perWord.reserve(words.size());
+    Counts total;
+    for (const QString &word : words) {
+        Counts c;
+        for (const char32_t ch : word.toUcs4()) {
+            if (QChar::isSpace(ch))
+                continue;
+            ++c.letters;
+            if ((ch >= U'a' && ch <= U'z') || (ch >= U'A' && ch <= U'Z'))
+                ++c.latin;
+        }
+        perWord << c;
+        total.letters += c.letters;
+        total.latin += c.latin;
+    }
+    const auto ratio = [](qsizetype latin, qsizetype letters) {
+        return letters == 0 ? 0.0 : double(latin) / double(letters);
+    };
+    QList<Candidate> candidates;
+    candidates.reserve(words.size());
+    Counts before;
+    qsizetype lyricSize = 0;
+    for (qsizetype j = 0; j < words.size(); ++j) {
+        candidates << Candidate{j, lyricSize,
+            ratio(before.latin, before.letters)
+                - ratio(total.latin - before.latin, total.letters - before.letters)};
+        before.letters += perWord[j].letters;
+        before.latin += perWord[j].latin;
+        lyricSize += words[j].size() + (j > 0 ? 1 : 0);
+    }
+    return candidates;
+}
 
 } // namespace
 
@@ -229,14 +274,15 @@ QString separateTranslationLines(const QString &text)
         qint64 time = 0;
         QString text; // the only text of a one-text time
         Grouped grouped;
-        QList<Candidate> candidates; // one-text lines without marks only
+        QStringList words; // one-text lines without marks only
+        QList<Candidate> candidates; // the same
         double signedDiff = 0.0;
     };
     QList<Line> lines;
     int positive = 0;
     int nonPositive = 0;
     for (const LrcTime &entry : parsed.timedTexts) {
-        Line line{entry.time, entry.texts.first(), group(entry), {}, 0.0};
+        Line line{entry.time, entry.texts.first(), group(entry), {}, {}, 0.0};
         if (line.grouped.single) {
             const QString &only = entry.texts.first();
             const qsizetype open = only.indexOf(kOpenMark);
@@ -246,17 +292,12 @@ QString separateTranslationLines(const QString &text)
                 line.grouped.translation = only.mid(open + 1, close - open - 1);
                 line.grouped.single = false;
             } else {
-                const QStringList words = only.split(u' ');
+                line.words = only.split(u' ');
+                line.candidates = splitCandidates(line.words);
                 double best = 0.0;
-                for (qsizetype j = 0; j < words.size(); ++j) {
-                    Candidate c;
-                    c.lyric = words.mid(0, j).join(u' ');
-                    c.translation = words.mid(j).join(u' ');
-                    c.diffRatio = latinLetterRatio(c.lyric) - latinLetterRatio(c.translation);
+                for (const Candidate &c : std::as_const(line.candidates))
                     if (std::abs(c.diffRatio) > std::abs(best))
                         best = c.diffRatio;
-                    line.candidates << c;
-                }
                 line.signedDiff = best;
                 (best > 0 ? positive : nonPositive) += 1;
             }
@@ -276,13 +317,15 @@ QString separateTranslationLines(const QString &text)
             for (const Candidate &c : line.candidates) {
                 if (!best || std::abs(c.diffRatio) > std::abs(best->diffRatio)
                     || (std::abs(c.diffRatio) == std::abs(best->diffRatio)
-                        && c.lyric.size() > best->lyric.size()))
+                        && c.lyricSize > best->lyricSize))
                     best = &c;
             }
         }
-        if (best && !best->lyric.trimmed().isEmpty() && !best->translation.trimmed().isEmpty()) {
-            line.grouped.main << best->lyric;
-            line.grouped.translation = best->translation;
+        const QString lyric = best ? line.words.mid(0, best->words).join(u' ') : QString();
+        const QString translation = best ? line.words.mid(best->words).join(u' ') : QString();
+        if (best && !lyric.trimmed().isEmpty() && !translation.trimmed().isEmpty()) {
+            line.grouped.main << lyric;
+            line.grouped.translation = translation;
         } else {
             line.grouped.main << line.text;
             ++unsplit;

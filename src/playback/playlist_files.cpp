@@ -180,12 +180,23 @@ QString playlistFileName(const QString &playlistName, PlaylistFileType type)
     const QString suffix = QLatin1Char('.')
         + (type == PlaylistFileType::m3u8 ? QStringLiteral("m3u8") : QStringLiteral("txt"));
     constexpr qsizetype kMaxBytes = 200;
-    // Cut whole characters (never half a surrogate pair) until the name fits.
-    while (!base.isEmpty() && (base + suffix).toUtf8().size() > kMaxBytes) {
-        base.chop(1);
-        if (!base.isEmpty() && base.back().isHighSurrogate())
-            base.chop(1);
+    // The longest run of whole characters (never half a surrogate pair) that fits, counted
+    // character by character in one pass.
+    const qsizetype budget = kMaxBytes - suffix.toUtf8().size();
+    qsizetype bytes = 0;
+    qsizetype kept = 0;
+    while (kept < base.size()) {
+        const qsizetype width = base[kept].isHighSurrogate() && kept + 1 < base.size()
+                && base[kept + 1].isLowSurrogate()
+            ? 2
+            : 1;
+        const qsizetype size = QStringView(base).mid(kept, width).toUtf8().size();
+        if (bytes + size > budget)
+            break;
+        bytes += size;
+        kept += width;
     }
+    base.truncate(kept);
     return base + suffix;
 }
 

@@ -1,9 +1,9 @@
 #include "service/music_service_hub.h"
 
+#include "core/async/error_text.h"
 #include "core/http/redirect_interceptor.h"
 #include "core/http/token_refresh_interceptor.h"
 #include "core/log/app_logger.h"
-#include "core/async/error_text.h"
 #include "service/config/music_server_settings.h"
 #include "service/interceptors/server_kind_interceptors.h"
 
@@ -28,6 +28,7 @@ MusicServiceHub::MusicServiceHub(std::shared_ptr<ServiceTimers> timers)
     HttpBaseOptions base;
     base.connectTimeout = connectTimeout;
     base.receiveTimeout = receiveTimeout;
+    base.deadline = deadline;
     m_clients.client = std::make_shared<HttpRequestClient>(base);
     m_clients.secondClient = std::make_shared<HttpRequestClient>(base);
     m_clients.timers = m_timers;

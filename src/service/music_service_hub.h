@@ -18,6 +18,8 @@ public:
     static constexpr std::chrono::milliseconds connectTimeout{5000};
     // Longest silence of a server once a request is out: a stalled server is given up.
     static constexpr std::chrono::milliseconds receiveTimeout{30000};
+    // Longest time of one request in all, however its answer trickles in.
+    static constexpr std::chrono::milliseconds deadline{120000};
     static constexpr std::chrono::milliseconds tickInterval{60000};
 
     explicit MusicServiceHub(std::shared_ptr<ServiceTimers> timers = ServiceTimers::system());

@@ -172,6 +172,18 @@ TEST_F(LrcTextTest, SeparatingTranslationsAfterABlank)
     }
 }
 
+// Lines of tens of thousands of words split as short ones do (in one pass over the words).
+TEST_F(LrcTextTest, SeparatingTranslationsOfVeryLongLines)
+{
+    const QString lyric = QStringList(10000, QStringLiteral("word")).join(u' ');
+    const QString translation = QStringList(10000, QStringLiteral("词语")).join(u' ');
+    const QString text = u"[00:01.00]"_qs + lyric + u' ' + translation + u"\n[00:02.00]"_qs + lyric
+        + u' ' + translation;
+    const QString expected = u"[00:01.000]"_qs + lyric + u"\n[00:01.000]"_qs + translation
+        + u"\n[00:02.000]"_qs + lyric + u"\n[00:02.000]"_qs + translation;
+    EXPECT_EQ(separateTranslationLines(text), expected);
+}
+
 TEST_F(LrcLatinRatio, LettersAmongNonBlankCharacters)
 {
     struct Case

@@ -208,4 +208,29 @@ TEST(PlaylistFiles, ExportNamesAreSafeFileNames)
     EXPECT_FALSE(cut.toUtf8().contains("\xef\xbf\xbd")); // no half pair left behind
 }
 
+// Titles of a hundred thousand characters are cut in one pass to the same names.
+TEST(PlaylistFiles, AVeryLongTitleGivesANameOfTwoHundredBytes)
+{
+    struct Case
+    {
+        const char *name;
+        QString title;
+        QString file;
+    };
+    const QString emoji = QString::fromUtf8("😀");
+    const Case cases[] = {
+        {"letters", QString(100000, u'a'), QString(195, u'a') + u".m3u8"_qs},
+        {"three-byte characters", QString(100000, QChar(0x6B4C)),
+            QString(65, QChar(0x6B4C)) + u".m3u8"_qs},
+        {"pairs after one letter", u"a"_qs + emoji.repeated(50000),
+            u"a"_qs + emoji.repeated(48) + u".m3u8"_qs},
+        {"dots and slashes", u"../"_qs.repeated(33334), u"_"_qs.repeated(195) + u".m3u8"_qs},
+    };
+    for (const Case &c : cases) {
+        const QString file = playlistFileName(c.title, PlaylistFileType::m3u8);
+        EXPECT_EQ(file, c.file) << c.name;
+        EXPECT_LE(file.toUtf8().size(), 200) << c.name;
+    }
+}
+
 } // namespace

@@ -10,9 +10,13 @@
 
 #include <QCoroNetwork>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -380,6 +384,56 @@ TEST_F(ProxyHttpServerTest, RequestsWithoutTheTokenOrARouteAreRefused)
     EXPECT_GE(proxy->token().size(), 32);
 }
 
+// A head longer than 16 KB is refused whether it comes whole or in parts.
+TEST_F(ProxyHttpServerTest, AHeadBeyondSixteenKilobytesIsRefusedEvenWhenComplete)
+{
+    TestHttpServer upstream;
+    serveSong(upstream, songBytes(1024), Upstream{});
+    registerSong(upstream.url(QStringLiteral("/song")).toString());
+    const QByteArray line = "GET " + songUrl.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\n";
+    struct Case
+    {
+        const char *name;
+        qsizetype padding;
+        QByteArray status;
+    };
+    const Case cases[] = {
+        {"well within", 1000, "HTTP/1.1 200"},
+        {"complete beyond the limit", 20 * 1024, "HTTP/1.1 431"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, proxy->port());
+        ASSERT_TRUE(spinUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        // One write: the whole head, its end included, arrives together.
+        socket.write(line + "X-Padding: " + QByteArray(c.padding, 'p') + "\r\n\r\n");
+        QByteArray answer;
+        ASSERT_TRUE(spinUntil([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n");
+        }));
+        EXPECT_TRUE(answer.startsWith(c.status)) << answer.left(40).toStdString();
+    }
+}
+
+// The largest end a range can name asks for the rest of the body.
+TEST_F(ProxyHttpServerTest, ARangeToTheLargestEndIsTheRestOfTheFile)
+{
+    const QByteArray song = songBytes(4096);
+    QDir().mkpath(QFileInfo(cacheFile).path());
+    QFile file(cacheFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(song);
+    file.close();
+    registerSong(QStringLiteral("http://127.0.0.1:1/song"));
+    const Fetched f = done(get(songUrl, "bytes=0-9223372036854775807"));
+    EXPECT_EQ(f.status, 206);
+    EXPECT_EQ(f.contentLength, "4096");
+    EXPECT_EQ(f.contentRange, "bytes 0-4095/4096");
+    EXPECT_EQ(f.body, song);
+}
+
 TEST_F(ProxyHttpServerTest, ARestartListensOnANewPortAndRegistersAgain)
 {
     LogCapture log;
@@ -409,6 +463,9 @@ TEST(ProxyRanges, TheFirstRangeOfAHeaderIsRead)
         {"bytes=5-9,20-", ByteRange{5, 9}},
         {"bytes=7", ByteRange{7, std::nullopt}},
         {"bytes=9-5", std::nullopt}, // ends before it starts
+        {"bytes=0-9223372036854775807", ByteRange{0, std::nullopt}}, // past every body
+        {"bytes=0-9223372036854775806", ByteRange{0, 9223372036854775806}},
+        {"bytes=0-9223372036854775808", std::nullopt}, // no 64-bit number
         {"Bytes=1-", std::nullopt},
         {"items=1-2", std::nullopt},
         {"", std::nullopt},

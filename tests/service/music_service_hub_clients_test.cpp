@@ -22,3 +22,23 @@ TEST(MusicServiceHubClients, AStalledServerIsGivenUpAfterTheReceiveTimeout)
         EXPECT_EQ(failure.message, "The answer took longer than 30000 ms");
     }
 }
+
+// A server that keeps the answer trickling in is given up at the deadline, on both clients.
+TEST(MusicServiceHubClients, ATricklingAnswerIsGivenUpAtTheDeadline)
+{
+    MusicServiceHub hub;
+    for (const auto &client : {hub.client(), hub.secondClient()}) {
+        auto timers = std::make_shared<ManualHttpTimers>();
+        client->setTimers(timers);
+        TricklingTcpServer trickling("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx");
+        HttpRequestOptions options;
+        options.path = trickling.url("/rest/ping");
+        auto task = client->request(options);
+        ASSERT_TRUE(spinUntil([&] { return trickling.answering(); }));
+        trickling.drip();
+        timers->strikeDeadline();
+        const HttpFailure failure = failureOf(std::move(task));
+        EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
+        EXPECT_EQ(failure.message, "The request took longer than 120000 ms");
+    }
+}

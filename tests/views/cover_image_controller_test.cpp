@@ -9,6 +9,7 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/manual_timer.h"
+#include "support/picture_bytes.h"
 #include "support/test_http_server.h"
 
 #include <QSignalSpy>
@@ -214,7 +215,8 @@ TEST(CoverImageView, LoadsThroughTheCoverCacheAndADiscardedDelayedViewSendsNoReq
     Registered<MusicServiceHub> hub;
     wait(http->init({}, QStringLiteral("tonvale-test")));
     TestHttpServer server;
-    server.on("/cover", TestHttpServer::Response{200, "picture bytes", "image/jpeg", {}});
+    server.on(
+        "/cover", TestHttpServer::Response{200, pictureBytes("picture bytes"), "image/jpeg", {}});
     MusicServerSettings servers;
     ServerConfig config;
     config.id = QStringLiteral("srv");
@@ -240,6 +242,6 @@ TEST(CoverImageView, LoadsThroughTheCoverCacheAndADiscardedDelayedViewSendsNoReq
     ASSERT_TRUE(shown.file());
     QFile file(*shown.file());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "picture bytes");
+    EXPECT_EQ(file.readAll(), pictureBytes("picture bytes"));
     wait(MusicServiceHub::instance().init(nullptr));
 }

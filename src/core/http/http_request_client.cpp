@@ -47,6 +47,11 @@ QString timeoutText(const char *what, std::chrono::milliseconds timeout)
         .arg(timeout.count());
 }
 
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("The answer is larger than %1 bytes").arg(limit);
+}
+
 HttpFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -127,7 +132,14 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
 
     // Connections of this exchange end with this object.
     QObject context;
-    std::unique_ptr<HttpTimer> connectTimer, sendTimer, receiveTimer;
+    std::unique_ptr<HttpTimer> connectTimer, sendTimer, receiveTimer, deadlineTimer;
+    if (options.deadline) {
+        deadlineTimer = timers->createDeadline();
+        const auto deadline = *options.deadline;
+        deadlineTimer->start(deadline, [&, deadline] {
+            strike(HttpFailureKind::receiveTimeout, timeoutText("request", deadline));
+        });
+    }
     if (options.connectTimeout) {
         connectTimer = timers->create(HttpFailureKind::connectionTimeout);
         const auto timeout = *options.connectTimeout;
@@ -172,8 +184,17 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &context, [&] {
         connected();
         restartReceive();
+        // An announced length beyond the limit is refused before a byte of it is read.
+        bool known = false;
+        const qint64 length = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > options.maxAnswerBytes)
+            strike(HttpFailureKind::unknown, tooLargeText(options.maxAnswerBytes));
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &context, [&] { restartReceive(); });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &context, [&](qint64 received, qint64) {
+        restartReceive();
+        if (received > options.maxAnswerBytes)
+            strike(HttpFailureKind::unknown, tooLargeText(options.maxAnswerBytes));
+    });
     QObject::connect(raw, &QNetworkReply::sslErrors, &context, [&] { badCertificate = true; });
     if (options.cancelToken)
         QObject::connect(options.cancelToken.get(), &HttpCancelToken::cancelled, &context,
@@ -181,7 +202,8 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
 
     co_await raw;
 
-    for (auto *timer : {connectTimer.get(), sendTimer.get(), receiveTimer.get()})
+    for (auto *timer :
+        {connectTimer.get(), sendTimer.get(), receiveTimer.get(), deadlineTimer.get()})
         if (timer)
             timer->stop();
 
@@ -202,13 +224,14 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
     response.statusCode = status.toInt();
     response.statusMessage = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     response.headers = raw->rawHeaderPairs();
+    if (raw->bytesAvailable() > options.maxAnswerBytes)
+        throw failureOf(HttpFailureKind::unknown, options, tooLargeText(options.maxAnswerBytes));
     response.body = raw->readAll();
     // Qt 6.4 may end a reply whose connection closed before its last bytes as a whole one;
     // with a stated length (and no content coding, which Qt undoes) the cut still shows.
     const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
     if (isSuccess(response.statusCode) && length.isValid() && !raw->hasRawHeader("Content-Encoding")
-        && options.method != "HEAD"
-        && response.body.size() < length.toLongLong())
+        && options.method != "HEAD" && response.body.size() < length.toLongLong())
         throw failureOf(HttpFailureKind::connectionError, options,
             QStringLiteral("The answer ended after %1 of %2 bytes")
                 .arg(response.body.size())
@@ -316,6 +339,8 @@ HttpRequestOptions HttpRequestClient::merged(HttpRequestOptions request) const
         request.sendTimeout = m_options.sendTimeout;
     if (!request.receiveTimeout)
         request.receiveTimeout = m_options.receiveTimeout;
+    if (!request.deadline)
+        request.deadline = m_options.deadline;
     QVariantMap extra = m_options.extra;
     extra.insert(request.extra);
     request.extra = std::move(extra);

@@ -98,8 +98,15 @@ struct HttpBaseOptions
     std::optional<std::chrono::milliseconds> sendTimeout;
     // Longest pause in receiving the answer once the request is sent.
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    // Longest time of the whole exchange: an answer that trickles in a byte at a time keeps
+    // restarting the receive time-out, never this one.
+    std::optional<std::chrono::milliseconds> deadline;
     QVariantMap extra;
 };
+
+// The most an answer read whole may hold, far above the largest real page: a bigger one fails
+// instead of filling the memory.
+inline constexpr qint64 maxAnswerBytes = 64 * 1024 * 1024;
 
 // One request as the interceptors and the transport see it.
 struct HttpRequestOptions
@@ -115,6 +122,9 @@ struct HttpRequestOptions
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::optional<std::chrono::milliseconds> deadline;
+    // Bytes of the answer's body beyond which the request fails.
+    qint64 maxAnswerBytes = ::maxAnswerBytes;
     HttpResponseType responseType = HttpResponseType::text;
     int maxRedirects = 5;
     // Values that travel with the request for the interceptors (kind of server, token refresh).

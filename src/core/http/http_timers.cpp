@@ -27,6 +27,7 @@ public:
     {
         return std::make_unique<QtHttpTimer>();
     }
+    std::unique_ptr<HttpTimer> createDeadline() override { return std::make_unique<QtHttpTimer>(); }
 };
 
 } // namespace

@@ -22,6 +22,8 @@ public:
     virtual ~HttpTimers() = default;
     // One timer for the time-out of `kind` (connection, send or receive) of one request.
     virtual std::unique_ptr<HttpTimer> create(HttpFailureKind kind) = 0;
+    // The timer of a request's overall deadline (its failure is a receive time-out).
+    virtual std::unique_ptr<HttpTimer> createDeadline() = 0;
 
     // Timers on the event loop.
     static std::shared_ptr<HttpTimers> system();

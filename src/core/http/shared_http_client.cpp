@@ -54,6 +54,11 @@ HttpByteStream::~HttpByteStream()
     }
 }
 
+qint64 HttpByteStream::bufferedBytes() const
+{
+    return m_reply ? m_reply->bytesAvailable() : 0;
+}
+
 void HttpByteStream::cancel()
 {
     m_cancelled = true;
@@ -83,6 +88,7 @@ SharedHttpClient::SharedHttpClient(
     m_client.options().userAgent = userAgent;
     m_client.options().connectTimeout = connectTimeout;
     m_client.options().receiveTimeout = receiveTimeout;
+    m_client.options().deadline = deadline;
     for (const auto &interceptor : interceptors)
         m_client.addInterceptor(interceptor);
     m_streamNetwork->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -130,6 +136,7 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
     stream->m_request = options;
     stream->m_reply.reset(m_streamNetwork->get(request));
     QNetworkReply *reply = stream->m_reply.get();
+    reply->setReadBufferSize(HttpByteStream::bufferBytes);
     if (cancelToken) {
         stream->m_context = std::make_unique<QObject>();
         HttpByteStream *raw = stream.get();
@@ -151,7 +158,9 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
     stream->m_statusCode = status.toInt();
     stream->m_headers = reply->rawHeaderPairs();
     if (stream->m_statusCode < 200 || stream->m_statusCode >= 300) {
-        while (!reply->isFinished()) {
+        // The error's body, as far as half the stream's buffer: a full buffer would read no
+        // further, and the rest is not wanted.
+        while (!reply->isFinished() && reply->bytesAvailable() < HttpByteStream::bufferBytes / 2) {
             ReplyActivity activity{reply, true};
             co_await activity;
         }

@@ -9,12 +9,18 @@ class HttpByteStream
 {
 public:
     ~HttpByteStream();
+    // The most a stream holds of bytes its reader has not taken yet: beyond it the transport
+    // stops reading from the server until the reader catches up.
+    static constexpr qint64 bufferBytes = 4 * 1024 * 1024;
+
     int statusCode() const { return m_statusCode; }
     const QList<QPair<QByteArray, QByteArray>> &headers() const { return m_headers; }
     // The next bytes as they come; nullopt at the end. Throws HttpFailure when the transfer
     // breaks off or is cancelled.
     QCoro::Task<std::optional<QByteArray>> nextChunk();
     void cancel();
+    // Bytes received and not read yet.
+    qint64 bufferedBytes() const;
 
 private:
     friend class SharedHttpClient;
@@ -33,13 +39,14 @@ private:
 // service, covers, downloads). It sends the app's user agent, allows every HTTP version and
 // reports error statuses as failures with status, headers and body. GET and POST give up on a
 // server that does not connect or stops answering (`connectTimeout`, `receiveTimeout`, the
-// longest pause): an outside API that never answers would otherwise hold its caller for good
-// (the playing item waits for its lyric search). No proxy.
+// longest pause, and `deadline`, the longest exchange): an outside API that never answers would
+// otherwise hold its caller for good (the playing item waits for its lyric search). No proxy.
 class SharedHttpClient
 {
 public:
     static constexpr std::chrono::milliseconds connectTimeout{10000};
     static constexpr std::chrono::milliseconds receiveTimeout{30000};
+    static constexpr std::chrono::milliseconds deadline{120000};
 
     SharedHttpClient(
         const QString &userAgent, const QList<std::shared_ptr<HttpInterceptor>> &interceptors);

@@ -40,8 +40,13 @@ bool PreferencesStore::open(const QString &path)
     close();
     if (path.isEmpty())
         return false;
-    if (!makeOwnFolder(QFileInfo(path).absolutePath()))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!makeOwnFolder(folder))
         return false;
+    // The folder of the preferences and the secrets is the app's own, also when it was there
+    // before the first start.
+    QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Owner-only before QSettings first writes it; QSettings' save keeps the permissions of an
     // existing file, so the file is never world-readable, not even briefly.
     createOwnerOnlyFile(path);

@@ -262,6 +262,14 @@ QString formatCount(qint64 count)
     return QString::number(double(count) / 1'000'000.0, 'f', 1) + QLatin1Char('m');
 }
 
+std::optional<qint64> wholeNumberOf(double value)
+{
+    constexpr double limit = 9007199254740992.0; // 2^53
+    if (!std::isfinite(value) || value > limit || value < -limit)
+        return std::nullopt;
+    return qint64(std::trunc(value));
+}
+
 std::optional<qint64> tryParseIntOrNull(const QString &text)
 {
     if (text.isNull())

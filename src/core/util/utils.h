@@ -46,6 +46,10 @@ QString formatCount(qint64 count);
 // The integer the text spells (decimal, surrounding blanks, optional sign), else none.
 std::optional<qint64> tryParseIntOrNull(const QString &text);
 std::optional<qint64> tryParseIntOrNull(const std::optional<QString> &text);
+// A number of an answer (a JSON number) as an integer, the fraction cut; none when it is not
+// finite or lies beyond 2^53, where a double no longer counts in ones and a conversion could
+// overflow.
+std::optional<qint64> wholeNumberOf(double value);
 
 // Texts.
 

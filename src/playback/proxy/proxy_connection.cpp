@@ -93,13 +93,15 @@ void ProxyConnection::onReadyRead()
     }
     m_head += m_socket->readAll();
     const qsizetype end = m_head.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_head.size() > kMaxHeadSize) {
-            m_requestRead = true;
-            answer(431);
-        }
+    // The limit holds for a head that came whole as for one still coming.
+    if ((end < 0 ? m_head.size() : end + 4) > kMaxHeadSize) {
+        m_requestRead = true;
+        m_headTimer.stop();
+        answer(431);
         return;
     }
+    if (end < 0)
+        return;
     m_requestRead = true;
     m_headTimer.stop();
     const QList<QByteArray> lines = m_head.left(end).split('\n');

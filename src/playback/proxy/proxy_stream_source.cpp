@@ -97,7 +97,10 @@ std::optional<ByteRange> parseRangeHeader(const QByteArray &value)
         // A range that ends before it starts is no range: the whole body is asked for.
         if (!ok || end < range.start)
             return std::nullopt;
-        range.end = end;
+        // The largest end there is lies past every body: it asks for the rest, and its
+        // exclusive end would not fit.
+        if (end < std::numeric_limits<qint64>::max())
+            range.end = end;
     }
     return range;
 }

@@ -2,6 +2,7 @@
 
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
+#include "core/util/utils.h"
 #include "service/audio_station/audio_station_readers.h"
 #include "service/config/music_server_settings.h"
 #include "service/model/model_read_error.h"
@@ -68,7 +69,7 @@ QJsonValue at(const QJsonObject &json, std::initializer_list<const char *> path)
 std::optional<qint64> totalOf(const QJsonValue &value)
 {
     if (value.isDouble())
-        return qint64(value.toDouble());
+        return wholeNumberOf(value.toDouble());
     if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().toLongLong(&ok);

@@ -32,7 +32,7 @@ std::optional<int> port(const QJsonObject &json, const QString &key)
     if (value.isString())
         number = tryParseIntOrNull(value.toString().trimmed());
     else if (value.isDouble() && value.toDouble() == std::trunc(value.toDouble()))
-        number = qint64(value.toDouble());
+        number = wholeNumberOf(value.toDouble());
     if (!number || *number < 0 || *number > 65535)
         wrongKind(key);
     return int(*number);

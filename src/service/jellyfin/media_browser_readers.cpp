@@ -400,8 +400,12 @@ QString mediaBrowserLyricsToLrc(const QJsonArray &lines, const QString &startMem
             continue;
         }
         // Ticks of 100 ns; whole milliseconds, the rest dropped.
-        const qint64 ticks = static_cast<qint64>(start.toDouble());
-        out.append(lyricTimeTag(ticks / 10000) + text);
+        const std::optional<qint64> ticks = wholeNumberOf(start.toDouble());
+        if (!ticks || *ticks < 0) {
+            out.append(text);
+            continue;
+        }
+        out.append(lyricTimeTag(*ticks / 10000) + text);
     }
     return out.join(QLatin1Char('\n'));
 }

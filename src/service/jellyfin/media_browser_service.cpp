@@ -615,7 +615,7 @@ QString flagText(bool value)
 std::optional<qint64> totalOf(const QJsonObject &answer)
 {
     const QJsonValue total = answer.value(totalKey);
-    return total.isDouble() ? std::optional<qint64>(qint64(total.toDouble())) : std::nullopt;
+    return total.isDouble() ? wholeNumberOf(total.toDouble()) : std::nullopt;
 }
 
 QJsonArray itemsOf(const QJsonObject &answer)

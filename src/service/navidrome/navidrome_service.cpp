@@ -50,7 +50,8 @@ MusicServerInfo serverInfoFromJson(const QJsonObject &response)
     const QJsonObject scan = scanValue.toObject();
     ScanStatus status;
     status.scanning = scan.value(QStringLiteral("scanning")).toBool(false);
-    status.folderCount = qint64(scan.value(QStringLiteral("folderCount")).toDouble(0));
+    status.folderCount
+        = wholeNumberOf(scan.value(QStringLiteral("folderCount")).toDouble(0)).value_or(0);
     if (const auto last = jsonText(scan, QStringLiteral("lastScan")))
         status.lastScan = parseLocalDateTime(*last);
     info.scanStatus = status;

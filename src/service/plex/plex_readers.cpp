@@ -73,6 +73,13 @@ double PlexXml::decimal(const XmlElement &element, QStringView name)
     return ok && std::isfinite(number) ? number : 0.0;
 }
 
+double PlexXml::userRating(const XmlElement &element)
+{
+    // Plex rates from 0 to 10 (two per star); anything else is no rating.
+    const double rating = decimal(element, u"userRating");
+    return rating >= 0.0 && rating <= 10.0 ? rating : 0.0;
+}
+
 std::optional<QDateTime> PlexXml::epoch(const XmlElement &element, QStringView name)
 {
     return parsePlexEpochSeconds(element.attribute(name));
@@ -173,7 +180,7 @@ Song songFromPlex(const XmlElement &e, const QString &sectionId, const QString &
         song.albumPeak = decimal(*audio, u"albumPeak");
     }
 
-    const double rating = decimal(e, u"userRating");
+    const double rating = userRating(e);
     song.rating = qint64(std::trunc(rating));
     if (rating == 10.0)
         song.starred = epoch(e, u"lastRatedAt").value_or(now());
@@ -213,7 +220,7 @@ Artist artistFromPlex(const XmlElement &e, const QString &sectionId, const QStri
     artist.indexLetter = artistIndexLetter(text(e, u"title"));
     artist.biography = text(e, u"summary");
     artist.artistImageUrl = text(e, u"thumb");
-    const double rating = decimal(e, u"userRating");
+    const double rating = userRating(e);
     artist.rating = qint64(std::trunc(rating));
     if (rating == 10.0)
         artist.starred = epoch(e, u"lastRatedAt");
@@ -231,7 +238,7 @@ Album albumFromPlex(const XmlElement &e, const QString &sectionId, const QString
         album.artists = album.albumArtists = QStringList{*artist};
     if (const auto artistId = text(e, u"parentRatingKey"))
         album.artistIds = album.albumArtistIds = QStringList{*artistId};
-    album.rating = decimal(e, u"userRating");
+    album.rating = userRating(e);
     if (album.rating == 10.0)
         album.starred = epoch(e, u"lastRatedAt");
     album.year = lenientInteger(e, u"year");

@@ -27,6 +27,8 @@ qint64 integer(const XmlElement &element, QStringView name, qint64 fallback);
 std::optional<qint64> lenientInteger(const XmlElement &element, QStringView name);
 // A decimal number; missing or not a number gives 0.
 double decimal(const XmlElement &element, QStringView name);
+// The user's rating "userRating", 0 to 10; 0 when missing or outside.
+double userRating(const XmlElement &element);
 // An epoch time by parsePlexEpochSeconds.
 std::optional<QDateTime> epoch(const XmlElement &element, QStringView name);
 // An ISO-8601 time, in local time; none when missing or not a date.

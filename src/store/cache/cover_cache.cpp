@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -29,6 +30,20 @@ QCoro::Task<HttpResponse> fetchThroughSharedClient(QString url, HttpHeaders head
         throw std::runtime_error("the HTTP client is not set up");
     const HttpQuery noQuery;
     co_return co_await client->get(url, noQuery, headers, HttpResponseType::bytes);
+}
+
+// An answer that is a picture: its type, when it names one, is an image type, and its bytes
+// decode as an image. Anything else (an audio file, an error page) is never stored as a cover.
+QString whyNoPicture(const HttpResponse &response)
+{
+    if (const auto type = response.header("content-type")) {
+        const QByteArray name = type->split(';').first().trimmed().toLower();
+        if (!name.isEmpty() && !name.startsWith("image/"))
+            return QStringLiteral("the answer is no picture but ") + QString::fromLatin1(name);
+    }
+    if (QImage::fromData(response.body).isNull())
+        return QStringLiteral("the answer does not decode as a picture");
+    return {};
 }
 
 // A name the index may hold: a plain file name in the cache folder, nothing that walks out.
@@ -257,6 +272,8 @@ QCoro::Task<QString> CoverCache::download(QString key, QString url, HttpHeaders 
         throw;
     }
     releaseSlot();
+    if (const QString refused = whyNoPicture(response); !refused.isEmpty())
+        throw std::runtime_error(refused.toStdString());
 
     makeOwnFolder(m_options.directory);
     Entry entry;
@@ -297,8 +314,10 @@ qint64 CoverCache::validityFrom(const HttpResponse &response) const
         if (part.startsWith(u"max-age=")) {
             bool ok = false;
             const qint64 seconds = part.mid(8).toLongLong(&ok);
+            // A longer validity than a year is taken as a year: its milliseconds past now
+            // would not fit.
             if (ok && seconds >= 0)
-                return now + seconds * 1000;
+                return now + std::min<qint64>(seconds, maxValiditySeconds) * 1000;
         }
     }
     return now

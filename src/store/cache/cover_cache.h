@@ -52,6 +52,9 @@ public:
         bool operator==(const Entry &) const = default;
     };
 
+    // The longest validity an answer can give a cover (a year).
+    static constexpr qint64 maxValiditySeconds = 365LL * 24 * 3600;
+
     explicit CoverCache(Options options);
     ~CoverCache();
     CoverCache(const CoverCache &) = delete;

@@ -186,3 +186,37 @@ TEST_F(HttpClientHolderTest, StreamComesInChunks)
     };
     EXPECT_EQ(QCoro::waitFor(failing(current(), server.url("/nope").toString())), 403006);
 }
+
+// A stream whose reader takes nothing holds no more than its buffer, the rest waits at the
+// server; an error answer's body is read only as far as that buffer.
+TEST(SharedHttpClientStream, AStreamBuffersAtMostItsCap)
+{
+    constexpr qint64 cap = HttpByteStream::bufferBytes;
+    const QByteArray body(10 * cap, 'x');
+    TestHttpServer server;
+    server.on("/song", TestHttpServer::Response{200, body, "audio/flac", {}});
+    server.on("/nope", TestHttpServer::Response{500, body, "text/plain", {}});
+    SharedHttpClient client(QStringLiteral("tonvale/1.0.0 (Macintosh)"), {});
+
+    auto stream = QCoro::waitFor(client.getStream(server.url("/song").toString()));
+    ASSERT_TRUE(spinUntil([&] { return stream->bufferedBytes() >= cap; }));
+    // Time for the transfer to run on; nothing more reaches the stream's buffer.
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_LE(stream->bufferedBytes(), cap);
+    qint64 total = 0;
+    while (auto chunk = QCoro::waitFor(stream->nextChunk()))
+        total += chunk->size();
+    EXPECT_EQ(total, body.size()) << "a reader that catches up gets every byte";
+
+    const HttpFailure failure = failureOf([&]() -> QCoro::Task<HttpResponse> {
+        co_await client.getStream(server.url("/nope").toString());
+        co_return HttpResponse{};
+    }());
+    EXPECT_EQ(failure.statusCode(), 500);
+    ASSERT_TRUE(failure.response);
+    EXPECT_GE(failure.response->body.size(), cap / 2);
+    EXPECT_LT(failure.response->body.size(), body.size());
+}

@@ -1,6 +1,7 @@
 #include "core/http/http_request_client.h"
 
 #include "core/http/proxy_rule.h"
+#include "core/http/shared_http_client.h"
 #include "http_test_helpers.h"
 
 #include <QJsonObject>
@@ -226,6 +227,81 @@ TEST_F(HttpRequestClientTest, AStrikeEndsTheRequestInALaterTurnNotInsideTheStrik
     }
 }
 
+TEST_F(HttpRequestClientTest, ADeadlineEndsAnAnswerThatTricklesIn)
+{
+    TricklingTcpServer trickling("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx");
+    client.options().receiveTimeout = std::chrono::milliseconds(800);
+    client.options().deadline = std::chrono::milliseconds(5000);
+    auto task = client.get(trickling.url("/slow"));
+    ASSERT_TRUE(spinUntil([&] { return trickling.answering(); }));
+    ASSERT_TRUE(timers->deadlineRunning());
+    EXPECT_EQ(timers->deadline(), std::chrono::milliseconds(5000));
+    // Every byte restarts the receive time-out, which so never strikes; the deadline does.
+    for (int i = 0; i < 3; ++i) {
+        trickling.drip();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(timers->running(HttpFailureKind::receiveTimeout));
+    }
+    timers->strikeDeadline();
+    EXPECT_FALSE(task.isReady());
+    const HttpFailure failure = failureOf(std::move(task));
+    EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
+    EXPECT_TRUE(isNetworkError(failure));
+    EXPECT_EQ(failure.message, "The request took longer than 5000 ms");
+}
+
+TEST_F(HttpRequestClientTest, ACancelStillEndsARequestThatHasADeadline)
+{
+    HeldAnswers held;
+    server.on("/slow", held.handler());
+    HttpRequestOptions options;
+    options.path = "slow";
+    options.deadline = std::chrono::milliseconds(5000);
+    options.cancelToken = std::make_shared<HttpCancelToken>();
+    auto task = client.request(options);
+    ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 1; }));
+    options.cancelToken->cancel();
+    EXPECT_EQ(failureOf(std::move(task)).kind, HttpFailureKind::cancel);
+    EXPECT_FALSE(timers->deadlineRunning());
+}
+
+TEST_F(HttpRequestClientTest, AnAnswerBeyondTheLimitFailsClearly)
+{
+    EXPECT_EQ(HttpRequestOptions{}.maxAnswerBytes, 64 * 1024 * 1024);
+    const QByteArray body(5000, 'x');
+    server.on("/big", TestHttpServer::Response{200, body, "application/json", {}});
+    // Without a stated length the limit is found while the bytes come.
+    ScriptedTcpServer chunked(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1388\r\n" + body + "\r\n0\r\n\r\n");
+    struct Case
+    {
+        const char *name;
+        QString url;
+        qint64 limit;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"stated length", server.baseUrl() + "/big", 1000, true},
+        {"chunked", chunked.url("/big"), 1000, true},
+        {"at the limit", server.baseUrl() + "/big", 5000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequestOptions options;
+        options.path = c.url;
+        options.maxAnswerBytes = c.limit;
+        if (!c.fails) {
+            EXPECT_EQ(QCoro::waitFor(client.request(options)).body, body);
+            continue;
+        }
+        const HttpFailure failure = failureOf(client.request(options));
+        EXPECT_EQ(failure.kind, HttpFailureKind::unknown);
+        EXPECT_FALSE(isNetworkError(failure));
+        EXPECT_EQ(
+            failure.message, QStringLiteral("The answer is larger than %1 bytes").arg(c.limit));
+    }
+}
+
 TEST_F(HttpRequestClientTest, HeaderWithLineBreakIsRefused)
 {
     const HttpFailure failure = failureOf(client.get("echo", {}, {{"X-Name", "a\r\nX-Evil: 1"}}));
@@ -432,4 +508,18 @@ TEST_F(HttpRequestClientTest, ProxyFunctionIsAskedForEveryRequest)
     const HttpResponse response = QCoro::waitFor(client.get("http://music.invalid/rest/ping"));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(response.text(), "via proxy");
+}
+
+TEST(SharedHttpClientDeadline, ATricklingAnswerIsGivenUpAtTheDeadline)
+{
+    SharedHttpClient shared(QStringLiteral("tonvale/1.0.0 (Macintosh)"), {});
+    auto timers = std::make_shared<ManualHttpTimers>();
+    shared.requestClient().setTimers(timers);
+    TricklingTcpServer trickling("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx");
+    auto task = shared.get(trickling.url("/lyric"));
+    ASSERT_TRUE(spinUntil([&] { return trickling.answering(); }));
+    timers->strikeDeadline();
+    const HttpFailure failure = failureOf(std::move(task));
+    EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
+    EXPECT_EQ(failure.message, "The request took longer than 120000 ms");
 }

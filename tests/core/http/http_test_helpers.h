@@ -66,6 +66,23 @@ public:
         return std::make_unique<Timer>(state);
     }
 
+    std::unique_ptr<HttpTimer> createDeadline() override
+    {
+        m_deadline = std::make_shared<State>();
+        return std::make_unique<Timer>(m_deadline);
+    }
+    bool deadlineRunning() const { return m_deadline && m_deadline->running; }
+    std::chrono::milliseconds deadline() const
+    {
+        return m_deadline ? m_deadline->timeout : std::chrono::milliseconds{0};
+    }
+    void strikeDeadline()
+    {
+        ASSERT_TRUE(deadlineRunning());
+        m_deadline->running = false;
+        m_deadline->onTimeout();
+    }
+
     bool running(HttpFailureKind kind) const
     {
         const auto it = m_states.find(kind);
@@ -81,6 +98,7 @@ public:
 
 private:
     std::map<HttpFailureKind, std::shared_ptr<State>> m_states;
+    std::shared_ptr<State> m_deadline;
 };
 
 // A TCP server that accepts connections and never says a word: a TLS handshake against it
@@ -137,6 +155,44 @@ public:
 private:
     QByteArray m_answer;
     QTcpServer m_server;
+};
+
+// A TCP server that answers every request with `start` and then sends one more byte whenever
+// the test says so, never ending the answer: a server that trickles its answer in.
+class TricklingTcpServer
+{
+public:
+    explicit TricklingTcpServer(QByteArray start)
+        : m_start(std::move(start))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    s->readAll();
+                    if (m_sockets.contains(s))
+                        return;
+                    m_sockets.append(s);
+                    s->write(m_start);
+                });
+            }
+        });
+    }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    bool answering() const { return !m_sockets.isEmpty(); }
+    void drip()
+    {
+        for (QTcpSocket *s : m_sockets)
+            s->write("x");
+    }
+
+private:
+    QByteArray m_start;
+    QTcpServer m_server;
+    QList<QTcpSocket *> m_sockets;
 };
 
 // Holds answers back until the test releases them.

@@ -79,6 +79,10 @@ TEST(QuickConnectServerInfoTest, SitesControlHostAndBrokenAnswers)
         R"({"server": {"ds_state": "CONNECTED", "external": {"ip": "1.2.3.4"}, "interface": []}, "service": {}, "env": {}})",
         R"({"server": {"ds_state": "CONNECTED", "external": {"ip": "1.2.3.4"}, "interface": [{"ip": "10.1.1.1"}]}, "service": {"port": 50.5}, "env": {}})",
         R"({"server": {"ds_state": "CONNECTED", "external": {"ip": "1.2.3.4"}, "interface": [{"ip": "10.1.1.1"}]}, "service": {"port": "80000"}, "env": {}})",
+        // Numbers no integer holds are refused before any conversion.
+        R"({"server": {"ds_state": "CONNECTED", "external": {"ip": "1.2.3.4"}, "interface": [{"ip": "10.1.1.1"}]}, "service": {"port": 1e30}, "env": {}})",
+        R"({"server": {"ds_state": "CONNECTED", "external": {"ip": "1.2.3.4"}, "interface": [{"ip": "10.1.1.1"}]}, "service": {"port": -1e300}, "env": {}})",
+        R"({"server": {"ds_state": "CONNECTED", "external": {"ip": "1.2.3.4"}, "interface": [{"ip": "10.1.1.1"}]}, "service": {"port": 5000, "ext_port": 1e19}, "env": {}})",
         R"({"server": {"ds_state": "CONNECTED", "external": {"ip": "1.2.3.4"}, "interface": [{"ip": "10.1.1.1"}]}, "service": {}, "env": {"control_host": 5}})",
         R"({"sites": [7]})",
     };

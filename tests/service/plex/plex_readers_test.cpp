@@ -116,6 +116,13 @@ TEST(PlexReadersTest, TrackEdgeCases)
             [](const Song &s) { EXPECT_EQ(s.rating, 7); }},
         {"a rating that is no number gives 0", u"userRating=\"x\""_qs, QString(),
             [](const Song &s) { EXPECT_EQ(s.rating, 0); }},
+        {"a rating beyond ten is none", u"userRating=\"1e32\""_qs, QString(),
+            [](const Song &s) {
+                EXPECT_EQ(s.rating, 0);
+                EXPECT_EQ(s.starred, std::nullopt);
+            }},
+        {"a rating below zero is none", u"userRating=\"-1e300\""_qs, QString(),
+            [](const Song &s) { EXPECT_EQ(s.rating, 0); }},
         {"rating 10 with a date is starred then",
             u"userRating=\"10\" lastRatedAt=\"1700000000\""_qs, QString(),
             [](const Song &s) { EXPECT_EQ(s.starred, utc(1700000000)); }},
@@ -238,6 +245,7 @@ TEST(PlexReadersTest, AlbumEdgeCases)
             }},
         {R"(<Directory userRating="10"/>)",
             [](const Album &a) { EXPECT_EQ(a.starred, std::nullopt); }},
+        {R"(<Directory userRating="1e32"/>)", [](const Album &a) { EXPECT_EQ(a.rating, 0.0); }},
         {R"(<Directory year="soon"/>)",
             [](const Album &a) {
                 EXPECT_EQ(a.title, u"unknown");

@@ -431,3 +431,23 @@ TEST(PlayQueueJson, ReadingRules)
 }
 
 } // namespace
+
+// The folder of the preferences is the owner's alone, also when it existed before the first
+// start with the usual mode; a new one is made so.
+TEST(PreferencesFolder, AFolderThatExistsBecomesTheOwnersOnly)
+{
+    TempDir dir;
+    const QString existing = dir.filePath(QStringLiteral("config/Tonvale"));
+    ASSERT_TRUE(QDir().mkpath(existing));
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0755), 0);
+    const QString fresh = dir.filePath(QStringLiteral("fresh/Tonvale"));
+    for (const QString &folder : {existing, fresh}) {
+        PreferencesStore store;
+        ASSERT_TRUE(store.open(folder + QStringLiteral("/preferences.ini")));
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder.toStdString();
+    }
+}

@@ -8,6 +8,7 @@
 #include "support/coro.h"
 #include "support/file_mode.h"
 #include "support/manual_clock.h"
+#include "support/picture_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 
@@ -72,7 +73,7 @@ protected:
                 const QString id = request.query.queryItemValue(QStringLiteral("id"));
                 TestHttpServer::respond(responder,
                     TestHttpServer::Response{
-                        200, "picture " + id.toUtf8(), "image/png", extraHeaders});
+                        200, pictureBytes("picture " + id), "image/png", extraHeaders});
             });
         server.on("/missing", TestHttpServer::Response{404, "no", "text/plain", {}});
     }
@@ -126,7 +127,7 @@ TEST_F(CoverCacheTest, SecondLookupIsServedFromDiskAcrossSaltsAndRestarts)
     {
         CoverCache cache(options());
         const QString first = fetch(cache, QStringLiteral("a"), QStringLiteral("salt-1"));
-        EXPECT_EQ(read(first), "picture a");
+        EXPECT_EQ(read(first), pictureBytes("picture a"));
         EXPECT_TRUE(first.endsWith(u".png"));
         // Another session's salt and token: still the one entry, no request.
         EXPECT_EQ(fetch(cache, QStringLiteral("a"), QStringLiteral("salt-2")), first);
@@ -135,7 +136,7 @@ TEST_F(CoverCacheTest, SecondLookupIsServedFromDiskAcrossSaltsAndRestarts)
     }
     // The index on disk carries the entry into the next run.
     CoverCache reopened(options());
-    EXPECT_EQ(read(fetch(reopened, QStringLiteral("a"))), "picture a");
+    EXPECT_EQ(read(fetch(reopened, QStringLiteral("a"))), pictureBytes("picture a"));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/cover")).size(), 1);
 }
 
@@ -150,6 +151,34 @@ TEST_F(CoverCacheTest, AnswerValidityDecidesWhenToDownloadAgain)
     clock.advanceMs(2'000);
     fetch(cache, QStringLiteral("a"));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/cover")).size(), 2);
+}
+
+TEST_F(CoverCacheTest, AValidityBeyondAYearIsAYear)
+{
+    const qint64 year = 365LL * 24 * 3600 * 1000;
+    struct Case
+    {
+        const char *control;
+        qint64 validForMs;
+    };
+    const Case cases[] = {
+        {"max-age=9223372036854775807", year},
+        {"max-age=9223372036854775", year},
+        {"max-age=31536000", year},
+        {"max-age=3600", 3600'000},
+        // Beyond any integer: no validity stated, the default week.
+        {"max-age=99999999999999999999", 7LL * 24 * 3600 * 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        extraHeaders = {{"Cache-Control", c.control}};
+        CoverCache cache(options());
+        cache.clear();
+        fetch(cache, QStringLiteral("a"));
+        const auto entry = cache.entry(coverCacheKey(url(QStringLiteral("a"))));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->validUntilMs, clock.nowMs() + c.validForMs);
+    }
 }
 
 TEST_F(CoverCacheTest, EntriesUnusedForThirtyDaysAreDropped)
@@ -217,7 +246,7 @@ TEST_F(CoverCacheTest, AtMostTenDownloadsRunAtOnce)
         HttpResponse response;
         response.statusCode = 200;
         response.headers = {{"Content-Type", "image/jpeg"}};
-        response.body = "x";
+        response.body = pictureBytes(QStringLiteral("x"));
         co_return response;
     };
     CoverCache cache(o);
@@ -252,13 +281,48 @@ TEST_F(CoverCacheTest, FailedDownloadStoresNothing)
     EXPECT_EQ(cache.count(), 0);
 }
 
+TEST_F(CoverCacheTest, OnlyAnswersThatArePicturesAreStored)
+{
+    const QByteArray mp3 = "ID3\x03\x00\x00\x00\x00\x00\x0a" + QByteArray(4000, '\xff');
+    struct Case
+    {
+        const char *name;
+        QByteArray type;
+        QByteArray body;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"a song", "audio/mpeg", mp3, false},
+        {"a song sent as a picture", "image/jpeg", mp3, false},
+        {"an error page", "text/html; charset=utf-8", "<html>gone</html>", false},
+        {"a picture sent as bytes", "application/octet-stream", pictureBytes("p"), false},
+        {"a picture", "image/png", pictureBytes("p"), true},
+        {"a picture, its type in capitals", "IMAGE/PNG; q=1", pictureBytes("p"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoverCache cache(options());
+        cache.clear();
+        server.on("/answer", TestHttpServer::Response{200, c.body, c.type, {}});
+        const QString address = server.url(QStringLiteral("/answer?id=1")).toString();
+        if (!c.stored) {
+            EXPECT_ANY_THROW(wait(cache.fileFor(coverCacheKey(address), address)));
+            EXPECT_EQ(cache.count(), 0);
+            EXPECT_EQ(QDir(options().directory).entryList(QDir::Files).filter(".mp3").size(), 0);
+            continue;
+        }
+        EXPECT_EQ(read(wait(cache.fileFor(coverCacheKey(address), address))), c.body);
+        EXPECT_EQ(cache.count(), 1);
+    }
+}
+
 TEST_F(CoverCacheTest, BrokenIndexIsDroppedNotFatal)
 {
     QDir().mkpath(dir.filePath(QStringLiteral("assets")));
     dir.write(QStringLiteral("assets/index.json"), "{not json");
     CoverCache cache(options());
     EXPECT_EQ(cache.count(), 0);
-    EXPECT_EQ(read(fetch(cache, QStringLiteral("a"))), "picture a");
+    EXPECT_EQ(read(fetch(cache, QStringLiteral("a"))), pictureBytes("picture a"));
 }
 
 TEST_F(CoverCacheTest, IndexNamesOutsideTheFolderAreNeverDeleted)
@@ -305,8 +369,7 @@ TEST_F(FetchCoverFileTest, RefusedExtensionsAndFailuresGiveNoFile)
     server.on("/text", TestHttpServer::Response{200, "error page", "text/plain", {}});
     const QString text = server.url(QStringLiteral("/text")).toString();
     EXPECT_EQ(wait(fetchCoverFile(text, {QStringLiteral(".txt")})), std::nullopt);
-    EXPECT_EQ(server.requestsTo(QStringLiteral("/text")).size(), 2) << "fetched once more";
-    EXPECT_TRUE(wait(fetchCoverFile(text)).has_value());
+    EXPECT_EQ(wait(fetchCoverFile(text)), std::nullopt) << "an error page is no cover";
 
     EXPECT_EQ(
         wait(fetchCoverFile(server.url(QStringLiteral("/missing")).toString())), std::nullopt);

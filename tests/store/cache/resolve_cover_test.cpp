@@ -8,6 +8,7 @@
 #include "store/cache/custom_cache_manager.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
+#include "support/picture_bytes.h"
 #include "support/test_http_server.h"
 
 #include <QFile>
@@ -50,9 +51,10 @@ protected:
     {
         wait(http->init({}, QStringLiteral("tonvale-test")));
         CustomCacheManager::instance().coverCache().clear();
-        server.on(
-            "/server-cover", TestHttpServer::Response{200, "server picture", "image/png", {}});
-        server.on("/custom", TestHttpServer::Response{200, "custom picture", "image/jpeg", {}});
+        server.on("/server-cover",
+            TestHttpServer::Response{200, pictureBytes("server picture"), "image/png", {}});
+        server.on("/custom",
+            TestHttpServer::Response{200, pictureBytes("custom picture"), "image/jpeg", {}});
         server.on("/nothing", TestHttpServer::Response{404, "no", "text/plain", {}});
 
         ServerConfig config;
@@ -100,7 +102,8 @@ TEST_F(ResolveCoverTest, TheServersCoverComesFirstByDefault)
     for (const QString &serverId : {QString(), QStringLiteral("srv")}) {
         const CoverResult result = wait(resolveCover(songRef(serverId)));
         EXPECT_EQ(result.first, service->address) << serverId.toStdString();
-        EXPECT_EQ(contentOf(result.second), "server picture") << serverId.toStdString();
+        EXPECT_EQ(contentOf(result.second), pictureBytes("server picture"))
+            << serverId.toStdString();
     }
     ASSERT_FALSE(service->queries.isEmpty());
     EXPECT_EQ(service->queries.first().coverArtId, QStringLiteral("c1"));
@@ -147,7 +150,7 @@ TEST_F(ResolveCoverTest, TheCustomApiFillsInWhenTheServerHasNone)
     useCustomApi(QStringLiteral("/custom?size=300"), true);
     service->address.reset();
     const CoverResult result = wait(resolveCover(songRef()));
-    EXPECT_EQ(contentOf(result.second), "custom picture");
+    EXPECT_EQ(contentOf(result.second), pictureBytes("custom picture"));
     const QList<TestHttpServer::Request> asked = server.requestsTo(QStringLiteral("/custom"));
     ASSERT_EQ(asked.size(), 1);
     const QUrlQuery &query = asked.first().query;
@@ -170,7 +173,7 @@ TEST_F(ResolveCoverTest, CustomFirstFallsBackToTheServer)
     const CoverResult result = wait(resolveCover(songRef()));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/nothing")).size(), 1);
     EXPECT_EQ(result.first, service->address);
-    EXPECT_EQ(contentOf(result.second), "server picture");
+    EXPECT_EQ(contentOf(result.second), pictureBytes("server picture"));
 }
 
 TEST_F(ResolveCoverTest, PlaylistsNeverAskTheCustomApi)
