@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 // Statements kept prepared; id lists of varying length would otherwise grow the cache forever.
@@ -41,6 +43,8 @@ void DatabaseConnection::open(const QString &path)
     sqlite3_extended_result_codes(m_db, 1);
     // A busy file (another process checkpointing) is waited for instead of failing at once.
     sqlite3_busy_timeout(m_db, 5000);
+    // Tells what each statement reads and writes while it is prepared; allows everything.
+    sqlite3_set_authorizer(m_db, &DatabaseConnection::authorize, this);
     // A row replaced on a conflict fires its delete triggers: the indexes that triggers keep
     // (the songs' keyword index) drop the replaced row.
     executeScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
@@ -58,9 +62,80 @@ void DatabaseConnection::close()
 
 void DatabaseConnection::clearCache()
 {
-    for (sqlite3_stmt *stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
+    for (const Prepared &prepared : std::as_const(m_cache))
+        sqlite3_finalize(prepared.stmt);
     m_cache.clear();
+}
+
+int DatabaseConnection::nameId(const QString &name)
+{
+    const auto it = m_names.constFind(name);
+    if (it != m_names.constEnd())
+        return *it;
+    const int id = int(m_versions.size());
+    m_names.insert(name, id);
+    m_versions.push_back(0);
+    return id;
+}
+
+void DatabaseConnection::noteAccess(
+    Access &access, bool read, const char *table, const char *column)
+{
+    std::vector<int> &ids = read ? access.reads : access.writes;
+    auto add = [&](const QString &name) {
+        const int id = nameId(name);
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    };
+    const QString tableName = QString::fromUtf8(table ? table : "").toLower();
+    // A read names the table too (a count reads no column of it): rows inserted or deleted
+    // change what it reads. An update names its columns alone.
+    if (read || !column)
+        add(tableName);
+    if (column && *column)
+        add(tableName + QLatin1Char('.') + QString::fromUtf8(column).toLower());
+}
+
+int DatabaseConnection::authorize(void *self, int action, const char *first, const char *second,
+    const char *database, const char *trigger)
+{
+    Q_UNUSED(database)
+    Q_UNUSED(trigger)
+    auto *connection = static_cast<DatabaseConnection *>(self);
+    Access *access = connection->m_learning;
+    if (!access)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_READ:
+        connection->noteAccess(*access, true, first, second);
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+        connection->noteAccess(*access, false, first, nullptr);
+        break;
+    case SQLITE_UPDATE:
+        connection->noteAccess(*access, false, first, second);
+        break;
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_RECURSIVE:
+    case SQLITE_PRAGMA:
+        break;
+    default: // a table, index, trigger or view made, changed or dropped; an attach
+        access->schema = true;
+        break;
+    }
+    return SQLITE_OK;
+}
+
+void DatabaseConnection::touch(const Access &access)
+{
+    for (const int id : access.writes)
+        ++m_versions[std::size_t(id)];
+    if (access.schema)
+        ++m_schemaVersion;
 }
 
 void DatabaseConnection::fail(const QString &context, int code)
@@ -69,27 +144,25 @@ void DatabaseConnection::fail(const QString &context, int code)
         QStringLiteral("%1 (code %2), sql: %3").arg(engineText(m_db)).arg(code).arg(context), code);
 }
 
-sqlite3_stmt *DatabaseConnection::prepare(const QString &sql, bool &cached)
+const DatabaseConnection::Prepared &DatabaseConnection::prepare(const QString &sql)
 {
     if (!m_db)
         throw DatabaseError(QStringLiteral("database is not open"));
-    if (sqlite3_stmt *stmt = m_cache.value(sql)) {
-        cached = true;
-        return stmt;
-    }
+    if (const auto it = m_cache.constFind(sql); it != m_cache.constEnd())
+        return *it;
     const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(
-        m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    Prepared prepared;
+    m_learning = &prepared.access;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+        SQLITE_PREPARE_PERSISTENT, &prepared.stmt, nullptr);
+    m_learning = nullptr;
     if (rc != SQLITE_OK)
         fail(sql, rc);
-    if (!stmt) // only white space or a comment
+    if (!prepared.stmt) // only white space or a comment
         throw DatabaseError(QStringLiteral("empty statement: %1").arg(sql));
     if (m_cache.size() >= kStatementCacheLimit)
         clearCache();
-    m_cache.insert(sql, stmt);
-    cached = true;
-    return stmt;
+    return *m_cache.insert(sql, std::move(prepared));
 }
 
 void DatabaseConnection::bindAll(sqlite3_stmt *stmt, const QVariantList &params)
@@ -197,8 +270,9 @@ QVariant columnValue(sqlite3_stmt *stmt, int i)
 
 QList<SqlRow> DatabaseConnection::query(const QString &sql, const QVariantList &params)
 {
-    bool cached = false;
-    sqlite3_stmt *stmt = prepare(sql, cached);
+    const Prepared &prepared = prepare(sql);
+    sqlite3_stmt *stmt = prepared.stmt;
+    touch(prepared.access);
     StatementReset reset{stmt};
     bindAll(stmt, params);
     const int count = sqlite3_column_count(stmt);
@@ -237,8 +311,9 @@ ExecResult DatabaseConnection::step(sqlite3_stmt *stmt, const QString &context)
 
 ExecResult DatabaseConnection::execute(const QString &sql, const QVariantList &params)
 {
-    bool cached = false;
-    sqlite3_stmt *stmt = prepare(sql, cached);
+    const Prepared &prepared = prepare(sql);
+    sqlite3_stmt *stmt = prepared.stmt;
+    touch(prepared.access);
     StatementReset reset{stmt};
     bindAll(stmt, params);
     return step(stmt, sql);
@@ -246,6 +321,8 @@ ExecResult DatabaseConnection::execute(const QString &sql, const QVariantList &p
 
 DatabaseConnection::Statement::Statement(Statement &&other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_writes(std::move(other.m_writes))
+    , m_schema(other.m_schema)
     , m_texts(std::move(other.m_texts))
 {
 }
@@ -255,6 +332,8 @@ DatabaseConnection::Statement &DatabaseConnection::Statement::operator=(Statemen
     if (this != &other) {
         sqlite3_finalize(m_stmt);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_writes = std::move(other.m_writes);
+        m_schema = other.m_schema;
         m_texts = std::move(other.m_texts);
     }
     return *this;
@@ -271,8 +350,13 @@ DatabaseConnection::Statement DatabaseConnection::prepareStatement(const QString
         throw DatabaseError(QStringLiteral("database is not open"));
     const QByteArray text = sql.toUtf8();
     Statement statement;
+    Access access;
+    m_learning = &access;
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
         SQLITE_PREPARE_PERSISTENT, &statement.m_stmt, nullptr);
+    m_learning = nullptr;
+    statement.m_writes = std::move(access.writes);
+    statement.m_schema = access.schema;
     if (rc != SQLITE_OK)
         fail(sql, rc);
     if (!statement.m_stmt)
@@ -285,6 +369,10 @@ ExecResult DatabaseConnection::execute(Statement &statement, const RowValues &ro
     sqlite3_stmt *stmt = statement.m_stmt;
     if (!stmt)
         throw DatabaseError(QStringLiteral("statement is not prepared"));
+    for (const int id : statement.m_writes)
+        ++m_versions[std::size_t(id)];
+    if (statement.m_schema)
+        ++m_schemaVersion;
     StatementReset reset{stmt};
     if (sqlite3_bind_parameter_count(stmt) != int(row.size()))
         throw DatabaseError(QStringLiteral("statement takes %1 values, %2 given")
@@ -327,7 +415,13 @@ void DatabaseConnection::executeScript(const QString &sql)
     if (!m_db)
         throw DatabaseError(QStringLiteral("database is not open"));
     char *error = nullptr;
+    // What the script writes is learnt as its statements are prepared one by one (and marked
+    // changed even when one fails half way).
+    Access access;
+    m_learning = &access;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    m_learning = nullptr;
+    touch(access);
     if (rc != SQLITE_OK) {
         const QString text = error ? QString::fromUtf8(error) : engineText(m_db);
         sqlite3_free(error);
@@ -335,11 +429,10 @@ void DatabaseConnection::executeScript(const QString &sql)
     }
 }
 
-std::pair<qint64, qint64> DatabaseConnection::changeMarks()
+qint64 DatabaseConnection::dataVersion()
 {
-    const qint64 changes = m_db ? sqlite3_total_changes64(m_db) : 0;
     const QList<SqlRow> version = query(QStringLiteral("PRAGMA data_version"));
-    return {changes, version.isEmpty() ? 0 : version.first().value(0).toLongLong()};
+    return version.isEmpty() ? 0 : version.first().value(0).toLongLong();
 }
 
 std::optional<QVariantList> DatabaseConnection::keptValues(const QString &key)
@@ -347,18 +440,23 @@ std::optional<QVariantList> DatabaseConnection::keptValues(const QString &key)
     const auto it = m_kept.constFind(key);
     if (it == m_kept.constEnd())
         return std::nullopt;
-    const auto [changes, dataVersion] = changeMarks();
-    if (it->changes != changes || it->dataVersion != dataVersion)
+    if (it->schemaVersion != m_schemaVersion || it->dataVersion != dataVersion())
         return std::nullopt;
+    for (const auto &[id, version] : it->reads)
+        if (m_versions[std::size_t(id)] != version)
+            return std::nullopt;
     return it->values;
 }
 
-void DatabaseConnection::keepValues(const QString &key, QVariantList values)
+void DatabaseConnection::keepValues(
+    const QString &key, QVariantList values, const QString &dependsOn)
 {
-    const auto [changes, dataVersion] = changeMarks();
+    KeptEntry entry{m_schemaVersion, dataVersion(), {}, std::move(values)};
+    for (const int id : prepare(dependsOn).access.reads)
+        entry.reads.emplace_back(id, m_versions[std::size_t(id)]);
     if (m_kept.size() >= 256)
         m_kept.clear();
-    m_kept.insert(key, KeptEntry{changes, dataVersion, std::move(values)});
+    m_kept.insert(key, std::move(entry));
 }
 
 QString DatabaseConnection::statementKey(const QString &sql, const QVariantList &params)
@@ -387,7 +485,7 @@ std::optional<qint64> DatabaseConnection::knownCount(const QString &sql, const Q
 
 void DatabaseConnection::keepCount(const QString &sql, const QVariantList &params, qint64 value)
 {
-    keepValues(countKey(sql, params), {value});
+    keepValues(countKey(sql, params), {value}, sql);
 }
 
 qint64 DatabaseConnection::cachedCount(const QString &sql, const QVariantList &params)

@@ -33,8 +33,8 @@ void addSection(QString &sql, QVariantList &params, const QString &column,
 }
 
 // Rows and count in one job: one round trip to the database thread, one consistent answer; the
-// records are built there too. The total of a list is counted once until the database changes:
-// the next pages of the same list reuse it.
+// records are built there too. The total of a list is counted once until a write changes what it
+// counts: the next pages of the same list reuse it.
 template <typename F>
 auto pageOf(std::shared_ptr<Database> db, QString rowsSql, QString countSql, QVariantList params,
     qint64 page, qint64 pageSize, F fromRow)
@@ -164,14 +164,15 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
         const QVariantList params = statements.params;
         co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
     }
-    // The last row of a page read before (kept until the database changes) lets the next
-    // reading of the page after it start there; every reading keeps the rows it learns.
+    // The last row of a page read before (kept until a write changes what decides the rows
+    // before it: the list's conditions and its order) lets the next reading of the page after
+    // it start there; every reading keeps the rows it learns.
     auto job = [statements, page, pageSize](DatabaseConnection &c) {
         auto keep = [&](qint64 ofPage, const SqlRow &row) {
             const QVariant key = row.value(*statements.keyColumn);
             if (!key.isNull()) // the rows without a key come first: no row starts after one
                 c.keepValues(boundaryKey(statements.listKey, ofPage),
-                    {key, row.value(QStringLiteral("page_row"))});
+                    {key, row.value(QStringLiteral("page_row"))}, statements.countAfter);
         };
         const std::optional<QVariantList> before
             = page > 1 ? c.keptValues(boundaryKey(statements.listKey, page - 1)) : std::nullopt;

@@ -172,4 +172,83 @@ TEST_F(DatabaseTest, JournalIsWriteAhead)
     EXPECT_EQ(mode, QStringLiteral("wal"));
 }
 
+// A kept count stays through writes that change nothing it reads, and goes with every write
+// that may: a row inserted or deleted (by the statement or by a trigger of another table's
+// write), an update of a column it reads, a schema change, another connection's commit.
+TEST(KeptCounts, FollowWhatTheCountReads)
+{
+    TempDir dir;
+    const QString file = dir.filePath(QStringLiteral("kept.db"));
+    DatabaseConnection c;
+    c.open(file);
+    c.executeScript(QStringLiteral(
+        "CREATE TABLE song (id INTEGER PRIMARY KEY, starred TEXT, plays INTEGER, title TEXT);"
+        "CREATE TABLE local (id INTEGER PRIMARY KEY, path TEXT);"
+        "CREATE TABLE log (id INTEGER);"
+        "CREATE TABLE source (id INTEGER);"
+        "CREATE TRIGGER source_log AFTER INSERT ON source BEGIN INSERT INTO log VALUES (new.id); "
+        "END;"
+        "INSERT INTO song VALUES (1, 'x', 0, 'a'), (2, NULL, 0, 'b');"
+        "INSERT INTO local VALUES (1, NULL);"
+        "INSERT INTO log VALUES (1)"));
+    const QString all = QStringLiteral("SELECT count(*) FROM song");
+    const QString liked = QStringLiteral("SELECT count(*) FROM song WHERE starred IS NOT NULL");
+    const QString logged = QStringLiteral("SELECT count(*) FROM log");
+    struct Case
+    {
+        const char *write;
+        bool allKept;
+        bool likedKept;
+        bool loggedKept;
+    };
+    const Case cases[] = {
+        {"UPDATE song SET plays = plays + 1 WHERE id = 1", true, true, true},
+        {"UPDATE local SET path = '/cache/1.mp3' WHERE id = 1", true, true, true},
+        {"INSERT OR REPLACE INTO local VALUES (2, '/cache/2.mp3')", true, true, true},
+        {"UPDATE song SET starred = NULL WHERE id = 1", true, false, true},
+        {"UPDATE song SET title = 'c' WHERE id = 9", true, true, true},
+        {"INSERT INTO song VALUES (3, NULL, 0, 'c')", false, false, true},
+        {"DELETE FROM song WHERE id = 3", false, false, true},
+        {"INSERT INTO source VALUES (5)", true, true, false},
+        {"CREATE INDEX song_starred ON song (starred)", false, false, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.write);
+        for (const QString &sql : {all, liked, logged})
+            c.cachedCount(sql, {});
+        c.execute(QString::fromUtf8(k.write));
+        EXPECT_EQ(c.knownCount(all, {}).has_value(), k.allKept);
+        EXPECT_EQ(c.knownCount(liked, {}).has_value(), k.likedKept);
+        EXPECT_EQ(c.knownCount(logged, {}).has_value(), k.loggedKept);
+        // A kept count is the count itself.
+        for (const QString &sql : {all, liked, logged}) {
+            if (const std::optional<qint64> kept = c.knownCount(sql, {}))
+                EXPECT_EQ(*kept, c.query(sql).first().value(0).toLongLong()) << sql.toStdString();
+        }
+    }
+    // A script's writes count too, as do the rows of a prepared bulk statement.
+    c.cachedCount(all, {});
+    c.executeScript(QStringLiteral("BEGIN; UPDATE song SET plays = 3; COMMIT"));
+    EXPECT_TRUE(c.knownCount(all, {}));
+    c.executeScript(QStringLiteral("DELETE FROM song WHERE id = 2"));
+    EXPECT_FALSE(c.knownCount(all, {}));
+    c.cachedCount(all, {});
+    DatabaseConnection::Statement insert
+        = c.prepareStatement(QStringLiteral("INSERT INTO song (id) VALUES (?)"));
+    c.execute(insert, {{QStringLiteral("id"), 8}});
+    EXPECT_FALSE(c.knownCount(all, {}));
+    // Another connection's commit may have changed anything.
+    EXPECT_EQ(c.cachedCount(all, {}), 2);
+    DatabaseConnection other;
+    other.open(file);
+    other.execute(QStringLiteral("UPDATE local SET path = NULL"));
+    EXPECT_FALSE(c.knownCount(all, {}));
+    // Kept values of a caller follow the statement they depend on.
+    c.keepValues(QStringLiteral("boundary"), {7}, liked);
+    c.execute(QStringLiteral("UPDATE song SET plays = 9"));
+    EXPECT_EQ(c.keptValues(QStringLiteral("boundary")), QVariantList{7});
+    c.execute(QStringLiteral("UPDATE song SET starred = 'y'"));
+    EXPECT_FALSE(c.keptValues(QStringLiteral("boundary")));
+}
+
 } // namespace

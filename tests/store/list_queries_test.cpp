@@ -3,6 +3,7 @@
 #include "store/library_store.h"
 #include "store/list_clauses.h"
 #include "store/song_filters.h"
+#include "store/song_play_count.h"
 #include "store/song_queries.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -266,10 +268,14 @@ TEST_F(ListQueriesTest, PagesStartingAfterARowMatchThePagesByPosition)
 
 // A page read first after a write knows no total: it is the pages before, the page's own rows
 // and the rows after its last one, whichever page is read, ties across page ends included.
+// (Another connection's write may have changed anything.)
 TEST_F(ListQueriesTest, AFirstReadingAfterAWriteGivesTheWholeTotal)
 {
     saveSongsOfOneTitle();
-    const QString touch = QStringLiteral("UPDATE song SET play_count = play_count + 1");
+    DatabaseConnection other;
+    other.open(dir.filePath(QStringLiteral("tonvale.db")));
+    auto touch
+        = [&] { other.execute(QStringLiteral("UPDATE song SET play_count = play_count + 1")); };
     const QList<ListFilter> favourites{f(FilterType::favorite)};
     for (const QList<ListFilter> &filters : {QList<ListFilter>{}, favourites}) {
         for (const SortType sort : {SortType::nameAsc, SortType::addTimeAsc}) {
@@ -278,12 +284,78 @@ TEST_F(ListQueriesTest, AFirstReadingAfterAWriteGivesTheWholeTotal)
             const QStringList whole = ids(wait(querySongPage(filters, 1, 0, sorts)).items);
             ASSERT_EQ(whole.size(), filters.isEmpty() ? 10 : 6);
             for (const qint64 page : {4, 2, 1, 3, 5}) {
-                wait(db->execute(touch));
+                touch();
                 const PagedResult<SongRecord> result = wait(querySongPage(filters, page, 3, sorts));
                 EXPECT_EQ(result.total, whole.size()) << page;
                 EXPECT_EQ(ids(result.items), whole.mid((page - 1) * 3, 3)) << page;
             }
         }
+    }
+}
+
+// The app's own writes of a play, a cached file and a favourite between readings: every page
+// of every list (read again after each write, its totals and boundaries kept where the write
+// touches nothing the list reads) is the plain query's.
+TEST_F(ListQueriesTest, PagesAfterTheAppsOwnWritesMatchAPlainQuery)
+{
+    saveSongsOfOneTitle();
+    struct List
+    {
+        const char *name;
+        QList<ListFilter> filters;
+        SortType sort;
+        const char *where; // of the plain query
+        const char *order;
+    };
+    const List lists[] = {
+        {"title", {}, SortType::nameAsc, "1", "title_alpha, rowid"},
+        {"added", {}, SortType::addTimeDesc, "1", "create_time desc, rowid desc"},
+        {"favourites", {f(FilterType::favorite)}, SortType::nameAsc, "starred is not null",
+            "title_alpha, rowid"},
+        {"decade", {f(FilterType::decade, DecadeRange::ofDecade(1990))}, SortType::addTimeAsc,
+            "year >= 1990 and year <= 1999", "create_time, rowid"},
+        {"file type", {f(FilterType::fileType, QStringLiteral("flac"))}, SortType::nameAsc,
+            "suffix = 'flac'", "title_alpha, rowid"},
+        {"not played", {f(FilterType::notPlayed)}, SortType::addTimeAsc, "play_count = 0",
+            "create_time, rowid"},
+    };
+    const QString first = fixtureSong(kSongs[0])._id;
+    const std::function<void()> writes[] = {
+        [&] { wait(countSongPlay(first, QDateTime(QDate(2024, 3, 1), QTime(8, 0)))); },
+        [&] { wait(setSongStarredNow(QStringLiteral("2"), QStringLiteral("srv"))); },
+        [&] {
+            LocalSongInfo cached;
+            cached._id = fixtureSong(kSongs[2])._id;
+            cached.cachedFilePath = QStringLiteral("/cache/3.flac");
+            wait(saveLocalSongInfo(cached));
+        },
+        [&] { wait(clearSongStarred(QStringLiteral("20"), QStringLiteral("srv"))); },
+        [&] { wait(countSongPlay(fixtureSong(kSongs[5])._id, QDateTime::currentDateTime())); },
+    };
+    auto readAll = [&](const List &list, std::initializer_list<qint64> pages) {
+        const QStringList plain = [&] {
+            QStringList out;
+            const QString sql = QStringLiteral("select item_id from song where %1 order by %2")
+                                    .arg(QLatin1String(list.where), QLatin1String(list.order));
+            for (const SqlRow &row : wait(db->query(sql)))
+                out << row.value(0).toString();
+            return out;
+        }();
+        for (const qint64 page : pages) {
+            const PagedResult<SongRecord> result
+                = wait(querySongPage(list.filters, page, 2, {list.sort}));
+            EXPECT_EQ(result.total, plain.size()) << list.name << " page " << page;
+            EXPECT_EQ(ids(result.items), plain.mid((page - 1) * 2, 2))
+                << list.name << " page " << page;
+        }
+    };
+    for (const List &list : lists)
+        readAll(list, {1, 2, 3, 4, 5});
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        SCOPED_TRACE(i);
+        writes[i]();
+        for (const List &list : lists)
+            readAll(list, {3, 1, 2, 4, 5, 6});
     }
 }
 
