@@ -435,15 +435,43 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
 
     // A forced run reads every song; the ones it did not see are removed when the whole run
     // has finished. Otherwise the run goes on after the pages stored already.
-    qint64 page = force ? 1 : localCount / run->pageSize + 1;
+    const qint64 firstPage = force ? 1 : localCount / run->pageSize + 1;
+    // A forced run marks its songs, so that the ones it did not see can go at its end.
+    const std::optional<QString> syncId
+        = force ? std::optional<QString>(run->syncId) : std::nullopt;
+    bool exhausted = co_await readSongPages(run, firstPage, syncId);
+    // Going on after the stored pages finds the songs added since only where the server sorts
+    // them last: the order asked for is oldest first, but Audio Station has no such order for
+    // songs and the Subsonic song list no order at all. There, when the store still holds
+    // fewer songs than the server counts, the songs are read once more from the first page.
+    const MusicServerType type = run->service->serverType();
+    const bool addOrder
+        = type != MusicServerType::audioStation && type != MusicServerType::subsonic;
+    if (!addOrder && firstPage > 1 && exhausted && isActive(*run) && run->serverCount > 0) {
+        const qint64 stored = co_await countLocalSongs(run->db, run->serverId, run->sectionId);
+        if (stored < run->serverCount) {
+            logInfo(kTag,
+                QStringLiteral("Songs are still missing after the stored pages (%1 of %2): "
+                               "reading every page")
+                    .arg(stored)
+                    .arg(run->serverCount));
+            exhausted = co_await readSongPages(run, 1, syncId);
+        }
+    }
+    run->complete.songs = force && exhausted && !run->leftOut.songs;
+
+    logInfo(kTag, withId("歌曲数据同步完成(id: ", run->syncId));
+    run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingSong});
+}
+
+QCoro::Task<bool> SyncServerDataRepository::readSongPages(
+    std::shared_ptr<Run> run, qint64 page, std::optional<QString> syncId)
+{
     bool exhausted = false;
     // Twice the count the server gave, and a few pages for songs added meanwhile. Shared: a
     // fetch asked for ahead may still run when the loop has ended, until it is awaited below.
     auto guard = std::make_shared<PagingGuard>(
         run->serverCount > 0 ? 2 * run->serverCount + 20 * run->pageSize : kUnboundedItems);
-    // A forced run marks its songs, so that the ones it did not see can go at its end.
-    const std::optional<QString> syncId
-        = force ? std::optional<QString>(run->syncId) : std::nullopt;
     // The next pair of pages is asked for before the songs in hand are written: the server
     // answers while the database writes. The songs go in whole pages, in page order, so every
     // commit ends at a page boundary that a later run resumes after; what was received before
@@ -517,10 +545,7 @@ QCoro::Task<void> SyncServerDataRepository::syncSongs(
         co_await saveSyncedSongs(run->db, pending, syncId);
     if (failure)
         std::rethrow_exception(failure);
-    run->complete.songs = force && exhausted && !run->leftOut.songs;
-
-    logInfo(kTag, withId("歌曲数据同步完成(id: ", run->syncId));
-    run->report(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingSong});
+    co_return exhausted;
 }
 
 QCoro::Task<std::pair<QList<Song>, bool>> SyncServerDataRepository::fetchSongPages(

@@ -100,6 +100,11 @@ private:
     void finishRun(const Run &run);
     bool canFetchAllSongs(const Run &run) const;
     QCoro::Task<void> syncSongs(std::shared_ptr<Run> run, qint64 localCount, bool force);
+    // Reads and writes the songs page by page from `page` on; true when the server had no
+    // more (not cancelled). A failing request or write throws after what came before it is
+    // written.
+    QCoro::Task<bool> readSongPages(
+        std::shared_ptr<Run> run, qint64 page, std::optional<QString> syncId);
     QCoro::Task<std::pair<QList<Song>, bool>> fetchSongPages(
         std::shared_ptr<Run> run, qint64 page, PagingGuard &guard);
     QCoro::Task<void> syncAlbums(std::shared_ptr<Run> run);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -234,6 +235,45 @@ TEST_F(SyncFixture, ResumedIncrementalSyncStartsAfterTheStoredPagesAndGetsTheNew
     EXPECT_EQ(service->songRequests.at(1).page, 3);
     EXPECT_EQ(service->songRequests.at(0).size, 2000);
     EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+}
+
+// Audio Station has no add-time order for songs and a Subsonic song list no order at all: the
+// songs added since may come anywhere, and a run that goes on after the stored pages would miss
+// those that come before. The store holding fewer songs than the server, every page is read.
+TEST_F(SyncFixture, WithoutAnAddTimeOrderTheSongsAreReadAgainWhenSomeAreStillMissing)
+{
+    struct Case
+    {
+        MusicServerType type;
+        bool readAgain;
+    } cases[] = {
+        {MusicServerType::audioStation, true},
+        {MusicServerType::subsonic, true},
+        // The others sort by the time added: what came since is at the end (tests per kind).
+        {MusicServerType::jellyfin, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(enumName(c.type).toStdString());
+        wait(db->execute(QStringLiteral("DELETE FROM song")));
+        serve(c.type, 2500);
+        const std::optional<QString> noSync;
+        wait(saveSyncedSongs(db, service->songs, noSync));
+        // Added since the last run, and listed first by the server.
+        service->generate(150, 2500);
+        std::rotate(service->songs.begin(), service->songs.end() - 150, service->songs.end());
+        service->reportedCount = 2650;
+        LogCapture log;
+
+        run();
+        ASSERT_FALSE(service->songRequests.isEmpty());
+        EXPECT_GT(service->songRequests.first().page, 1);
+        EXPECT_EQ(ids(QStringLiteral("song")) == serverSongIds(), c.readAgain);
+        EXPECT_EQ(log.contains(QStringLiteral("Songs are still missing after the stored pages")),
+            c.readAgain);
+        if (c.readAgain) {
+            EXPECT_EQ(count(QStringLiteral("song")), 2650);
+        }
+    }
 }
 
 TEST_F(SyncFixture, CancelledRunStopsAtAPageBoundaryAndTheNextRunEndsWithTheSameStore)
