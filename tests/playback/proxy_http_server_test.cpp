@@ -450,6 +450,33 @@ TEST_F(ProxyHttpServerTest, ARestartListensOnANewPortAndRegistersAgain)
     EXPECT_EQ(ProxyHttpServer::routeKey(songUrl), QStringLiteral("/id/s0?"));
 }
 
+// A reader that falls behind a running download by more than the buffer is served from the
+// data file from then on: memory stays bounded, and every byte still arrives in order.
+TEST(ProxyLiveForwarder, AReaderFarBehindIsServedFromTheFile)
+{
+    TempDir dir;
+    const QByteArray before(1000, 'b'); // bytes of the file that precede this answer
+    const QByteArray data = songBytes(3 * LiveForwarder::kMaxBuffered + 12345);
+    const QString path = dir.write(QStringLiteral("s0.flac.part"), before + data);
+    LiveForwarder forwarder(std::nullopt, path, before.size());
+    constexpr qint64 chunk = 64 * 1024;
+    qint64 pushed = 0;
+    QByteArray read;
+    // The reader takes the first two chunks, then stalls while the download goes on.
+    for (; pushed < data.size(); pushed += chunk) {
+        forwarder.push(data.mid(pushed, chunk));
+        if (pushed < 2 * chunk)
+            read += *QCoro::waitFor(forwarder.next());
+        EXPECT_LE(forwarder.bufferedBytes(), LiveForwarder::kMaxBuffered + chunk);
+    }
+    EXPECT_TRUE(forwarder.readsFromFile());
+    forwarder.close();
+    while (const std::optional<QByteArray> piece = QCoro::waitFor(forwarder.next()))
+        read += *piece;
+    EXPECT_EQ(read.size(), data.size());
+    EXPECT_EQ(sha256(read), sha256(data));
+}
+
 TEST(ProxyRanges, TheFirstRangeOfAHeaderIsRead)
 {
     struct Case

@@ -30,8 +30,23 @@ void LiveForwarder::push(QByteArray bytes)
 {
     if (isDone())
         return;
-    if (!bytes.isEmpty())
+    m_pushed += bytes.size();
+    if (!m_file.isOpen() && !bytes.isEmpty()) {
+        m_buffered += bytes.size();
         m_chunks.push_back(std::move(bytes));
+        // Too far behind: what is not read yet is read back from the file instead.
+        if (m_buffered > kMaxBuffered && !m_dataFile.isEmpty()) {
+            m_file.setFileName(m_dataFile);
+            if (m_file.open(QIODevice::ReadOnly) && m_file.seek(m_fileOffset + m_taken)) {
+                m_chunks.clear();
+                m_buffered = 0;
+            } else {
+                m_file.close();
+                fail(QStringLiteral("cannot read %1: %2").arg(m_dataFile, m_file.errorString()));
+                return;
+            }
+        }
+    }
     wake();
 }
 
@@ -53,6 +68,7 @@ void LiveForwarder::cancel()
 {
     m_cancelled = true;
     m_chunks.clear();
+    m_buffered = 0;
     wake();
 }
 
@@ -70,7 +86,20 @@ QCoro::Task<std::optional<QByteArray>> LiveForwarder::next()
         if (!m_chunks.empty()) {
             QByteArray chunk = std::move(m_chunks.front());
             m_chunks.pop_front();
+            m_buffered -= chunk.size();
+            m_taken += chunk.size();
             co_return chunk;
+        }
+        if (m_file.isOpen() && m_taken < m_pushed) {
+            const QByteArray piece
+                = m_file.read(std::min(m_pushed - m_taken, FileRangeBody::kPieceSize));
+            if (piece.isEmpty())
+                throw std::runtime_error(QStringLiteral("%1 ended %2 bytes early")
+                                             .arg(m_dataFile)
+                                             .arg(m_pushed - m_taken)
+                                             .toStdString());
+            m_taken += piece.size();
+            co_return piece;
         }
         // Everything that came before a failure was handed on; then the failure.
         if (m_error)

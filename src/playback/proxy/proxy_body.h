@@ -42,16 +42,27 @@ private:
 };
 
 // Hands the live chunks of a running download to one answer, up to an end offset (none: to
-// the end of the download).
+// the end of the download). A reader that falls behind by more than `kMaxBuffered` is served
+// from the download's data file from then on, so a stalled client holds no growing memory.
 class LiveForwarder
 {
 public:
-    explicit LiveForwarder(std::optional<qint64> end)
+    static constexpr qint64 kMaxBuffered = 8 * 1024 * 1024;
+
+    // `dataFile`, when given, holds the download's bytes on disk, the first chunk this
+    // forwarder is handed starting at `fileOffset`; the download writes every chunk there
+    // before it pushes it.
+    explicit LiveForwarder(std::optional<qint64> end, QString dataFile = {}, qint64 fileOffset = 0)
         : m_end(end)
+        , m_dataFile(std::move(dataFile))
+        , m_fileOffset(fileOffset)
     {
     }
 
     std::optional<qint64> end() const { return m_end; }
+    // Bytes pushed and not read yet that are held in memory.
+    qint64 bufferedBytes() const { return m_buffered; }
+    bool readsFromFile() const { return m_file.isOpen(); }
     // Closed, failed or given up by its reader: the download drops it.
     bool isDone() const { return m_closed || m_error || m_cancelled; }
 
@@ -73,6 +84,12 @@ private:
     void wake();
 
     std::optional<qint64> m_end;
+    QString m_dataFile;
+    qint64 m_fileOffset = 0;
+    QFile m_file;
+    qint64 m_pushed = 0; // bytes handed to this forwarder
+    qint64 m_taken = 0; // bytes its reader has taken
+    qint64 m_buffered = 0;
     std::deque<QByteArray> m_chunks;
     bool m_closed = false;
     bool m_cancelled = false;

@@ -383,7 +383,8 @@ void ProxyStreamSource::onChunk(std::shared_ptr<Download> download, const QByteA
         d.lastPercent = percent;
         setProgress(percent / 100.0);
     }
-    if (d.part.write(chunk) != chunk.size())
+    // On disk before a forwarder is handed it: one that fell behind reads it back from there.
+    if (d.part.write(chunk) != chunk.size() || !d.part.flush())
         throw std::runtime_error(QStringLiteral("cannot write %1: %2")
                                      .arg(partFile(), d.part.errorString())
                                      .toStdString());
@@ -435,7 +436,7 @@ RangeResponse ProxyStreamSource::answerNow(Download &download, const Pending &re
     std::shared_ptr<ProxyBody> body;
     if (!to || *to > download.downloaded) {
         auto stored = std::make_unique<FileRangeBody>(dataFile, from, download.downloaded);
-        auto forwarder = std::make_shared<LiveForwarder>(to);
+        auto forwarder = std::make_shared<LiveForwarder>(to, dataFile, download.downloaded);
         download.forwarders.push_back(forwarder);
         body = std::make_shared<LiveBody>(std::move(stored), forwarder);
     } else {
