@@ -546,6 +546,21 @@ TEST_F(SongListStore, AFailedPageShowsInTheStatusAndIsRetried)
     ASSERT_TRUE(settle([&] { return list.count() == 200; }));
 }
 
+TEST_F(SongListStore, AListWhoseFirstPageFailedCountsNoRowsAsItsTotal)
+{
+    SongListController list;
+    list.setSource(
+        [](qint64, qint64) -> QCoro::Task<PagedResult<SongRecord>> {
+            throw std::runtime_error("server down");
+            co_return PagedResult<SongRecord>{};
+        },
+        100);
+    wait(list.reload());
+    ASSERT_TRUE(settle([&] { return list.status() == PagedListStatus::fullScreenError; }));
+    EXPECT_EQ(list.totalCount(), 0);
+    EXPECT_TRUE(list.totalKnown()) << "no rows: nothing to count past";
+}
+
 TEST_F(SongListStore, SelectionSkipsMissingSongsAndLeavingClearsIt)
 {
     QList<SongRecord> rows;
