@@ -10,6 +10,7 @@
 #include "service/subsonic/subsonic_service.h"
 #include "shell/route_table.h"
 #include "shell/theme.h"
+#include "shell/theme/theme_colors.h"
 #include "store/library_database.h"
 #include "store/store_folders.h"
 #include "support/app_parts.h"
@@ -23,6 +24,7 @@
 #include "views/toast_host.h"
 
 #include <QUrlQuery>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,53 @@ TEST_F(SongListPageLive, InDirectModeTheHeaderCountsNoMoreThanTheServerSaid)
     }));
     EXPECT_EQ(list->count(), 6);
     EXPECT_EQ(header->property("suffix").toString(), u" (Total 6)");
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}
+
+namespace {
+
+// The contrast ratio of two colours (WCAG): 4.5 and more reads well.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+TEST_F(SongListPageLive, TheSongsPageReadsInTheDarkTheme)
+{
+    ThemeSettings dark;
+    dark.themeType = ThemeType::darkTheme;
+    applyThemeSettings(theme.get(), dark, true);
+    QmlHarness qml;
+    qml.window.setColor(theme.get().background()); // as the app's window is
+    QQuickItem *page = openAllSongs(qml);
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    SongListController *list = controllerOf(page)->songList();
+    ASSERT_TRUE(settle([&] {
+        if (list->count() > 0)
+            list->loadMore();
+        return list->count() == 6 && !list->hasMore();
+    })) << list->count();
+    const QList<QQuickItem *> durations = findItems(page, QStringLiteral("durationText"));
+    ASSERT_EQ(durations.size(), 6);
+    for (QQuickItem *duration : durations) {
+        EXPECT_FALSE(duration->property("text").toString().isEmpty());
+        EXPECT_GE(
+            contrast(duration->property("color").value<QColor>(), theme.get().background()), 4.5);
+    }
+    qml.screenshot(QStringLiteral("songs_all_dark"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
     timers.fireAll();
