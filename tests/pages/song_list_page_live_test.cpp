@@ -181,8 +181,10 @@ TEST_F(SongListPageLive, ASearchAfterSeveralPagesShowsTheServersHitsInBothModes)
             }));
             EXPECT_EQ(titles(*list), c.titles);
             EXPECT_EQ(controller->songCount(), c.titles.size());
-            // The rows on screen are the list's.
-            EXPECT_EQ(findItems(page, QStringLiteral("songRow")).size(), c.titles.size());
+            // The rows on screen are the list's (laid out at the view's next frame).
+            EXPECT_TRUE(settle([&] {
+                return findItems(page, QStringLiteral("songRow")).size() == c.titles.size();
+            })) << findItems(page, QStringLiteral("songRow")).size();
         }
         controller->search(QString());
         ASSERT_TRUE(settle([&] {
@@ -191,6 +193,57 @@ TEST_F(SongListPageLive, ASearchAfterSeveralPagesShowsTheServersHitsInBothModes)
             return list->count() == 6 && !list->hasMore();
         })) << list->count();
     }
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}
+
+TEST_F(SongListPageLive, TheStarredFilterShowsTheStarredSongInBothModes)
+{
+    QmlHarness qml;
+    QQuickItem *page = openAllSongs(qml);
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    SongPageController *controller = controllerOf(page);
+    ASSERT_NE(controller, nullptr);
+    SongListController *list = controller->songList();
+    list->setPageSize(2); // before its first page: several pages before the filter
+    const auto readAll = [&] {
+        return settle([&] {
+            if (list->hasMore())
+                list->loadMore();
+            return !list->hasMore() && list->status() != PagedListStatus::fullScreenBusying
+                && list->status() != PagedListStatus::loadingMoreBusying;
+        });
+    };
+    ASSERT_TRUE(settle([&] {
+        if (list->count() > 0)
+            list->loadMore();
+        return list->count() == 6 && !list->hasMore();
+    })) << list->count();
+    ASSERT_GT(list->page(), 2);
+    QString lowTone;
+    for (const SongRecord &song : list->songs())
+        if (song.title == u"Low Tone")
+            lowTone = song.id;
+    ASSERT_FALSE(lowTone.isEmpty());
+    ASSERT_TRUE(await(service->star(ItemTarget{lowTone, {}, {}})));
+    // The direct pages store the star: the synced mode reads it from the store.
+    controller->search(QString());
+    ASSERT_TRUE(readAll());
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "synced");
+        setDirectMode(direct);
+        controller->chooseFilterItem(int(SongPageRules::FilterItem::starred));
+        ASSERT_TRUE(readAll());
+        EXPECT_EQ(titles(*list), QStringList{QStringLiteral("Low Tone")});
+        EXPECT_EQ(controller->songCount(), 1);
+        // The view lays its rows out at its next frame.
+        EXPECT_TRUE(settle([&] { return findItems(page, QStringLiteral("songRow")).size() == 1; }))
+            << findItems(page, QStringLiteral("songRow")).size();
+        controller->chooseFilterItem(int(SongPageRules::FilterItem::clear));
+        ASSERT_TRUE(readAll());
+    }
+    EXPECT_TRUE(await(service->unstar(ItemTarget{lowTone, {}, {}})));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
     timers.fireAll();
