@@ -226,6 +226,10 @@ TEST_F(SongListPageLive, TheStarredFilterShowsTheStarredSongInBothModes)
         if (song.title == u"Low Tone")
             lowTone = song.id;
     ASSERT_FALSE(lowTone.isEmpty());
+    try { // a run that stopped half-way may have left the star
+        await(service->unstar(ItemTarget{lowTone, {}, {}}));
+    } catch (...) {
+    }
     ASSERT_TRUE(await(service->star(ItemTarget{lowTone, {}, {}})));
     // The direct pages store the star: the synced mode reads it from the store.
     controller->search(QString());
