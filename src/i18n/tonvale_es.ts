@@ -827,6 +827,26 @@
         <source>Now Playing</source>
         <translation>Reproduciendo ahora</translation>
     </message>
+    <message>
+        <source>Play/Pause</source>
+        <translation>Reproducir/Pausar</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>Quitar favorito</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Favorito</translation>
+    </message>
 </context>
 <context>
     <name>OutputDevice</name>

@@ -10,6 +10,7 @@
 #include "service/subsonic/subsonic_service.h"
 #include "shell/route_table.h"
 #include "shell/theme.h"
+#include "shell/theme/theme_colors.h"
 #include "store/library_database.h"
 #include "store/store_folders.h"
 #include "support/app_parts.h"
@@ -23,6 +24,7 @@
 #include "views/toast_host.h"
 
 #include <QUrlQuery>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -179,8 +181,10 @@ TEST_F(SongListPageLive, ASearchAfterSeveralPagesShowsTheServersHitsInBothModes)
             }));
             EXPECT_EQ(titles(*list), c.titles);
             EXPECT_EQ(controller->songCount(), c.titles.size());
-            // The rows on screen are the list's.
-            EXPECT_EQ(findItems(page, QStringLiteral("songRow")).size(), c.titles.size());
+            // The rows on screen are the list's (laid out at the view's next frame).
+            EXPECT_TRUE(settle([&] {
+                return findItems(page, QStringLiteral("songRow")).size() == c.titles.size();
+            })) << findItems(page, QStringLiteral("songRow")).size();
         }
         controller->search(QString());
         ASSERT_TRUE(settle([&] {
@@ -189,6 +193,61 @@ TEST_F(SongListPageLive, ASearchAfterSeveralPagesShowsTheServersHitsInBothModes)
             return list->count() == 6 && !list->hasMore();
         })) << list->count();
     }
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}
+
+TEST_F(SongListPageLive, TheStarredFilterShowsTheStarredSongInBothModes)
+{
+    QmlHarness qml;
+    QQuickItem *page = openAllSongs(qml);
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    SongPageController *controller = controllerOf(page);
+    ASSERT_NE(controller, nullptr);
+    SongListController *list = controller->songList();
+    list->setPageSize(2); // before its first page: several pages before the filter
+    const auto readAll = [&] {
+        return settle([&] {
+            if (list->hasMore())
+                list->loadMore();
+            return !list->hasMore() && list->status() != PagedListStatus::fullScreenBusying
+                && list->status() != PagedListStatus::loadingMoreBusying;
+        });
+    };
+    ASSERT_TRUE(settle([&] {
+        if (list->count() > 0)
+            list->loadMore();
+        return list->count() == 6 && !list->hasMore();
+    })) << list->count();
+    ASSERT_GT(list->page(), 2);
+    QString lowTone;
+    for (const SongRecord &song : list->songs())
+        if (song.title == u"Low Tone")
+            lowTone = song.id;
+    ASSERT_FALSE(lowTone.isEmpty());
+    try { // a run that stopped half-way may have left the star
+        await(service->unstar(ItemTarget{lowTone, {}, {}}));
+    } catch (...) {
+    }
+    ASSERT_TRUE(await(service->star(ItemTarget{lowTone, {}, {}})));
+    // The direct pages store the star: the synced mode reads it from the store.
+    controller->search(QString());
+    ASSERT_TRUE(readAll());
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "synced");
+        setDirectMode(direct);
+        controller->chooseFilterItem(int(SongPageRules::FilterItem::starred));
+        ASSERT_TRUE(readAll());
+        EXPECT_EQ(titles(*list), QStringList{QStringLiteral("Low Tone")});
+        EXPECT_EQ(controller->songCount(), 1);
+        // The view lays its rows out at its next frame.
+        EXPECT_TRUE(settle([&] { return findItems(page, QStringLiteral("songRow")).size() == 1; }))
+            << findItems(page, QStringLiteral("songRow")).size();
+        controller->chooseFilterItem(int(SongPageRules::FilterItem::clear));
+        ASSERT_TRUE(readAll());
+    }
+    EXPECT_TRUE(await(service->unstar(ItemTarget{lowTone, {}, {}})));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
     timers.fireAll();
@@ -214,6 +273,53 @@ TEST_F(SongListPageLive, InDirectModeTheHeaderCountsNoMoreThanTheServerSaid)
     }));
     EXPECT_EQ(list->count(), 6);
     EXPECT_EQ(header->property("suffix").toString(), u" (Total 6)");
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}
+
+namespace {
+
+// The contrast ratio of two colours (WCAG): 4.5 and more reads well.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+TEST_F(SongListPageLive, TheSongsPageReadsInTheDarkTheme)
+{
+    ThemeSettings dark;
+    dark.themeType = ThemeType::darkTheme;
+    applyThemeSettings(theme.get(), dark, true);
+    QmlHarness qml;
+    qml.window.setColor(theme.get().background()); // as the app's window is
+    QQuickItem *page = openAllSongs(qml);
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    SongListController *list = controllerOf(page)->songList();
+    ASSERT_TRUE(settle([&] {
+        if (list->count() > 0)
+            list->loadMore();
+        return list->count() == 6 && !list->hasMore();
+    })) << list->count();
+    const QList<QQuickItem *> durations = findItems(page, QStringLiteral("durationText"));
+    ASSERT_EQ(durations.size(), 6);
+    for (QQuickItem *duration : durations) {
+        EXPECT_FALSE(duration->property("text").toString().isEmpty());
+        EXPECT_GE(
+            contrast(duration->property("color").value<QColor>(), theme.get().background()), 4.5);
+    }
+    qml.screenshot(QStringLiteral("songs_all_dark"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
     timers.fireAll();

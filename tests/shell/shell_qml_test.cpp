@@ -7,6 +7,7 @@
 #include "core/util/current_instance.h"
 #include "core/util/registered.h"
 #include "playback/play_service_bloc.h"
+#include "shell/hotkeys/menu_bar_controller.h"
 #include "shell/music_bar/music_bar_model.h"
 #include "shell/qml_engine.h"
 #include "shell/router.h"
@@ -443,6 +444,105 @@ TEST_F(ShellQml, StockControlsTakeTheDarkThemesColours)
     }
     screenshot(grab(), QStringLiteral("stock_controls_dark"));
     delete made;
+}
+
+// The texts of the key hints of the menu rows now shown, by the rows' texts.
+QMap<QString, QString> shownHints(QQuickItem *root)
+{
+    QMap<QString, QString> hints;
+    QList<QQuickItem *> all;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems()) {
+            all << child;
+            walk(child);
+        }
+    };
+    walk(root);
+    for (QQuickItem *item : std::as_const(all)) {
+        if (item->objectName() != QLatin1String("shortcutHint") || !item->isVisible())
+            continue;
+        QQuickItem *row = item->parentItem() ? item->parentItem()->parentItem() : nullptr;
+        hints.insert(
+            row ? row->property("text").toString() : QString(), item->property("text").toString());
+    }
+    return hints;
+}
+
+TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
+{
+    load(MusicServerType::navidrome, false);
+    playQueue(3, 0);
+    setPlaying(true);
+    ASSERT_TRUE(bar->hasSong());
+    const auto rightClick = [&](QQuickItem *item) {
+        ASSERT_NE(item, nullptr);
+        const QPoint centre
+            = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(window, centre);
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, centre);
+        QTest::qWait(100);
+    };
+    QObject *root = engine->rootObjects().constFirst();
+
+    // The music bar's menu, with the keys of the same actions.
+    auto *barMenu = root->findChild<QObject *>(QStringLiteral("musicBarMenu"));
+    ASSERT_NE(barMenu, nullptr);
+    rightClick(find(QStringLiteral("musicBarCover")));
+    ASSERT_TRUE(barMenu->property("opened").toBool() || barMenu->property("visible").toBool());
+    QMap<QString, QString> hints = shownHints(window->contentItem());
+    EXPECT_EQ(hints.value(QStringLiteral("Play/Pause")), QStringLiteral("Space"));
+    EXPECT_EQ(hints.value(QStringLiteral("Previous")), QStringLiteral("Ctrl+Left"));
+    EXPECT_EQ(hints.value(QStringLiteral("Next")), QStringLiteral("Ctrl+Right"));
+    EXPECT_EQ(hints.value(QStringLiteral("Add to Favorites")), QStringLiteral("Ctrl+L"));
+    screenshot(grab(), QStringLiteral("music_bar_menu"));
+    click(find(QStringLiteral("musicBarMenu_favourite")));
+    EXPECT_EQ(favourites, QStringList{bar->itemId() + QLatin1Char('+')});
+    EXPECT_TRUE(settle([&] { return !barMenu->property("visible").toBool(); }));
+
+    // The playlists' menu opens from their header and from a playlist's row.
+    auto *addMenu = root->findChild<QObject *>(QStringLiteral("playlistAddMenu"));
+    ASSERT_NE(addMenu, nullptr);
+    QQuickItem *header = find(QStringLiteral("sidebarRow_14"));
+    if (!header)
+        header = find(QStringLiteral("sidebarRow_13"));
+    rightClick(header);
+    EXPECT_TRUE(addMenu->property("visible").toBool()) << "right click on the playlists' header";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(settle([&] { return !addMenu->property("visible").toBool(); }));
+    rightClick(find(QStringLiteral("sidebarRow_15")));
+    EXPECT_TRUE(addMenu->property("visible").toBool()) << "right click on a playlist";
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(settle([&] { return !addMenu->property("visible").toBool(); }));
+    rightClick(find(QStringLiteral("sidebarRow_10")));
+    EXPECT_FALSE(addMenu->property("visible").toBool()) << "no menu on the other entries";
+
+    // The window's menu bar shows the keys of its items.
+    MenuBarController::Environment menuEnv;
+    menuEnv.playMode = [] { return PlayMode::all; };
+    menuEnv.switchPlayMode = [](PlayMode) {};
+    // Lives as long as the window, as in the app.
+    auto *menus = new MenuBarController(menuEnv, window);
+    window->setProperty("menuBarController", QVariant::fromValue(menus));
+    QTest::qWait(100);
+    QQuickItem *playControl = nullptr;
+    QList<QQuickItem *> all;
+    collectItems(window->contentItem(), all);
+    for (QQuickItem *item : std::as_const(all)) {
+        if (QString::fromLatin1(item->metaObject()->className()).contains("MenuBarItem")
+            && item->property("text").toString() == QLatin1String("Play Control"))
+            playControl = item;
+    }
+    ASSERT_NE(playControl, nullptr);
+    click(playControl);
+    QTest::qWait(100);
+    hints = shownHints(window->contentItem());
+    EXPECT_EQ(hints.value(QStringLiteral("Play/Pause")), QStringLiteral("Space"));
+    EXPECT_EQ(hints.value(QStringLiteral("Volume Up")), QStringLiteral("Ctrl+Up"));
+    EXPECT_EQ(hints.value(QStringLiteral("Like Song")), QStringLiteral("Ctrl+L"));
+    EXPECT_FALSE(hints.contains(QStringLiteral("Play Mode"))) << "a submenu has no keys";
+    screenshot(grab(), QStringLiteral("menu_bar_play_control"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::qWait(100);
 }
 
 TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)

@@ -546,6 +546,51 @@ TEST_F(SongListStore, AFailedPageShowsInTheStatusAndIsRetried)
     ASSERT_TRUE(settle([&] { return list.count() == 200; }));
 }
 
+TEST_F(SongListStore, AFilterChosenWhileMorePagesWaitShowsTheFilteredRows)
+{
+    SongListController list;
+    bool filtered = false;
+    list.setSource(
+        [&](qint64 page, qint64 size) -> QCoro::Task<PagedResult<SongRecord>> {
+            const QList<SortType> sorts{SortType::addTimeAsc};
+            if (!filtered)
+                co_return co_await querySongPage({}, page, size, sorts);
+            // One song passes the filter: the first page holds it, the later ones nothing.
+            PagedResult<SongRecord> result = co_await querySongPage({}, 1, 1, sorts);
+            if (page > 1)
+                result.items.clear();
+            result.total = 1;
+            co_return result;
+        },
+        100);
+    // As a view does: at its end (no rows left after a reset) it asks for more.
+    QObject::connect(&list, &QAbstractItemModel::modelReset, &list, [&list] {
+        if (list.canFetchMore({}))
+            list.fetchMore({});
+    });
+    wait(list.reload());
+    ASSERT_TRUE(list.hasMore());
+    filtered = true;
+    wait(list.reload());
+    ASSERT_TRUE(settle([&] { return list.status() != PagedListStatus::fullScreenBusying; }));
+    EXPECT_EQ(list.count(), 1);
+}
+
+TEST_F(SongListStore, AListWhoseFirstPageFailedCountsNoRowsAsItsTotal)
+{
+    SongListController list;
+    list.setSource(
+        [](qint64, qint64) -> QCoro::Task<PagedResult<SongRecord>> {
+            throw std::runtime_error("server down");
+            co_return PagedResult<SongRecord>{};
+        },
+        100);
+    wait(list.reload());
+    ASSERT_TRUE(settle([&] { return list.status() == PagedListStatus::fullScreenError; }));
+    EXPECT_EQ(list.totalCount(), 0);
+    EXPECT_TRUE(list.totalKnown()) << "no rows: nothing to count past";
+}
+
 TEST_F(SongListStore, SelectionSkipsMissingSongsAndLeavingClearsIt)
 {
     QList<SongRecord> rows;

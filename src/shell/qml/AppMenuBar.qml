@@ -10,6 +10,7 @@ MenuBar {
     required property QtObject appWindow // the window it controls
 
     Menu {
+        delegate: ShortcutMenuItem {}
         title: qsTr("Tonvale")
         Action {
             text: qsTr("Close Window")
@@ -24,6 +25,7 @@ MenuBar {
         }
     }
     Menu {
+        delegate: ShortcutMenuItem {}
         title: qsTr("Play Control")
         Action {
             text: qsTr("Play/Pause")
@@ -72,6 +74,7 @@ MenuBar {
         }
     }
     Menu {
+        delegate: ShortcutMenuItem {}
         title: qsTr("Window")
         Action {
             text: qsTr("Minimize")
@@ -90,6 +93,7 @@ MenuBar {
         }
     }
     Menu {
+        delegate: ShortcutMenuItem {}
         title: qsTr("Help")
         Action {
             text: qsTr("FAQ")

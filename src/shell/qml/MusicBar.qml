@@ -56,11 +56,62 @@ FocusScope {
         // at the 75 % meant for a blurred backdrop, the rows below read through the bar.
         color: Qt.hsla(bar.accent.hslHue, bar.accent.hslSaturation, bar.dark ? 0.1 : 0.9, 0.94)
     }
-    // Clicks on the bar's empty parts do not reach the page below.
+    // Clicks on the bar's empty parts do not reach the page below; a right click anywhere on
+    // the bar that no control takes opens the bar's menu.
     MouseArea {
+        objectName: "musicBarClickArea"
         anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        visible: bar.inShell
+        acceptedButtons: bar.inShell ? Qt.AllButtons : Qt.RightButton
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton && !bar.selectionShown)
+                barMenu.popup(mouse.x, mouse.y)
+        }
+    }
+
+    TransportController {
+        id: barTransport
+    }
+    // The play items show the keys of the window's menu bar, which run the same actions.
+    Menu {
+        id: barMenu
+        objectName: "musicBarMenu"
+        ShortcutMenuItem {
+            objectName: "musicBarMenu_playPause"
+            text: qsTr("Play/Pause")
+            hintSequence: "Space"
+            enabled: MusicBarModel.hasSong
+            onTriggered: barTransport.toggle()
+        }
+        ShortcutMenuItem {
+            objectName: "musicBarMenu_previous"
+            text: qsTr("Previous")
+            hintSequence: "Ctrl+Left"
+            enabled: MusicBarModel.hasSong
+            onTriggered: MusicBarModel.previous()
+        }
+        ShortcutMenuItem {
+            objectName: "musicBarMenu_next"
+            text: qsTr("Next")
+            hintSequence: "Ctrl+Right"
+            enabled: MusicBarModel.hasSong
+            onTriggered: MusicBarModel.next()
+        }
+        MenuSeparator {}
+        ShortcutMenuItem {
+            objectName: "musicBarMenu_favourite"
+            text: MusicBarModel.starred ? qsTr("Remove from Favorites") : qsTr("Add to Favorites")
+            hintSequence: "Ctrl+L"
+            enabled: MusicBarModel.hasSong
+            onTriggered: MusicBarModel.toggleFavourite()
+        }
+        ShortcutMenuItem {
+            objectName: "musicBarMenu_queue"
+            text: qsTr("Play queue")
+            onTriggered: {
+                if (MusicBarModel.canShowQueue())
+                    DialogHost.open("qrc:/Tonvale/Shell/qml/QueueSheet.qml", {})
+            }
+        }
     }
 
     Loader {

@@ -118,6 +118,17 @@ Rectangle {
             rightPadding: 8
             onClicked: if (!header) Sidebar.select(position)
 
+            // The playlists' menu also opens on a right click on their headers and rows.
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                enabled: row.kind === 13 || row.kind === 14 || row.playlistRow
+                onTapped: eventPoint => {
+                    if (!Sidebar.requireService())
+                        return
+                    addMenu.popup(row, eventPoint.position.x, eventPoint.position.y)
+                }
+            }
+
             background: Rectangle {
                 anchors.fill: parent
                 anchors.leftMargin: 8
@@ -191,20 +202,21 @@ Rectangle {
                                 return
                             addMenu.popup(addButton, 0, addButton.height)
                         }
-                        Menu {
-                            id: addMenu
-                            objectName: "playlistAddMenu"
-                            Repeater {
-                                model: Sidebar.addMenu
-                                MenuItem {
-                                    required property var modelData
-                                    text: modelData.label
-                                    onTriggered: Sidebar.runAddMenu(modelData.action)
-                                }
-                            }
-                        }
                     }
                 }
+            }
+        }
+    }
+
+    Menu {
+        id: addMenu
+        objectName: "playlistAddMenu"
+        Repeater {
+            model: Sidebar.addMenu
+            MenuItem {
+                required property var modelData
+                text: modelData.label
+                onTriggered: Sidebar.runAddMenu(modelData.action)
             }
         }
     }

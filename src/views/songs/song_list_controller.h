@@ -149,7 +149,8 @@ public:
 
     int count() const { return int(m_rows.size()); }
     int totalCount() const;
-    bool totalKnown() const { return (m_total && *m_total > 0) || !m_hasMore; }
+    // A list with no rows (none yet, or none could be read) has nothing to count past.
+    bool totalKnown() const { return m_rows.isEmpty() || (m_total && *m_total > 0) || !m_hasMore; }
     bool hasMore() const { return m_hasMore; }
     Status status() const { return m_status; }
     int statusValue() const { return int(m_status); }
