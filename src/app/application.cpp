@@ -287,8 +287,16 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
                 volume->add(SwitchPlayerVolumeEvent{type});
         });
     m_queuePersistence = std::make_unique<QueuePersistence>(*m_player);
-    if (!m_mobileDataPrompt)
-        m_mobileDataPrompt = std::make_unique<MobileDataPrompt>();
+    if (!m_mobileDataPrompt) {
+        // The question is the window's dialog, centred; without the window the answer is no.
+        m_mobileDataPrompt = std::make_unique<MobileDataPrompt>(
+            [this]() -> std::shared_ptr<AsyncCompletion<QVariant>> {
+                if (!m_dialogHost)
+                    return nullptr;
+                return m_dialogHost->show(
+                    DialogContent{QStringLiteral("MobileDataPromptDialog"), {}}, true, true);
+            });
+    }
     m_mobileDataPromptSlot.emplace(*m_mobileDataPrompt);
     m_playService = std::make_unique<PlayServiceBloc>(m_player.get(), m_mobileDataPrompt.get());
     m_playQueue = std::make_unique<PlayQueueBloc>(m_player.get());

@@ -1,21 +1,18 @@
 #include "playback/mobile_data_prompt.h"
 
+#include "core/log/app_logger.h"
 #include "core/net/network_type.h"
 #include "service/settings/app_settings.h"
 
 #include <QCoreApplication>
 
-MobileDataPrompt::MobileDataPrompt(QObject *parent)
+MobileDataPrompt::MobileDataPrompt(Presenter presenter, QObject *parent)
     : QObject(parent)
+    , m_presenter(std::move(presenter))
 {
 }
 
-MobileDataPrompt::~MobileDataPrompt()
-{
-    // A request still waiting goes on as a refusal rather than waiting for ever.
-    if (m_answer)
-        m_answer->complete(false);
-}
+MobileDataPrompt::~MobileDataPrompt() = default;
 
 bool MobileDataPrompt::isNeeded()
 {
@@ -25,47 +22,39 @@ bool MobileDataPrompt::isNeeded()
 
 QCoro::Task<bool> MobileDataPrompt::ask()
 {
-    if (m_answer)
-        finish(false);
-    auto answer = AsyncCompletion<bool>::create();
-    m_answer = answer;
-    Q_EMIT openChanged();
+    const std::shared_ptr<AsyncCompletion<QVariant>> shown = m_presenter ? m_presenter() : nullptr;
+    if (!shown) {
+        logWarning(QStringLiteral("MobileDataPrompt"), QStringLiteral("无法显示移动网络提示"));
+        co_return false;
+    }
     Q_EMIT requested();
-    co_return co_await wait(answer);
+    const QVariant result = co_await wait(shown);
+    co_return apply(result);
 }
 
-void MobileDataPrompt::answer(MobileDataPrompt::Choice choice)
+QString MobileDataPrompt::nameOf(Choice choice)
 {
-    if (!m_answer)
-        return;
     switch (choice) {
-    case Choice::lift: {
+    case Choice::lift:
+        return QStringLiteral("lift");
+    case Choice::liftThisTimeOnly:
+        return QStringLiteral("liftThisTimeOnly");
+    case Choice::cancel:
+        break;
+    }
+    return QStringLiteral("cancel");
+}
+
+bool MobileDataPrompt::apply(const QVariant &result)
+{
+    const QString name = result.typeId() == QMetaType::QString ? result.toString() : QString();
+    if (name == nameOf(Choice::lift)) {
         AppSettings &settings = AppSettings::instance();
         settings.transform.allowMobileStream = true;
         settings.saveTransformSettings();
-        finish(true);
-        break;
+        return true;
     }
-    case Choice::liftThisTimeOnly:
-        finish(true);
-        break;
-    case Choice::cancel:
-        finish(false);
-        break;
-    }
-}
-
-void MobileDataPrompt::close()
-{
-    if (m_answer)
-        finish(false);
-}
-
-void MobileDataPrompt::finish(bool yes)
-{
-    const auto answer = std::exchange(m_answer, nullptr);
-    answer->complete(yes);
-    Q_EMIT openChanged();
+    return name == nameOf(Choice::liftThisTimeOnly);
 }
 
 QString MobileDataPrompt::title()

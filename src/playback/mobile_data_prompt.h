@@ -5,37 +5,44 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
 
 // The question before streaming over a mobile network while that is not allowed: lift the
 // restriction for good, lift it for this one request, or give up. A play request waits for
-// the answer; the dialog face listens to `requested` and answers through `answer` or `close`.
+// the answer of the dialog its presenter shows; every way that dialog ends answers.
 class MobileDataPrompt : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
 public:
     enum class Choice { lift, liftThisTimeOnly, cancel };
     Q_ENUM(Choice)
 
-    explicit MobileDataPrompt(QObject *parent = nullptr);
+    // Shows the dialog; its result completes with what the dialog closed with (a choice's
+    // name, or none when it was dismissed or replaced).
+    using Presenter = std::function<std::shared_ptr<AsyncCompletion<QVariant>>()>;
+
+    explicit MobileDataPrompt(Presenter presenter = {}, QObject *parent = nullptr);
     ~MobileDataPrompt() override;
     // The app's question (found while its owner keeps it registered).
     static MobileDataPrompt *&currentSlot();
+
+    void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
 
     // True when a play request has to ask first: streaming over mobile data is not allowed
     // and the current network is a mobile one.
     static bool isNeeded();
 
-    // Shows the question and completes with the answer: true when playing may go on. An open
-    // question is closed first (as with "no").
+    // Shows the question and completes with the answer: true when playing may go on. With no
+    // dialog to show it on, the answer is no.
     QCoro::Task<bool> ask();
-    // "Lift" also allows mobile streaming for good and saves the setting.
-    Q_INVOKABLE void answer(MobileDataPrompt::Choice choice);
-    // Closed without a button: no.
-    Q_INVOKABLE void close();
-    bool isOpen() const { return m_answer != nullptr; }
+    // What the dialog closed with, taken as the answer: true when playing may go on. "Lift"
+    // also allows mobile streaming for good and saves the setting.
+    static bool apply(const QVariant &result);
+    // The name a dialog closes with for a choice.
+    static QString nameOf(Choice choice);
 
     static QString title();
     static QString message();
@@ -45,10 +52,7 @@ public:
 
 Q_SIGNALS:
     void requested();
-    void openChanged();
 
 private:
-    void finish(bool yes);
-
-    std::shared_ptr<AsyncCompletion<bool>> m_answer;
+    Presenter m_presenter;
 };

@@ -4,6 +4,7 @@
 #include "app/desktop_integration.h"
 #include "core/http/http_request_client.h"
 #include "core/i18n/app_locale.h"
+#include "core/net/network_type.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/play_service_bloc.h"
 #include "playback/stream_source.h"
@@ -26,6 +27,7 @@
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
+#include "views/dialog_host.h"
 #include "views/songs/song_actions.h"
 #include "views/toast_host.h"
 
@@ -52,6 +54,16 @@ SongRecord storedSong()
     song.albumId = QStringLiteral("al1");
     song.type = QStringLiteral("music");
     return songRecordFromSong(song);
+}
+
+QString savedText(const QString &key)
+{
+    return PreferencesStore::instance().value(key).toString();
+}
+
+QString savedPlaylist()
+{
+    return savedText(QStringLiteral("last_playlist"));
 }
 
 TEST(Application, TheRunningAppReadsAndWritesItsStore)
@@ -341,6 +353,78 @@ TEST(Application, WithNoSoundDeviceTheSongStopsAfterItsRetriesAndTheUserIsTold)
     EXPECT_EQ(app.playerManager()->currentItem()->itemId, QStringLiteral("t0"));
 }
 
+TEST(Application, OnAMobileNetworkThePlayRequestAsksInTheWindowsDialog)
+{
+    Application app;
+    wait(app.start());
+    ASSERT_TRUE(spinUntil([&] { return app.playerManager()->isReady(); }));
+    app.loginSwitch()->hide();
+    app.settings().transform.allowMobileStream = false;
+    onConnectivityChanged({NetworkType::mobile});
+    DialogHost *dialogs = DialogHost::currentSlot();
+    ASSERT_NE(dialogs, nullptr);
+    QList<SongRecord> songs;
+    for (int i = 0; i < 2; ++i) {
+        SongRecord song = storedSong();
+        song.id = QStringLiteral("m%1").arg(i);
+        songs << songRecordFromSong(song);
+    }
+    wait(saveSongRecords(songs));
+    const auto request = [&] {
+        app.playServiceBloc()->add(PlayServicePlayEvent{songs,
+            PageInfo{QStringLiteral("album"), {}, {}, QStringLiteral("mobile")}, PlayMode::all, 0});
+    };
+    const auto queueId = [&] {
+        const auto &queue = app.playerManager()->queueManager()->queue();
+        return queue ? queue->id : QString();
+    };
+    const auto dialogButton = [&](const char *name) -> QQuickItem * {
+        QQuickItem *dialog = nullptr;
+        if (!spinUntil([&] {
+                dialog = findItem(app.mainWindow()->contentItem(), "mobileDataPromptDialog");
+                return dialog != nullptr;
+            }))
+            return nullptr;
+        return findItem(dialog, QString::fromLatin1(name));
+    };
+
+    // Dismissed (a tap beside it): nothing plays, and nothing waits.
+    request();
+    ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+    EXPECT_EQ(dialogs->content()->view, QStringLiteral("MobileDataPromptDialog"));
+    EXPECT_NE(dialogButton("mobileDataLiftOnce"), nullptr);
+    dialogs->close();
+    ASSERT_TRUE(spinUntil([&] { return !dialogs->isVisible(); }));
+    EXPECT_NE(queueId(), QStringLiteral("album=mobile"));
+
+    // "Lift this time only" plays this once; the next request asks again.
+    request();
+    QQuickItem *once = dialogButton("mobileDataLiftOnce");
+    ASSERT_NE(once, nullptr);
+    QQuickItem *title = dialogButton("mobileDataTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Tips"));
+    QMetaObject::invokeMethod(once, "clicked");
+    ASSERT_TRUE(spinUntil([&] { return queueId() == QStringLiteral("album=mobile"); }));
+    EXPECT_FALSE(app.settings().transform.allowMobileStream);
+    ASSERT_TRUE(spinUntil([&] { return !dialogs->isVisible(); }));
+
+    // "Lift" lifts it for good (this play falls within the play throttle of the last one).
+    request();
+    QQuickItem *lift = dialogButton("mobileDataLift");
+    ASSERT_NE(lift, nullptr);
+    QMetaObject::invokeMethod(lift, "clicked");
+    ASSERT_TRUE(spinUntil([&] { return app.settings().transform.allowMobileStream; }));
+    EXPECT_TRUE(
+        savedText(QStringLiteral("transform_settings")).contains(u"\"allowMobileStream\":true"))
+        << savedText(QStringLiteral("transform_settings")).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !dialogs->isVisible(); }));
+    onConnectivityChanged({NetworkType::wifi});
+    app.settings().transform.allowMobileStream = false;
+    app.settings().saveTransformSettings();
+    wait(app.playerManager()->currentPlayer()->stop());
+}
+
 // One stored song as the queue `queueId`, with no saved queue yet.
 void queueOneSong(Application &app, const QString &songId, const QString &queueId, PlayMode mode)
 {
@@ -354,11 +438,6 @@ void queueOneSong(Application &app, const QString &songId, const QString &queueI
     PreferencesStore::instance().remove(QStringLiteral("last_playlist"));
     app.playerManager()->queueManager()->setQueue(
         PlayQueue::create({AudioInfo::fromSong(song)}, 0, queueId, mode));
-}
-
-QString savedPlaylist()
-{
-    return PreferencesStore::instance().value(QStringLiteral("last_playlist")).toString();
 }
 
 TEST(Application, TheExitSequenceWritesTheLastPlaylist)

@@ -2,10 +2,14 @@
 // over a stand-in control point whose renderer says what each case needs.
 #include "playback/audio_queue_manager.h"
 #include "playback/dlna/dlna_player.h"
+#include "playback/global_blocs.h"
 #include "playback/play_queue.h"
 #include "playback_store_fixture.h"
 #include "support/log_capture.h"
 #include "support/manual_timer.h"
+
+#include "core/util/registered.h"
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,37 @@ TEST_F(DlnaPlayerTest, PlayLoadsTheItemSetsTheVolumeAndMasksTheStreamUrl)
     wait(player->play());
     EXPECT_FALSE(control->calls.join(',').contains(QStringLiteral("load")))
         << control->calls.join(',').toStdString();
+}
+
+TEST_F(DlnaPlayerTest, AMutedRendererLoadsTheNextSongSilent)
+{
+    Registered<GlobalBlocs> blocs{nullptr};
+    auto fake = std::make_unique<FakeDlnaControl>();
+    FakeDlnaControl *room = fake.get();
+    DlnaPlayer::Options options;
+    options.streamUrl = [](AudioInfo) -> QCoro::Task<std::optional<QString>> {
+        co_return QStringLiteral("http://10.0.0.1/rest/stream");
+    };
+    options.coverUrl
+        = [](AudioInfo) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    ManualTimers ownTimers;
+    options.timers = ownTimers.factory();
+    // Its volume is the volume state's.
+    DlnaPlayer muted(&queue, std::move(fake), std::move(options));
+    wait(muted.devices());
+    ASSERT_TRUE(wait(muted.selectDevice(muted.knownDevices().at(0))));
+    blocs->volume().add(MutePlayerVolumeEvent{true});
+    QCoreApplication::processEvents();
+    room->calls.clear();
+    wait(muted.play());
+    EXPECT_TRUE(room->calls.contains(QStringLiteral("volume(0)")))
+        << room->calls.join(',').toStdString();
+    blocs->volume().add(MutePlayerVolumeEvent{false});
+    QCoreApplication::processEvents();
+    room->calls.clear();
+    wait(muted.play());
+    EXPECT_TRUE(room->calls.contains(QStringLiteral("volume(0.5)")))
+        << room->calls.join(',').toStdString();
 }
 
 TEST_F(DlnaPlayerTest, StoppedRightAfterLoadingDoesNotSkip)

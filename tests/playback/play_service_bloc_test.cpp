@@ -53,7 +53,17 @@ protected:
         });
     }
 
-    MobileDataPrompt prompt;
+    // The question's dialog: each showing is kept, the test closes it.
+    QList<std::shared_ptr<AsyncCompletion<QVariant>>> shown;
+    MobileDataPrompt prompt{[this] {
+        shown << AsyncCompletion<QVariant>::create();
+        return shown.last();
+    }};
+    void answer(const QVariant &result)
+    {
+        shown.last()->complete(result);
+        QCoreApplication::processEvents();
+    }
     std::unique_ptr<PlayServiceBloc> bloc;
     int loading = 0;
     int dismissedLoading = 0;
@@ -136,20 +146,18 @@ TEST_F(PlayServiceBlocTest, OnAMobileNetworkThePromptDecides)
 
     play(songRecords(3), 0);
     ASSERT_EQ(asked.size(), 1);
-    prompt.answer(MobileDataPrompt::Choice::cancel);
-    QCoreApplication::processEvents();
+    answer(MobileDataPrompt::nameOf(MobileDataPrompt::Choice::cancel));
     EXPECT_FALSE(manager->queueManager()->queue());
     EXPECT_EQ(loading, 0);
 
     play(songRecords(3), 0);
     ASSERT_EQ(asked.size(), 2);
-    prompt.close(); // closed without a button
-    QCoreApplication::processEvents();
+    answer(QVariant()); // closed without a button
     EXPECT_FALSE(manager->queueManager()->queue());
 
     play(songRecords(3), 0);
     ASSERT_EQ(asked.size(), 3);
-    prompt.answer(MobileDataPrompt::Choice::liftThisTimeOnly);
+    answer(MobileDataPrompt::nameOf(MobileDataPrompt::Choice::liftThisTimeOnly));
     EXPECT_TRUE(started());
     EXPECT_FALSE(AppSettings::instance().transform.allowMobileStream);
 
@@ -157,7 +165,7 @@ TEST_F(PlayServiceBlocTest, OnAMobileNetworkThePromptDecides)
         PlayQueue::create({}, std::nullopt, QStringLiteral("x"), PlayMode::all));
     play(songRecords(3), 1);
     ASSERT_EQ(asked.size(), 4); // asked again
-    prompt.answer(MobileDataPrompt::Choice::lift);
+    answer(MobileDataPrompt::nameOf(MobileDataPrompt::Choice::lift));
     EXPECT_TRUE(started());
     EXPECT_TRUE(AppSettings::instance().transform.allowMobileStream);
     const auto stored = AppSettings::read<TransformSettings>(QStringLiteral("transform_settings"),
@@ -170,6 +178,18 @@ TEST_F(PlayServiceBlocTest, OnAMobileNetworkThePromptDecides)
     play(songRecords(3), 2);
     EXPECT_TRUE(started());
     EXPECT_EQ(asked.size(), 4); // not asked any more
+}
+
+TEST_F(PlayServiceBlocTest, WithNoDialogToAskOnTheAnswerIsNo)
+{
+    onConnectivityChanged({NetworkType::mobile});
+    prompt.setPresenter({});
+    play(songRecords(3), 0);
+    EXPECT_FALSE(bloc->pendingStart());
+    EXPECT_FALSE(manager->queueManager()->queue());
+    // A presenter whose dialog cannot be shown answers the same way.
+    prompt.setPresenter([] { return std::shared_ptr<AsyncCompletion<QVariant>>(); });
+    EXPECT_FALSE(wait(prompt.ask()));
 }
 
 TEST_F(PlayServiceBlocTest, OffAMobileNetworkOrWithAnEmptyListNothingIsAsked)

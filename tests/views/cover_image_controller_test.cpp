@@ -66,6 +66,13 @@ struct Loads
     }
 };
 
+// Gives the view its item as a list row does, and lets the turn of the event loop end.
+void give(CoverImageController &view, const std::optional<CoverArtRef> &cover)
+{
+    view.setCover(cover);
+    QCoreApplication::processEvents();
+}
+
 struct View
 {
     explicit View(Loads &loads)
@@ -83,7 +90,7 @@ TEST(CoverImageView, WithoutACoverItNeverLoads)
 {
     Loads loads;
     View view(loads);
-    view.controller->setCover(std::nullopt);
+    give(*view.controller, std::nullopt);
     EXPECT_EQ(loads.asked, 0);
     EXPECT_FALSE(view.controller->loaded());
     EXPECT_TRUE(view.controller->source().isEmpty());
@@ -94,7 +101,7 @@ TEST(CoverImageView, ADelayedViewDiscardedWithinTheDelayAsksForNothing)
     Loads loads;
     View view(loads);
     view.controller->setDelayed(true);
-    view.controller->setCover(ref(QStringLiteral("a1")));
+    give(*view.controller, ref(QStringLiteral("a1")));
     ASSERT_TRUE(view.timer->isActive());
     EXPECT_EQ(view.timer->delay(), 400);
     EXPECT_EQ(loads.asked, 0);
@@ -103,7 +110,7 @@ TEST(CoverImageView, ADelayedViewDiscardedWithinTheDelayAsksForNothing)
 
     View kept(loads);
     kept.controller->setDelayed(true);
-    kept.controller->setCover(ref(QStringLiteral("a1")));
+    give(*kept.controller, ref(QStringLiteral("a1")));
     kept.timer->fire();
     EXPECT_EQ(loads.asked, 1);
     EXPECT_TRUE(kept.controller->loading());
@@ -113,10 +120,10 @@ TEST(CoverImageView, AViewThatFirstHadNoCoverStillShowsLaterCovers)
 {
     Loads loads;
     View view(loads);
-    view.controller->setCover(ref(QStringLiteral("a1")));
+    give(*view.controller, ref(QStringLiteral("a1")));
     loads.answer(std::nullopt); // the first item has no cover
     EXPECT_TRUE(view.controller->source().isEmpty());
-    view.controller->setCover(ref(QStringLiteral("a2")));
+    give(*view.controller, ref(QStringLiteral("a2")));
     ASSERT_EQ(loads.asked, 2);
     loads.answer(QStringLiteral("/covers/a2.jpg"));
     EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/a2.jpg"));
@@ -128,11 +135,11 @@ TEST(CoverImageView, AnotherItemReplacesThePictureTheSameItemDoesNotReload)
     Loads loads;
     View view(loads);
     QSignalSpy loaded(view.controller.get(), &CoverImageController::coverLoaded);
-    view.controller->setCover(ref(QStringLiteral("a1")));
+    give(*view.controller, ref(QStringLiteral("a1")));
     loads.answer(QStringLiteral("/covers/a1.jpg"));
-    view.controller->setCover(ref(QStringLiteral("a1"), QStringLiteral("other-art")));
+    give(*view.controller, ref(QStringLiteral("a1"), QStringLiteral("other-art")));
     EXPECT_EQ(loads.asked, 1);
-    view.controller->setCover(ref(QStringLiteral("a3")));
+    give(*view.controller, ref(QStringLiteral("a3")));
     EXPECT_EQ(
         view.controller->file(), QStringLiteral("/covers/a1.jpg")); // until the new one is there
     loads.answer(QStringLiteral("/covers/a3.jpg"));
@@ -145,9 +152,9 @@ TEST(CoverImageView, OneLoadAtATimeAndTheLastItemIsTakenUpAfterIt)
 {
     Loads loads;
     View view(loads);
-    view.controller->setCover(ref(QStringLiteral("a1")));
-    view.controller->setCover(ref(QStringLiteral("a2")));
-    view.controller->setCover(ref(QStringLiteral("a3")));
+    give(*view.controller, ref(QStringLiteral("a1")));
+    give(*view.controller, ref(QStringLiteral("a2")));
+    give(*view.controller, ref(QStringLiteral("a3")));
     EXPECT_EQ(loads.asked, 1);
     loads.answer(QStringLiteral("/covers/a1.jpg"));
     ASSERT_EQ(loads.asked, 2);
@@ -161,24 +168,62 @@ TEST(CoverImageView, AFailedLoadNeverKeepsThePreviousItemsPicture)
 {
     Loads loads;
     View view(loads);
-    view.controller->setCover(ref(QStringLiteral("a1")));
+    give(*view.controller, ref(QStringLiteral("a1")));
     loads.answer(QStringLiteral("/covers/a1.jpg"));
-    view.controller->setCover(ref(QStringLiteral("a2")));
+    give(*view.controller, ref(QStringLiteral("a2")));
     loads.fail();
     EXPECT_EQ(view.controller->file(), std::nullopt);
     EXPECT_FALSE(view.controller->loading());
     // A recycled row handed back to no item shows the placeholder.
-    view.controller->setCover(ref(QStringLiteral("a4")));
+    give(*view.controller, ref(QStringLiteral("a4")));
     loads.answer(QStringLiteral("/covers/a4.jpg"));
-    view.controller->setCover(std::nullopt);
+    give(*view.controller, std::nullopt);
     EXPECT_EQ(view.controller->file(), std::nullopt);
+}
+
+TEST(CoverImageView, FieldsSetOneByOneLoadTheWholeItemOnce)
+{
+    Loads loads;
+    View view(loads);
+    // As QML bindings do when the music bar's song changes: one field at a time, in one turn.
+    const auto bind = [&](const QString &item, const QString &art, const QString &server) {
+        view.controller->setItemId(item);
+        view.controller->setCoverArtId(art);
+        view.controller->setServerId(server);
+        view.controller->setTitle(item + QStringLiteral(" title"));
+        QCoreApplication::processEvents();
+    };
+    bind(QStringLiteral("s1"), QStringLiteral("al-1"), QStringLiteral("srv"));
+    ASSERT_EQ(loads.asked, 1);
+    EXPECT_EQ(loads.pending.front().ref.coverArtId, QStringLiteral("al-1"));
+    EXPECT_EQ(loads.pending.front().ref.serverId, QStringLiteral("srv"));
+    loads.answer(QStringLiteral("/covers/al-1.jpg"));
+    bind(QStringLiteral("s2"), QStringLiteral("al-2"), QStringLiteral("srv"));
+    ASSERT_EQ(loads.asked, 2);
+    EXPECT_EQ(loads.pending.front().ref.coverArtId, QStringLiteral("al-2"))
+        << "not the previous song's cover";
+    loads.answer(QStringLiteral("/covers/al-2.jpg"));
+    EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/al-2.jpg"));
+
+    // The same item's art given while its load runs: that answer is not shown, the new art is
+    // asked for.
+    bind(QStringLiteral("s3"), QStringLiteral("al-2"), QStringLiteral("srv"));
+    view.controller->setCoverArtId(QStringLiteral("al-3"));
+    QCoreApplication::processEvents();
+    loads.answer(QStringLiteral("/covers/al-2.jpg"));
+    ASSERT_EQ(loads.asked, 4);
+    EXPECT_EQ(loads.pending.front().ref.coverArtId, QStringLiteral("al-3"));
+    EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/al-2.jpg")) << "unchanged";
+    loads.answer(QStringLiteral("/covers/al-3.jpg"));
+    EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/al-3.jpg"));
+    EXPECT_FALSE(view.controller->loading());
 }
 
 TEST(CoverImageView, AViewClosedDuringItsLoadIsLeftAlone)
 {
     Loads loads;
     View view(loads);
-    view.controller->setCover(ref(QStringLiteral("a1")));
+    give(*view.controller, ref(QStringLiteral("a1")));
     view.controller.reset();
     loads.answer(QStringLiteral("/covers/a1.jpg")); // must not touch the closed view
     SUCCEED();

@@ -1,3 +1,4 @@
+#include "playback/mobile_data_prompt.h"
 #include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 #include "shell/qml_engine.h"
@@ -7,11 +8,13 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/fake_audio_player.h"
+#include "support/manual_timer.h"
 #include "support/qml_harness.h"
 #include "views/controls/output_device_picker.h"
 #include "views/controls/search_field_controller.h"
 #include "views/controls/transport_controller.h"
 #include "views/covers/cover_image_controller.h"
+#include "views/dialog_host.h"
 #include "views/marquee/marquee_controller.h"
 #include "views/menus/context_menu.h"
 
@@ -19,6 +22,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -204,4 +208,54 @@ TEST_F(ViewsQml, TheOutputDevicePickerListsThisComputerThenTheRenderers)
     shot.save(screenshotPath(QStringLiteral("output_device_picker")));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete sheet;
+}
+
+TEST_F(ViewsQml, TheMobileDataPromptClosesWithTheChosenAnswer)
+{
+    ManualTimers timers;
+    Registered<DialogHost> dialogs{timers.factory()};
+    QmlHarness qml;
+    QQuickItem *overlay
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Views/qml/DialogOverlay.qml"));
+    ASSERT_NE(overlay, nullptr) << qml.warningText().toStdString();
+    // "Lift" also allows mobile streaming for good.
+    AppSettings::instance().transform.allowMobileStream = false;
+    struct Case
+    {
+        const char *button;
+        const char *result;
+        bool plays;
+    };
+    QPointer<QQuickItem> previous;
+    for (const Case c :
+        {Case{"mobileDataLift", "lift", true}, Case{"mobileDataLiftOnce", "liftThisTimeOnly", true},
+            Case{"mobileDataCancel", "cancel", false}}) {
+        SCOPED_TRACE(c.button);
+        timers.fireAll(); // the earlier dialog's exit
+        const auto shown = dialogs->show(
+            DialogContent{QStringLiteral("MobileDataPromptDialog"), {}}, true, true);
+        QQuickItem *loader = findItem(overlay, QStringLiteral("dialogContent"));
+        ASSERT_NE(loader, nullptr);
+        QQuickItem *button = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto *dialog = loader->property("item").value<QQuickItem *>();
+            button = dialog && dialog != previous.data()
+                ? findItem(dialog, QString::fromLatin1(c.button))
+                : nullptr;
+            return button != nullptr;
+        }));
+        previous = loader->property("item").value<QQuickItem *>();
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GT(button->width(), 100) << "full width";
+        QMetaObject::invokeMethod(button, "clicked");
+        ASSERT_TRUE(shown->isDone());
+        const QVariant result = wait([](DialogHost::Result r) -> QCoro::Task<QVariant> {
+            co_return co_await wait(r);
+        }(shown));
+        EXPECT_EQ(result.toString(), QString::fromLatin1(c.result));
+        EXPECT_EQ(MobileDataPrompt::apply(result), c.plays);
+    }
+    EXPECT_TRUE(AppSettings::instance().transform.allowMobileStream);
+    AppSettings::instance().transform.allowMobileStream = false;
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }

@@ -60,7 +60,7 @@ void CoverImageController::setCover(const std::optional<CoverArtRef> &cover)
     if (cover)
         m_fields = *cover;
     Q_EMIT coverChanged();
-    refresh();
+    refresh(true);
 }
 
 void CoverImageController::fieldsChanged()
@@ -118,7 +118,7 @@ void CoverImageController::setDelayed(bool delayed)
     Q_EMIT coverChanged();
 }
 
-void CoverImageController::refresh()
+void CoverImageController::refresh(bool soon)
 {
     if (m_loading)
         return; // taken up when the running load ends
@@ -133,7 +133,7 @@ void CoverImageController::refresh()
     }
     if (!m_loaded) {
         if (!m_delayed) {
-            startLoad();
+            soon ? startLoadSoon() : startLoad();
         } else if (!m_timer->isActive()) {
             m_timer->start(delayMs, [this] {
                 if (!m_loading && m_cover)
@@ -143,7 +143,24 @@ void CoverImageController::refresh()
         return;
     }
     if (!m_lastLoaded || m_lastLoaded->itemId != m_cover->itemId)
-        startLoad();
+        soon ? startLoadSoon() : startLoad();
+}
+
+void CoverImageController::startLoadSoon()
+{
+    if (m_startQueued)
+        return;
+    m_startQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_startQueued = false;
+            if (m_loading || !m_cover)
+                return;
+            if (!m_loaded || !m_lastLoaded || m_lastLoaded->itemId != m_cover->itemId)
+                startLoad();
+        },
+        Qt::QueuedConnection);
 }
 
 void CoverImageController::startLoad()
@@ -169,11 +186,19 @@ QCoro::Task<void> CoverImageController::load()
     }
     if (!*alive)
         co_return;
+    if (m_cover && m_cover->itemId == ref.itemId && *m_cover != ref) {
+        // The same item's fields came in during the load: its answer was for an incomplete
+        // item (another song's cover art, say). Ask again, with the fields now given.
+        m_loading = false;
+        startLoad();
+        co_return;
+    }
     m_lastLoaded = ref;
     // A failure shows the placeholder: the previous picture belongs to another item.
     m_file = failed ? std::nullopt : file;
     m_loading = false;
     Q_EMIT stateChanged();
     Q_EMIT coverLoaded(m_file.value_or(QString()));
-    refresh();
+    // What was given during the load is all in: it is taken up at once.
+    refresh(false);
 }

@@ -15,9 +15,11 @@
 
 // The loading side of a cover view: which cover file to show for the item it is given. It loads
 // when it first gets an item (400 ms later when `delayed`, so a list scrolled past fast asks for
-// nothing), and again whenever it is given another item. One load at a time: an item given
-// during a load is taken up when that load ends. A failed load shows the placeholder, never the
-// previous item's picture.
+// nothing), and again whenever it is given another item. A load starts once the fields given
+// together are all in (QML sets them one at a time, in one turn of the event loop). One load at a
+// time: an item given during a load is taken up when that load ends. A failed load shows the
+// placeholder, never the previous item's picture. The same item's fields changed while its load
+// runs are asked for again when it ends, in place of its answer.
 class CoverImageController : public QObject, private InstanceCount<CoverImageController>
 {
     Q_OBJECT
@@ -79,8 +81,11 @@ Q_SIGNALS:
 
 private:
     void fieldsChanged();
-    void refresh();
+    // `soon`: a load starts at the end of this turn (the fields given now may not all be in).
+    void refresh(bool soon);
     void startLoad();
+    // At the end of this turn of the event loop.
+    void startLoadSoon();
     QCoro::Task<void> load();
 
     CoverLoader m_loader;
@@ -92,5 +97,6 @@ private:
     bool m_delayed = false;
     bool m_loaded = false;
     bool m_loading = false;
+    bool m_startQueued = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
