@@ -8,11 +8,24 @@ target_compile_definitions(tonvale_options INTERFACE
     QT_USE_QSTRINGBUILDER
     TONVALE_VERSION="${PROJECT_VERSION}"
     TONVALE_BUILD_NUMBER="${TONVALE_BUILD_NUMBER}")
-# Debug info goes to .dwo files beside the objects: the linker reads and writes only skeletons.
-target_compile_options(tonvale_options INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
+# GCC's collector runs each time its heap passes the last size by half, from 128 MB on: in a
+# sanitized translation unit of this project (1-3 GB allocated) it took a tenth of the time.
+# Collecting only from 1 GB on costs some memory (a unity batch of the tests peaks near 2.5 GB
+# instead of 2 GB) and saves 5 to 10% of each compilation.
+target_compile_options(tonvale_options INTERFACE --param=ggc-min-heapsize=1048576)
 if(TONVALE_SANITIZE)
     target_compile_options(tonvale_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer)
     target_link_options(tonvale_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+    # The sanitizers' reports need file, line and function names only (at -O0 nothing is
+    # inlined): line tables (-g1) instead of full debug info save about 7% of each compilation.
+    # They stay in the objects: the sanitizers' symbolizer finds no lines in split DWARF (.dwo),
+    # and line tables are small enough to link. The test build's debugger shows no local
+    # variables; the run build keeps full debug info.
+    target_compile_options(tonvale_options INTERFACE $<$<CONFIG:Debug>:-g1>)
+else()
+    # Full debug info goes to .dwo files beside the objects: the linker reads and writes only
+    # skeletons.
+    target_compile_options(tonvale_options INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
 endif()
 
 # mold (in tonvale.sh's package list) links the big debug and sanitizer binaries in a fraction
