@@ -35,9 +35,12 @@ if(TONVALE_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 
-# One precompiled header (Qt Core/Network/Gui plus the standard library) shared by the logic
-# targets. Every target that reuses it must see the same Qt modules and definitions, so the
-# logic targets link exactly tonvale_logic_deps.
+# One precompiled header (Qt Core/Network/Gui plus the standard library) shared by every target
+# of the project: the logic targets, the QML modules, the app and the test programs. GCC takes a
+# precompiled header only where the definitions and options it depends on are the same, so every
+# target that reuses it links tonvale_logic_deps (or, for the tests, a library that does); further
+# modules' definitions (QT_QML_LIB, QT_TESTLIB_LIB) touch none of its headers. -Winvalid-pch
+# (CMake's) warns where it does not fit.
 add_library(tonvale_logic_deps INTERFACE)
 target_link_libraries(tonvale_logic_deps INTERFACE
     tonvale_options Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core QCoro6::Network)
@@ -46,6 +49,8 @@ if(TONVALE_PCH)
     add_library(tonvale_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
     target_link_libraries(tonvale_pch PUBLIC tonvale_logic_deps)
     target_precompile_headers(tonvale_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    # Nothing to moc here; and the automoc step would wait for every linked target.
+    set_target_properties(tonvale_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endif()
 
 # Automoc does not notice a header that a new glob result brings in (its Ninja rule depends
@@ -121,6 +126,11 @@ function(tonvale_folder target)
             NO_PLUGIN
             QML_FILES ${qml_files}
             RESOURCES ${assets})
+        # The module's own definitions (QT_QML_LIB and the like) do not touch the header's
+        # Core/Network headers, so the one PCH fits here too.
+        if(TONVALE_PCH AND NOT ARG_NO_PCH)
+            target_precompile_headers(${target} REUSE_FROM tonvale_pch)
+        endif()
     else()
         add_library(${target} OBJECT ${sources})
         target_link_libraries(${target} PUBLIC tonvale_logic_deps ${depends} ${ARG_LIBS})
