@@ -146,16 +146,16 @@ function(tonvale_folder target)
 endfunction()
 
 # Unity builds (TONVALE_UNITY): a target's sources compile together in batches of
-# TONVALE_UNITY_BATCH files (in path order, so neighbours in a folder share a batch): the headers
-# are parsed and their templates instantiated once per batch instead of once per file, and the
-# code of the header functions they use (three quarters of a sanitized object) is generated once
-# per batch. The test programs batch across their folders; the source folders' targets batch
+# TONVALE_UNITY_TEST_BATCH files (in path order, so neighbours in a folder share a batch): the
+# headers are parsed and their templates instantiated once per batch instead of once per file,
+# and the code of the header functions they use (three quarters of a sanitized object) is
+# generated once per batch. Two batches of six test files cost a quarter more than one of twelve. The test programs batch across their folders; the source folders' targets batch
 # each folder on its own (BY_FOLDER). Only the project's own files take part; generated sources
 # (moc, resources, QML registration) and files with definitions of their own compile alone.
 # A file that cannot share a batch (a name in an unnamed namespace or a static function that
 # clashes with one of a neighbour, a macro it defines, a `using namespace`) compiles on its own
 # when its path (from the project root) is in TONVALE_UNITY_EXCLUDE below.
-set(TONVALE_UNITY_BATCH 6 CACHE STRING "Source files per unity batch of a test program")
+set(TONVALE_UNITY_TEST_BATCH 12 CACHE STRING "Source files per unity batch of a test program")
 set(TONVALE_UNITY_FOLDER_BATCH 8 CACHE STRING "Source files per unity batch of a source folder")
 set(TONVALE_UNITY_EXCLUDE
     tests/core/bloc/bloc_test.cpp # settle(), as in app_blocs_test.cpp
@@ -186,14 +186,14 @@ set(TONVALE_UNITY_EXCLUDE
 
 # tonvale_unity(<target> [BY_FOLDER] [BATCH <files>])
 # BY_FOLDER (the source folders): a batch holds files of one folder only, so a file added to a
-# folder changes no other folder's batches. BATCH: files per batch (TONVALE_UNITY_BATCH).
+# folder changes no other folder's batches. BATCH: files per batch (TONVALE_UNITY_TEST_BATCH).
 function(tonvale_unity target)
     if(NOT TONVALE_UNITY)
         return()
     endif()
     cmake_parse_arguments(ARG "BY_FOLDER" "BATCH" "" ${ARGN})
     if(NOT ARG_BATCH)
-        set(ARG_BATCH ${TONVALE_UNITY_BATCH})
+        set(ARG_BATCH ${TONVALE_UNITY_TEST_BATCH})
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
