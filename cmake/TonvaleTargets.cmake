@@ -142,16 +142,18 @@ function(tonvale_folder target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     # Unity batches of one source folder each; deferred to the end of the folder's
     # CMakeLists.txt, so that a file given its own definitions there compiles alone.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL tonvale_unity [[${target}]] BY_FOLDER BATCH ${TONVALE_UNITY_FOLDER_BATCH})")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tonvale_unity [[${target}]] BY_FOLDER
+        BATCH ${TONVALE_UNITY_FOLDER_BATCH})")
 endfunction()
 
 # Unity builds (TONVALE_UNITY): a target's sources compile together in batches of
 # TONVALE_UNITY_TEST_BATCH files (in path order, so neighbours in a folder share a batch): the
 # headers are parsed and their templates instantiated once per batch instead of once per file,
 # and the code of the header functions they use (three quarters of a sanitized object) is
-# generated once per batch. Two batches of six test files cost a quarter more than one of twelve. The test programs batch across their folders; the source folders' targets batch
-# each folder on its own (BY_FOLDER). Only the project's own files take part; generated sources
-# (moc, resources, QML registration) and files with definitions of their own compile alone.
+# generated once per batch (two batches of six test files cost a quarter more than one of
+# twelve). The test programs batch across their folders; the source folders' targets batch each
+# folder on its own (BY_FOLDER). Only the project's own files take part; generated sources (moc,
+# resources, QML registration) and files with definitions of their own compile alone.
 # A file that cannot share a batch (a name in an unnamed namespace or a static function that
 # clashes with one of a neighbour, a macro it defines, a `using namespace`) compiles on its own
 # when its path (from the project root) is in TONVALE_UNITY_EXCLUDE below.
@@ -178,7 +180,7 @@ set(TONVALE_UNITY_EXCLUDE
     src/store/music_service_ext.cpp
     src/views/toast_host.cpp
     # other file-local names
-    src/service/audio_station/quick_connect_server_info.cpp # absent(), as in audio_station_readers.cpp
+    src/service/audio_station/quick_connect_server_info.cpp # absent(), as in the readers
     src/service/plex/plex_records.cpp # now(), as in plex_readers.cpp
     src/service/subsonic/subsonic_interceptor.cpp # kReadOffThreadFrom, as in subsonic_service.cpp
     src/store/background/background_task_bloc.cpp # kTag and flag(), as in its neighbours
