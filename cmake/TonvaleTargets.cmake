@@ -8,11 +8,24 @@ target_compile_definitions(tonvale_options INTERFACE
     QT_USE_QSTRINGBUILDER
     TONVALE_VERSION="${PROJECT_VERSION}"
     TONVALE_BUILD_NUMBER="${TONVALE_BUILD_NUMBER}")
-# Debug info goes to .dwo files beside the objects: the linker reads and writes only skeletons.
-target_compile_options(tonvale_options INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
+# GCC's collector runs each time its heap passes the last size by half, from 128 MB on: in a
+# sanitized translation unit of this project (1-3 GB allocated) it took a tenth of the time.
+# Collecting only from 1 GB on costs some memory (a unity batch of the tests peaks near 2.5 GB
+# instead of 2 GB) and saves 5 to 10% of each compilation.
+target_compile_options(tonvale_options INTERFACE --param=ggc-min-heapsize=1048576)
 if(TONVALE_SANITIZE)
     target_compile_options(tonvale_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer)
     target_link_options(tonvale_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+    # The sanitizers' reports need file, line and function names only (at -O0 nothing is
+    # inlined): line tables (-g1) instead of full debug info save about 7% of each compilation.
+    # They stay in the objects: the sanitizers' symbolizer finds no lines in split DWARF (.dwo),
+    # and line tables are small enough to link. The test build's debugger shows no local
+    # variables; the run build keeps full debug info.
+    target_compile_options(tonvale_options INTERFACE $<$<CONFIG:Debug>:-g1>)
+else()
+    # Full debug info goes to .dwo files beside the objects: the linker reads and writes only
+    # skeletons.
+    target_compile_options(tonvale_options INTERFACE $<$<CONFIG:Debug>:-gsplit-dwarf>)
 endif()
 
 # mold (in tonvale.sh's package list) links the big debug and sanitizer binaries in a fraction
@@ -22,9 +35,12 @@ if(TONVALE_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 
-# One precompiled header (Qt Core/Network/Gui plus the standard library) shared by the logic
-# targets. Every target that reuses it must see the same Qt modules and definitions, so the
-# logic targets link exactly tonvale_logic_deps.
+# One precompiled header (Qt Core/Network/Gui plus the standard library) shared by every target
+# of the project: the logic targets, the QML modules, the app and the test programs. GCC takes a
+# precompiled header only where the definitions and options it depends on are the same, so every
+# target that reuses it links tonvale_logic_deps (or, for the tests, a library that does); further
+# modules' definitions (QT_QML_LIB, QT_TESTLIB_LIB) touch none of its headers. -Winvalid-pch
+# (CMake's) warns where it does not fit.
 add_library(tonvale_logic_deps INTERFACE)
 target_link_libraries(tonvale_logic_deps INTERFACE
     tonvale_options Qt6::Core Qt6::Gui Qt6::Network QCoro6::Core QCoro6::Network)
@@ -33,6 +49,8 @@ if(TONVALE_PCH)
     add_library(tonvale_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
     target_link_libraries(tonvale_pch PUBLIC tonvale_logic_deps)
     target_precompile_headers(tonvale_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    # Nothing to moc here; and the automoc step would wait for every linked target.
+    set_target_properties(tonvale_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endif()
 
 # Automoc does not notice a header that a new glob result brings in (its Ninja rule depends
@@ -108,6 +126,11 @@ function(tonvale_folder target)
             NO_PLUGIN
             QML_FILES ${qml_files}
             RESOURCES ${assets})
+        # The module's own definitions (QT_QML_LIB and the like) do not touch the header's
+        # Core/Network headers, so the one PCH fits here too.
+        if(TONVALE_PCH AND NOT ARG_NO_PCH)
+            target_precompile_headers(${target} REUSE_FROM tonvale_pch)
+        endif()
     else()
         add_library(${target} OBJECT ${sources})
         target_link_libraries(${target} PUBLIC tonvale_logic_deps ${depends} ${ARG_LIBS})
@@ -117,19 +140,25 @@ function(tonvale_folder target)
     endif()
     tonvale_autogen_follows_sources(${target} "${sources}")
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    # No unity batches here: these files are cheap next to the tests and many of them keep
-    # file-local names (kTag, ownerOnly) that would clash in a batch.
+    # Unity batches of one source folder each; deferred to the end of the folder's
+    # CMakeLists.txt, so that a file given its own definitions there compiles alone.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tonvale_unity [[${target}]] BY_FOLDER
+        BATCH ${TONVALE_UNITY_FOLDER_BATCH})")
 endfunction()
 
-# Unity builds (TONVALE_UNITY), used by the test programs: a target's sources compile together
-# in batches of TONVALE_UNITY_BATCH files (in path order, so neighbours in a folder share a
-# batch): the headers are parsed and their templates instantiated once per batch instead of once
-# per file. Only the project's own files take part; generated sources (moc, resources, QML
-# registration) compile on their own.
+# Unity builds (TONVALE_UNITY): a target's sources compile together in batches of
+# TONVALE_UNITY_TEST_BATCH files (in path order, so neighbours in a folder share a batch): the
+# headers are parsed and their templates instantiated once per batch instead of once per file,
+# and the code of the header functions they use (three quarters of a sanitized object) is
+# generated once per batch (two batches of six test files cost a quarter more than one of
+# twelve). The test programs batch across their folders; the source folders' targets batch each
+# folder on its own (BY_FOLDER). Only the project's own files take part; generated sources (moc,
+# resources, QML registration) and files with definitions of their own compile alone.
 # A file that cannot share a batch (a name in an unnamed namespace or a static function that
 # clashes with one of a neighbour, a macro it defines, a `using namespace`) compiles on its own
 # when its path (from the project root) is in TONVALE_UNITY_EXCLUDE below.
-set(TONVALE_UNITY_BATCH 6 CACHE STRING "Source files per unity batch")
+set(TONVALE_UNITY_TEST_BATCH 12 CACHE STRING "Source files per unity batch of a test program")
+set(TONVALE_UNITY_FOLDER_BATCH 8 CACHE STRING "Source files per unity batch of a source folder")
 set(TONVALE_UNITY_EXCLUDE
     tests/core/bloc/bloc_test.cpp # settle(), as in app_blocs_test.cpp
     tests/core/event_bus/app_event_bus_test.cpp # settle()
@@ -138,28 +167,63 @@ set(TONVALE_UNITY_EXCLUDE
     tests/support/test_main.cpp # its main() would join the support library of the benchmarks
     tests/pages/song_list_page_test.cpp # kPageUrl, as in download_manage_page_test.cpp
     tests/views/song_list_play_test.cpp # pageOf() and settle(), as in its neighbours
+    # The source folders' batches (one folder each): a file-local kTag (the log tag) as in a
+    # neighbour of the folder
+    src/playback/player_manager.cpp
+    src/playback/proxy/proxy_stream_source.cpp
+    src/playback/stop_timer.cpp
+    src/shell/mpris_service.cpp
+    src/shell/route_table.cpp
+    src/shell/window/single_instance.cpp
+    src/shell/window/window_bloc.cpp
+    src/store/background/offline_mode_check.cpp
+    src/store/music_service_ext.cpp
+    src/views/toast_host.cpp
+    # other file-local names
+    src/service/audio_station/quick_connect_server_info.cpp # absent(), as in the readers
+    src/service/plex/plex_records.cpp # now(), as in plex_readers.cpp
+    src/service/subsonic/subsonic_interceptor.cpp # kReadOffThreadFrom, as in subsonic_service.cpp
+    src/store/background/background_task_bloc.cpp # kTag and flag(), as in its neighbours
 )
 
+# tonvale_unity(<target> [BY_FOLDER] [BATCH <files>])
+# BY_FOLDER (the source folders): a batch holds files of one folder only, so a file added to a
+# folder changes no other folder's batches. BATCH: files per batch (TONVALE_UNITY_TEST_BATCH).
 function(tonvale_unity target)
     if(NOT TONVALE_UNITY)
         return()
     endif()
+    cmake_parse_arguments(ARG "BY_FOLDER" "BATCH" "" ${ARGN})
+    if(NOT ARG_BATCH)
+        set(ARG_BATCH ${TONVALE_UNITY_TEST_BATCH})
+    endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     list(SORT sources)
-    set(count 0)
     foreach(src IN LISTS sources)
         cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
             OUTPUT_VARIABLE path)
         cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${path}" NORMALIZE in_tree)
+        cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${path}" NORMALIZE generated)
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
         get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
-        if(NOT in_tree OR relative IN_LIST TONVALE_UNITY_EXCLUDE OR skip)
+        get_source_file_property(own_definitions ${src} COMPILE_DEFINITIONS)
+        if(NOT in_tree OR generated OR relative IN_LIST TONVALE_UNITY_EXCLUDE OR skip
+                OR own_definitions)
             continue()
         endif()
-        math(EXPR batch "${count} / ${TONVALE_UNITY_BATCH}")
-        math(EXPR count "${count} + 1")
-        set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${target}_${batch}")
+        set(group ${target})
+        if(ARG_BY_FOLDER) # a count per folder: a folder's files need not be neighbours in the list
+            cmake_path(GET relative PARENT_PATH dir)
+            string(MAKE_C_IDENTIFIER "${dir}" dir)
+            set(group ${target}_${dir})
+        endif()
+        if(NOT DEFINED count_${group})
+            set(count_${group} 0)
+        endif()
+        math(EXPR batch "${count_${group}} / ${ARG_BATCH}")
+        math(EXPR count_${group} "${count_${group}} + 1")
+        set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${group}_${batch}")
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # Unnamed-namespace types of a batched file are no longer those of "the main file".

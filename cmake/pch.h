@@ -1,5 +1,5 @@
-// Precompiled header of the logic targets: the standard library and the Qt headers that
-// nearly every file includes.
+// Precompiled header of every target (cmake/TonvaleTargets.cmake): the standard library and the
+// Qt headers that nearly every file includes.
 #pragma once
 
 #include <algorithm>
