@@ -101,11 +101,15 @@ QString libraryTableCreateSql(const QString &table, const QString &createAs)
 }
 
 namespace {
-LibraryIndex queryIndex(const char *name, const char *table, const char *columns)
+// An index of the rows that hold `where` only, when given.
+LibraryIndex queryIndex(
+    const char *name, const char *table, const char *columns, const char *where = nullptr)
 {
-    return {QLatin1String(name), QLatin1String(table),
-        QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-            .arg(QLatin1String(name), QLatin1String(table), QLatin1String(columns))};
+    QString sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                      .arg(QLatin1String(name), QLatin1String(table), QLatin1String(columns));
+    if (where)
+        sql += QStringLiteral(" WHERE ") + QLatin1String(where);
+    return {QLatin1String(name), QLatin1String(table), sql};
 }
 } // namespace
 
@@ -139,6 +143,20 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
         queryIndex("index_local_song_recommend_date", "local_song", "recommend_date"),
         queryIndex(
             "index_album_section_create_time", "album", "server_id, section_id, create_time"),
+        // The filters of the lists: a decade is a range of one index, which holds both sort
+        // keys of the songs page so that the rows after a page are counted in it alone; a file
+        // type's songs in name order and the favourites in either order are walked in their
+        // own index, and counted there (the favourites' indexes hold only the favourites; the
+        // one by add time names the column that makes them one, so that a count reads that
+        // index alone).
+        queryIndex("index_song_section_year", "song",
+            "server_id, section_id, year, title_alpha, create_time"),
+        queryIndex("index_song_section_suffix_title_alpha", "song",
+            "server_id, section_id, suffix, title_alpha"),
+        queryIndex("index_song_starred_title_alpha", "song", "server_id, section_id, title_alpha",
+            "starred IS NOT NULL"),
+        queryIndex("index_song_starred_create_time", "song",
+            "server_id, section_id, create_time, starred", "starred IS NOT NULL"),
     };
     return indexes;
 }
@@ -152,20 +170,22 @@ const QStringList &songSearchSchema()
     // trigger too: the connection turns recursive triggers on).
     static const QStringList statements = {
         QStringLiteral("CREATE VIRTUAL TABLE song_search USING fts5(title, artist, album, "
-                       "content='song', tokenize='trigram', detail=none)"),
+                       "album_artist, content='song', tokenize='trigram', detail=none)"),
         QStringLiteral("CREATE TRIGGER song_search_insert AFTER INSERT ON song BEGIN INSERT INTO "
-                       "song_search (rowid, title, artist, album) VALUES (new.rowid, new.title, "
-                       "new.artist, new.album); END"),
+                       "song_search (rowid, title, artist, album, album_artist) VALUES (new.rowid, "
+                       "new.title, new.artist, new.album, new.album_artist); END"),
         QStringLiteral("CREATE TRIGGER song_search_delete AFTER DELETE ON song BEGIN INSERT INTO "
-                       "song_search (song_search, rowid, title, artist, album) VALUES ('delete', "
-                       "old.rowid, old.title, old.artist, old.album); END"),
-        QStringLiteral("CREATE TRIGGER song_search_update AFTER UPDATE OF title, artist, album ON "
-                       "song WHEN old.title IS NOT new.title OR old.artist IS NOT new.artist OR "
-                       "old.album IS NOT new.album BEGIN INSERT INTO song_search (song_search, "
-                       "rowid, title, artist, "
-                       "album) VALUES ('delete', old.rowid, old.title, old.artist, old.album); "
-                       "INSERT INTO song_search (rowid, title, artist, album) VALUES (new.rowid, "
-                       "new.title, new.artist, new.album); END"),
+                       "song_search (song_search, rowid, title, artist, album, album_artist) "
+                       "VALUES ('delete', old.rowid, old.title, old.artist, old.album, "
+                       "old.album_artist); END"),
+        QStringLiteral("CREATE TRIGGER song_search_update AFTER UPDATE OF title, artist, album, "
+                       "album_artist ON song WHEN old.title IS NOT new.title OR old.artist IS NOT "
+                       "new.artist OR old.album IS NOT new.album OR old.album_artist IS NOT "
+                       "new.album_artist BEGIN INSERT INTO song_search (song_search, rowid, "
+                       "title, artist, album, album_artist) VALUES ('delete', old.rowid, "
+                       "old.title, old.artist, old.album, old.album_artist); INSERT INTO "
+                       "song_search (rowid, title, artist, album, album_artist) VALUES "
+                       "(new.rowid, new.title, new.artist, new.album, new.album_artist); END"),
     };
     return statements;
 }

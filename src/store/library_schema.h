@@ -12,7 +12,7 @@ class Database;
 class DatabaseConnection;
 
 // The schema of "tonvale.db" at its current version.
-constexpr int kLibraryDatabaseVersion = 30;
+constexpr int kLibraryDatabaseVersion = 31;
 
 // The tables in the order a new file creates them.
 QStringList libraryTables();
@@ -30,9 +30,9 @@ const std::vector<LibraryIndex> &libraryIndexes();
 // The indexes of the list queries; a new file and every upgrade end with all of them.
 const std::vector<LibraryIndex> &libraryQueryIndexes();
 
-// The keyword index of the songs: table "song_search" (the trigrams of title, artist and album
-// of every song row) and the triggers that keep it. A new file gets it; every upgrade drops it
-// and makes it again from the rows.
+// The keyword index of the songs: table "song_search" (the trigrams of title, artist, album and
+// album artist of every song row) and the triggers that keep it. A new file gets it; every upgrade
+// drops it and makes it again from the rows.
 const QStringList &songSearchSchema();
 // Whether the keyword index follows the song rows (its triggers are there).
 bool songSearchIsCurrent(DatabaseConnection &connection);

@@ -1,5 +1,7 @@
 #include "store/list_clauses.h"
 
+#include <QSet>
+
 #include <stdexcept>
 
 namespace {
@@ -116,16 +118,46 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters, MusicServerType scale)
+QString keywordIndexTerms(const QString &keyword)
 {
-    return buildClause(filters, [scale](const ListFilter &f) -> Condition {
+    const QList<uint> points = keyword.toUcs4();
+    QStringList terms;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i + kIndexedKeyword <= points.size(); ++i) {
+        QString term = QString::fromUcs4(
+            reinterpret_cast<const char32_t *>(points.constData() + i), kIndexedKeyword);
+        if (seen.contains(term))
+            continue;
+        seen.insert(term);
+        // Inside double quotes every character is literal but the quote itself, doubled.
+        term.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        terms << QLatin1Char('"') + term + QLatin1Char('"');
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+std::optional<SqlClause> songFilterClause(
+    const QList<ListFilter> &filters, MusicServerType scale, bool keywordIndex)
+{
+    return buildClause(filters, [scale, keywordIndex](const ListFilter &f) -> Condition {
         switch (f.type) {
         case FilterType::keyword: {
             const QString p = keywordPattern(f);
-            return {QStringLiteral("(lower(a.title) like ?%1 OR lower(a.album) like ?%1 OR "
-                                   "lower(a.artist) like ?%1 OR lower(a.album_artist) like ?%1)")
-                        .arg(kEscape),
+            Condition c{QStringLiteral("(lower(a.title) like ?%1 OR lower(a.album) like ?%1 OR "
+                                       "lower(a.artist) like ?%1 OR lower(a.album_artist) like "
+                                       "?%1)")
+                            .arg(kEscape),
                 {p, p, p, p}};
+            // The index folds case in every script, the literal match in A to Z only: the
+            // index proposes every row the match takes, and more.
+            const QString terms = keywordIndexTerms(f.text().value_or(QString()).toLower());
+            if (keywordIndex && !terms.isEmpty()) {
+                c.first = QStringLiteral("a.rowid in (select rowid from song_search where "
+                                         "song_search match ?) and ")
+                    + c.first;
+                c.second.prepend(terms);
+            }
+            return c;
         }
         case FilterType::stars:
             return {QStringLiteral("a.rating = ?"), {starsValue(f, scale)}};

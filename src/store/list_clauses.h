@@ -17,10 +17,20 @@ using SqlClause = Pair<QString, QVariantList>;
 // "%" + the text with LIKE's wildcards escaped + "%".
 QString containsPattern(const QString &text);
 
+// The keyword as terms of the songs' keyword index: each run of three characters of it, all of
+// them required (empty for a keyword shorter than that). The index holds no positions, so a
+// row holding every run (in any order or column) is proposed; the literal match decides.
+QString keywordIndexTerms(const QString &keyword);
+// The index knows texts by their runs of three characters: a shorter keyword is matched on the
+// rows alone.
+constexpr qsizetype kIndexedKeyword = 3;
+
 // `ratingScaleOf` decides the factor of a stars filter: stars × 2 where that server kind rates
-// out of 10. A stars filter whose value is no integer throws std::invalid_argument.
-std::optional<SqlClause> songFilterClause(
-    const QList<ListFilter> &filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
+// out of 10. A stars filter whose value is no integer throws std::invalid_argument. With
+// `keywordIndex` (the songs' keyword index is current), a keyword filter of three characters or
+// more first looks up the rows the index proposes, then matches them literally.
+std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters,
+    MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false);
 std::optional<SqlClause> albumFilterClause(
     const QList<ListFilter> &filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
 std::optional<SqlClause> artistFilterClause(

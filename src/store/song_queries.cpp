@@ -97,9 +97,9 @@ QString boundaryKey(const QString &listKey, qint64 page)
 } // namespace
 
 SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
-    qint64 pageSize, const QList<SortType> &sortTypes, MusicServerType scale)
+    qint64 pageSize, const QList<SortType> &sortTypes, MusicServerType scale, bool keywordIndex)
 {
-    const std::optional<SqlClause> clause = songFilterClause(filters, scale);
+    const std::optional<SqlClause> clause = songFilterClause(filters, scale, keywordIndex);
     const QString where = clause ? QStringLiteral(" where ") + clause->first : QString();
     SongPageStatements statements;
     statements.params = clause ? clause->second : QVariantList();
@@ -118,10 +118,17 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
         + (order.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)
                 ? QStringLiteral(", a.rowid DESC")
                 : QStringLiteral(", a.rowid"));
+    // The year index counts a decade; the rows of a page walk the index of their sort instead
+    // of sorting the decade's rows (the "+" keeps the planner off the year index there).
+    auto walked = [](QString condition) {
+        condition.replace(QStringLiteral("a.year >= ? AND a.year <= ?"),
+            QStringLiteral("+a.year >= ? AND +a.year <= ?"));
+        return condition;
+    };
     auto rowsOf = [&](const QString &condition, const QString &limit) -> QString {
         return QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
-            + QStringLiteral(", k.page_row from (select a.rowid page_row from song a") + condition
-            + QStringLiteral(" order by ") + ordered + limit
+            + QStringLiteral(", k.page_row from (select a.rowid page_row from song a")
+            + walked(condition) + QStringLiteral(" order by ") + ordered + limit
             + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
                              "a._id = b._id order by ")
             + ordered;
@@ -156,18 +163,21 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
     qint64 pageSize, QList<SortType> sortTypes, MusicServerType scale)
 {
     auto db = requireLibraryDatabase();
-    const SongPageStatements statements
-        = songPageStatements(filters, page, pageSize, sortTypes, scale);
-    if (!statements.keyColumn) {
-        const QString rowsSql = statements.rows;
-        const QString countSql = statements.count;
-        const QVariantList params = statements.params;
-        co_return co_await pageOf(db, rowsSql, countSql, params, page, pageSize, songRecordFromRow);
-    }
     // The last row of a page read before (kept until a write changes what decides the rows
     // before it: the list's conditions and its order) lets the next reading of the page after
-    // it start there; every reading keeps the rows it learns.
-    auto job = [statements, page, pageSize](DatabaseConnection &c) {
+    // it start there; every reading keeps the rows it learns. While a sync that writes most of
+    // the library runs, the keyword index is stopped and a keyword reads the rows alone.
+    auto job = [filters, page, pageSize, sortTypes, scale](DatabaseConnection &c) {
+        const bool keywordIndex = hasFilter(filters, FilterType::keyword) && songSearchIsCurrent(c);
+        const SongPageStatements statements
+            = songPageStatements(filters, page, pageSize, sortTypes, scale, keywordIndex);
+        if (!statements.keyColumn) {
+            PagedResult<SongRecord> result{
+                rowsAs(c.query(statements.rows, statements.params), songRecordFromRow), 0, page,
+                pageSize};
+            result.total = c.cachedCount(statements.count, statements.params);
+            return result;
+        }
         auto keep = [&](qint64 ofPage, const SqlRow &row) {
             const QVariant key = row.value(*statements.keyColumn);
             if (!key.isNull()) // the rows without a key come first: no row starts after one
@@ -275,35 +285,6 @@ QCoro::Task<QList<ArtistRecord>> queryArtists(QList<ListFilter> filters, MusicSe
     co_return co_await db->queryAs(sql, params, ArtistRecord::fromRow);
 }
 
-namespace {
-
-// The keyword as terms of the keyword index: each run of three characters of it, all of them
-// required. The index holds no positions, so a row holding every run (in any order or column)
-// is proposed; the literal match decides. Inside double quotes every character is literal but
-// the quote itself, which is doubled.
-QString searchTerms(const QString &keyword)
-{
-    const QList<uint> points = keyword.toUcs4();
-    QStringList terms;
-    QSet<QString> seen;
-    for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
-        QString term
-            = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 3);
-        if (seen.contains(term))
-            continue;
-        seen.insert(term);
-        term.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        terms << QLatin1Char('"') + term + QLatin1Char('"');
-    }
-    return terms.join(QStringLiteral(" AND "));
-}
-
-// The keyword index knows texts by their runs of three characters: a shorter keyword is
-// matched on the rows alone.
-constexpr qsizetype kIndexedKeyword = 3;
-
-} // namespace
-
 SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<QString> &sectionId,
     const QString &serverId, bool keywordIndex)
 {
@@ -316,7 +297,7 @@ SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<
     if (indexed) {
         sql += QStringLiteral("a.rowid in (select rowid from song_search where song_search "
                               "match ?) and ");
-        params << searchTerms(keyword);
+        params << keywordIndexTerms(keyword);
     }
     sql += QStringLiteral("(a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
                           "+a.server_id = ?")

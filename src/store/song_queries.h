@@ -35,9 +35,11 @@ struct SongPageStatements
     // the rows before it, its own and these, without counting the whole list again.
     QString countAfter;
 };
+// `keywordIndex`: a keyword filter looks the rows up in the keyword index (see
+// songFilterClause); a page reads it whenever the index is current.
 SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
     qint64 pageSize, const QList<SortType> &sortTypes,
-    MusicServerType ratingScaleOf = MusicServerType::subsonic);
+    MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false);
 QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qint64 page,
     qint64 pageSize, QList<SortType> sortTypes,
     MusicServerType ratingScaleOf = MusicServerType::subsonic);

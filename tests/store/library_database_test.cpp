@@ -60,13 +60,13 @@ protected:
     QMetaObject::Connection connection;
 };
 
-TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion30)
+TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion31)
 {
     const QString p = path(QStringLiteral("new/dir/tonvale.db"));
     auto db = wait(openLibraryDatabase(p));
     ASSERT_TRUE(db);
     EXPECT_TRUE(QFile::exists(p));
-    EXPECT_EQ(wait(db->userVersion()), 30);
+    EXPECT_EQ(wait(db->userVersion()), 31);
     const QList<SqlRow> rows = wait(db->query(
         QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER "
                        "BY type, name")));
@@ -78,7 +78,9 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion30)
             "index:index_artist_server_id_item_id", "index:index_local_song_recommend_date",
             "index:index_relation_list", "index:index_relation_song", "index:index_song_album_id",
             "index:index_song_folder_id", "index:index_song_section_create_time",
-            "index:index_song_section_title_alpha", "index:song_list_unique_index",
+            "index:index_song_section_suffix_title_alpha", "index:index_song_section_title_alpha",
+            "index:index_song_section_year", "index:index_song_starred_create_time",
+            "index:index_song_starred_title_alpha", "index:song_list_unique_index",
             "index:song_unique_index", "table:album", "table:artist", "table:download_task",
             "table:folder", "table:local_playlist", "table:local_song", "table:song",
             "table:song_list", "table:song_list_relation", "table:song_search",
@@ -91,8 +93,8 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion30)
     EXPECT_EQ(songColumns.first(), QStringLiteral("_id"));
     EXPECT_EQ(songColumns.last(), QStringLiteral("media_source_id"));
 
-    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：30",
-        "[Database] 数据库版本：30"};
+    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：31",
+        "[Database] 数据库版本：31"};
     QStringList databaseLines;
     for (const QString &line : logged)
         if (line.contains(QStringLiteral("[Database]")))
@@ -124,7 +126,7 @@ struct ExpectedIndex
     QStringList columns;
 };
 
-// The version-30 layout written out column by column, apart from the statements that create it.
+// The version-31 layout written out column by column, apart from the statements that create it.
 // Columns of each table in table order: name, declared type, not null, default, place in the
 // primary key.
 const ExpectedTable expectedTables[] = {
@@ -305,7 +307,7 @@ QString describe(
 
 } // namespace
 
-TEST_F(LibraryDatabaseTest, Version30LayoutMatchesTheWrittenOutTables)
+TEST_F(LibraryDatabaseTest, Version31LayoutMatchesTheWrittenOutTables)
 {
     DatabaseConnection c;
     c.open(freshFile());
@@ -355,7 +357,7 @@ TEST_F(LibraryDatabaseTest, Version30LayoutMatchesTheWrittenOutTables)
     }
 }
 
-TEST_F(LibraryDatabaseTest, ReopeningAtVersion30RunsNoSchemaStatement)
+TEST_F(LibraryDatabaseTest, ReopeningAtVersion31RunsNoSchemaStatement)
 {
     const QString p = freshFile();
     const QStringList before = schemaDump(p);
@@ -363,22 +365,22 @@ TEST_F(LibraryDatabaseTest, ReopeningAtVersion30RunsNoSchemaStatement)
     auto db = wait(openLibraryDatabase(p));
     EXPECT_FALSE(loggedContains(QStringLiteral("正在创建数据库")));
     EXPECT_FALSE(loggedContains(QStringLiteral("升级数据库")));
-    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：30")));
+    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：31")));
     EXPECT_EQ(schemaDump(p), before);
 }
 
-TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion30)
+TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion31)
 {
     const QString p = path(QStringLiteral("newer.db"));
     {
         DatabaseConnection c;
         c.open(p);
         c.executeScript(QStringLiteral("CREATE TABLE future (x)"));
-        c.setUserVersion(31);
+        c.setUserVersion(32);
     }
     const QStringList before = schemaDump(p);
     auto db = wait(openLibraryDatabase(p));
-    EXPECT_EQ(wait(db->userVersion()), 30);
+    EXPECT_EQ(wait(db->userVersion()), 31);
     db.reset();
     EXPECT_EQ(schemaDump(p), before);
 }
@@ -449,10 +451,11 @@ void fillOldFile(const QString &file, int version)
     Q_UNUSED(version)
 }
 
-TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion30Schema)
+TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion31Schema)
 {
     const QStringList expected = schemaDump(freshFile());
     const UpgradeCase cases[] = {
+        {30, true, true, true, true},
         {29, true, true, true, true},
         {28, true, true, true, true},
         {27, true, true, true, true},
@@ -488,27 +491,36 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion30Schema)
         const QString file = path(QStringLiteral("v%1.db").arg(k.version));
         buildOldLibraryFile(file, k.version);
         if (k.version >= 28) {
-            // As the releases of versions 28 and 29 wrote their files: with the list indexes,
-            // and at 29 the keyword index with positions.
+            // As the releases of versions 28 to 30 wrote their files: with the list indexes of
+            // their time, at 29 the keyword index of title, artist and album with positions,
+            // at 30 without.
             DatabaseConnection c;
             c.open(file);
             for (const LibraryIndex &index : libraryQueryIndexes())
-                c.executeScript(index.sql);
-            if (k.version == 29) {
-                QStringList schema = songSearchSchema();
-                schema.first().replace(QStringLiteral(", detail=none"), QString());
-                for (const QString &sql : schema)
-                    c.executeScript(sql);
+                if (!index.name.contains(QStringLiteral("year"))
+                    && !index.name.contains(QStringLiteral("suffix"))
+                    && !index.name.contains(QStringLiteral("starred")))
+                    c.executeScript(index.sql);
+            if (k.version >= 29) {
+                c.executeScript(
+                    QStringLiteral(
+                        "CREATE VIRTUAL TABLE song_search USING fts5(title, artist, album, "
+                        "content='song', tokenize='trigram'%1)")
+                        .arg(k.version == 30 ? QStringLiteral(", detail=none") : QString()));
+                c.executeScript(QStringLiteral(
+                    "CREATE TRIGGER song_search_insert AFTER INSERT ON song BEGIN INSERT INTO "
+                    "song_search (rowid, title, artist, album) VALUES (new.rowid, new.title, "
+                    "new.artist, new.album); END"));
             }
         }
         fillOldFile(file, k.version);
         logged.clear();
         auto db = wait(openLibraryDatabase(file));
         ASSERT_TRUE(db);
-        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 30").arg(k.version)));
+        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 31").arg(k.version)));
         db.reset();
         EXPECT_EQ(schemaDump(file), expected);
-        EXPECT_EQ(storedVersion(file), 30);
+        EXPECT_EQ(storedVersion(file), 31);
 
         DatabaseConnection c;
         c.open(file);

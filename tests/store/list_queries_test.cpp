@@ -374,7 +374,8 @@ TEST_F(ListQueriesTest, APageTotalFollowsWritesBetweenPages)
 }
 
 // What SQLite does with the lists a page shows: each sort walks its own index and sorts nothing,
-// a deep page skips index entries without reading their rows, a count reads an index only, and a
+// a deep page skips index entries without reading their rows, a count (of a decade, the
+// favourites or a file type too) reads an index only, and a
 // keyword search reads the table once instead of the section's rows out of order.
 TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
 {
@@ -428,10 +429,14 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
         {"deep page", std::nullopt, SortType::nameAsc, 901, "index_song_section_title_alpha"},
         {"decade", f(FilterType::decade, DecadeRange::ofDecade(1990)), SortType::addTimeDesc, 1,
             "index_song_section_create_time"},
+        {"decade by title", f(FilterType::decade, DecadeRange::ofDecade(1990)), SortType::nameAsc,
+            2, "index_song_section_title_alpha"},
         {"favourites", f(FilterType::favorite), SortType::addTimeDesc, 1,
             "index_song_section_create_time"},
+        {"favourites by title", f(FilterType::favorite), SortType::nameAsc, 3,
+            "index_song_starred_title_alpha"},
         {"file type", f(FilterType::fileType, QStringLiteral("flac")), SortType::nameAsc, 1,
-            "index_song_section_title_alpha"},
+            "index_song_section_suffix_title_alpha"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,11 +463,13 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
                         && step.detail.contains(QStringLiteral(">?")));
             }
             EXPECT_TRUE(walksFromTheRow) << text(after);
-            // The rows after a page are counted from the same index, from that row on.
+            // The rows after a page are counted from the same index, from that row on, or
+            // (a filtered list) in one index alone.
             const QString counted
                 = QString::fromStdString(text(plan(statements.countAfter, params)));
             EXPECT_TRUE(
-                counted.contains(QLatin1String(c.index)) && counted.contains(QStringLiteral(">?")))
+                (counted.contains(QLatin1String(c.index)) && counted.contains(QStringLiteral(">?")))
+                || (c.extra && counted.contains(QStringLiteral("COVERING INDEX"))))
                 << counted.toStdString();
             EXPECT_FALSE(counted.contains(QStringLiteral("SCAN a"))) << counted.toStdString();
         }
@@ -480,12 +487,10 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
                 EXPECT_TRUE(step.detail.contains(QStringLiteral("COVERING INDEX"))) << text(steps);
         }
         EXPECT_TRUE(walksIndex) << text(steps);
-        if (!c.extra) {
-            const QList<Step> count = plan(statements.count, statements.params);
-            EXPECT_TRUE(
-                QString::fromStdString(text(count)).contains(QStringLiteral("COVERING INDEX")))
-                << text(count);
-        }
+        // A count, of a filtered list too, reads one index alone.
+        const QList<Step> count = plan(statements.count, statements.params);
+        EXPECT_TRUE(QString::fromStdString(text(count)).contains(QStringLiteral("COVERING INDEX")))
+            << text(count);
     }
 
     // A keyword of three characters or more is looked up in the keyword index and reads only
@@ -573,6 +578,63 @@ TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
             = k.section ? std::optional<QString>(QLatin1String(k.section)) : std::nullopt;
         EXPECT_EQ(ids(wait(searchStoredSongs(keyword, section, QStringLiteral("srv")))), k.expected)
             << k.keyword << " " << (k.section ? k.section : "");
+    }
+}
+
+// The songs page's keyword filter (title, album, artist, album artist; A to Z case-blind) gives
+// the plain query's rows and totals through the keyword index, and without it while the index
+// is stopped; a short keyword reads the rows alone.
+TEST_F(ListQueriesTest, KeywordFilterPagesMatchAPlainQuery)
+{
+    SongRecord byBand = fixtureSong(kSongs[3]);
+    byBand.albumArtists = {QStringLiteral("The Band Of Ann")};
+    SongRecord chinese = fixtureSong(kSongs[4]);
+    chinese.title = QStringLiteral("夜空中最亮的星");
+    chinese.album = QStringLiteral("后来");
+    computeSongRecordSortKeys(chinese);
+    wait(saveSongRecords({byBand, chinese}));
+    const char *const keywords[]
+        = {"alpha", "ALP", "artist 1", "band of", "50%", "ue", "e", "后来", "最亮的星", "a_x"};
+    auto plain = [this](const QString &keyword) {
+        QString p = keyword.toLower();
+        p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        p.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        p.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        p = QLatin1Char('%') + p + QLatin1Char('%');
+        QStringList out;
+        const QString sql = QStringLiteral(
+            "select item_id from song where lower(title) like ?1 escape '\\' or lower(album) like "
+            "?1 escape '\\' or lower(artist) like ?1 escape '\\' or lower(album_artist) like ?1 "
+            "escape '\\' order by title_alpha, rowid");
+        for (const SqlRow &row : wait(db->query(sql, {p})))
+            out << row.value(0).toString();
+        return out;
+    };
+    for (const bool stopped : {false, true}) {
+        if (stopped)
+            wait(db->run([](DatabaseConnection &c) { stopSongSearch(c); }));
+        for (const char *k : keywords) {
+            const QString keyword = QString::fromUtf8(k);
+            const QStringList expected = plain(keyword);
+            const QList<ListFilter> filters{f(FilterType::keyword, keyword)};
+            QStringList paged;
+            for (qint64 page = 1; page <= 4; ++page) {
+                const PagedResult<SongRecord> result
+                    = wait(querySongPage(filters, page, 2, {SortType::nameAsc}));
+                EXPECT_EQ(result.total, expected.size()) << k << " stopped " << stopped;
+                paged += ids(result.items);
+            }
+            EXPECT_EQ(paged, expected.mid(0, 8)) << k << " stopped " << stopped;
+        }
+    }
+    // Through the index when it is current and the keyword long enough.
+    for (const auto &[keyword, indexed] :
+        {std::pair{"band of", true}, std::pair{"后来", false}, std::pair{"ue", false}}) {
+        const SongPageStatements statements
+            = songPageStatements({f(FilterType::keyword, QString::fromUtf8(keyword))}, 1, 2,
+                {SortType::nameAsc}, MusicServerType::subsonic, true);
+        EXPECT_EQ(statements.count.contains(QStringLiteral("song_search match")), indexed)
+            << keyword;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 
 namespace {
 const QString kTag = QStringLiteral("SyncServerDataRepository");
@@ -418,6 +419,8 @@ QCoro::Task<void> settleWrite(
 // Songs are written in transactions of at least this many (whole pages; two pairs of Subsonic
 // pages): fewer, larger commits, each index page written once per commit.
 constexpr qsizetype kSongsPerCommit = 2000;
+// Pairs of song pages in flight at once: one is answered while the one before is read.
+constexpr qsizetype kPairsInFlight = 2;
 // Albums received while a write runs wait for the next one, up to this many; then the loop
 // waits for the write, so a large library is not held in memory whole.
 constexpr qsizetype kAlbumsInHand = 4000;
@@ -472,20 +475,25 @@ QCoro::Task<bool> SyncServerDataRepository::readSongPages(
     // fetch asked for ahead may still run when the loop has ended, until it is awaited below.
     auto guard = std::make_shared<PagingGuard>(
         run->serverCount > 0 ? 2 * run->serverCount + 20 * run->pageSize : kUnboundedItems);
-    // The next pair of pages is asked for before the songs in hand are written: the server
-    // answers while the database writes. The songs go in whole pages, in page order, so every
-    // commit ends at a page boundary that a later run resumes after; what was received before
-    // a failed or cancelled fetch is written too.
-    std::optional<QCoro::Task<SongPages>> ahead = fetchSongPages(run, page, *guard);
+    // The next pairs of pages are asked for before the songs in hand are read and written: the
+    // server answers one pair while the pair before is read and the one before that is
+    // written. The songs go in whole pages, in page order, so every commit ends at a page
+    // boundary that a later run resumes after; what was received before a failed or cancelled
+    // fetch is written too.
+    std::deque<QCoro::Task<SongPages>> ahead;
+    ahead.push_back(fetchSongPages(run, page, *guard));
+    qint64 nextAsked = page + 2; // the first page of the next pair to ask for
+    const qint64 lastCountedPage
+        = run->serverCount > 0 ? (run->serverCount + run->pageSize - 1) / run->pageSize : 0;
     // The write in flight: the next pages are fetched and read while the database writes the
     // ones before. Writes run one after another, in page order.
     std::optional<QCoro::Task<void>> writing;
     QList<Song> pending;
     std::exception_ptr failure;
     std::exception_ptr fetchFailure;
-    while (ahead) {
-        QCoro::Task<SongPages> next = std::move(*ahead);
-        ahead.reset();
+    while (!ahead.empty()) {
+        QCoro::Task<SongPages> next = std::move(ahead.front());
+        ahead.pop_front();
         std::optional<SongPages> pages;
         try {
             pages = co_await std::move(next);
@@ -499,8 +507,17 @@ QCoro::Task<bool> SyncServerDataRepository::readSongPages(
             exhausted = true;
             break;
         }
-        if (more && isActive(*run))
-            ahead = fetchSongPages(run, page + 2, *guard);
+        // The pair after this one, as the server says there is more; and while the count the
+        // server gave has pages left, the pair after that too.
+        if (more && isActive(*run) && ahead.empty()) {
+            ahead.push_back(fetchSongPages(run, nextAsked, *guard));
+            nextAsked += 2;
+        }
+        while (more && isActive(*run) && qsizetype(ahead.size()) < kPairsInFlight
+            && nextAsked <= lastCountedPage) {
+            ahead.push_back(fetchSongPages(run, nextAsked, *guard));
+            nextAsked += 2;
+        }
         pending.append(std::move(pages->first));
         run->report(
             AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
@@ -519,6 +536,22 @@ QCoro::Task<bool> SyncServerDataRepository::readSongPages(
         page += 2;
     }
     co_await settleWrite(writing, failure);
+    // The pages asked for ahead, in page order: a cancelled run still writes the pairs that
+    // arrive within the grace, up to the first that does not; after a failure, and past the
+    // end of the list, they are dropped.
+    bool keepLate = !failure && !fetchFailure && !exhausted;
+    while (!ahead.empty()) {
+        QCoro::Task<SongPages> next = std::move(ahead.front());
+        ahead.pop_front();
+        std::optional<SongPages> late;
+        try {
+            late = co_await std::move(next);
+        } catch (...) {
+        }
+        keepLate = keepLate && late;
+        if (keepLate)
+            pending.append(std::move(late->first));
+    }
     if (fetchFailure) {
         // What was received before the failed fetch is kept.
         if (!failure && !pending.isEmpty())
@@ -526,20 +559,6 @@ QCoro::Task<bool> SyncServerDataRepository::readSongPages(
         if (failure)
             std::rethrow_exception(failure);
         std::rethrow_exception(fetchFailure);
-    }
-    if (ahead) {
-        // The pages asked for ahead: a cancelled run still writes a pair that arrives within
-        // the grace, as it did before pages were asked for ahead; after a failure they are
-        // dropped.
-        QCoro::Task<SongPages> next = std::move(*ahead);
-        ahead.reset();
-        std::optional<SongPages> late;
-        try {
-            late = co_await std::move(next);
-        } catch (...) {
-        }
-        if (!failure && late)
-            pending.append(std::move(late->first));
     }
     if (!failure && !pending.isEmpty())
         co_await saveSyncedSongs(run->db, pending, syncId);

@@ -131,11 +131,14 @@ QCoro::Task<void> resumeKeywordIndex(std::shared_ptr<Database> db)
 QCoro::Task<qint64> countLocalSongs(
     std::shared_ptr<Database> db, QString serverId, QString sectionId)
 {
-    const QString sql
-        = QStringLiteral("select count(*) a from song where server_id = ? and section_id = ?");
-    const QVariantList params{serverId, sectionId};
-    const std::optional<SqlRow> row = co_await db->queryFirst(sql, params);
-    co_return row ? row->value(QStringLiteral("a")).toLongLong() : 0;
+    // Kept between runs while no song row comes or goes: a run that finds nothing to do
+    // counts a large library once.
+    auto job = [serverId, sectionId](DatabaseConnection &c) {
+        const QString sql
+            = QStringLiteral("select count(*) a from song where server_id = ? and section_id = ?");
+        return c.cachedCount(sql, {serverId, sectionId});
+    };
+    co_return co_await db->run(job);
 }
 
 QCoro::Task<qint64> deleteRowsTheRunDidNotSee(std::shared_ptr<Database> db, QString syncId,

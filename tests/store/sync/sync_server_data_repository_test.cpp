@@ -590,8 +590,9 @@ TEST_F(SyncFixture, ALaterRunAsksTheServerForItsCurrentCount)
     EXPECT_TRUE(log.contains(QStringLiteral("the stored one is used")));
 }
 
-// The next pair of pages is asked for before the songs in hand are written, never more than two
-// pages at a time; the songs go in batches of whole pages, in page order.
+// The next pairs of pages are asked for before the songs in hand are read and written, never
+// more than two pairs at a time, and never a second pair past the count the server gave; the
+// songs go in batches of whole pages, in page order.
 TEST_F(SyncFixture, TheNextPagesAreAskedForWhileThePagesBeforeAreWritten)
 {
     serve(MusicServerType::subsonic, 3300);
@@ -608,10 +609,10 @@ TEST_F(SyncFixture, TheNextPagesAreAskedForWhileThePagesBeforeAreWritten)
     };
     EXPECT_EQ(run(), SyncOutcome::completed);
     EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
-    EXPECT_EQ(service->maxInFlight, 2);
-    // Pages 5+6 are asked for before pages 1 to 4 are stored; 7+8 as soon as 5+6 arrive,
-    // while pages 1 to 4 may still be written: a write never waits for its pages to be asked
-    // for, and what the store holds is whole pages.
+    EXPECT_EQ(service->maxInFlight, 4);
+    // Pages 3+4 and 5+6 are asked for as soon as 1+2 arrive, before pages 1 to 4 are stored;
+    // 7+8 as soon as 3+4 arrive, while pages 1 to 4 may still be written: a write never waits
+    // for its pages to be asked for, and what the store holds is whole pages.
     ASSERT_EQ(storedWhenAsked.size(), 4);
     EXPECT_EQ(storedWhenAsked.mid(0, 3), (QList<qint64>{0, 0, 0}));
     EXPECT_TRUE(storedWhenAsked.at(3) == 0 || storedWhenAsked.at(3) == 2000)
