@@ -6,6 +6,7 @@
 #include "pages/library/albums/albums_page_controller.h"
 #include "pages/library/albums/albums_page_rules.h"
 #include "shell/route_table.h"
+#include "shell/router.h"
 #include "shell/theme.h"
 #include "store/music_service_ext.h"
 #include "store/tables/album_table.h"
@@ -81,6 +82,7 @@ protected:
         return list;
     }
     Registered<Theme> theme{nullptr};
+    Registered<Router> router{nullptr};
 };
 
 } // namespace
@@ -340,7 +342,7 @@ TEST_F(AlbumsPageTest, TheAlbumMenuFavouriteWaitsForTheServer)
 
 TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
 {
-    for (const char *language : {"en", "zhCn"}) {
+    for (const char *language : {"en", "zhCn", "zhHant", "es"}) {
         SCOPED_TRACE(language);
         installAppTranslation(QString::fromLatin1(language));
         QmlHarness qml;
@@ -372,6 +374,26 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
         EXPECT_GT(built, 8);
         EXPECT_LE(built, bound);
         qml.screenshot(QStringLiteral("albums_") + QString::fromLatin1(language));
+        // A secondary click shows the album's menu; a click opens its songs page.
+        QQuickItem *tile = findItems(grid, QStringLiteral("albumTile")).value(0);
+        ASSERT_NE(tile, nullptr);
+        const QPoint centre = tile->mapToScene(QPointF(50, 50)).toPoint();
+        QTest::mouseClick(&qml.window, Qt::RightButton, Qt::NoModifier, centre);
+        QQuickItem *region = tile->childItems().value(0);
+        ASSERT_NE(region, nullptr);
+        ASSERT_TRUE(settleAlbums([&] { return region->property("menuOpen").toBool(); }));
+        qml.screenshot(QStringLiteral("albums_menu_") + QString::fromLatin1(language));
+        QTest::keyClick(&qml.window, Qt::Key_Escape);
+        ASSERT_TRUE(settleAlbums([&] { return !region->property("menuOpen").toBool(); }));
+        const int row = tile->property("index").toInt();
+        QTest::mouseClick(&qml.window, Qt::LeftButton, Qt::NoModifier, centre);
+        ASSERT_TRUE(settleAlbums(
+            [&] { return router.get().currentMap().value("name").toString() == u"songs"; }));
+        const QVariantMap info
+            = router.get().currentMap().value("arguments").toMap().value("pageInfo").toMap();
+        EXPECT_EQ(info.value("type").toString(), u"album");
+        EXPECT_EQ(info.value("id").toString(), controller->albums().at(row).album.id);
+        router.get().pop();
         // Scrolled to the end: the next page comes; the tiles built stay bounded.
         grid->setProperty("contentY", grid->property("contentHeight").toDouble());
         ASSERT_TRUE(settleAlbums([&] { return controller->count() == 200; }))
