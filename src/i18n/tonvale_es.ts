@@ -2,6 +2,76 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AlbumsPage</name>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>Unknown Genre</source>
+        <translation>Unknown Genre</translation>
+    </message>
+    <message>
+        <source>Search Album/Artist</source>
+        <translation>Buscar álbum/artista</translation>
+    </message>
+    <message>
+        <source>Sort Method</source>
+        <translation>Orden</translation>
+    </message>
+    <message>
+        <source>Please Select Sorting Method</source>
+        <translation>Seleccionar orden</translation>
+    </message>
+    <message>
+        <source>Sort by Release Date</source>
+        <translation>Ordenar por fecha</translation>
+    </message>
+    <message>
+        <source>Sort by Release Date Descending</source>
+        <translation>Fecha descendente</translation>
+    </message>
+    <message>
+        <source>Filter by Album Type</source>
+        <translation>Filtrar por tipo de álbum</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>En vivo</translation>
+    </message>
+    <message>
+        <source>Single &amp; EP</source>
+        <translation>Sencillos y EP</translation>
+    </message>
+    <message>
+        <source>Compilation</source>
+        <translation>Compilación</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Add to Queue</source>
+        <translation>Añadir a la cola</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+</context>
+<context>
+    <name>AlbumsPageRules</name>
+    <message>
+        <source>Filter by Album Type</source>
+        <translation type="unfinished">Filtrar por tipo de álbum</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished">Desconocido</translation>
+    </message>
+</context>
+<context>
     <name>AppMenuBar</name>
     <message>
         <source>Tonvale</source>

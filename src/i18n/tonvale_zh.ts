@@ -2,6 +2,76 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AlbumsPage</name>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Unknown Genre</source>
+        <translation>Unknown Genre</translation>
+    </message>
+    <message>
+        <source>Search Album/Artist</source>
+        <translation>搜索专辑/歌手</translation>
+    </message>
+    <message>
+        <source>Sort Method</source>
+        <translation>排序方式</translation>
+    </message>
+    <message>
+        <source>Please Select Sorting Method</source>
+        <translation>请选择排序方式</translation>
+    </message>
+    <message>
+        <source>Sort by Release Date</source>
+        <translation>按发行时间排序</translation>
+    </message>
+    <message>
+        <source>Sort by Release Date Descending</source>
+        <translation>按发行时间倒序</translation>
+    </message>
+    <message>
+        <source>Filter by Album Type</source>
+        <translation>按专辑类型筛选</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>现场</translation>
+    </message>
+    <message>
+        <source>Single &amp; EP</source>
+        <translation>单曲和 EP</translation>
+    </message>
+    <message>
+        <source>Compilation</source>
+        <translation>合集</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Add to Queue</source>
+        <translation>添加到播放队列</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+</context>
+<context>
+    <name>AlbumsPageRules</name>
+    <message>
+        <source>Filter by Album Type</source>
+        <translation type="unfinished">按专辑类型筛选</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished">未知</translation>
+    </message>
+</context>
+<context>
     <name>AppMenuBar</name>
     <message>
         <source>Tonvale</source>

@@ -2,6 +2,76 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AlbumsPage</name>
+    <message>
+        <source>Album</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Unknown Genre</source>
+        <translation>Unknown Genre</translation>
+    </message>
+    <message>
+        <source>Search Album/Artist</source>
+        <translation>搜索專輯/歌手</translation>
+    </message>
+    <message>
+        <source>Sort Method</source>
+        <translation>排序方式</translation>
+    </message>
+    <message>
+        <source>Please Select Sorting Method</source>
+        <translation>請選擇排序方式</translation>
+    </message>
+    <message>
+        <source>Sort by Release Date</source>
+        <translation>按發行時間排序</translation>
+    </message>
+    <message>
+        <source>Sort by Release Date Descending</source>
+        <translation>按發行時間倒序</translation>
+    </message>
+    <message>
+        <source>Filter by Album Type</source>
+        <translation>按專輯類型篩選</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>現場</translation>
+    </message>
+    <message>
+        <source>Single &amp; EP</source>
+        <translation>單曲和 EP</translation>
+    </message>
+    <message>
+        <source>Compilation</source>
+        <translation>合輯</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Add to Queue</source>
+        <translation>添加到播放隊列</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+</context>
+<context>
+    <name>AlbumsPageRules</name>
+    <message>
+        <source>Filter by Album Type</source>
+        <translation type="unfinished">按專輯類型篩選</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation type="unfinished">未知</translation>
+    </message>
+</context>
+<context>
     <name>AppMenuBar</name>
     <message>
         <source>Tonvale</source>

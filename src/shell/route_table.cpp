@@ -102,6 +102,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("UrlViewerPage");
         else if (def.path == QLatin1String("/songs"))
             def.page = QStringLiteral("library/SongListPage");
+        else if (def.path == QLatin1String("/albums"))
+            def.page = QStringLiteral("library/AlbumsPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

@@ -422,6 +422,11 @@ QCoro::Task<PagedResult<AlbumRecord>> MusicServiceExt::albumsExt(Service service
         if (answer)
             co_return *answer;
     }
+    // The store knows no genres: its answer would be every album of the library.
+    for (const ListFilter &f : filters) {
+        if (f.type == FilterType::genre)
+            throw std::runtime_error("albums of a genre are not in the store");
+    }
     const std::optional<QString> section = sectionKey(*service);
     if (sorts.contains(SortType::playTimeDesc) || sorts.contains(SortType::playCountDesc)) {
         QList<AlbumRecord> albums;

@@ -45,6 +45,7 @@ struct MusicServiceExt
     // `sorts` must not be empty (std::invalid_argument before anything is asked).
     static QCoro::Task<PagedResult<SongRecord>> songsInPlaylist(Service service, QString playlistId,
         QString playlistName, qint64 limit, QList<SortType> sorts, qint64 page = 1);
+    // The store cannot answer for a genre filter: that fails (not every album of the library).
     static QCoro::Task<PagedResult<AlbumRecord>> albumsExt(Service service,
         QList<ListFilter> filters = {}, bool force = false, qint64 page = 1,
         QList<SortType> sorts = {SortType::addTimeDesc}, qint64 size = 20);

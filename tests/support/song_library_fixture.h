@@ -33,7 +33,7 @@ public:
     QCoro::Task<bool> connect(std::optional<QString>) override { co_return true; }
     QCoro::Task<bool> star(ItemTarget target) override
     {
-        calls << QStringLiteral("star ") + target.id.value_or(QString());
+        calls << QStringLiteral("star ") + target.id.value_or(target.albumId.value_or(QString()));
         const bool taken = answer();
         if (taken && album && album->id == target.id)
             album->starred = QDateTime::currentDateTime();
@@ -41,7 +41,7 @@ public:
     }
     QCoro::Task<bool> unstar(ItemTarget target) override
     {
-        calls << QStringLiteral("unstar ") + target.id.value_or(QString());
+        calls << QStringLiteral("unstar ") + target.id.value_or(target.albumId.value_or(QString()));
         co_return answer();
     }
     QCoro::Task<bool> setRating(int rating, ItemTarget target) override
