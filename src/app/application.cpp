@@ -153,8 +153,8 @@ void Application::createRootView()
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
     // With no server set up, the sidebar's entries raise the connect page: the login page.
-    QObject::connect(
-        m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(), [this] {
+    QObject::connect(m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(),
+        [this] {
             if (!m_sidebar->connectPageShown())
                 return;
             m_sidebar->setConnectPageShown(false);
