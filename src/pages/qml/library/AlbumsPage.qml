@@ -103,10 +103,14 @@ PageFrame {
         function nearEnd() {
             return contentHeight > 0 && contentY + height + 50 >= originY + contentHeight;
         }
-        onContentYChanged: {
-            if (controller.hasMore && !controller.loading && controller.count > 0 && nearEnd())
+        // After a failed page only the footer's retry asks again.
+        function loadMoreWhenNearEnd() {
+            if (controller.hasMore && !controller.loading && controller.count > 0
+                    && !SongRowActions.footerError(controller.status) && nearEnd())
                 controller.loadMore();
         }
+        onContentYChanged: loadMoreWhenNearEnd()
+        onContentHeightChanged: loadMoreWhenNearEnd()
 
         header: Item {
             width: grid.width - 16
