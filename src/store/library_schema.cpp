@@ -131,8 +131,8 @@ const std::vector<LibraryIndex> &libraryIndexes()
 const std::vector<LibraryIndex> &libraryQueryIndexes()
 {
     static const std::vector<LibraryIndex> indexes = {
-        // The indexes of the list queries: a page of one server and section in add-time or
-        // name order, the songs of an album, a folder or a playlist, the day's
+        // The indexes of the list queries: a page of songs or albums of one server and section
+        // in add-time or name order, the songs of an album, a folder or a playlist, the day's
         // recommendations. A file opened at any version gets the ones it lacks.
         queryIndex("index_song_section_create_time", "song", "server_id, section_id, create_time"),
         queryIndex("index_song_section_title_alpha", "song", "server_id, section_id, title_alpha"),
@@ -157,6 +157,8 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
             "starred IS NOT NULL"),
         queryIndex("index_song_starred_create_time", "song",
             "server_id, section_id, create_time, starred", "starred IS NOT NULL"),
+        queryIndex(
+            "index_album_section_title_alpha", "album", "server_id, section_id, title_alpha"),
     };
     return indexes;
 }

@@ -338,6 +338,36 @@ TEST_F(AlbumsPageTest, TheAlbumMenuFavouriteWaitsForTheServer)
     EXPECT_TRUE(stored->album.starred) << "the store follows";
 }
 
+TEST_F(AlbumsPageTest, TheMenuDownloadsTheWholeAlbumAndTheAlbumTypeDialogFilters)
+{
+    AlbumsPageController page;
+    // "Album A" of the song library: its twelve songs are the album's.
+    Album album = albumOf(1);
+    album.id = QStringLiteral("al1");
+    album.title = QStringLiteral("Album A");
+    auto downloading = start(page.downloadAlbum(AlbumRecord::fromAlbum(album)));
+    ASSERT_TRUE(settleAlbums([&] { return downloading->done && dialogs->hasContent(); }));
+    EXPECT_EQ(dialogs->content()->view, u"DownloadDialog");
+    EXPECT_EQ(dialogs->contentProperties().value("songs").value<QList<SongRecord>>().size(), 12);
+    dialogs->close(QVariant());
+    timers.fireAll();
+
+    // The album-type dialog: its options, a disabled one refused, a chosen one applied.
+    wait(page.reloadNow());
+    auto filtering = start(page.showFilterDialog(AlbumsPageRules::FilterItem::albumType));
+    ASSERT_TRUE(settleAlbums([&] { return dialogs->hasContent(); }));
+    EXPECT_EQ(dialogs->contentProperties().value("title").toString(), u"Filter by Album Type");
+    const QVariantList options = dialogs->contentProperties().value("options").toList();
+    ASSERT_EQ(options.size(), 3);
+    EXPECT_EQ(options.at(1).toMap().value("label").toString(), u"Single & EP");
+    dialogs->close(QVariantMap{{"index", 2}, {"value", 2}}); // "Compilation"
+    ASSERT_TRUE(settleAlbums([&] { return filtering->done; }));
+    ASSERT_TRUE(settleAlbums([&] { return !page.loading() && page.count() == 1; }));
+    EXPECT_EQ(page.albums().first().album.id, u"al007");
+    EXPECT_TRUE(page.hasFilter());
+    timers.fireAll();
+}
+
 // ---- The page loaded for real ----
 
 TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
@@ -394,6 +424,32 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
         EXPECT_EQ(info.value("type").toString(), u"album");
         EXPECT_EQ(info.value("id").toString(), controller->albums().at(row).album.id);
         router.get().pop();
+        if (QLatin1String(language) == "en") {
+            // The "Sort Method" menu: the current order checked and not offered again.
+            QQuickItem *sortButton = findItem(page, QStringLiteral("sortMethodButton"));
+            ASSERT_NE(sortButton, nullptr);
+            const QPoint at
+                = sortButton->mapToScene(QPointF(sortButton->width() / 2, sortButton->height() / 2))
+                      .toPoint();
+            QTest::mouseClick(&qml.window, Qt::LeftButton, Qt::NoModifier, at);
+            QObject *menu = page->findChild<QObject *>(QStringLiteral("sortMenu"));
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(settleAlbums([&] { return menu->property("opened").toBool(); }));
+            QTest::qWait(100);
+            qml.screenshot(QStringLiteral("albums_sort_menu"));
+            QQuickItem *byName = nullptr;
+            for (QQuickItem *item :
+                findItems(qml.window.contentItem(), QStringLiteral("sortMenuItem")))
+                if (item->property("text").toString() == u"Sort by Album Name")
+                    byName = item;
+            ASSERT_NE(byName, nullptr);
+            QMetaObject::invokeMethod(byName, "triggered");
+            EXPECT_EQ(parts.settings().sort.albumSortType, SortType::nameAsc);
+            ASSERT_TRUE(settleAlbums([&] {
+                return !controller->loading() && controller->albums().first().album.id == u"al000";
+            }));
+            parts.settings().sort.albumSortType = SortType::addTimeDesc;
+        }
         // Scrolled to the end: the next page comes; the tiles built stay bounded.
         grid->setProperty("contentY", grid->property("contentHeight").toDouble());
         ASSERT_TRUE(settleAlbums([&] { return controller->count() == 200; }))

@@ -74,7 +74,8 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion31)
     for (const SqlRow &row : rows)
         names << row.value(0).toString() + QLatin1Char(':') + row.value(1).toString();
     EXPECT_EQ(names,
-        (QStringList{"index:index_album_section_create_time", "index:index_album_server_id_item_id",
+        (QStringList{"index:index_album_section_create_time",
+            "index:index_album_section_title_alpha", "index:index_album_server_id_item_id",
             "index:index_artist_server_id_item_id", "index:index_local_song_recommend_date",
             "index:index_relation_list", "index:index_relation_song", "index:index_song_album_id",
             "index:index_song_folder_id", "index:index_song_section_create_time",

@@ -33,7 +33,11 @@ PageFrame {
             palette.windowText: Theme.primary
             palette.buttonText: Theme.primary
             text: qsTr("Sort Method")
-            onClicked: sortMenu.popup(sortButton, 0, sortButton.height)
+            // Opened on the page (not on the button) so that the items keep the page's colours.
+            onClicked: {
+                const at = sortButton.mapToItem(page, 0, sortButton.height);
+                sortMenu.popup(page, at.x, at.y);
+            }
         }
     ]
 
@@ -46,6 +50,7 @@ PageFrame {
     Menu {
         id: sortMenu
         objectName: "sortMenu"
+        width: 300
         MenuItem {
             objectName: "sortMenuTitle"
             text: qsTr("Please Select Sorting Method")
@@ -103,10 +108,14 @@ PageFrame {
         function nearEnd() {
             return contentHeight > 0 && contentY + height + 50 >= originY + contentHeight;
         }
-        onContentYChanged: {
-            if (controller.hasMore && !controller.loading && controller.count > 0 && nearEnd())
+        // After a failed page only the footer's retry asks again.
+        function loadMoreWhenNearEnd() {
+            if (controller.hasMore && !controller.loading && controller.count > 0
+                    && !SongRowActions.footerError(controller.status) && nearEnd())
                 controller.loadMore();
         }
+        onContentYChanged: loadMoreWhenNearEnd()
+        onContentHeightChanged: loadMoreWhenNearEnd()
 
         header: Item {
             width: grid.width - 16
