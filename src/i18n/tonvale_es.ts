@@ -64,11 +64,11 @@
     <name>AlbumsPageRules</name>
     <message>
         <source>Filter by Album Type</source>
-        <translation type="unfinished">Filtrar por tipo de álbum</translation>
+        <translation>Filtrar por tipo de álbum</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished">Desconocido</translation>
+        <translation>Desconocido</translation>
     </message>
 </context>
 <context>

@@ -64,11 +64,11 @@
     <name>AlbumsPageRules</name>
     <message>
         <source>Filter by Album Type</source>
-        <translation type="unfinished">按专辑类型筛选</translation>
+        <translation>按专辑类型筛选</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished">未知</translation>
+        <translation>未知</translation>
     </message>
 </context>
 <context>
