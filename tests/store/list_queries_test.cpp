@@ -639,10 +639,26 @@ TEST_F(ListQueriesTest, KeywordFilterPagesMatchAPlainQuery)
     for (const auto &[keyword, indexed] :
         {std::pair{"band of", true}, std::pair{"后来", false}, std::pair{"ue", false}}) {
         const SongPageStatements statements
-            = songPageStatements({f(FilterType::keyword, QString::fromUtf8(keyword))}, 1, 2,
-                {SortType::nameAsc}, MusicServerType::subsonic, true);
+            = songPageStatements({f(FilterType::serverId, QStringLiteral("srv")),
+                                     f(FilterType::sectionId, QStringLiteral("default")),
+                                     f(FilterType::keyword, QString::fromUtf8(keyword))},
+                1, 2, {SortType::nameAsc}, MusicServerType::subsonic, true);
         EXPECT_EQ(statements.count.contains(QStringLiteral("song_search match")), indexed)
             << keyword;
+        if (indexed) {
+            // The rows the index proposes are read by their row ids, not by walking the
+            // section in title order.
+            const QList<SqlRow> steps = wait(db->query(
+                QStringLiteral("EXPLAIN QUERY PLAN ") + statements.rows, statements.params));
+            QStringList details;
+            for (const SqlRow &row : steps)
+                details << row.value(3).toString();
+            const QString all = details.join(QStringLiteral(" | "));
+            EXPECT_TRUE(all.contains(QStringLiteral("SEARCH a USING INTEGER PRIMARY KEY")))
+                << all.toStdString();
+            EXPECT_FALSE(all.contains(QStringLiteral("index_song_section_title_alpha")))
+                << all.toStdString();
+        }
     }
 }
 
