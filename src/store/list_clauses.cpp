@@ -139,7 +139,11 @@ QString keywordIndexTerms(const QString &keyword)
 std::optional<SqlClause> songFilterClause(
     const QList<ListFilter> &filters, MusicServerType scale, bool keywordIndex)
 {
-    return buildClause(filters, [scale, keywordIndex](const ListFilter &f) -> Condition {
+    // An album's songs are found by the album's index: the server and section only check
+    // them (the "+" keeps the planner off the section's indexes, which would walk the whole
+    // section).
+    const QString checked = hasFilter(filters, FilterType::album) ? QStringLiteral("+") : QString();
+    return buildClause(filters, [scale, keywordIndex, checked](const ListFilter &f) -> Condition {
         switch (f.type) {
         case FilterType::keyword: {
             const QString p = keywordPattern(f);
@@ -182,9 +186,9 @@ std::optional<SqlClause> songFilterClause(
         case FilterType::maxDuration:
             return {QStringLiteral("a.duration <= ?"), {textValue(f)}};
         case FilterType::serverId:
-            return {QStringLiteral("a.server_id = ?"), {textValue(f)}};
+            return {checked + QStringLiteral("a.server_id = ?"), {textValue(f)}};
         case FilterType::sectionId:
-            return {QStringLiteral("a.section_id = ?"), {textValue(f)}};
+            return {checked + QStringLiteral("a.section_id = ?"), {textValue(f)}};
         case FilterType::notPlayed:
             return {QStringLiteral("a.play_count = 0"), {}};
         default:

@@ -125,10 +125,16 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
             QStringLiteral("+a.year >= ? AND +a.year <= ?"));
         return condition;
     };
+    // The rows a keyword index proposes are few: they are read by their row ids and sorted,
+    // instead of walking the sort's index through the whole section for them (the "+" keeps
+    // the order off that index).
+    QString picked = ordered;
+    if (clause && clause->first.contains(QStringLiteral("song_search match")))
+        picked.replace(QStringLiteral("a."), QStringLiteral("+a."));
     auto rowsOf = [&](const QString &condition, const QString &limit) -> QString {
         return QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
             + QStringLiteral(", k.page_row from (select a.rowid page_row from song a")
-            + walked(condition) + QStringLiteral(" order by ") + ordered + limit
+            + walked(condition) + QStringLiteral(" order by ") + picked + limit
             + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
                              "a._id = b._id order by ")
             + ordered;

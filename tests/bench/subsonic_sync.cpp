@@ -1,15 +1,15 @@
-// Library sync through the real Subsonic client: a loopback HTTP server on its own thread answers
-// Subsonic XML pages (search3 pages of 500 songs with Chinese and Latin titles and creation
-// dates, the album list, the artist index, the scan count) for a generated library of 100,000
-// songs. Reported: wall time, peak memory of the process and the requests the server answered.
-// Goals on 2 cores (taskset -c 0,1, release build): the first sync under 5 s and at most 3 times
-// the time of fetching the same song pages alone (BM_FetchSongPagesOnly), peak memory under
-// 150 MB, a sync without change under 50 ms. The CPU column is the whole process's (every thread,
-// the server's included): on a shared machine it tells the work apart from the waiting. `--benchmark_filter=.*/300000` checks that the
-// first sync stays linear at 300,000 songs.
+// Library sync through the real Subsonic client against a Subsonic server in a process of its
+// own (this program started again with "--serve"), on loopback with Nagle's algorithm off and a
+// latency per answer as a real server has (a few milliseconds: the second argument): search3
+// pages of 500 songs with Chinese and Latin titles and creation dates, the album list, the artist
+// index, the scan count, for a generated library of 100,000 songs or more. Reported: wall time,
+// peak memory of the client process and the requests the server answered. Goals on 2 cores
+// (taskset -c 0,1, release build; the server runs on the same cores): the first sync of 100,000
+// songs under 3 s and of 1,000,000 under 30 s, peak memory under 150 MB, a sync without change
+// under 20 ms at 1,000,000 songs. The CPU column is the client process's (every thread).
 #include "bench/sync_bench_library.h"
-#include "core/util/utils.h"
 #include "core/http/http_request_client.h"
+#include "core/util/utils.h"
 #include "service/subsonic/subsonic_interceptor.h"
 #include "service/subsonic/subsonic_service.h"
 #include "support/test_http_server.h"
@@ -17,11 +17,16 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -137,8 +142,9 @@ private:
 class SubsonicLibraryServer
 {
 public:
-    explicit SubsonicLibraryServer(int songs)
+    SubsonicLibraryServer(int songs, int latencyMs)
         : m_answers(songs)
+        , m_latencyMs(latencyMs)
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
@@ -171,8 +177,19 @@ private:
     {
         m_server->on(path, [this, body](const Request &request, QHttpServerResponder &&responder) {
             ++m_requests;
-            TestHttpServer::respond(
-                responder, TestHttpServer::Response{200, body(request), "text/xml", {}});
+            // Nagle's algorithm off on every connection, as a real server sets it: the head and
+            // the body of an answer are not held back for an acknowledgement.
+            if (QTcpSocket *socket = responder.socket())
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            auto answer = std::make_shared<TestHttpServer::Response>(
+                TestHttpServer::Response{200, body(request), "text/xml", {}});
+            if (m_latencyMs <= 0) {
+                TestHttpServer::respond(responder, *answer);
+                return;
+            }
+            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QTimer::singleShot(m_latencyMs, &m_context,
+                [held, answer] { TestHttpServer::respond(*held, *answer); });
         });
     }
 
@@ -194,15 +211,80 @@ private:
         });
         answer(QStringLiteral("/rest/getArtists"),
             [this](const Request &) { return m_answers.artists(); });
+        // For the client process: the count of answers so far (this one not counted).
+        m_server->on(QStringLiteral("/bench/requests"),
+            [this](const Request &, QHttpServerResponder &&responder) {
+                TestHttpServer::respond(responder,
+                    TestHttpServer::Response{
+                        200, QByteArray::number(m_requests.load()), "text/plain", {}});
+            });
     }
 
     LibraryAnswers m_answers;
+    int m_latencyMs;
     QThread m_thread;
     QObject m_context;
     std::unique_ptr<TestHttpServer> m_server;
     QString m_baseUrl;
     std::atomic<qint64> m_requests{0};
 };
+
+// The server in a process of its own: this program started with "--serve <songs> <latency>".
+// It prints its address and answers until its input closes.
+class ServerProcess
+{
+public:
+    ServerProcess(int songs, int latencyMs)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--serve"), QString::number(songs), QString::number(latencyMs)});
+        m_process.waitForStarted();
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(1000);
+        m_baseUrl = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~ServerProcess()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    QString baseUrl() const { return m_baseUrl; }
+    qint64 requests()
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply
+            = network.get(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/bench/requests"))));
+        turnLoopUntil([reply] { return reply->isFinished(); });
+        const qint64 count = reply->readAll().toLongLong() - m_before;
+        reply->deleteLater();
+        return count;
+    }
+    void resetRequests()
+    {
+        m_before = 0;
+        m_before = requests();
+    }
+
+private:
+    QProcess m_process;
+    QString m_baseUrl;
+    qint64 m_before = 0;
+};
+
+int serve(int songs, int latencyMs)
+{
+    SubsonicLibraryServer server(songs, latencyMs);
+    std::cout << server.baseUrl().toStdString() << std::endl;
+    // Answers on its own thread until the client closes this process's input.
+    while (std::getchar() != EOF) { }
+    return 0;
+}
+
+// The latency of an answer in milliseconds.
+constexpr int kLatencyMs = 5;
 
 // An empty store and the real client of a Subsonic server.
 struct Library : BenchLibrary
@@ -220,7 +302,7 @@ struct Library : BenchLibrary
 void BM_FirstSubsonicSync(benchmark::State &state)
 {
     const int songs = int(state.range(0));
-    SubsonicLibraryServer server(songs);
+    ServerProcess server(songs, int(state.range(1)));
     qint64 rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -240,8 +322,9 @@ void BM_FirstSubsonicSync(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_FirstSubsonicSync)
-    ->Arg(100000)
-    ->Arg(300000)
+    ->Args({100000, kLatencyMs})
+    ->Args({300000, kLatencyMs})
+    ->Args({1000000, kLatencyMs})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
@@ -249,7 +332,7 @@ BENCHMARK(BM_FirstSubsonicSync)
 
 void BM_SubsonicSyncWithoutChange(benchmark::State &state)
 {
-    SubsonicLibraryServer server(int(state.range(0)));
+    ServerProcess server(int(state.range(0)), int(state.range(1)));
     Library library(server.baseUrl());
     library.sync();
     server.resetRequests();
@@ -260,7 +343,8 @@ void BM_SubsonicSyncWithoutChange(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_SubsonicSyncWithoutChange)
-    ->Arg(100000)
+    ->Args({100000, kLatencyMs})
+    ->Args({1000000, kLatencyMs})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->MeasureProcessCPUTime()
@@ -271,7 +355,7 @@ BENCHMARK(BM_SubsonicSyncWithoutChange)
 void BM_FetchSongPagesOnly(benchmark::State &state)
 {
     const int songs = int(state.range(0));
-    SubsonicLibraryServer server(songs);
+    ServerProcess server(songs, int(state.range(1)));
     QNetworkAccessManager network;
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -298,7 +382,7 @@ void BM_FetchSongPagesOnly(benchmark::State &state)
     state.counters["requests"] = double(server.requests());
 }
 BENCHMARK(BM_FetchSongPagesOnly)
-    ->Arg(100000)
+    ->Args({100000, kLatencyMs})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
@@ -308,6 +392,10 @@ BENCHMARK(BM_FetchSongPagesOnly)
 int main(int argc, char **argv)
 {
     pinLocalTimeZone(); // as the app does, before any thread starts
+    if (argc == 4 && std::string(argv[1]) == "--serve") {
+        QCoreApplication app(argc, argv);
+        return serve(std::atoi(argv[2]), std::atoi(argv[3]));
+    }
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -437,6 +437,8 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
             "index_song_starred_title_alpha"},
         {"file type", f(FilterType::fileType, QStringLiteral("flac")), SortType::nameAsc, 1,
             "index_song_section_suffix_title_alpha"},
+        {"album", f(FilterType::album, QStringLiteral("al-Blue")), SortType::trackAsc, 1,
+            "index_song_album_id"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,16 +483,22 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
             EXPECT_NE(step.detail, QStringLiteral("SCAN a")) << text(steps);
             if (step.parent != pick)
                 continue;
-            EXPECT_FALSE(step.detail.contains(QStringLiteral("TEMP B-TREE"))) << text(steps);
+            // An album's few songs are found by its index and sorted; nothing else sorts.
+            if (!c.extra || c.extra->type != FilterType::album)
+                EXPECT_FALSE(step.detail.contains(QStringLiteral("TEMP B-TREE"))) << text(steps);
             walksIndex = walksIndex || step.detail.contains(QLatin1String(c.index));
             if (!c.extra)
                 EXPECT_TRUE(step.detail.contains(QStringLiteral("COVERING INDEX"))) << text(steps);
         }
         EXPECT_TRUE(walksIndex) << text(steps);
-        // A count, of a filtered list too, reads one index alone.
-        const QList<Step> count = plan(statements.count, statements.params);
-        EXPECT_TRUE(QString::fromStdString(text(count)).contains(QStringLiteral("COVERING INDEX")))
-            << text(count);
+        // A count, of a filtered list too, reads one index alone (an album's, the rows the
+        // album's index names).
+        const QString count
+            = QString::fromStdString(text(plan(statements.count, statements.params)));
+        EXPECT_TRUE(count.contains(QStringLiteral("COVERING INDEX"))
+            || (c.extra && c.extra->type == FilterType::album
+                && count.contains(QLatin1String(c.index))))
+            << count.toStdString();
     }
 
     // A keyword of three characters or more is looked up in the keyword index and reads only
@@ -631,10 +639,26 @@ TEST_F(ListQueriesTest, KeywordFilterPagesMatchAPlainQuery)
     for (const auto &[keyword, indexed] :
         {std::pair{"band of", true}, std::pair{"后来", false}, std::pair{"ue", false}}) {
         const SongPageStatements statements
-            = songPageStatements({f(FilterType::keyword, QString::fromUtf8(keyword))}, 1, 2,
-                {SortType::nameAsc}, MusicServerType::subsonic, true);
+            = songPageStatements({f(FilterType::serverId, QStringLiteral("srv")),
+                                     f(FilterType::sectionId, QStringLiteral("default")),
+                                     f(FilterType::keyword, QString::fromUtf8(keyword))},
+                1, 2, {SortType::nameAsc}, MusicServerType::subsonic, true);
         EXPECT_EQ(statements.count.contains(QStringLiteral("song_search match")), indexed)
             << keyword;
+        if (indexed) {
+            // The rows the index proposes are read by their row ids, not by walking the
+            // section in title order.
+            const QList<SqlRow> steps = wait(db->query(
+                QStringLiteral("EXPLAIN QUERY PLAN ") + statements.rows, statements.params));
+            QStringList details;
+            for (const SqlRow &row : steps)
+                details << row.value(3).toString();
+            const QString all = details.join(QStringLiteral(" | "));
+            EXPECT_TRUE(all.contains(QStringLiteral("SEARCH a USING INTEGER PRIMARY KEY")))
+                << all.toStdString();
+            EXPECT_FALSE(all.contains(QStringLiteral("index_song_section_title_alpha")))
+                << all.toStdString();
+        }
     }
 }
 
