@@ -5,6 +5,7 @@
 #include "pages/settings/audio_quality_list.h"
 #include "pages/settings/settings_main_controller.h"
 #include "pages/settings/storage_settings_controller.h"
+#include "playback/stop_timer.h"
 #include "playback/stream_source.h"
 #include "service/music_service_hub.h"
 #include "service/service_test_support.h"
@@ -16,6 +17,7 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
 #include "support/manual_timer.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
@@ -496,4 +498,46 @@ TEST_F(SettingsPagesTest, TheCacheLimitChosenOnThePageIsTheOneTheTrimApplies)
     EXPECT_EQ(stored("transform_settings").value("downloadLimit").toInt(), 2);
     wait(caches->trimAudioCache());
     EXPECT_FALSE(QFile::exists(song)) << "over 2 GB";
+}
+
+TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTimer)
+{
+    ManualClock clock(QDateTime::currentDateTime());
+    StopTimer timer([]() -> AudioPlayer * { return nullptr; },
+        []() -> std::optional<AudioInfo> { return std::nullopt; }, &clock,
+        std::make_unique<ManualTimer>());
+    setStopTimer(&timer);
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("SettingsPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    QQuickItem *row = findItem(page, QStringLiteral("sleepTimerRow"));
+    EXPECT_EQ(row->property("trailingText").toString(), QString());
+    click(row);
+    EXPECT_FALSE(dialogs->hasContent()) << "no timer: nothing to cancel here";
+
+    timer.start(std::chrono::minutes(10));
+    EXPECT_TRUE(spinUntil([&] {
+        return row->property("trailingText").toString() == QStringLiteral("Remaining 10 minutes");
+    }));
+    clock.advanceMs(9 * 60000 + 30000);
+    timer.onTick();
+    EXPECT_TRUE(spinUntil([&] {
+        return row->property("trailingText").toString() == QStringLiteral("About to stop");
+    }));
+
+    click(row);
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
+    EXPECT_EQ(dialogs->contentProperties().value("message").toString(),
+        QStringLiteral("The timer is currently running, do you want to cancel it?"));
+    dialogs->close(false);
+    EXPECT_TRUE(timer.isRunning()) << "No keeps it";
+    QTest::qWait(DialogHost::kAnimationMs + 50);
+    click(row);
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent() && dialogs->isOpen(); }));
+    dialogs->close(true);
+    ASSERT_TRUE(spinUntil([&] { return !timer.isRunning(); }));
+    EXPECT_TRUE(spinUntil([&] { return row->property("trailingText").toString().isEmpty(); }));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    setStopTimer(nullptr);
+    delete page;
 }

@@ -7,7 +7,6 @@
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QVariantMap>
 
 namespace {
@@ -82,10 +81,10 @@ void SettingsMainController::setAutoPlayOnStart(bool on)
 QString SettingsMainController::sleepTimerText() const
 {
     const StopTimer *timer = stopTimer();
-    const std::optional<QDateTime> end = timer ? timer->endTime() : std::nullopt;
-    if (!end)
+    const std::optional<qint64> left = timer ? timer->remainingMs() : std::nullopt;
+    if (!left)
         return {};
-    const qint64 minutes = QDateTime::currentDateTime().secsTo(*end) / 60;
+    const qint64 minutes = *left / 60000;
     if (minutes < 1)
         return QCoreApplication::translate("SettingsPage", "About to stop");
     return QCoreApplication::translate(
