@@ -1787,6 +1787,10 @@
             <numerusform>%n canciones en caché se quedaron en la carpeta anterior</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>Error en operación</translation>
+    </message>
 </context>
 <context>
     <name>Toasts</name>

@@ -1781,6 +1781,10 @@
             <numerusform>%n 首缓存歌曲留在了旧文件夹</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失败</translation>
+    </message>
 </context>
 <context>
     <name>Toasts</name>

@@ -1781,6 +1781,10 @@
             <numerusform>%n 首快取歌曲留在了舊資料夾</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失敗</translation>
+    </message>
 </context>
 <context>
     <name>Toasts</name>

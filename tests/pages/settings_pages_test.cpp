@@ -442,6 +442,13 @@ TEST_F(SettingsPagesTest, TheStoragePageMeasuresCleansAndMovesTheCache)
     EXPECT_TRUE(QDir(songs).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(controller->hasCustomPath());
 
+    // A folder the cache cannot be made in (a file stands in its way) changes nothing.
+    const QString blocked = dir.write(QStringLiteral("blocked"), "a file");
+    wait(controller->changeCacheFolder(blocked));
+    EXPECT_EQ(caches->songCacheDirectory(), moved);
+    EXPECT_EQ(stored("transform_settings").value("songCachePath").toString(), memory.path());
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files).size(), 2);
+
     // Clean empties the folder in force and spares the playing song's files.
     QFile part(moved + QStringLiteral("/subsonic_1_b.mp3.part"));
     ASSERT_TRUE(part.open(QIODevice::WriteOnly));

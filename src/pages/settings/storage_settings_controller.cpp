@@ -193,14 +193,23 @@ QCoro::Task<void> StorageSettingsController::changeCacheFolder(std::optional<QSt
         co_return;
     AppSettings &settings = AppSettings::instance();
     const QString from = manager->songCacheDirectory();
+    const std::optional<QString> previous = settings.transform.songCachePath;
     if (folder)
         settings.transform.songCachePath = QDir::cleanPath(*folder);
     else
         settings.transform.songCachePath.reset();
     settings.saveTransformSettings();
+    const QString to = manager->songCacheDirectory();
+    if (!QDir().mkpath(to)) {
+        // A folder the app cannot write to: the cache stays where it is.
+        logError(tag, QStringLiteral("无法创建缓存目录: ") + to);
+        settings.transform.songCachePath = previous;
+        settings.saveTransformSettings();
+        showErrorToast(QCoreApplication::translate("StorageSettingsPage", "Operation failed"));
+        co_return;
+    }
     if (self)
         Q_EMIT self->pathChanged();
-    const QString to = manager->songCacheDirectory();
     logInfo(tag, QStringLiteral("缓存目录: ") + from + QStringLiteral(" -> ") + to);
     showLoading(QCoreApplication::translate("StorageSettingsPage", "Loading..."));
     const CachedAudioMove moved = co_await moveCachedAudioFiles(from, to);
