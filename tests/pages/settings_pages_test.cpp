@@ -161,7 +161,7 @@ TEST_F(SettingsPagesTest, EveryPageLoadsInEnglishAndChineseWithoutWarnings)
     const QString id = addServer();
     const QVariantMap hostArgs{{QStringLiteral("id"), id},
         {QStringLiteral("host"), QStringLiteral("http://127.0.0.1:9/")}};
-    for (const char *language : {"en", "zhCn"}) {
+    for (const char *language : {"en", "zhCn", "zhHant", "es"}) {
         installAppTranslation(QString::fromLatin1(language));
         for (const QString &name :
             {QStringLiteral("SettingsPage"), QStringLiteral("OnlineQualityPage"),
