@@ -496,6 +496,30 @@
         <source>Shortcuts</source>
         <translation>快捷鍵</translation>
     </message>
+    <message>
+        <source>Application Language</source>
+        <translation>應用語言</translation>
+    </message>
+    <message>
+        <source>Use System Language</source>
+        <translation>跟隨系統語言</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Chinese(Simplified)</source>
+        <translation>簡體中文</translation>
+    </message>
+    <message>
+        <source>Chinese(Traditional)</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>Español</translation>
+    </message>
 </context>
 <context>
     <name>HostQualityPage</name>

@@ -548,3 +548,27 @@ TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTime
     setStopTimer(nullptr);
     delete page;
 }
+
+TEST_F(SettingsPagesTest, TheHelpPageSavesTheLanguageAndSaysSo)
+{
+    app().other.language = QStringLiteral("klingon");
+    int changes = 0;
+    QObject context;
+    const EventSubscription listening = appEventBus().on<LanguageChangedEvent>(
+        &context, [&changes](const LanguageChangedEvent &) { ++changes; });
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("HelpPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    QQuickItem *menu = findItem(page, QStringLiteral("languageMenu"));
+    EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("Use System Language"))
+        << "a name of no language counts as the system's";
+
+    QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QStringLiteral("zhHant")));
+    EXPECT_EQ(stored("other").value("language").toString(), QStringLiteral("zhHant"));
+    EXPECT_TRUE(spinUntil([&] { return changes == 1; }));
+    QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QStringLiteral("xx")));
+    EXPECT_EQ(stored("other").value("language").toString(), QStringLiteral("zhHant"));
+    EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("Chinese(Traditional)"));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}

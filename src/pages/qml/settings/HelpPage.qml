@@ -5,7 +5,7 @@ import Tonvale.Views
 import Tonvale.Pages
 
 // Entries that fit nowhere else: moving data to another device, the player engine's
-// configuration and the shortcut list.
+// configuration, the application language and the shortcut list.
 SettingsPageScaffold {
     id: page
     objectName: "helpPage"
@@ -33,7 +33,24 @@ SettingsPageScaffold {
             onClicked: Router.pushNamed("mpvSettings")
         }
     }
+    HelpPageController {
+        id: controller
+    }
+
     SettingsSection {
+        SettingsRow {
+            objectName: "languageRow"
+            label: qsTr("Application Language")
+            iconSource: page.icons + "tag.svg"
+            iconBackground: "#43A047"
+            ChoiceMenu {
+                objectName: "languageMenu"
+                width: 200
+                options: controller.languages
+                value: controller.language
+                onChoiceChanged: value => controller.chooseLanguage(value)
+            }
+        }
         SettingsRow {
             objectName: "shortcutsRow"
             label: qsTr("Shortcuts")
