@@ -34,9 +34,14 @@ SettingsPageScaffold {
         })
     }
 
+    // The lines page works on a controller of the current server that this page owns; the one
+    // of an earlier visit goes when the next is made.
+    property QtObject lines: null
     function openLines() {
-        const lines = linesComponent.createObject(page, { "serverId": controller.currentServerId })
-        Router.push("/settings/libraries/hosts", lines)
+        if (page.lines)
+            page.lines.destroy()
+        page.lines = linesComponent.createObject(page, { "serverId": controller.currentServerId })
+        Router.push("/settings/libraries/hosts", page.lines)
     }
 
     Component {
