@@ -22,6 +22,16 @@
     </message>
 </context>
 <context>
+    <name>SettingsPage</name>
+    <message numerus="yes">
+        <source>Remaining %n minutes</source>
+        <translation>
+            <numerusform>Remaining %n minute</numerusform>
+            <numerusform>Remaining %n minutes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SongListController</name>
     <message numerus="yes">
         <source>%1 and %n more songs</source>
@@ -38,6 +48,16 @@
         <translation>
             <numerusform> and %n more song</numerusform>
             <numerusform> and %n more songs</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>StorageSettingsPage</name>
+    <message numerus="yes">
+        <source>%n cached songs stayed in the old folder</source>
+        <translation>
+            <numerusform>%n cached song stayed in the old folder</numerusform>
+            <numerusform>%n cached songs stayed in the old folder</numerusform>
         </translation>
     </message>
 </context>

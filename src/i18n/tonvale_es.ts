@@ -193,6 +193,33 @@
     </message>
 </context>
 <context>
+    <name>AutoDownloadPage</name>
+    <message>
+        <source>Download When Launched</source>
+        <translation>Descargar al iniciar</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Lista de reproducción</translation>
+    </message>
+    <message>
+        <source>After the application starts, if it is on a Wi-Fi network, it will automatically download the songs in the playlist.</source>
+        <translation>Al iniciar la aplicación, si está en una red Wi-Fi, descargará automáticamente las canciones de la lista.</translation>
+    </message>
+    <message>
+        <source>Download Audio Quality</source>
+        <translation>Calidad de descarga</translation>
+    </message>
+    <message>
+        <source>Favorite Songs</source>
+        <translation>Mis favoritos</translation>
+    </message>
+    <message>
+        <source>Frequently Played</source>
+        <translation>Más reproducidas</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>
@@ -521,6 +548,60 @@
     <message>
         <source>Re-logging in...</source>
         <translation>Reconectando...</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>Sync Data</source>
+        <translation>Sincronizar datos</translation>
+    </message>
+    <message>
+        <source>MPV Configuration</source>
+        <translation>Configuración de MPV</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>Atajos</translation>
+    </message>
+    <message>
+        <source>Application Language</source>
+        <translation>Idioma de la aplicación</translation>
+    </message>
+    <message>
+        <source>Use System Language</source>
+        <translation>Usar el idioma del sistema</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Chinese(Simplified)</source>
+        <translation>Chino (simplificado)</translation>
+    </message>
+    <message>
+        <source>Chinese(Traditional)</source>
+        <translation>Chino (tradicional)</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>Español</translation>
+    </message>
+</context>
+<context>
+    <name>HostQualityPage</name>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>Calidad de la música en línea</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminada</translation>
     </message>
 </context>
 <context>
@@ -919,6 +1000,33 @@
     </message>
 </context>
 <context>
+    <name>OnlineQualityPage</name>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>Calidad de la música en línea</translation>
+    </message>
+    <message>
+        <source>Wifi network Audio Quality</source>
+        <translation>Calidad de audio en Wi-Fi</translation>
+    </message>
+    <message>
+        <source>DLNA Compatible Mode</source>
+        <translation>Modo compatible con DLNA</translation>
+    </message>
+    <message>
+        <source>Solve the problem of some formats not being playable on DLNA devices through server transcoding</source>
+        <translation>Resuelve, mediante la transcodificación del servidor, que algunos formatos no se reproduzcan en dispositivos DLNA</translation>
+    </message>
+    <message>
+        <source>Transcode Format</source>
+        <translation>Formato de transcodificación</translation>
+    </message>
+    <message>
+        <source>The AAC format may require additional server configuration to play properly.</source>
+        <translation>El formato AAC puede requerir configuración adicional en el servidor para reproducirse correctamente.</translation>
+    </message>
+</context>
+<context>
     <name>OutputDevice</name>
     <message>
         <source>Current Device</source>
@@ -988,6 +1096,132 @@
     <message>
         <source>Search</source>
         <translation>Buscar</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Settings</source>
+        <translation>Configuración</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>The timer is currently running, do you want to cancel it?</source>
+        <translation>El temporizador está en marcha, ¿quieres cancelarlo?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Transmission</source>
+        <translation>Transmisión</translation>
+    </message>
+    <message>
+        <source>Cache When Playing</source>
+        <translation>Guardar en caché al reproducir</translation>
+    </message>
+    <message>
+        <source>Max Cache Size</source>
+        <translation>Tamaño máximo de caché</translation>
+    </message>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>Calidad de la música en línea</translation>
+    </message>
+    <message>
+        <source>Download When Launched</source>
+        <translation>Descargar al iniciar</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducción</translation>
+    </message>
+    <message>
+        <source>Loop Playback</source>
+        <translation>Reproducción en bucle</translation>
+    </message>
+    <message>
+        <source>Play When Launched</source>
+        <translation>Reproducir al iniciar</translation>
+    </message>
+    <message>
+        <source>Sleep Timer</source>
+        <translation>Temporizador de apagado</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>Long Audio</source>
+        <translation>Audio largo</translation>
+    </message>
+    <message>
+        <source>Music Library</source>
+        <translation>Biblioteca musical</translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation>Lista de bibliotecas</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Biblioteca</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Conexión</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Personalization</source>
+        <translation>Personalización</translation>
+    </message>
+    <message>
+        <source>Custom API</source>
+        <translation>API personalizada</translation>
+    </message>
+    <message>
+        <source>Storage Management</source>
+        <translation>Gestión de almacenamiento</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>Configuración de red</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Ayuda</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>About to stop</source>
+        <translation>A punto de detenerse</translation>
+    </message>
+    <message numerus="yes">
+        <source>Remaining %n minutes</source>
+        <translation>
+            <numerusform>Quedan %n minuto</numerusform>
+            <numerusform>Quedan %n minutos</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Timer canceled</source>
+        <translation>Temporizador cancelado</translation>
     </message>
 </context>
 <context>
@@ -1592,6 +1826,84 @@
     <message>
         <source>Quit</source>
         <translation>Salir</translation>
+    </message>
+</context>
+<context>
+    <name>StorageSettingsPage</name>
+    <message>
+        <source>Storage Management</source>
+        <translation>Gestión de almacenamiento</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Metadata</source>
+        <translation>Metadatos</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Otros</translation>
+    </message>
+    <message>
+        <source>Cache Path</source>
+        <translation>Ruta de caché</translation>
+    </message>
+    <message>
+        <source>Adjust</source>
+        <translation>Ajustar</translation>
+    </message>
+    <message>
+        <source>Restore Default</source>
+        <translation>Restaurar predeterminado</translation>
+    </message>
+    <message>
+        <source>Audio Files (Cache)</source>
+        <translation>Archivos de audio (caché)</translation>
+    </message>
+    <message>
+        <source>Does not include downloaded files, cleaning will make them unplayable locally</source>
+        <translation>No incluye los archivos descargados; al limpiar, no podrán reproducirse localmente</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Metadata is temporary data generated during the use of the app, cleaning does not affect normal use of the app</source>
+        <translation>Los metadatos son datos temporales generados al usar la aplicación; limpiarlos no afecta a su uso normal</translation>
+    </message>
+    <message>
+        <source>Other Data</source>
+        <translation>Otros datos</translation>
+    </message>
+    <message>
+        <source>Other data includes offline files, resources, etc. required for system operation, this part of data cannot be cleaned</source>
+        <translation>Otros datos incluyen archivos sin conexión, recursos, etc. necesarios para el funcionamiento; esta parte no se puede limpiar</translation>
+    </message>
+    <message>
+        <source>Cleaning</source>
+        <translation>Limpiando</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Cargando...</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cached songs stayed in the old folder</source>
+        <translation>
+            <numerusform>%n canción en caché se quedó en la carpeta anterior</numerusform>
+            <numerusform>%n canciones en caché se quedaron en la carpeta anterior</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>Error en operación</translation>
     </message>
 </context>
 <context>

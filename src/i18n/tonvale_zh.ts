@@ -193,6 +193,33 @@
     </message>
 </context>
 <context>
+    <name>AutoDownloadPage</name>
+    <message>
+        <source>Download When Launched</source>
+        <translation>启动时下载</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>歌单</translation>
+    </message>
+    <message>
+        <source>After the application starts, if it is on a Wi-Fi network, it will automatically download the songs in the playlist.</source>
+        <translation>应用启动后，如果处于 Wi-Fi 网络，将自动下载歌单中的歌曲。</translation>
+    </message>
+    <message>
+        <source>Download Audio Quality</source>
+        <translation>下载音质</translation>
+    </message>
+    <message>
+        <source>Favorite Songs</source>
+        <translation>我喜欢的音乐</translation>
+    </message>
+    <message>
+        <source>Frequently Played</source>
+        <translation>最常播放</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>
@@ -519,6 +546,60 @@
     <message>
         <source>Re-logging in...</source>
         <translation>重新登录中...</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Sync Data</source>
+        <translation>同步数据</translation>
+    </message>
+    <message>
+        <source>MPV Configuration</source>
+        <translation>MPV 配置</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>快捷键</translation>
+    </message>
+    <message>
+        <source>Application Language</source>
+        <translation>应用语言</translation>
+    </message>
+    <message>
+        <source>Use System Language</source>
+        <translation>跟随系统语言</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Chinese(Simplified)</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>Chinese(Traditional)</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>Español</translation>
+    </message>
+</context>
+<context>
+    <name>HostQualityPage</name>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>在线音质</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
     </message>
 </context>
 <context>
@@ -917,6 +998,33 @@
     </message>
 </context>
 <context>
+    <name>OnlineQualityPage</name>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>在线音质</translation>
+    </message>
+    <message>
+        <source>Wifi network Audio Quality</source>
+        <translation>Wi-Fi 网络音质</translation>
+    </message>
+    <message>
+        <source>DLNA Compatible Mode</source>
+        <translation>DLNA 兼容模式</translation>
+    </message>
+    <message>
+        <source>Solve the problem of some formats not being playable on DLNA devices through server transcoding</source>
+        <translation>通过服务器转码，解决部分格式在 DLNA 设备上无法播放的问题</translation>
+    </message>
+    <message>
+        <source>Transcode Format</source>
+        <translation>转码格式</translation>
+    </message>
+    <message>
+        <source>The AAC format may require additional server configuration to play properly.</source>
+        <translation>AAC 格式可能需要服务器额外配置才能正常播放。</translation>
+    </message>
+</context>
+<context>
     <name>OutputDevice</name>
     <message>
         <source>Current Device</source>
@@ -986,6 +1094,131 @@
     <message>
         <source>Search</source>
         <translation>搜索</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The timer is currently running, do you want to cancel it?</source>
+        <translation>定时器正在运行，是否取消？</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Transmission</source>
+        <translation>传输</translation>
+    </message>
+    <message>
+        <source>Cache When Playing</source>
+        <translation>边听边存</translation>
+    </message>
+    <message>
+        <source>Max Cache Size</source>
+        <translation>最大缓存</translation>
+    </message>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>在线音质</translation>
+    </message>
+    <message>
+        <source>Download When Launched</source>
+        <translation>启动时下载</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Loop Playback</source>
+        <translation>循环播放</translation>
+    </message>
+    <message>
+        <source>Play When Launched</source>
+        <translation>启动时播放</translation>
+    </message>
+    <message>
+        <source>Sleep Timer</source>
+        <translation>定时关闭</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Long Audio</source>
+        <translation>长音频</translation>
+    </message>
+    <message>
+        <source>Music Library</source>
+        <translation>音乐库</translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation>音乐库列表</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>音乐库</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Personalization</source>
+        <translation>个性化</translation>
+    </message>
+    <message>
+        <source>Custom API</source>
+        <translation>自定义 API</translation>
+    </message>
+    <message>
+        <source>Storage Management</source>
+        <translation>存储管理</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>网络设置</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>About to stop</source>
+        <translation>即将停止</translation>
+    </message>
+    <message numerus="yes">
+        <source>Remaining %n minutes</source>
+        <translation>
+            <numerusform>剩余 %n 分钟</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Timer canceled</source>
+        <translation>定时已取消</translation>
     </message>
 </context>
 <context>
@@ -1588,6 +1821,83 @@
     <message>
         <source>Quit</source>
         <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>StorageSettingsPage</name>
+    <message>
+        <source>Storage Management</source>
+        <translation>存储管理</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Metadata</source>
+        <translation>元数据</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Cache Path</source>
+        <translation>缓存路径</translation>
+    </message>
+    <message>
+        <source>Adjust</source>
+        <translation>调整</translation>
+    </message>
+    <message>
+        <source>Restore Default</source>
+        <translation>恢复默认</translation>
+    </message>
+    <message>
+        <source>Audio Files (Cache)</source>
+        <translation>音频文件（缓存）</translation>
+    </message>
+    <message>
+        <source>Does not include downloaded files, cleaning will make them unplayable locally</source>
+        <translation>不包含已下载的文件，清理后将无法在本地播放</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>清理</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>路径</translation>
+    </message>
+    <message>
+        <source>Metadata is temporary data generated during the use of the app, cleaning does not affect normal use of the app</source>
+        <translation>元数据是使用应用过程中产生的临时数据，清理不影响应用的正常使用</translation>
+    </message>
+    <message>
+        <source>Other Data</source>
+        <translation>其他数据</translation>
+    </message>
+    <message>
+        <source>Other data includes offline files, resources, etc. required for system operation, this part of data cannot be cleaned</source>
+        <translation>其他数据包括系统运行所需的离线文件、资源等，这部分数据无法清理</translation>
+    </message>
+    <message>
+        <source>Cleaning</source>
+        <translation>清理中</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加载中...</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cached songs stayed in the old folder</source>
+        <translation>
+            <numerusform>%n 首缓存歌曲留在了旧文件夹</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失败</translation>
     </message>
 </context>
 <context>

@@ -193,6 +193,33 @@
     </message>
 </context>
 <context>
+    <name>AutoDownloadPage</name>
+    <message>
+        <source>Download When Launched</source>
+        <translation>啟動時下載</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>歌單</translation>
+    </message>
+    <message>
+        <source>After the application starts, if it is on a Wi-Fi network, it will automatically download the songs in the playlist.</source>
+        <translation>應用啟動後，如果處於 Wi-Fi 網路，將自動下載歌單中的歌曲。</translation>
+    </message>
+    <message>
+        <source>Download Audio Quality</source>
+        <translation>下載音質</translation>
+    </message>
+    <message>
+        <source>Favorite Songs</source>
+        <translation>我喜歡的音樂</translation>
+    </message>
+    <message>
+        <source>Frequently Played</source>
+        <translation>最常播放</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>
@@ -519,6 +546,60 @@
     <message>
         <source>Re-logging in...</source>
         <translation>重新登錄中...</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPage</name>
+    <message>
+        <source>Help</source>
+        <translation>幫助</translation>
+    </message>
+    <message>
+        <source>Sync Data</source>
+        <translation>同步數據</translation>
+    </message>
+    <message>
+        <source>MPV Configuration</source>
+        <translation>MPV 配置</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>快捷鍵</translation>
+    </message>
+    <message>
+        <source>Application Language</source>
+        <translation>應用語言</translation>
+    </message>
+    <message>
+        <source>Use System Language</source>
+        <translation>跟隨系統語言</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Chinese(Simplified)</source>
+        <translation>簡體中文</translation>
+    </message>
+    <message>
+        <source>Chinese(Traditional)</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>Español</translation>
+    </message>
+</context>
+<context>
+    <name>HostQualityPage</name>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>線上音質</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>預設</translation>
     </message>
 </context>
 <context>
@@ -917,6 +998,33 @@
     </message>
 </context>
 <context>
+    <name>OnlineQualityPage</name>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>線上音質</translation>
+    </message>
+    <message>
+        <source>Wifi network Audio Quality</source>
+        <translation>Wi-Fi 網路音質</translation>
+    </message>
+    <message>
+        <source>DLNA Compatible Mode</source>
+        <translation>DLNA 相容模式</translation>
+    </message>
+    <message>
+        <source>Solve the problem of some formats not being playable on DLNA devices through server transcoding</source>
+        <translation>透過伺服器轉碼，解決部分格式在 DLNA 裝置上無法播放的問題</translation>
+    </message>
+    <message>
+        <source>Transcode Format</source>
+        <translation>轉碼格式</translation>
+    </message>
+    <message>
+        <source>The AAC format may require additional server configuration to play properly.</source>
+        <translation>AAC 格式可能需要伺服器額外配置才能正常播放。</translation>
+    </message>
+</context>
+<context>
     <name>OutputDevice</name>
     <message>
         <source>Current Device</source>
@@ -986,6 +1094,131 @@
     <message>
         <source>Search</source>
         <translation>搜索</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Settings</source>
+        <translation>設置</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The timer is currently running, do you want to cancel it?</source>
+        <translation>定時器正在運行，是否取消？</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Transmission</source>
+        <translation>傳輸</translation>
+    </message>
+    <message>
+        <source>Cache When Playing</source>
+        <translation>邊聽邊存</translation>
+    </message>
+    <message>
+        <source>Max Cache Size</source>
+        <translation>最大快取</translation>
+    </message>
+    <message>
+        <source>Online Music Quality</source>
+        <translation>線上音質</translation>
+    </message>
+    <message>
+        <source>Download When Launched</source>
+        <translation>啟動時下載</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Loop Playback</source>
+        <translation>循環播放</translation>
+    </message>
+    <message>
+        <source>Play When Launched</source>
+        <translation>啟動時播放</translation>
+    </message>
+    <message>
+        <source>Sleep Timer</source>
+        <translation>定時關閉</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Long Audio</source>
+        <translation>長音頻</translation>
+    </message>
+    <message>
+        <source>Music Library</source>
+        <translation>音樂庫</translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation>音樂庫列表</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>音樂庫</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Personalization</source>
+        <translation>個性化</translation>
+    </message>
+    <message>
+        <source>Custom API</source>
+        <translation>自訂 API</translation>
+    </message>
+    <message>
+        <source>Storage Management</source>
+        <translation>儲存管理</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>網路設定</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>幫助</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>About to stop</source>
+        <translation>即將停止</translation>
+    </message>
+    <message numerus="yes">
+        <source>Remaining %n minutes</source>
+        <translation>
+            <numerusform>剩餘 %n 分鐘</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Timer canceled</source>
+        <translation>定時已取消</translation>
     </message>
 </context>
 <context>
@@ -1588,6 +1821,83 @@
     <message>
         <source>Quit</source>
         <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>StorageSettingsPage</name>
+    <message>
+        <source>Storage Management</source>
+        <translation>儲存管理</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音頻</translation>
+    </message>
+    <message>
+        <source>Metadata</source>
+        <translation>元數據</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Cache Path</source>
+        <translation>快取路徑</translation>
+    </message>
+    <message>
+        <source>Adjust</source>
+        <translation>調整</translation>
+    </message>
+    <message>
+        <source>Restore Default</source>
+        <translation>恢復預設</translation>
+    </message>
+    <message>
+        <source>Audio Files (Cache)</source>
+        <translation>音頻檔案（快取）</translation>
+    </message>
+    <message>
+        <source>Does not include downloaded files, cleaning will make them unplayable locally</source>
+        <translation>不包含已下載的檔案，清理後將無法在本地播放</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>清理</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>路徑</translation>
+    </message>
+    <message>
+        <source>Metadata is temporary data generated during the use of the app, cleaning does not affect normal use of the app</source>
+        <translation>元數據是使用應用過程中產生的臨時數據，清理不影響應用的正常使用</translation>
+    </message>
+    <message>
+        <source>Other Data</source>
+        <translation>其他數據</translation>
+    </message>
+    <message>
+        <source>Other data includes offline files, resources, etc. required for system operation, this part of data cannot be cleaned</source>
+        <translation>其他數據包括系統運行所需的離線檔案、資源等，這部分數據無法清理</translation>
+    </message>
+    <message>
+        <source>Cleaning</source>
+        <translation>清理中</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>加載中...</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n cached songs stayed in the old folder</source>
+        <translation>
+            <numerusform>%n 首快取歌曲留在了舊資料夾</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失敗</translation>
     </message>
 </context>
 <context>

@@ -106,6 +106,13 @@ void StopTimer::onTick()
     changed();
 }
 
+std::optional<qint64> StopTimer::remainingMs() const
+{
+    if (!m_endTime)
+        return std::nullopt;
+    return std::max<qint64>(0, m_clock->now().msecsTo(*m_endTime));
+}
+
 std::optional<QString> StopTimer::remainingText() const
 {
     if (!m_endTime)

@@ -46,6 +46,8 @@ public:
     bool isRunning() const { return m_endTime.has_value(); }
     // "hh:mm" of the time left, none while no timer runs.
     std::optional<QString> remainingText() const;
+    // Milliseconds to the end time (never below 0), none while no timer runs.
+    std::optional<qint64> remainingMs() const;
 
     // Tests: the clock and the tick timer.
     void setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> tick);

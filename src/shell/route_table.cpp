@@ -98,6 +98,18 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("DownloadManagePage");
         else if (def.path == QLatin1String("/settings/helps/hotkeys"))
             def.page = QStringLiteral("HotkeysPage");
+        else if (def.path == QLatin1String("/settings"))
+            def.page = QStringLiteral("settings/SettingsPage");
+        else if (def.path == QLatin1String("/settings/audio_quality"))
+            def.page = QStringLiteral("settings/OnlineQualityPage");
+        else if (def.path == QLatin1String("/settings/transform/auto_download"))
+            def.page = QStringLiteral("settings/AutoDownloadPage");
+        else if (def.name == QLatin1String("libraryHostAudioQualitySettings"))
+            def.page = QStringLiteral("settings/HostQualityPage");
+        else if (def.path == QLatin1String("/settings/storage"))
+            def.page = QStringLiteral("settings/StorageSettingsPage");
+        else if (def.path == QLatin1String("/settings/helps"))
+            def.page = QStringLiteral("settings/HelpPage");
         else if (def.path == QLatin1String("/url_viewer"))
             def.page = QStringLiteral("UrlViewerPage");
         else if (def.path == QLatin1String("/songs"))

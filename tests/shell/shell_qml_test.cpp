@@ -709,3 +709,29 @@ TEST_F(ShellQml, TheUrlViewerShowsACodeOfItsUrl)
 }
 
 } // namespace
+
+TEST_F(ShellQml, TheToolbarLeadsToTheSettingsAndOnToTheShortcuts)
+{
+    load(MusicServerType::navidrome, false);
+    click(find(QStringLiteral("settingsButton")));
+    QTest::qWait(100);
+    EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("settings"));
+    ASSERT_NE(find(QStringLiteral("settingsPage")), nullptr);
+    screenshot(grab(), QStringLiteral("shell_settings"));
+
+    // The rows of "More" lie below the fold: scripted clicks, as after scrolling.
+    QQuickItem *storage = find(QStringLiteral("storageRow"));
+    ASSERT_NE(storage, nullptr);
+    QMetaObject::invokeMethod(storage, "clicked");
+    EXPECT_TRUE(settle([&] { return find(QStringLiteral("storageSettingsPage")) != nullptr; }));
+    router.get().pop();
+    QQuickItem *help = nullptr;
+    EXPECT_TRUE(settle([&] { return (help = find(QStringLiteral("helpRow"))) != nullptr; }));
+    ASSERT_NE(help, nullptr);
+    QMetaObject::invokeMethod(help, "clicked");
+    QTest::qWait(100);
+    EXPECT_TRUE(settle([&] { return find(QStringLiteral("shortcutsRow")) != nullptr; }));
+    click(find(QStringLiteral("shortcutsRow")));
+    EXPECT_TRUE(settle([&] { return find(QStringLiteral("hotkeysPage")) != nullptr; }));
+    EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("hotkeysSettings"));
+}

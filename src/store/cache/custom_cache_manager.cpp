@@ -4,6 +4,7 @@
 #include "core/util/own_files.h"
 #include "core/util/utils.h"
 #include "service/settings/app_settings.h"
+#include "store/cache/cached_audio_files.h"
 #include "store/cache/cover_cache_key.h"
 #include "store/cache/file_walk.h"
 
@@ -166,6 +167,9 @@ QCoro::Task<void> CustomCacheManager::trimAudioCache()
     std::stable_sort(byTime.begin(), byTime.end(),
         [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[time, file] : std::as_const(byTime)) {
+        // Only the cache's own files count down; anything else in the folder is not ours.
+        if (!isCachedAudioFileName(file.fileName()))
+            continue;
         const qint64 size = file.size();
         if (QFile::remove(file.absoluteFilePath()))
             freed += size;
@@ -218,9 +222,13 @@ QCoro::Task<void> CustomCacheManager::computeSizes()
 QCoro::Task<void> CustomCacheManager::deleteFiles(QStringList parts, std::optional<QString> keep)
 {
     const QString kept = keep ? QDir::cleanPath(QFileInfo(*keep).absoluteFilePath()) : QString();
+    // The kept song's companions (its ".part" and ".mime" files) stay with it.
+    const QString keptFolder = keep ? QFileInfo(kept).absolutePath() : QString();
+    const QString keptSong = keep ? cachedAudioSongName(QFileInfo(kept).fileName()) : QString();
     for (const QString &part : std::as_const(parts)) {
         QString directory;
-        if (part == u"songs") {
+        const bool songs = part == u"songs";
+        if (songs) {
             directory = songCacheDirectory();
         } else if (part == u"assets") {
             // The cover cache forgets its entries first, so no index names a deleted file.
@@ -234,6 +242,11 @@ QCoro::Task<void> CustomCacheManager::deleteFiles(QStringList parts, std::option
         for (const QFileInfo &file : files) {
             const QString path = QDir::cleanPath(file.absoluteFilePath());
             if (path == kept)
+                continue;
+            if (songs && !isCachedAudioFileName(file.fileName()))
+                continue;
+            if (songs && !keptSong.isEmpty() && file.absolutePath() == keptFolder
+                && cachedAudioSongName(file.fileName()) == keptSong)
                 continue;
             QFile target(path);
             if (!target.remove())
@@ -250,6 +263,8 @@ QCoro::Task<void> CustomCacheManager::cleanSongCacheDirectory()
     const QList<QFileInfo> files = co_await listFilesInSlices(directory);
     QHash<QString, QDateTime> newest;
     for (const QFileInfo &file : files) {
+        if (!isCachedAudioFileName(file.fileName()))
+            continue;
         const QString id = file.fileName().section(u'.', 0, 0);
         const QDateTime time = m_changeTimeOf(file);
         const auto it = newest.find(id);
@@ -268,6 +283,8 @@ QCoro::Task<void> CustomCacheManager::cleanSongCacheDirectory()
     for (int i = 0; i < songsKeptByCleanUp; ++i)
         keptIds.insert(ids[i].second);
     for (const QFileInfo &file : files) {
+        if (!isCachedAudioFileName(file.fileName()))
+            continue;
         if (!keptIds.contains(file.fileName().section(u'.', 0, 0)) && file.exists())
             QFile::remove(file.absoluteFilePath());
     }

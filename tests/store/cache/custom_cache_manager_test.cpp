@@ -288,3 +288,26 @@ TEST_F(CustomCacheManagerTest, CustomBackgroundIsCopiedIntoTheBackgroundFolderOn
 }
 
 } // namespace
+
+TEST_F(CustomCacheManagerTest, OnlyCacheNamedFilesAreTrimmedOrCleanedAndAKeptSongKeepsItsParts)
+{
+    AppSettings::instance().transform.downloadLimit = 0;
+    // Oldest first: a file whose name the cache never makes would be the first to go.
+    const QString stranger = file(songs(QStringLiteral("README")), 10 * MiB, 60);
+    for (int i = 0; i < 3; ++i)
+        file(songs(u"s_1_"_qs + QString::number(i) + u".mp3"_qs), 10 * MiB, 10 - i);
+    wait(manager->trimAudioCache());
+    EXPECT_TRUE(QFile::exists(stranger));
+    EXPECT_FALSE(QFile::exists(songs(QStringLiteral("s_1_0.mp3"))));
+
+    const QString playing = file(songs(QStringLiteral("s_1_9.flac")), 10);
+    const QString part = file(songs(QStringLiteral("s_1_9.flac.part")), 10);
+    const QString mime = file(songs(QStringLiteral("s_1_9.flac.mime")), 10);
+    const QString transcoded = file(songs(QStringLiteral("s_1_9.mp3")), 10);
+    const QString other = file(songs(QStringLiteral("s_1_90.flac.part")), 10);
+    wait(manager->deleteFiles({QStringLiteral("songs")}, playing));
+    for (const QString &path : {playing, part, mime, transcoded, stranger})
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_FALSE(QFile::exists(songs(QStringLiteral("s_1_1.mp3"))));
+}

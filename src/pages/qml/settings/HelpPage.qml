@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import Tonvale.Shell
+import Tonvale.Views
+import Tonvale.Pages
+
+// Entries that fit nowhere else: moving data to another device, the player engine's
+// configuration, the application language and the shortcut list.
+SettingsPageScaffold {
+    id: page
+    objectName: "helpPage"
+    property var route: ({})
+    property var arguments: ({})
+    title: qsTr("Help")
+
+    readonly property string icons: "qrc:/Tonvale/Shell/assets/icons/"
+
+    SettingsSection {
+        SettingsRow {
+            objectName: "syncDataRow"
+            label: qsTr("Sync Data")
+            iconSource: page.icons + "copy.svg"
+            iconBackground: "#1E88E5"
+            arrow: true
+            onClicked: Router.pushNamed("qrcodeServices")
+        }
+        SettingsRow {
+            objectName: "mpvRow"
+            label: qsTr("MPV Configuration")
+            iconSource: page.icons + "gear.svg"
+            iconBackground: "#546E7A"
+            arrow: true
+            onClicked: Router.pushNamed("mpvSettings")
+        }
+    }
+    HelpPageController {
+        id: controller
+    }
+
+    SettingsSection {
+        SettingsRow {
+            objectName: "languageRow"
+            label: qsTr("Application Language")
+            iconSource: page.icons + "tag.svg"
+            iconBackground: "#43A047"
+            ChoiceMenu {
+                objectName: "languageMenu"
+                width: 200
+                options: controller.languages
+                value: controller.language
+                onChoiceChanged: value => controller.chooseLanguage(value)
+            }
+        }
+        SettingsRow {
+            objectName: "shortcutsRow"
+            label: qsTr("Shortcuts")
+            iconSource: page.icons + "screen.svg"
+            iconBackground: "#8E24AA"
+            arrow: true
+            onClicked: Router.pushNamed("hotkeysSettings")
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/event_bus/app_event_bus.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The help page's language choice: the five values of the "other" group's `language`, the
+// current one (a text that names none counts as the system language), and the change that is
+// saved and applied to the whole window at once.
+class HelpPageController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // {value, label}
+    Q_PROPERTY(QVariantList languages READ languages NOTIFY changed)
+    Q_PROPERTY(QString language READ language NOTIFY changed)
+
+public:
+    explicit HelpPageController(QObject *parent = nullptr);
+
+    static QVariantList languages();
+    QString language() const;
+
+    // An empty or unknown choice changes nothing.
+    Q_INVOKABLE void chooseLanguage(const QString &value);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    EventSubscription m_languageChanged;
+};

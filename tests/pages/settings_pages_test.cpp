@@ -1,0 +1,574 @@
+// The settings pages loaded for real (offscreen) with their real controllers, on a real
+// preferences file (read back after each change), real cache folders and a Subsonic server
+// configuration. Any QML warning fails.
+#include "core/i18n/app_locale.h"
+#include "pages/settings/audio_quality_list.h"
+#include "pages/settings/settings_main_controller.h"
+#include "pages/settings/storage_settings_controller.h"
+#include "playback/stop_timer.h"
+#include "playback/stream_source.h"
+#include "service/music_service_hub.h"
+#include "service/service_test_support.h"
+#include "shell/route_table.h"
+#include "shell/router.h"
+#include "shell/theme.h"
+#include "store/cache/custom_cache_manager.h"
+#include "store/download/download_task.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/log_capture.h"
+#include "support/manual_clock.h"
+#include "support/manual_timer.h"
+#include "support/qml_harness.h"
+#include "support/temp_dir.h"
+#include "views/dialog_host.h"
+
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPages = QStringLiteral("qrc:/Tonvale/Pages/qml/settings/");
+
+class SettingsPagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installAppTranslation(QStringLiteral("en"));
+        finish(hub->init(&app().musicServer));
+    }
+    void TearDown() override { installAppTranslation(QStringLiteral("en")); }
+
+    AppSettings &app() { return parts.settings(); }
+    // The group as it stands in the preferences file.
+    QJsonObject stored(const char *key)
+    {
+        QSettings file(dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat);
+        return QJsonDocument::fromJson(file.value(QString::fromLatin1(key)).toString().toUtf8())
+            .object();
+    }
+    // Adds a Subsonic server on a loopback address and makes it current.
+    QString addServer(MusicServerType type = MusicServerType::subsonic)
+    {
+        ServerConfig &config = app().musicServer.putServer(configOf(
+            type, {QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("http://127.0.0.2:9/")}));
+        app().musicServer.currentServerId = config.id;
+        return config.id;
+    }
+    QQuickItem *show(QmlHarness &qml, const QString &page, const QVariantMap &arguments = {})
+    {
+        return qml.showFilling(
+            kPages + page + QStringLiteral(".qml"), {{QStringLiteral("arguments"), arguments}});
+    }
+    static void click(QQuickItem *item) { QMetaObject::invokeMethod(item, "clicked"); }
+    // The rows of that name under `page`, in their order on screen.
+    static QList<QQuickItem *> rows(QQuickItem *page, const QString &name)
+    {
+        QList<QQuickItem *> found = findItems(page, name);
+        std::stable_sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        return found;
+    }
+    static QStringList labels(const QList<QQuickItem *> &items)
+    {
+        QStringList texts;
+        for (QQuickItem *item : items)
+            texts << item->property("label").toString();
+        return texts;
+    }
+    static QQuickItem *rowLabelled(QQuickItem *page, const QString &name, const QString &label)
+    {
+        for (QQuickItem *row : findItems(page, name))
+            if (row->property("label").toString() == label)
+                return row;
+        return nullptr;
+    }
+
+    TempDir dir;
+    SettingsParts parts{
+        dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets"))};
+    Registered<Theme> theme{nullptr};
+    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    Registered<MusicServiceHub> hub{timers};
+    Registered<Router> router{nullptr};
+    Registered<DialogHost> dialogs{nullptr};
+    Registered<CustomCacheManager> caches{
+        CustomCacheManager::Locations{
+            dir.filePath(QStringLiteral("cache")), dir.filePath(QStringLiteral("support"))},
+        &Clock::system(), std::make_unique<ManualTimer>()};
+};
+
+} // namespace
+
+TEST(SettingsRoutes, EachSettingsRouteShowsItsPage)
+{
+    const struct
+    {
+        const char *location;
+        const char *page;
+    } cases[] = {
+        {"/settings", "settings/SettingsPage"},
+        {"/settings/audio_quality", "settings/OnlineQualityPage"},
+        {"/settings/transform/auto_download", "settings/AutoDownloadPage"},
+        {"/settings/libraries/7/http%3A%2F%2Fa%2F/audio_quality", "settings/HostQualityPage"},
+        {"/settings/storage", "settings/StorageSettingsPage"},
+        {"/settings/helps", "settings/HelpPage"},
+        {"/settings/helps/hotkeys", "HotkeysPage"},
+    };
+    for (const auto &c : cases) {
+        const std::optional<RouteSettings> route
+            = RouteTable::app().resolve(QString::fromLatin1(c.location));
+        ASSERT_TRUE(route) << c.location;
+        EXPECT_EQ(route->page, QString::fromLatin1(c.page)) << c.location;
+    }
+    const auto host = RouteTable::app().resolve(
+        QStringLiteral("/settings/libraries/7/http%3A%2F%2Fa%2F/audio_quality"));
+    EXPECT_EQ(
+        host->arguments.value(QStringLiteral("host")).toString(), QStringLiteral("http://a/"));
+}
+
+TEST(AudioQualityList, HighestRankFirstWithoutUnknown)
+{
+    EXPECT_EQ(sortedAudioQualities(),
+        (QList<AudioQuality>{AudioQuality::origin, AudioQuality::high, AudioQuality::higher,
+            AudioQuality::standard, AudioQuality::low}));
+    QStringList texts;
+    for (const QVariant &row : audioQualityRows(AudioQuality::unknown)) {
+        texts << row.toMap().value(QStringLiteral("label")).toString();
+        EXPECT_FALSE(row.toMap().value(QStringLiteral("selected")).toBool());
+    }
+    EXPECT_EQ(texts,
+        (QStringList{"Lossless (No transcoding)", "Very High (320K)", "High (256K)",
+            "Standard (192K)", "Low (128K)"}));
+}
+
+TEST(StorageShares, WholePercentsRoundedUp)
+{
+    EXPECT_EQ(StorageSettingsController::sharesOf({}), (QList<int>{0, 0, 100}));
+    EXPECT_EQ(StorageSettingsController::sharesOf({9, 1, 90}), (QList<int>{9, 1, 90}));
+    EXPECT_EQ(StorageSettingsController::sharesOf({1, 1, 1}), (QList<int>{34, 34, 32}));
+    EXPECT_EQ(StorageSettingsController::sharesOf({1, 1, 0}), (QList<int>{50, 50, 0}));
+}
+
+TEST_F(SettingsPagesTest, EveryPageLoadsInEnglishAndChineseWithoutWarnings)
+{
+    const QString id = addServer();
+    const QVariantMap hostArgs{{QStringLiteral("id"), id},
+        {QStringLiteral("host"), QStringLiteral("http://127.0.0.1:9/")}};
+    for (const char *language : {"en", "zhCn", "zhHant", "es"}) {
+        installAppTranslation(QString::fromLatin1(language));
+        for (const QString &name :
+            {QStringLiteral("SettingsPage"), QStringLiteral("OnlineQualityPage"),
+                QStringLiteral("AutoDownloadPage"), QStringLiteral("HostQualityPage"),
+                QStringLiteral("StorageSettingsPage"), QStringLiteral("HelpPage")}) {
+            QmlHarness qml;
+            QQuickItem *page = show(qml, name, hostArgs);
+            ASSERT_NE(page, nullptr) << name.toStdString() << qml.warningText().toStdString();
+            QTest::qWait(50);
+            qml.screenshot(name + QLatin1Char('_') + QString::fromLatin1(language));
+            EXPECT_TRUE(qml.warnings.isEmpty())
+                << name.toStdString() << ": " << qml.warningText().toStdString();
+            delete page;
+        }
+    }
+    installAppTranslation(QStringLiteral("zhCn"));
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("SettingsPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(findItem(page, QStringLiteral("storageRow"))->property("label").toString(),
+        QStringLiteral("存储管理"));
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, TheMainPageSavesEachSwitchAndTheCacheLimitAtOnce)
+{
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("SettingsPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    QQuickItem *limitRow = findItem(page, QStringLiteral("maxCacheSizeRow"));
+    EXPECT_TRUE(limitRow->isVisible());
+
+    click(findItem(page, QStringLiteral("cacheWhenPlayingRow")));
+    EXPECT_FALSE(stored("transform_settings").value("saveWhenStreaming").toBool(true));
+    EXPECT_FALSE(limitRow->isVisible()) << "the limit hides with caching off";
+    click(findItem(page, QStringLiteral("cacheWhenPlayingRow")));
+    EXPECT_TRUE(stored("transform_settings").value("saveWhenStreaming").toBool());
+    EXPECT_TRUE(limitRow->isVisible());
+
+    QQuickItem *menu = findItem(page, QStringLiteral("cacheLimitMenu"));
+    EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("2 GB"));
+    {
+        LogCapture log;
+        QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QVariant(8)));
+        EXPECT_TRUE(log.contains(QStringLiteral("修改缓存限额为：8 GB")));
+        QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QVariant()));
+        EXPECT_EQ(log.count(QStringLiteral("修改缓存限额为：")), 2) << "no choice is logged too";
+    }
+    EXPECT_EQ(stored("transform_settings").value("downloadLimit").toInt(), 8);
+    EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("8 GB"));
+
+    click(findItem(page, QStringLiteral("loopPlaybackRow")));
+    EXPECT_TRUE(stored("play_mode_settings").value("loopMode").toBool());
+    EXPECT_TRUE(app().playMode.loopMode.value());
+    click(findItem(page, QStringLiteral("playWhenLaunchedRow")));
+    EXPECT_TRUE(stored("player_settings").value("autoPlayOnStart").toBool());
+
+    // The settings file holds what the page shows after a new start.
+    AppSettings &again = parts.renewSettings();
+    wait(again.loadAll());
+    EXPECT_EQ(again.transform.downloadLimit, 8);
+    EXPECT_TRUE(again.player.autoPlayOnStart);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, TheMainPageLeadsToEverySettingsPageAndTheShortcuts)
+{
+    addServer();
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("SettingsPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    const struct
+    {
+        const char *row;
+        const char *route;
+    } cases[] = {
+        {"onlineQualityRow", "/settings/audio_quality"},
+        {"autoDownloadRow", "/settings/transform/auto_download"},
+        {"volumeRow", "volumeSettings"},
+        {"longAudioRow", "/settings/long_audio"},
+        {"libraryListRow", "libraryListSettings"},
+        {"libraryRow", "librarySettings"},
+        {"connectionRow", "libraryHostSettings"},
+        {"personalizationRow", "/settings/personalization"},
+        {"customApiRow", "/settings/custom_api"},
+        {"storageRow", "/settings/storage"},
+        {"networkRow", "networkSettings"},
+        {"helpRow", "helpsSettings"},
+        {"aboutRow", "/settings/about"},
+    };
+    for (const auto &c : cases) {
+        QQuickItem *row = findItem(page, QString::fromLatin1(c.row));
+        ASSERT_NE(row, nullptr) << c.row;
+        click(row);
+        EXPECT_EQ(router->currentMap().value(QStringLiteral("name")).toString(),
+            QString::fromLatin1(c.route))
+            << c.row;
+        router->pop();
+    }
+    // The lines page gets a controller of the current server.
+    click(findItem(page, QStringLiteral("connectionRow")));
+    auto *lines
+        = router->stack().last().arguments.value(QStringLiteral("extra")).value<QObject *>();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->property("serverId").toString(), app().musicServer.currentServerId.value());
+    EXPECT_TRUE(lines->property("hasServer").toBool());
+    router->pop();
+
+    // Help leads to the shortcuts.
+    QQuickItem *help = show(qml, QStringLiteral("HelpPage"));
+    ASSERT_NE(help, nullptr) << qml.warningText().toStdString();
+    click(findItem(help, QStringLiteral("shortcutsRow")));
+    EXPECT_EQ(router->stack().last().page, QStringLiteral("HotkeysPage"));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete help;
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, TheChosenQualityAndFormatReachTheNextStreamAddress)
+{
+    const QString id = addServer();
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("OnlineQualityPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    EXPECT_EQ(labels(rows(page, QStringLiteral("formatRow"))), (QStringList{"MP3", "AAC"}));
+
+    click(rowLabelled(page, QStringLiteral("qualityRow"), QStringLiteral("Low (128K)")));
+    click(rowLabelled(page, QStringLiteral("formatRow"), QStringLiteral("AAC")));
+    EXPECT_EQ(stored("transform_settings").value("wifiOnlineAudioQuality").toInt(),
+        int(AudioQuality::low));
+    EXPECT_EQ(
+        stored("transform_settings").value("transcodeFormats").toInt(), int(AudioFormat::aac));
+    EXPECT_TRUE(rowLabelled(page, QStringLiteral("qualityRow"), QStringLiteral("Low (128K)"))
+                    ->property("checkMark")
+                    .toBool());
+
+    AudioInfo item;
+    item.serverId = id;
+    item.id = QStringLiteral("0_") + id + QStringLiteral("_s1");
+    item.itemId = QStringLiteral("s1");
+    const std::optional<QString> address = wait(audioStreamUrl(item));
+    ASSERT_TRUE(address);
+    const QUrlQuery query{QUrl(*address)};
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("maxBitRate")), QStringLiteral("128"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("format")), QStringLiteral("aac"));
+
+    // A quality of the address itself wins over the general one.
+    QQuickItem *host = show(qml, QStringLiteral("HostQualityPage"),
+        {{QStringLiteral("id"), id},
+            {QStringLiteral("host"), QStringLiteral("http://127.0.0.1:9/")}});
+    ASSERT_NE(host, nullptr) << qml.warningText().toStdString();
+    EXPECT_TRUE(findItem(host, QStringLiteral("defaultRow"))->property("checkMark").toBool());
+    for (QQuickItem *row : findItems(host, QStringLiteral("qualityRow")))
+        EXPECT_FALSE(row->property("checkMark").toBool()) << "unknown marks no quality";
+    click(rowLabelled(host, QStringLiteral("qualityRow"), QStringLiteral("Very High (320K)")));
+    EXPECT_FALSE(findItem(host, QStringLiteral("defaultRow"))->property("checkMark").toBool());
+    const auto stream = QUrlQuery{QUrl(*wait(audioStreamUrl(item)))};
+    EXPECT_EQ(stream.queryItemValue(QStringLiteral("maxBitRate")), QStringLiteral("320"));
+    QSettings file(dir.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat);
+    EXPECT_TRUE(file.value(QStringLiteral("music_server")).toString().contains(u"audioQuality"));
+
+    click(findItem(host, QStringLiteral("defaultRow")));
+    EXPECT_EQ(
+        QUrlQuery{QUrl(*wait(audioStreamUrl(item)))}.queryItemValue(QStringLiteral("maxBitRate")),
+        QStringLiteral("128"));
+
+    // An address no longer configured: the rows show, taps change nothing.
+    QQuickItem *gone = show(qml, QStringLiteral("HostQualityPage"),
+        {{QStringLiteral("id"), id}, {QStringLiteral("host"), QStringLiteral("http://gone/")}});
+    click(rowLabelled(gone, QStringLiteral("qualityRow"), QStringLiteral("Low (128K)")));
+    EXPECT_FALSE(app().musicServer.server(id)->hosts[0].audioQuality.has_value());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete gone;
+    delete host;
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, FormatsFollowTheServerKind)
+{
+    const struct
+    {
+        MusicServerType type;
+        QStringList formats;
+    } cases[] = {
+        {MusicServerType::navidrome, {"MP3", "OPUS", "AAC"}},
+        {MusicServerType::jellyfin, {"MP3", "AAC"}},
+        {MusicServerType::audioStation, {"MP3"}},
+        {MusicServerType::plex, {"MP3"}},
+    };
+    for (const auto &c : cases) {
+        addServer(c.type);
+        QmlHarness qml;
+        QQuickItem *page = show(qml, QStringLiteral("OnlineQualityPage"));
+        ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+        EXPECT_EQ(labels(rows(page, QStringLiteral("formatRow"))), c.formats);
+        delete page;
+    }
+}
+
+TEST_F(SettingsPagesTest, AutoDownloadSourcesAndQualityAreStoredByKey)
+{
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("AutoDownloadPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    // Without a server: the two fixed sources, the description under the last.
+    QList<QQuickItem *> sources = rows(page, QStringLiteral("sourceRow"));
+    ASSERT_EQ(labels(sources), (QStringList{"Favorite Songs", "Frequently Played"}));
+    EXPECT_TRUE(sources[0]->property("description").toString().isEmpty());
+    EXPECT_FALSE(sources[1]->property("description").toString().isEmpty());
+
+    // The rows are made again after each change: each click finds its row anew.
+    const auto source = [&](int i) { return rows(page, QStringLiteral("sourceRow")).value(i); };
+    click(source(1));
+    click(source(0));
+    EXPECT_EQ(
+        stored("transform_settings").value("autoDownloadSongTypes").toVariant().toStringList(),
+        (QStringList{"frequently_song", "starred_music"}));
+    click(source(1));
+    EXPECT_EQ(
+        stored("transform_settings").value("autoDownloadSongTypes").toVariant().toStringList(),
+        (QStringList{"starred_music"}));
+    EXPECT_TRUE(rows(page, QStringLiteral("sourceRow"))[0]->property("switchOn").toBool());
+
+    click(rowLabelled(page, QStringLiteral("qualityRow"), QStringLiteral("Standard (192K)")));
+    EXPECT_EQ(stored("transform_settings").value("autoDownloadAudioQuality").toInt(),
+        int(AudioQuality::standard));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+
+    addServer(MusicServerType::audioStation);
+    QQuickItem *station = show(qml, QStringLiteral("AutoDownloadPage"));
+    EXPECT_EQ(labels(rows(station, QStringLiteral("sourceRow"))), (QStringList{"Favorite Songs"}));
+    delete station;
+}
+
+TEST_F(SettingsPagesTest, TheStoragePageMeasuresCleansAndMovesTheCache)
+{
+    wait(caches->init());
+    wait(std::move(*caches->pendingTrim()));
+    const QString songs = caches->songCacheDirectory();
+    dir.write(QStringLiteral("cache/tn_caches/songs/subsonic_1_a.flac"), QByteArray(3000, 'a'));
+    dir.write(QStringLiteral("cache/tn_caches/songs/subsonic_1_b.mp3"), QByteArray(1000, 'b'));
+    dir.write(QStringLiteral("cache/tn_caches/assets/c.jpg"), QByteArray(500, 'c'));
+    dir.write(QStringLiteral("support/tonvale.db"), QByteArray(500, 'd'));
+
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("StorageSettingsPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    auto *controller = page->findChild<StorageSettingsController *>();
+    ASSERT_NE(controller, nullptr);
+    QQuickItem *audioCard = findItem(page, QStringLiteral("audioCard"));
+    ASSERT_TRUE(spinUntil([&] { return audioCard->property("size").toString() == "4.00 KB"; }));
+    EXPECT_EQ(controller->shares(), (QList<int>{80, 10, 10}));
+    qml.screenshot(QStringLiteral("StorageSettingsPage_sizes"));
+
+    // The path dialog: "Restore Default" is disabled until a folder of one's own was chosen.
+    QQuickItem *pathButton = findItem(page, QStringLiteral("cachePathButton"));
+    click(pathButton);
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
+    EXPECT_FALSE(dialogs->contentProperties().value("cancelEnabled").toBool());
+    EXPECT_EQ(
+        dialogs->contentProperties().value("message").toString(), QDir::toNativeSeparators(songs));
+    dialogs->close(QVariant());
+
+    // Adjust: the cache goes into a folder of its own inside the chosen one, with its files; the
+    // user's file beside it stays where it is and is never cleaned.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/tonvale-cache-XXXXXX"));
+    ASSERT_TRUE(memory.isValid());
+    const QString mine = memory.filePath(QStringLiteral("holiday.flac"));
+    QFile::copy(dir.filePath(QStringLiteral("support/tonvale.db")), mine);
+    wait(controller->changeCacheFolder(memory.path()));
+    EXPECT_EQ(stored("transform_settings").value("songCachePath").toString(), memory.path());
+    const QString moved = caches->songCacheDirectory();
+    EXPECT_EQ(moved, memory.path() + QStringLiteral("/tn_caches/songs"));
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files, QDir::Name),
+        (QStringList{"subsonic_1_a.flac", "subsonic_1_b.mp3"}));
+    EXPECT_TRUE(QDir(songs).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(controller->hasCustomPath());
+
+    // A folder the cache cannot be made in (a file stands in its way) changes nothing.
+    const QString blocked = dir.write(QStringLiteral("blocked"), "a file");
+    wait(controller->changeCacheFolder(blocked));
+    EXPECT_EQ(caches->songCacheDirectory(), moved);
+    EXPECT_EQ(stored("transform_settings").value("songCachePath").toString(), memory.path());
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files).size(), 2);
+
+    // Clean empties the folder in force and spares the playing song's files.
+    QFile part(moved + QStringLiteral("/subsonic_1_b.mp3.part"));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.close();
+    AudioInfo playing;
+    playing.id = QStringLiteral("subsonic_1_b");
+    playing.suffix = QStringLiteral("mp3");
+    const std::optional<QString> spared
+        = StorageSettingsController::sparedCacheFile(playing, moved);
+    EXPECT_EQ(spared, moved + QStringLiteral("/subsonic_1_b.mp3"));
+    wait(caches->deleteFiles({QStringLiteral("songs")}, spared));
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files, QDir::Name),
+        (QStringList{"subsonic_1_b.mp3", "subsonic_1_b.mp3.part"}));
+    wait(controller->cleanSongCache());
+    EXPECT_TRUE(QDir(moved).entryList(QDir::Files).isEmpty()) << "nothing plays: all go";
+    EXPECT_TRUE(QFile::exists(mine));
+
+    // Restore Default moves what is cached back, the user's file stays.
+    QFile back(moved + QStringLiteral("/subsonic_1_c.ogg"));
+    ASSERT_TRUE(back.open(QIODevice::WriteOnly));
+    back.write("c");
+    back.close();
+    wait(controller->changeCacheFolder(std::nullopt));
+    EXPECT_FALSE(stored("transform_settings").contains("songCachePath")
+        && !stored("transform_settings").value("songCachePath").isNull());
+    EXPECT_EQ(caches->songCacheDirectory(), songs);
+    EXPECT_EQ(QDir(songs).entryList(QDir::Files), QStringList{"subsonic_1_c.ogg"});
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_FALSE(controller->hasCustomPath());
+
+    // Clean the metadata, then the page measures again.
+    wait(controller->cleanMetadata());
+    EXPECT_EQ(caches->sizes().metadata, 0);
+    EXPECT_EQ(findItem(page, QStringLiteral("metadataCard"))->property("size").toString(), "0 B");
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, TheCacheLimitChosenOnThePageIsTheOneTheTrimApplies)
+{
+    wait(caches->init());
+    wait(std::move(*caches->pendingTrim()));
+    const QString song = caches->songCacheDirectory() + QStringLiteral("/subsonic_1_big.flac");
+    QFile big(song);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(3 * CustomCacheManager::gigabyte)); // sparse: no disk used
+    big.close();
+
+    SettingsMainController controller;
+    controller.chooseDownloadLimit(4);
+    wait(caches->trimAudioCache());
+    EXPECT_TRUE(QFile::exists(song)) << "under 4 GB";
+    controller.chooseDownloadLimit(2);
+    EXPECT_EQ(stored("transform_settings").value("downloadLimit").toInt(), 2);
+    wait(caches->trimAudioCache());
+    EXPECT_FALSE(QFile::exists(song)) << "over 2 GB";
+}
+
+TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTimer)
+{
+    ManualClock clock(QDateTime::currentDateTime());
+    StopTimer timer([]() -> AudioPlayer * { return nullptr; },
+        []() -> std::optional<AudioInfo> { return std::nullopt; }, &clock,
+        std::make_unique<ManualTimer>());
+    setStopTimer(&timer);
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("SettingsPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    QQuickItem *row = findItem(page, QStringLiteral("sleepTimerRow"));
+    EXPECT_EQ(row->property("trailingText").toString(), QString());
+    click(row);
+    EXPECT_FALSE(dialogs->hasContent()) << "no timer: nothing to cancel here";
+
+    timer.start(std::chrono::minutes(10));
+    EXPECT_TRUE(spinUntil([&] {
+        return row->property("trailingText").toString() == QStringLiteral("Remaining 10 minutes");
+    }));
+    clock.advanceMs(9 * 60000 + 30000);
+    timer.onTick();
+    EXPECT_TRUE(spinUntil([&] {
+        return row->property("trailingText").toString() == QStringLiteral("About to stop");
+    }));
+
+    click(row);
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
+    EXPECT_EQ(dialogs->contentProperties().value("message").toString(),
+        QStringLiteral("The timer is currently running, do you want to cancel it?"));
+    dialogs->close(false);
+    EXPECT_TRUE(timer.isRunning()) << "No keeps it";
+    QTest::qWait(DialogHost::kAnimationMs + 50);
+    click(row);
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent() && dialogs->isOpen(); }));
+    dialogs->close(true);
+    ASSERT_TRUE(spinUntil([&] { return !timer.isRunning(); }));
+    EXPECT_TRUE(spinUntil([&] { return row->property("trailingText").toString().isEmpty(); }));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    setStopTimer(nullptr);
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, TheHelpPageSavesTheLanguageAndSaysSo)
+{
+    app().other.language = QStringLiteral("klingon");
+    int changes = 0;
+    QObject context;
+    const EventSubscription listening = appEventBus().on<LanguageChangedEvent>(
+        &context, [&changes](const LanguageChangedEvent &) { ++changes; });
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("HelpPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    QQuickItem *menu = findItem(page, QStringLiteral("languageMenu"));
+    EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("Use System Language"))
+        << "a name of no language counts as the system's";
+
+    QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QStringLiteral("zhHant")));
+    EXPECT_EQ(stored("other").value("language").toString(), QStringLiteral("zhHant"));
+    EXPECT_TRUE(spinUntil([&] { return changes == 1; }));
+    QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QStringLiteral("xx")));
+    EXPECT_EQ(stored("other").value("language").toString(), QStringLiteral("zhHant"));
+    EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("Chinese(Traditional)"));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
