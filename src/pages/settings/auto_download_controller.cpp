@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("AutoDownloadPage");
+const QString autoDownloadTag = QStringLiteral("AutoDownloadPage");
 
 QVariantMap sourceRow(const QString &key, const QString &label, const QString &kind)
 {
@@ -99,7 +99,7 @@ QCoro::Task<void> AutoDownloadController::loadPlaylists(QPointer<AutoDownloadCon
             for (const PlaylistRecord &record : records)
                 found << Playlist{record.playlist.itemId, record.playlist.name};
         } catch (const std::exception &error) {
-            logError(tag, QStringLiteral("读取歌单失败: ") + QString::fromUtf8(error.what()));
+            logError(autoDownloadTag, QStringLiteral("读取歌单失败: ") + QString::fromUtf8(error.what()));
         }
     }
     if (!self)

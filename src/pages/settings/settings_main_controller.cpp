@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("SettingsView");
+const QString settingsViewTag = QStringLiteral("SettingsView");
 
 } // namespace
 
@@ -105,7 +105,7 @@ QString SettingsMainController::currentServerId() const
 void SettingsMainController::chooseDownloadLimit(const QVariant &gigabytes)
 {
     const bool chosen = gigabytes.isValid() && !gigabytes.isNull();
-    logInfo(tag,
+    logInfo(settingsViewTag,
         QStringLiteral("修改缓存限额为：")
             + (chosen ? gigabytes.toString() : QStringLiteral("null")) + QStringLiteral(" GB"));
     if (!chosen)

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("StorageSettingsPage");
+const QString storageTag = QStringLiteral("StorageSettingsPage");
 
 CustomCacheManager *caches()
 {
@@ -100,7 +100,7 @@ QCoro::Task<void> StorageSettingsController::run(QPointer<StorageSettingsControl
     try {
         co_await (self.data()->*step)();
     } catch (const std::exception &error) {
-        logError(tag, QString::fromUtf8(error.what()));
+        logError(storageTag, QString::fromUtf8(error.what()));
         dismissLoading();
         showErrorToast();
     }
@@ -202,7 +202,7 @@ QCoro::Task<void> StorageSettingsController::changeCacheFolder(std::optional<QSt
     const QString to = manager->songCacheDirectory();
     if (!QDir().mkpath(to)) {
         // A folder the app cannot write to: the cache stays where it is.
-        logError(tag, QStringLiteral("无法创建缓存目录: ") + to);
+        logError(storageTag, QStringLiteral("无法创建缓存目录: ") + to);
         settings.transform.songCachePath = previous;
         settings.saveTransformSettings();
         showErrorToast(QCoreApplication::translate("StorageSettingsPage", "Operation failed"));
@@ -210,7 +210,7 @@ QCoro::Task<void> StorageSettingsController::changeCacheFolder(std::optional<QSt
     }
     if (self)
         Q_EMIT self->pathChanged();
-    logInfo(tag, QStringLiteral("缓存目录: ") + from + QStringLiteral(" -> ") + to);
+    logInfo(storageTag, QStringLiteral("缓存目录: ") + from + QStringLiteral(" -> ") + to);
     showLoading(QCoreApplication::translate("StorageSettingsPage", "Loading..."));
     const CachedAudioMove moved = co_await moveCachedAudioFiles(from, to);
     dismissLoading();

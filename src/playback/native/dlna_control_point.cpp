@@ -215,8 +215,16 @@ struct Dlna
 void dropDlna(Dlna *dlna)
 {
     Loop::instance().post([dlna] {
-        for (GUPnPControlPoint *point : dlna->controlPoints)
+        // The context manager keeps its own reference to each control point it manages, so a
+        // point may outlive this search: no signal of it or of the manager may reach `dlna`
+        // once it is gone.
+        for (GUPnPControlPoint *point : dlna->controlPoints) {
+            g_signal_handlers_disconnect_by_data(point, dlna);
+            gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(point), FALSE);
             g_object_unref(point);
+        }
+        if (dlna->manager)
+            g_signal_handlers_disconnect_by_data(dlna->manager, dlna);
         g_clear_object(&dlna->manager);
         delete dlna;
     });

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("CustomCacheManager");
+const QString cachedFilesTag = QStringLiteral("CustomCacheManager");
 
 const QRegularExpression &cacheNamePattern()
 {
@@ -56,7 +56,7 @@ QCoro::Task<CachedAudioMove> moveCachedAudioFiles(QString source, QString target
         == QDir::cleanPath(QFileInfo(target).absoluteFilePath()))
         co_return result;
     if (!QDir().mkpath(target)) {
-        logError(tag, QStringLiteral("创建缓存目录失败: ") + target);
+        logError(cachedFilesTag, QStringLiteral("创建缓存目录失败: ") + target);
         co_return result;
     }
     const QFileInfoList entries = QDir(source).entryInfoList(
@@ -88,6 +88,6 @@ QCoro::Task<CachedAudioMove> moveCachedAudioFiles(QString source, QString target
         co_await nextTurn();
     }
     if (result.left > 0)
-        logWarning(tag, QStringLiteral("缓存文件未能移动: ") + QString::number(result.left));
+        logWarning(cachedFilesTag, QStringLiteral("缓存文件未能移动: ") + QString::number(result.left));
     co_return result;
 }
