@@ -991,6 +991,57 @@
     </message>
 </context>
 <context>
+    <name>SearchPage</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Search History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>Artistas</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Álbumes</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Listas de reproducción</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>Canciones</translation>
+    </message>
+    <message>
+        <source>Multi Select</source>
+        <translation>Selección múltiple</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Finalizar</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleccionar todo</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>Eliminado</translation>
+    </message>
+</context>
+<context>
     <name>SharedActions</name>
     <message>
         <source>Copy Success</source>

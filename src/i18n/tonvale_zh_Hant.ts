@@ -989,6 +989,57 @@
     </message>
 </context>
 <context>
+    <name>SearchPage</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Search History</source>
+        <translation>搜索歷史</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>暫無數據</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌單</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Multi Select</source>
+        <translation>多選</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>刪除成功</translation>
+    </message>
+</context>
+<context>
     <name>SharedActions</name>
     <message>
         <source>Copy Success</source>

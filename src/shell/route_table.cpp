@@ -104,6 +104,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/SongListPage");
         else if (def.path == QLatin1String("/albums"))
             def.page = QStringLiteral("library/AlbumsPage");
+        else if (def.path.startsWith(QLatin1String("/search")))
+            def.page = QStringLiteral("library/SearchPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))
