@@ -1182,6 +1182,137 @@
     </message>
 </context>
 <context>
+    <name>SongInfoPage</name>
+    <message>
+        <source>Song Details</source>
+        <translation>歌曲详情</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>基础</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>专辑艺术家</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Lyrics</source>
+        <translation>歌词</translation>
+    </message>
+    <message>
+        <source>View Lyrics</source>
+        <translation>查看歌词</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>无数据</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>年代</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Disc Number</source>
+        <translation>碟号</translation>
+    </message>
+    <message>
+        <source>Track Number</source>
+        <translation>音轨号</translation>
+    </message>
+    <message>
+        <source>Extended</source>
+        <translation>扩展</translation>
+    </message>
+    <message>
+        <source>Download Location</source>
+        <translation>下载位置</translation>
+    </message>
+    <message>
+        <source>Cached Location</source>
+        <translation>缓存位置</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>文件路径</translation>
+    </message>
+    <message>
+        <source>File Size</source>
+        <translation>文件大小</translation>
+    </message>
+    <message>
+        <source>File Format</source>
+        <translation>文件格式</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>时长</translation>
+    </message>
+    <message>
+        <source>Bit Rate</source>
+        <translation>比特率</translation>
+    </message>
+    <message>
+        <source>Play Count</source>
+        <translation>播放次数</translation>
+    </message>
+    <message>
+        <source>Last Played Time</source>
+        <translation>上次播放时间</translation>
+    </message>
+    <message>
+        <source>Creation Time</source>
+        <translation>创建时间</translation>
+    </message>
+    <message>
+        <source>Replay Gain</source>
+        <translation>回放增益</translation>
+    </message>
+    <message>
+        <source>Album Replay Gain</source>
+        <translation>专辑回放增益</translation>
+    </message>
+    <message>
+        <source>Album Peak Amplitude</source>
+        <translation>专辑峰值振幅</translation>
+    </message>
+    <message>
+        <source>Track Replay Gain</source>
+        <translation>音轨回放增益</translation>
+    </message>
+    <message>
+        <source>Track Peak Amplitude</source>
+        <translation>音轨峰值振幅</translation>
+    </message>
+    <message>
+        <source>Not Found</source>
+        <translation>查询失败</translation>
+    </message>
+</context>
+<context>
     <name>SongListController</name>
     <message>
         <source>No music to play</source>

@@ -6,6 +6,7 @@
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
 #include "pages/library/search/search_page_controller.h"
+#include "pages/library/song_info/song_info_page_controller.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/play_service_bloc.h"
 #include "playback/player_manager.h"
@@ -19,6 +20,8 @@
 #include "store/cache/custom_cache_manager.h"
 #include "store/library_database.h"
 #include "store/store_folders.h"
+#include "store/tables/local_song_table.h"
+#include "store/tables/song_table.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/manual_timer.h"
@@ -29,7 +32,10 @@
 #include "views/songs/song_list_controller.h"
 #include "views/toast_host.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -117,7 +123,14 @@ protected:
     std::optional<SupysonicPeer> peer;
     HttpParts http;
     SettingsParts parts;
-    Registered<CustomCacheManager> caches;
+    // One cover cache for the whole program: a cover download a page started may end after
+    // its test, and it finishes into this cache.
+    static CustomCacheManager &sharedCaches()
+    {
+        static CustomCacheManager *caches = new CustomCacheManager;
+        return *caches;
+    }
+    CurrentInstance<CustomCacheManager> caches{sharedCaches()};
     TempDir dir;
     std::shared_ptr<Database> db;
     std::optional<LibraryParts> library;
@@ -335,4 +348,156 @@ TEST_F(SearchPageLive, ThePageShowsEachKindOfResult)
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
         delete page;
     }
+}
+
+namespace {
+
+class SongInfoPageLive : public SearchPageLive
+{
+protected:
+    // The stored song of a title, found through the server's search.
+    SongRecord storedSong(const QString &title)
+    {
+        SearchPageController search;
+        search.setKeyword(title);
+        wait(search.runSearch());
+        for (const SongRecord &s :
+            search.result() ? search.result()->lists.songs : QList<SongRecord>{})
+            if (s.title == title)
+                return s;
+        ADD_FAILURE() << "no song " << title.toStdString();
+        return {};
+    }
+    static QString valueOf(const QVariantList &rows, const QString &key)
+    {
+        for (const QVariant &r : rows)
+            if (r.toMap().value(QStringLiteral("key")) == key)
+                return r.toMap().value(QStringLiteral("value")).toString();
+        return QStringLiteral("<none>");
+    }
+    static bool tappable(const QVariantList &rows, const QString &key)
+    {
+        for (const QVariant &r : rows)
+            if (r.toMap().value(QStringLiteral("key")) == key)
+                return r.toMap().value(QStringLiteral("tappable")).toBool();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(SongInfoPageLive, TheDetailsOfAStoredSongWithItsFetchedLyricAndCachedCopy)
+{
+    const SongRecord mid = storedSong(QStringLiteral("Mid Tone"));
+    ASSERT_FALSE(mid.id.isEmpty());
+    setDirectMode(false);
+    // A transcoded copy in the song cache, under the cache's own name for the song.
+    parts.settings().transform.songCachePath = dir.filePath(QStringLiteral("cache-root"));
+    const QString cacheDir = CustomCacheManager::instance().songCacheDirectory();
+    ASSERT_TRUE(QDir().mkpath(cacheDir));
+    const QString copy = QDir(cacheDir).filePath(mid._id + QStringLiteral(".mp3"));
+    QFile(copy).open(QIODevice::WriteOnly);
+
+    SongInfoPageController page;
+    page.setItemId(mid.id);
+    wait(page.load());
+    ASSERT_TRUE(page.loaded());
+    const QVariantList basic = page.basicRows();
+    EXPECT_EQ(valueOf(basic, QStringLiteral("title")), u"Mid Tone");
+    EXPECT_EQ(valueOf(basic, QStringLiteral("album")), u"First Album");
+    EXPECT_EQ(valueOf(basic, QStringLiteral("albumArtist")), u"Alpha Artist");
+    EXPECT_EQ(valueOf(basic, QStringLiteral("year")), u"2001");
+    EXPECT_EQ(valueOf(basic, QStringLiteral("track")), u"2");
+    EXPECT_EQ(valueOf(basic, QStringLiteral("disc")), u"1");
+    // The server's lyric (the sidecar text) is looked up and kept for the song.
+    EXPECT_EQ(valueOf(basic, QStringLiteral("lyrics")), u"View Lyrics");
+    EXPECT_TRUE(page.lyricText().contains(u"mid line one")) << page.lyricText().toStdString();
+    const std::optional<LocalSongInfo> saved = wait(findLocalSongInfo(mid._id));
+    ASSERT_TRUE(saved && saved->savedLyrics);
+    EXPECT_TRUE(saved->savedLyrics->contains(u"mid line one"));
+    const QVariantList extended = page.extendedRows();
+    EXPECT_EQ(valueOf(extended, QStringLiteral("cache")), copy);
+    EXPECT_EQ(valueOf(extended, QStringLiteral("format")), u"mp3");
+    EXPECT_EQ(valueOf(extended, QStringLiteral("duration")), u"00:03");
+    EXPECT_TRUE(valueOf(extended, QStringLiteral("path")).endsWith(u"02 Mid.mp3"));
+    EXPECT_TRUE(page.replayGainRows().isEmpty()) << "Subsonic reports no replay gain";
+    EXPECT_TRUE(tappable(basic, QStringLiteral("artist")));
+    parts.settings().transform.songCachePath.reset();
+}
+
+TEST_F(SongInfoPageLive, RefreshReadsTheServerAgainOutsideDirectMode)
+{
+    SongRecord low = storedSong(QStringLiteral("Low Tone"));
+    ASSERT_FALSE(low.id.isEmpty());
+    setDirectMode(false);
+    // The store holds an older title; opening shows the store's, Refresh the server's.
+    low.title = QStringLiteral("Stale title");
+    wait(updateSongRow(low));
+    SongInfoPageController page;
+    page.setItemId(low.id);
+    wait(page.load());
+    EXPECT_EQ(valueOf(page.basicRows(), QStringLiteral("title")), u"Stale title");
+    wait(page.refreshNow());
+    EXPECT_EQ(valueOf(page.basicRows(), QStringLiteral("title")), u"Low Tone");
+    EXPECT_EQ(wait(songRecordByItemId(low.serverId, low.id))->title, u"Low Tone");
+    EXPECT_FALSE(toasts->loadingShown());
+}
+
+TEST_F(SongInfoPageLive, ASongFoundNowhereSaysNotFound)
+{
+    setDirectMode(false);
+    SongInfoPageController page;
+    page.setItemId(QStringLiteral("no-such-song"));
+    wait(page.load());
+    EXPECT_FALSE(page.loaded());
+    ASSERT_FALSE(toasts->toasts().isEmpty());
+    EXPECT_EQ(
+        toasts->toasts().last().toMap().value(QStringLiteral("message")).toString(), u"Not Found");
+}
+
+TEST_F(SongInfoPageLive, TheInfoActionOpensTheWholePath)
+{
+    const SongRecord low = storedSong(QStringLiteral("Low Tone"));
+    parts.settings().customApi.songDetailUrl = QStringLiteral("http://nas.local/detail?user=me");
+    parts.settings().customApi.songDetailPathRegex = QStringLiteral("Alpha/,Alpha #1/");
+    SongInfoPageController page;
+    QList<QUrl> opened;
+    page.setLinkOpener([&opened](const QUrl &url) { opened << url; });
+    page.setItemId(low.id);
+    wait(page.load());
+    ASSERT_TRUE(page.detailLinkAvailable());
+    page.openDetailLink();
+    ASSERT_EQ(opened.size(), 1);
+    const QString path
+        = QUrlQuery(opened.first()).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded);
+    EXPECT_TRUE(path.contains(u"Alpha #1/First/01 Low.flac")) << path.toStdString();
+    EXPECT_FALSE(opened.first().hasFragment());
+    parts.settings().customApi.songDetailUrl.reset();
+    parts.settings().customApi.songDetailPathRegex.reset();
+}
+
+TEST_F(SongInfoPageLive, ThePageShowsTheSongsRows)
+{
+    const SongRecord low = storedSong(QStringLiteral("Low Tone"));
+    QmlHarness qml;
+    const std::optional<RouteSettings> route = RouteTable::app().resolve(
+        QStringLiteral("/song_info?id=") + QString::fromLatin1(QUrl::toPercentEncoding(low.id)));
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->page, u"library/SongInfoPage");
+    QQuickItem *page
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/library/SongInfoPage.qml"),
+            {{QStringLiteral("route"), route->toMap()},
+                {QStringLiteral("arguments"), route->arguments}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    qml.window.resize(800, 700);
+    page->setSize(qml.window.size());
+    qml.window.show();
+    auto *controller = page->property("controller").value<SongInfoPageController *>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(settleSearch([&] { return controller->loaded(); }));
+    ASSERT_NE(findItem(page, QStringLiteral("infoRow_title")), nullptr);
+    qml.screenshot(QStringLiteral("song_info"));
+    EXPECT_TRUE(richTextsUnder(page).isEmpty()) << richTextsUnder(page).join(u'|').toStdString();
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
 }
