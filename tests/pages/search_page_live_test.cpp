@@ -21,6 +21,7 @@
 #include "store/library_database.h"
 #include "store/store_folders.h"
 #include "store/tables/local_song_table.h"
+#include "store/tables/playlist_table.h"
 #include "store/tables/song_table.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
@@ -195,6 +196,40 @@ TEST_F(SearchPageLive, TheServersAnswerThenTheStoresForEachKeyword)
         EXPECT_EQ(page.songList()->count(), c.songs.size());
         if (!c.songs.isEmpty())
             EXPECT_EQ(page.songList()->pageInfo().id, QString::fromUtf8(c.keyword));
+    }
+}
+
+TEST_F(SearchPageLive, StoredPlaylistsWhoseNameHoldsTheKeyword)
+{
+    setDirectMode(false);
+    QList<PlaylistRecord> stored;
+    for (const char *name : {"Tone Mix", "Road Trip", "my tone collection", "晨光歌单"}) {
+        Playlist p;
+        p.setOrigin(MusicServerType::subsonic, service->config().id);
+        p.itemId = QString::fromUtf8(name);
+        p.name = QString::fromUtf8(name);
+        stored << PlaylistRecord::fromPlaylist(p);
+    }
+    wait(savePlaylistRecords(stored));
+    const struct
+    {
+        const char *keyword;
+        QStringList names;
+    } cases[] = {
+        {"tone", {"Tone Mix", "my tone collection"}},
+        {"晨光", {"晨光歌单"}},
+        {"Trip", {"Road Trip"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keyword);
+        SearchPageController page;
+        page.setKeyword(QString::fromUtf8(c.keyword));
+        wait(page.runSearch());
+        QStringList names;
+        for (const QVariant &p : page.playlists())
+            names << p.toMap().value(QStringLiteral("name")).toString();
+        EXPECT_EQ(names, c.names);
+        EXPECT_FALSE(page.noData());
     }
 }
 

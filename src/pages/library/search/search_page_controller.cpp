@@ -7,6 +7,7 @@
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "shell/router.h"
+#include "store/tables/playlist_table.h"
 #include "views/actions/shared_actions.h"
 #include "views/songs/song_actions.h"
 #include "views/songs/song_list_controller.h"
@@ -40,7 +41,15 @@ QCoro::Task<SearchPageController::Found> searchLibrary(
     SearchPageController::Found found;
     found.lists = co_await MusicServiceExt::search(service, keyword);
     try {
-        QList<PlaylistRecord> all = co_await MusicServiceExt::playlistsExt(service);
+        // The server's list in direct mode; else the stored one, nothing asked of the server.
+        QList<PlaylistRecord> all;
+        if (service->directMode()) {
+            all = co_await MusicServiceExt::playlistsExt(service);
+        } else {
+            const std::optional<QString> section = service->config().selectedSectionKey;
+            const QString serverId = service->config().id;
+            all = co_await playlistRecordsOfServer(section, serverId);
+        }
         found.playlists = SearchPageController::matchingPlaylists(std::move(all), keyword);
     } catch (...) {
         logWarning(kTag, QStringLiteral("playlists: ") + errorText(std::current_exception()));
