@@ -5,6 +5,7 @@
 // warning, server texts shown as written).
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
+#include "core/i18n/app_locale.h"
 #include "pages/library/search/search_page_controller.h"
 #include "pages/library/song_info/song_info_page_controller.h"
 #include "playback/mpv/mpv_audio_player.h"
@@ -355,7 +356,12 @@ TEST_F(SearchPageLive, ThePageShowsEachKindOfResult)
         {"/search/Album", "search_albums", "searchAlbums"},
         {"/search/%E6%99%A8", "search_chinese", "searchAlbums"},
         {"/search/nothing%20here", "search_no_data", "searchNoData"},
+        {"/search", "search_history", "searchHistory"},
     };
+    LibrarySettings library = parts.settings().library.value();
+    for (const char *k : {"<b>Tone</b>", "李明", "Album"})
+        library.addToSearchHistory(QString::fromUtf8(k));
+    parts.settings().library.setValue(library);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.location);
         QmlHarness qml;
@@ -372,7 +378,8 @@ TEST_F(SearchPageLive, ThePageShowsEachKindOfResult)
         qml.window.show();
         auto *controller = page->property("controller").value<SearchPageController *>();
         ASSERT_NE(controller, nullptr);
-        ASSERT_TRUE(settleSearch([&] { return controller->searched(); }));
+        ASSERT_TRUE(
+            settleSearch([&] { return controller->searched() || controller->historyShown(); }));
         QQuickItem *shown = findItem(page, QString::fromLatin1(c.visible));
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(settleSearch([&] { return shown->isVisible(); }));
@@ -535,4 +542,65 @@ TEST_F(SongInfoPageLive, ThePageShowsTheSongsRows)
     EXPECT_TRUE(richTextsUnder(page).isEmpty()) << richTextsUnder(page).join(u'|').toStdString();
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
+}
+
+TEST_F(SongInfoPageLive, BothPagesInEachLanguage)
+{
+    const SongRecord chen = storedSong(QStringLiteral("晨光"));
+    const struct
+    {
+        const char *setting;
+        const char *variant;
+        const char *searchTitle;
+        const char *detailsTitle;
+    } cases[] = {
+        {"en", "en", "Search: 晨", "Song Details"},
+        {"zhCn", "zh", "搜索: 晨", "歌曲详情"},
+        {"zhHant", "zh_Hant", "搜索: 晨", "歌曲詳情"},
+        {"es", "es", "Buscar: 晨", "Detalles"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        ASSERT_EQ(
+            installAppTranslation(QString::fromLatin1(c.setting)), QString::fromLatin1(c.variant));
+        const struct
+        {
+            QString location;
+            QString url;
+            QString shot;
+            QString title;
+        } pages[] = {
+            {QStringLiteral("/search/%E6%99%A8"), kSearchPageUrl,
+                QStringLiteral("search_") + QString::fromLatin1(c.variant),
+                QString::fromUtf8(c.searchTitle)},
+            {QStringLiteral("/song_info?id=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(chen.id)),
+                QStringLiteral("qrc:/Tonvale/Pages/qml/library/SongInfoPage.qml"),
+                QStringLiteral("song_info_") + QString::fromLatin1(c.variant),
+                QString::fromUtf8(c.detailsTitle)},
+        };
+        for (const auto &p : pages) {
+            QmlHarness qml;
+            const std::optional<RouteSettings> route = RouteTable::app().resolve(p.location);
+            ASSERT_TRUE(route);
+            QQuickItem *page = qml.showFilling(p.url,
+                {{QStringLiteral("route"), route->toMap()},
+                    {QStringLiteral("arguments"), route->arguments}});
+            ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+            qml.window.resize(800, 700);
+            page->setSize(qml.window.size());
+            qml.window.show();
+            QObject *controller = page->property("controller").value<QObject *>();
+            ASSERT_NE(controller, nullptr);
+            ASSERT_TRUE(settleSearch([&] {
+                return controller->property("searched").toBool()
+                    || controller->property("loaded").toBool();
+            }));
+            EXPECT_EQ(page->property("title").toString(), p.title);
+            qml.screenshot(p.shot);
+            EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+            delete page;
+        }
+    }
+    installAppTranslation(QStringLiteral("en"));
 }
