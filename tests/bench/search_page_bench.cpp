@@ -141,6 +141,12 @@ BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_album, "Album 4242", true, true, f
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchFirstAnswer, chinese_album, "专辑 4243", true, true, false)
     ->Unit(benchmark::kMillisecond);
+// Broad keywords: thousands of songs found; the store answers every one and all go into the
+// list.
+BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_broad, "Song 1", true, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFirstAnswer, chinese_broad, "晨光之歌 1", true, false, false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_artist, "Artist 3998", true, false, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchFirstAnswer, chinese_artist, "歌手 3999", true, false, true)
