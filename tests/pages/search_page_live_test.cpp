@@ -385,6 +385,15 @@ TEST_F(SearchPageLive, ThePageShowsEachKindOfResult)
         ASSERT_TRUE(settleSearch([&] { return shown->isVisible(); }));
         EXPECT_TRUE(page->property("title").toString().endsWith(controller->keyword()));
         qml.screenshot(QString::fromLatin1(c.shot));
+        if (controller->songList()->count() > 0) {
+            // Multi-select: the selection bar takes the music bar's place, and goes with it.
+            controller->songList()->toggleMultiSelect();
+            EXPECT_TRUE(findItem(page, QStringLiteral("selectAllBox"))->isVisible());
+            controller->songList()->selectAll();
+            EXPECT_TRUE(controller->songList()->isAllSelected());
+            qml.screenshot(QString::fromLatin1(c.shot) + QStringLiteral("_multi_select"));
+            controller->songList()->toggleMultiSelect();
+        }
         EXPECT_TRUE(richTextsUnder(page).isEmpty())
             << richTextsUnder(page).join(u'|').toStdString();
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();

@@ -26,6 +26,51 @@ PageFrame {
         Component.onCompleted: Qt.callLater(start)
     }
 
+    // Multi-select puts its bar (download, delete, add to a playlist, unfavourite) into the
+    // music bar's place.
+    Connections {
+        target: page.songList
+        function onSelectionChanged() {
+            MusicBarModel.selectionBar = page.songList.selectionMode ? selectionBarComponent : undefined;
+        }
+    }
+    Component.onDestruction: {
+        if (MusicBarModel.selectionBar === selectionBarComponent)
+            MusicBarModel.selectionBar = undefined;
+    }
+
+    Component {
+        id: selectionBarComponent
+        SelectionActionBar {
+            objectName: "searchSelectionBar"
+            onClose: page.songList.toggleMultiSelect()
+            IconAction {
+                objectName: "downloadSelected"
+                iconSource: "qrc:/Tonvale/Views/assets/icons/download.svg"
+                iconColor: Theme.onSurface
+                onClicked: SongRowActions.downloadSelected(page.songList)
+            }
+            IconAction {
+                objectName: "deleteSelected"
+                iconSource: "qrc:/Tonvale/Views/assets/icons/remove_circle.svg"
+                iconColor: Theme.onSurface
+                onClicked: SongRowActions.deleteSelected(page.songList)
+            }
+            IconAction {
+                objectName: "addSelectedToPlaylist"
+                iconSource: "qrc:/Tonvale/Shell/assets/icons/add.svg"
+                iconColor: Theme.onSurface
+                onClicked: SongRowActions.addSelectedToPlaylist(page.songList)
+            }
+            IconAction {
+                objectName: "unfavouriteSelected"
+                iconSource: "qrc:/Tonvale/Views/assets/icons/heart_outline.svg"
+                iconColor: Theme.onSurface
+                onClicked: SongRowActions.unfavouriteSelected(page.songList)
+            }
+        }
+    }
+
     component SectionTitle: Label {
         width: parent ? parent.width : 0
         topPadding: 12
@@ -220,6 +265,7 @@ PageFrame {
                 objectName: "selectAllBox"
                 visible: page.songList.selectionMode
                 text: qsTr("Select All")
+                palette.windowText: Theme.onSurface
                 checked: page.songList.allSelected
                 onClicked: page.songList.selectAll()
             }
