@@ -17,6 +17,7 @@
 #include "service/settings/app_settings.h"
 #include "service/subsonic/subsonic_service.h"
 #include "shell/route_table.h"
+#include "shell/sidebar/sidebar.h"
 #include "shell/theme.h"
 #include "store/cache/custom_cache_manager.h"
 #include "store/library_database.h"
@@ -36,6 +37,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -327,8 +329,13 @@ TEST_F(SearchPageLive, TheHistoryIsKeptAcrossARestart)
         SearchPageController page;
         EXPECT_EQ(page.history(), (QStringList{"Tone ", "李明", "Album", "Tone"}));
         EXPECT_TRUE(page.historyShown()) << "no keyword: the history shows";
+        Sidebar sidebar(nullptr);
+        CurrentInstance<Sidebar> sidebarSlot{sidebar};
+        QSignalSpy sidebarHistory(&sidebar, &Sidebar::searchHistoryChanged);
         page.removeHistoryEntry(QStringLiteral("Album"));
         EXPECT_EQ(page.history(), (QStringList{"Tone ", "李明", "Tone"}));
+        EXPECT_EQ(sidebar.searchHistory(), page.history()) << "the sidebar's bar offers the same";
+        EXPECT_EQ(sidebarHistory.count(), 1);
         page.searchHistoryEntry(QStringLiteral("李明"));
         ASSERT_TRUE(settleSearch([&] { return page.searched(); }));
         EXPECT_FALSE(page.historyShown()) << "a keyword hides the history";

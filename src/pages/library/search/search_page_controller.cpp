@@ -7,6 +7,7 @@
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "shell/router.h"
+#include "shell/sidebar/sidebar.h"
 #include "store/tables/playlist_table.h"
 #include "views/actions/shared_actions.h"
 #include "views/songs/song_actions.h"
@@ -66,6 +67,9 @@ void changeHistory(const std::function<void(QStringList &)> &change)
     change(library.searchHistory);
     app->library.setValue(library);
     app->saveLibrarySettings();
+    // The sidebar's search bar offers the same history.
+    if (Sidebar *sidebar = Sidebar::currentSlot())
+        Q_EMIT sidebar->searchHistoryChanged();
 }
 
 } // namespace
