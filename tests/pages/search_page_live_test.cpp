@@ -3,6 +3,7 @@
 // direct mode, a result played with real libmpv (ao=null), the history kept across a restart,
 // a failed search that ends its busy state, and the page loaded for real (offscreen, no QML
 // warning, server texts shown as written).
+#include "core/async/async_primitives.h"
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
 #include "core/i18n/app_locale.h"
@@ -254,6 +255,39 @@ TEST_F(SearchPageLive, TheSameKeywordSearchesOnceUnlessForced)
     wait(page.runSearch(true));
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(page.songList()->count(), 5);
+}
+
+TEST_F(SearchPageLive, AnOlderRunsLateAnswerIsDropped)
+{
+    using Found = SearchPageController::Found;
+    QMap<QString, std::shared_ptr<AsyncCompletion<Found>>> answers;
+    for (const QString &k : {QStringLiteral("Tone"), QStringLiteral("Album")})
+        answers.insert(k, AsyncCompletion<Found>::create());
+    SearchPageController page;
+    page.setSearcher(
+        [&answers](std::shared_ptr<MusicService>, QString keyword) -> QCoro::Task<Found> {
+            std::shared_ptr<AsyncCompletion<Found>> answer = answers.value(keyword);
+            co_return co_await takeWhenDone(answer);
+        });
+    const auto found = [](const char *title) {
+        Found f;
+        SongRecord song;
+        song._id = song.id = song.title = QString::fromLatin1(title);
+        f.lists.songs << song;
+        return f;
+    };
+    page.setKeyword(QStringLiteral("Tone"));
+    auto first = start(page.runSearch());
+    page.searchHistoryEntry(QStringLiteral("Album"));
+    EXPECT_TRUE(page.loading());
+    answers.value(QStringLiteral("Album"))->complete(found("newer"));
+    ASSERT_TRUE(settleSearch([&] { return page.hasResult(); }));
+    answers.value(QStringLiteral("Tone"))->complete(found("older"));
+    ASSERT_TRUE(settleSearch([&] { return first->done; }));
+    EXPECT_FALSE(page.loading());
+    ASSERT_EQ(page.songList()->count(), 1);
+    EXPECT_EQ(page.songList()->song(0).title, u"newer");
+    EXPECT_EQ(page.songList()->pageInfo().id, u"Album");
 }
 
 TEST_F(SearchPageLive, AFailedSearchEndsItsBusyState)
