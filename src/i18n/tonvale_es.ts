@@ -1099,6 +1099,57 @@
     </message>
 </context>
 <context>
+    <name>SearchPage</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Search History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>Artistas</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Álbumes</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Listas de reproducción</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>Canciones</translation>
+    </message>
+    <message>
+        <source>Multi Select</source>
+        <translation>Selección múltiple</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Finalizar</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleccionar todo</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>Eliminado</translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>Settings</source>
@@ -1364,6 +1415,137 @@
     <message>
         <source>Settings</source>
         <translation>Configuración</translation>
+    </message>
+</context>
+<context>
+    <name>SongInfoPage</name>
+    <message>
+        <source>Song Details</source>
+        <translation>Detalles</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>Básico</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>Artista del álbum</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Lyrics</source>
+        <translation>Letras</translation>
+    </message>
+    <message>
+        <source>View Lyrics</source>
+        <translation>Ver letras</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Año</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Disc Number</source>
+        <translation>Disco</translation>
+    </message>
+    <message>
+        <source>Track Number</source>
+        <translation>Pista</translation>
+    </message>
+    <message>
+        <source>Extended</source>
+        <translation>Extendido</translation>
+    </message>
+    <message>
+        <source>Download Location</source>
+        <translation>Ubicación de descarga</translation>
+    </message>
+    <message>
+        <source>Cached Location</source>
+        <translation>Ubicación de caché</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>File Size</source>
+        <translation>Tamaño</translation>
+    </message>
+    <message>
+        <source>File Format</source>
+        <translation>Formato</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Bit Rate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Play Count</source>
+        <translation>Reproducciones</translation>
+    </message>
+    <message>
+        <source>Last Played Time</source>
+        <translation>Última reproducción</translation>
+    </message>
+    <message>
+        <source>Creation Time</source>
+        <translation>Creación</translation>
+    </message>
+    <message>
+        <source>Replay Gain</source>
+        <translation>Ganancia</translation>
+    </message>
+    <message>
+        <source>Album Replay Gain</source>
+        <translation>Ganancia de álbum</translation>
+    </message>
+    <message>
+        <source>Album Peak Amplitude</source>
+        <translation>Pico de álbum</translation>
+    </message>
+    <message>
+        <source>Track Replay Gain</source>
+        <translation>Ganancia de pista</translation>
+    </message>
+    <message>
+        <source>Track Peak Amplitude</source>
+        <translation>Pico de pista</translation>
+    </message>
+    <message>
+        <source>Not Found</source>
+        <translation>No encontrado</translation>
     </message>
 </context>
 <context>

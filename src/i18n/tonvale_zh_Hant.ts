@@ -1097,6 +1097,57 @@
     </message>
 </context>
 <context>
+    <name>SearchPage</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Search History</source>
+        <translation>搜索歷史</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>暫無數據</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌單</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Multi Select</source>
+        <translation>多選</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>刪除成功</translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>Settings</source>
@@ -1361,6 +1412,137 @@
     <message>
         <source>Settings</source>
         <translation>設置</translation>
+    </message>
+</context>
+<context>
+    <name>SongInfoPage</name>
+    <message>
+        <source>Song Details</source>
+        <translation>歌曲詳情</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Basic</source>
+        <translation>基礎</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>專輯藝術家</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Lyrics</source>
+        <translation>歌詞</translation>
+    </message>
+    <message>
+        <source>View Lyrics</source>
+        <translation>查看歌詞</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>無數據</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>年代</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Disc Number</source>
+        <translation>碟號</translation>
+    </message>
+    <message>
+        <source>Track Number</source>
+        <translation>音軌號</translation>
+    </message>
+    <message>
+        <source>Extended</source>
+        <translation>擴展</translation>
+    </message>
+    <message>
+        <source>Download Location</source>
+        <translation>下載位置</translation>
+    </message>
+    <message>
+        <source>Cached Location</source>
+        <translation>緩存位置</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>文件路徑</translation>
+    </message>
+    <message>
+        <source>File Size</source>
+        <translation>文件大小</translation>
+    </message>
+    <message>
+        <source>File Format</source>
+        <translation>文件格式</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>時長</translation>
+    </message>
+    <message>
+        <source>Bit Rate</source>
+        <translation>比特率</translation>
+    </message>
+    <message>
+        <source>Play Count</source>
+        <translation>播放次數</translation>
+    </message>
+    <message>
+        <source>Last Played Time</source>
+        <translation>上次播放時間</translation>
+    </message>
+    <message>
+        <source>Creation Time</source>
+        <translation>創建時間</translation>
+    </message>
+    <message>
+        <source>Replay Gain</source>
+        <translation>回放增益</translation>
+    </message>
+    <message>
+        <source>Album Replay Gain</source>
+        <translation>專輯回放增益</translation>
+    </message>
+    <message>
+        <source>Album Peak Amplitude</source>
+        <translation>專輯峰值振幅</translation>
+    </message>
+    <message>
+        <source>Track Replay Gain</source>
+        <translation>音軌回放增益</translation>
+    </message>
+    <message>
+        <source>Track Peak Amplitude</source>
+        <translation>音軌峰值振幅</translation>
+    </message>
+    <message>
+        <source>Not Found</source>
+        <translation>查詢失敗</translation>
     </message>
 </context>
 <context>

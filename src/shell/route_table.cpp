@@ -116,6 +116,10 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/SongListPage");
         else if (def.path == QLatin1String("/albums"))
             def.page = QStringLiteral("library/AlbumsPage");
+        else if (def.path.startsWith(QLatin1String("/search")))
+            def.page = QStringLiteral("library/SearchPage");
+        else if (def.path == QLatin1String("/song_info"))
+            def.page = QStringLiteral("library/SongInfoPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

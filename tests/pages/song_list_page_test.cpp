@@ -415,7 +415,7 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
                 QStringLiteral("year: 1999")),
             12},
         {"songs_playlist",
-            pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"),
+            pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("<b>Road</b> Trip"),
                 QStringLiteral("Created at: 3 days ago")),
             30},
         {"songs_folder", pageOf(QStringLiteral("folder"), {}, QStringLiteral("Root folder")), 20},
@@ -448,6 +448,8 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         EXPECT_FALSE(controller->collapsed());
         EXPECT_EQ(findItem(page, QStringLiteral("songActionBar"))->y(), 152);
         qml.screenshot(QString::fromLatin1(c.shot));
+        // A playlist's name is the server's text: shown as written, never as markup.
+        EXPECT_TRUE(richTextsUnder(page).isEmpty()) << richTextsUnder(page).join(u'|').toStdString();
         EXPECT_EQ(findItem(page, QStringLiteral("searchRow"))->isVisible(),
             QLatin1String(c.info.type.toLatin1()) != "song_list");
 

@@ -319,6 +319,15 @@ TEST_F(SongRowsQml, ServerTextsShowAsWritten)
         {"qrc:/Tonvale/Views/qml/CoverCard.qml", {{"title", markup}, {"subtitle", markup}}},
         {"qrc:/Tonvale/Views/qml/ConfirmDialog.qml", {{"title", markup}, {"message", markup}}},
         {"qrc:/Tonvale/Views/qml/ToastLayer.qml", {}},
+        {"qrc:/Tonvale/Views/qml/OptionListSheet.qml",
+            {{"title", markup}, {"options", QVariantList{QVariantMap{{"label", markup}}}}}},
+        {"qrc:/Tonvale/Shell/qml/PageToolbar.qml", {{"title", markup}}},
+        {"qrc:/Tonvale/Views/qml/SongListTile.qml",
+            {{"index", 0}, {"title", markup}, {"subtitle", markup}, {"label", markup},
+                {"disc", 1}, {"badge", markup}, {"artistsAlbum", markup}, {"favourite", false},
+                {"downloaded", false}, {"missing", false}, {"unknownDuration", false},
+                {"played", false}, {"current", false}, {"playing", false}, {"selected", false},
+                {"durationText", markup}}},
     };
     toasts.showErrorToast(QStringLiteral("Server said <b>no</b>"));
     toasts.showNotice(QStringLiteral("<i>notice</i>"));

@@ -193,7 +193,7 @@ TEST_F(ViewsQml, TheOutputDevicePickerListsThisComputerThenTheRenderers)
     ASSERT_TRUE(wait(manager.init()));
     local->setDevices(localOutputDevices());
     dlna->setDevices({OutputDevice{PlayerType::dlna, ConnectingState::connected,
-        QStringLiteral("uuid:room"), QStringLiteral("客厅 Living Room")}});
+        QStringLiteral("uuid:room"), QStringLiteral("<b>客厅</b> Living Room")}});
     OutputDevicePicker picker([&manager] { return &manager; });
     QmlHarness qml;
     QQuickItem *sheet
@@ -206,6 +206,8 @@ TEST_F(ViewsQml, TheOutputDevicePickerListsThisComputerThenTheRenderers)
     EXPECT_EQ(list->property("count").toInt(), 2);
     const QImage shot = qml.grab();
     shot.save(screenshotPath(QStringLiteral("output_device_picker")));
+    // A renderer names itself: its name is shown as written.
+    EXPECT_TRUE(richTextsUnder(sheet).isEmpty()) << richTextsUnder(sheet).join(u'|').toStdString();
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete sheet;
 }

@@ -239,6 +239,7 @@ FocusScope {
                             id: titleLabel
                             objectName: "musicBarTitle"
                             text: MusicBarModel.title
+                            textFormat: Text.PlainText
                             color: bar.textColor
                             font.bold: true
                             font.pixelSize: 15
@@ -259,6 +260,7 @@ FocusScope {
                             id: subtitleLabel
                             visible: MusicBarModel.subtitle.length > 0
                             text: "(" + MusicBarModel.subtitle + ")"
+                            textFormat: Text.PlainText
                             color: bar.secondaryColor
                             font.pixelSize: 15
                             width: visible ? Math.min(implicitWidth, parent.width / 2) : 0
@@ -274,6 +276,7 @@ FocusScope {
                             objectName: "musicBarSecondLine"
                             visible: parent.plain
                             text: MusicBarModel.secondLine
+                            textFormat: Text.PlainText
                             color: bar.secondaryColor
                             font.pixelSize: 13
                             elide: Text.ElideRight
@@ -283,6 +286,7 @@ FocusScope {
                             objectName: "artistLink"
                             visible: !parent.plain && MusicBarModel.artists.length > 0
                             text: MusicBarModel.artists
+                            textFormat: Text.PlainText
                             color: bar.secondaryColor
                             font.pixelSize: 13
                             font.underline: artistHover.hovered
@@ -296,6 +300,7 @@ FocusScope {
                         Label {
                             visible: MusicBarModel.artists.length > 0 && MusicBarModel.album.length > 0
                             text: " - "
+                            textFormat: Text.PlainText
                             color: bar.secondaryColor
                             font.pixelSize: 13
                         }
@@ -303,6 +308,7 @@ FocusScope {
                             objectName: "albumLink"
                             visible: !parent.plain && MusicBarModel.album.length > 0
                             text: MusicBarModel.album
+                            textFormat: Text.PlainText
                             color: bar.secondaryColor
                             font.pixelSize: 13
                             font.underline: albumHover.hovered
@@ -344,6 +350,7 @@ FocusScope {
                 objectName: "musicBarTime"
                 anchors.right: parent.right
                 text: bar.formatTime(MusicBarModel.position) + " / " + bar.formatTime(MusicBarModel.duration)
+                textFormat: Text.PlainText
                 color: bar.secondaryColor
                 font.pixelSize: 11
             }

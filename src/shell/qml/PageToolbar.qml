@@ -49,6 +49,7 @@ ToolBar {
             Layout.preferredWidth: Math.max(150, implicitWidth)
             Layout.minimumWidth: Math.min(150, implicitWidth)
             text: bar.title
+            textFormat: Text.PlainText
             color: bar.foreground
             font.bold: true
             font.pixelSize: Theme.fontSizeTitle

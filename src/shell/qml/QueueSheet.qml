@@ -40,6 +40,7 @@ DialogSheet {
                 objectName: "queueCount"
                 anchors.baseline: titleText.baseline
                 text: "(" + queue.count + ")"
+                textFormat: Text.PlainText
                 color: Theme.onSurfaceVariant
             }
             TapHandler {
@@ -70,6 +71,7 @@ DialogSheet {
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: queue.playModeName
+                    textFormat: Text.PlainText
                     color: Theme.onSurface
                 }
             }
@@ -157,6 +159,7 @@ DialogSheet {
                             objectName: "queueRowTitle"
                             anchors.baseline: rowArtists.baseline
                             text: row.title
+                            textFormat: Text.PlainText
                             color: Theme.onSurface
                             font.pixelSize: 16
                             elide: Text.ElideRight
@@ -166,6 +169,7 @@ DialogSheet {
                             id: rowArtists
                             visible: row.artists.length > 0
                             text: " - " + row.artists
+                            textFormat: Text.PlainText
                             color: Theme.onSurfaceVariant
                             font.pixelSize: 12
                             elide: Text.ElideRight

@@ -66,6 +66,7 @@ ListView {
                 visible: page.showsLyrics && !MusicBarModel.lyricTopBold
                 width: parent.width
                 text: MusicBarModel.lyricTop
+                textFormat: Text.PlainText
                 color: pager.secondaryColor
                 font.pixelSize: pager.small ? 12 : 14
                 elide: Text.ElideRight
@@ -75,6 +76,7 @@ ListView {
                 visible: !page.showsLyrics || MusicBarModel.lyricTopBold
                 width: parent.width
                 text: page.showsLyrics ? MusicBarModel.lyricBottom : page.modelData.second
+                textFormat: Text.PlainText
                 color: pager.secondaryColor
                 font.pixelSize: pager.small ? 12 : 14
                 elide: Text.ElideRight

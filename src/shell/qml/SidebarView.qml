@@ -156,6 +156,7 @@ Rectangle {
                     width: row.playlistRow ? Math.min(135, parent.width - x - 8)
                         : parent.width - x - trailing.width - 8
                     text: row.label
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: row.header ? Theme.onSurfaceVariant : Theme.onSurface
@@ -177,6 +178,7 @@ Rectangle {
                         Label {
                             anchors.centerIn: parent
                             text: row.badge
+                            textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: Theme.onPrimary
                         }

@@ -33,6 +33,7 @@ DialogSheet {
         height: 44
         verticalAlignment: Text.AlignVCenter
         text: sheet.title
+        textFormat: Text.PlainText
         color: Theme.onSurface
         font.bold: true
         maximumLineCount: 1
@@ -79,6 +80,7 @@ DialogSheet {
                     anchors.verticalCenter: parent.verticalCenter
                     width: option.width - 32 - 24 - 8 - trailingIcon.width - disabledIcon.width - 16
                     text: option.modelData.label
+                    textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
                     color: option.optionEnabled ? Theme.onSurface

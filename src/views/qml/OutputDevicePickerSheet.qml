@@ -56,6 +56,7 @@ DialogSheet {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 40
                     text: modelData.name
+                    textFormat: Text.PlainText
                     color: modelData.connected ? Theme.primary : Theme.onSurface
                     font.bold: modelData.connected
                     elide: Text.ElideRight
@@ -64,6 +65,7 @@ DialogSheet {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: modelData.connected
                     text: "✓"
+                    textFormat: Text.PlainText
                     color: Theme.primary
                 }
             }

@@ -103,6 +103,7 @@ ContextMenuRegion {
                 width: parent.width
                 visible: !root.selectionMode && !(root.current && root.playing)
                 text: root.label
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 font.pixelSize: 14
@@ -124,6 +125,7 @@ ContextMenuRegion {
                     id: discText
                     anchors.centerIn: parent
                     text: root.disc
+                    textFormat: Text.PlainText
                     font.pixelSize: 9
                     color: "white"
                 }
@@ -142,6 +144,7 @@ ContextMenuRegion {
                     id: titleText
                     width: Math.min(implicitWidth, parent.width - subtitleText.width)
                     text: root.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 16
                     color: root.current ? root.accent : (root.missing ? root.secondaryText : Theme.onSurface)
@@ -151,6 +154,7 @@ ContextMenuRegion {
                     visible: root.subtitle.length > 0
                     width: visible ? Math.min(implicitWidth, parent.width / 2) : 0
                     text: "(" + root.subtitle + ")"
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 16
                     color: root.secondaryText
@@ -194,6 +198,7 @@ ContextMenuRegion {
                         id: badgeText
                         anchors.centerIn: parent
                         text: root.badge
+                        textFormat: Text.PlainText
                         font.pixelSize: 10
                         color: root.missing ? root.secondaryText : root.accent
                     }
@@ -202,6 +207,7 @@ ContextMenuRegion {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.max(0, marks.width - x)
                     text: root.artistsAlbum
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     color: root.secondaryText
@@ -216,6 +222,7 @@ ContextMenuRegion {
             width: Math.max(44, implicitWidth)
             horizontalAlignment: Text.AlignRight
             text: root.durationText
+            textFormat: Text.PlainText
             font.pixelSize: 12
             color: root.durationText === root.unknownText ? Theme.warning : root.secondaryText
         }

@@ -117,6 +117,7 @@ PageFrame {
                     Label {
                         width: parent.width
                         text: controller.pageTitle
+                        textFormat: Text.PlainText
                         color: Theme.onSurface
                         font.bold: true
                         elide: Text.ElideRight
@@ -124,6 +125,7 @@ PageFrame {
                     Label {
                         width: parent.width
                         text: controller.menuHeaderSubtitle()
+                        textFormat: Text.PlainText
                         color: Theme.onSurfaceVariant
                         elide: Text.ElideRight
                     }
@@ -242,6 +244,7 @@ PageFrame {
                         objectName: "headerTitle"
                         width: parent.width
                         text: controller.pageTitle
+                        textFormat: Text.PlainText
                         color: Theme.onSurface
                         font.bold: true
                         font.pixelSize: 20
@@ -256,6 +259,7 @@ PageFrame {
                             objectName: "headerSecondLine"
                             width: Math.min(implicitWidth, parent.width - artists.width - 8)
                             text: controller.secondLine
+                            textFormat: Text.PlainText
                             color: Theme.onSurfaceVariant
                             font.pixelSize: 14
                             maximumLineCount: 4
@@ -267,6 +271,7 @@ PageFrame {
                             width: Math.min(implicitWidth, parent.width / 2)
                             visible: text.length > 0
                             text: controller.albumArtists
+                            textFormat: Text.PlainText
                             color: Theme.primary
                             font.pixelSize: 14
                             elide: Text.ElideRight

@@ -1,0 +1,306 @@
+#include "pages/library/search/search_page_controller.h"
+
+#include "core/async/error_text.h"
+#include "core/log/app_logger.h"
+#include "pages/library/albums/albums_page_rules.h"
+#include "service/music_service.h"
+#include "service/music_service_hub.h"
+#include "service/settings/app_settings.h"
+#include "shell/router.h"
+#include "shell/sidebar/sidebar.h"
+#include "store/tables/playlist_table.h"
+#include "views/actions/shared_actions.h"
+#include "views/songs/song_actions.h"
+#include "views/songs/song_list_controller.h"
+#include "views/toast_host.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+// g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
+// call below is a named local.
+
+namespace {
+
+const QString kTag = QStringLiteral("SearchPage");
+
+AppSettings *settings()
+{
+    return CurrentInstance<AppSettings>::find();
+}
+
+std::shared_ptr<MusicService> currentService()
+{
+    const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
+    return hub ? hub->currentService() : nullptr;
+}
+
+QCoro::Task<SearchPageController::Found> searchLibrary(
+    std::shared_ptr<MusicService> service, QString keyword)
+{
+    SearchPageController::Found found;
+    found.lists = co_await MusicServiceExt::search(service, keyword);
+    try {
+        // The server's list in direct mode; else the stored one, nothing asked of the server.
+        QList<PlaylistRecord> all;
+        if (service->directMode()) {
+            all = co_await MusicServiceExt::playlistsExt(service);
+        } else {
+            const std::optional<QString> section = service->config().selectedSectionKey;
+            const QString serverId = service->config().id;
+            all = co_await playlistRecordsOfServer(section, serverId);
+        }
+        found.playlists = SearchPageController::matchingPlaylists(std::move(all), keyword);
+    } catch (...) {
+        logWarning(kTag, QStringLiteral("playlists: ") + errorText(std::current_exception()));
+    }
+    co_return found;
+}
+
+void changeHistory(const std::function<void(QStringList &)> &change)
+{
+    AppSettings *app = settings();
+    if (!app)
+        return;
+    LibrarySettings library = app->library.value();
+    change(library.searchHistory);
+    app->library.setValue(library);
+    app->saveLibrarySettings();
+    // The sidebar's search bar offers the same history.
+    if (Sidebar *sidebar = Sidebar::currentSlot())
+        Q_EMIT sidebar->searchHistoryChanged();
+}
+
+} // namespace
+
+SearchPageController::SearchPageController(QObject *parent)
+    : QObject(parent)
+    , m_list(std::make_unique<SongListController>())
+    , m_searcher(searchLibrary)
+{
+    PageInfo info;
+    info.type = QStringLiteral("search");
+    m_list->setPageInfo(info, PlayMode::all, false, false);
+    m_list->setRows({});
+    connect(
+        m_list.get(), &SongListController::songAction, this, [this](int action, const QString &) {
+            if (action == SongListAction::removeMissingFiles)
+                runSearch(true);
+        });
+}
+
+SearchPageController::~SearchPageController() = default;
+
+void SearchPageController::setKeyword(const QString &keyword)
+{
+    if (m_keyword == keyword)
+        return;
+    m_keyword = keyword;
+    m_text = keyword;
+    Q_EMIT keywordChanged();
+    Q_EMIT stateChanged();
+}
+
+QString SearchPageController::titlePrefix() const
+{
+    return QCoreApplication::translate("SearchPage", "Search") + QStringLiteral(": ");
+}
+
+bool SearchPageController::historyShown() const
+{
+    return m_text.isEmpty() && !m_loading && !history().isEmpty();
+}
+
+QStringList SearchPageController::history() const
+{
+    const AppSettings *app = settings();
+    return app ? app->library.value().searchHistory : QStringList();
+}
+
+QVariantList SearchPageController::artists() const
+{
+    QVariantList list;
+    if (!m_result)
+        return list;
+    for (const ArtistRecord &r : m_result->lists.artists) {
+        list << QVariantMap{{QStringLiteral("name"), r.artist.name},
+            {QStringLiteral("itemId"), r.artist.itemId},
+            {QStringLiteral("serverId"), r.artist.serverId},
+            {QStringLiteral("coverArtId"), r.artist.itemId}};
+    }
+    return list;
+}
+
+QVariantList SearchPageController::albums() const
+{
+    QVariantList list;
+    if (!m_result)
+        return list;
+    for (const AlbumRecord &r : m_result->lists.albums) {
+        list << QVariantMap{{QStringLiteral("title"), r.album.title},
+            {QStringLiteral("subtitle"), r.album.artists.join(QLatin1Char('/'))},
+            {QStringLiteral("itemId"), r.album.id}, {QStringLiteral("serverId"), r.album.serverId},
+            {QStringLiteral("coverArtId"), r.album.coverArtId.value_or(QString())}};
+    }
+    return list;
+}
+
+QVariantList SearchPageController::playlists() const
+{
+    QVariantList list;
+    if (!m_result)
+        return list;
+    for (const PlaylistRecord &r : m_result->playlists) {
+        list << QVariantMap{{QStringLiteral("name"), r.playlist.name},
+            {QStringLiteral("itemId"), r.playlist.itemId},
+            {QStringLiteral("serverId"), r.playlist.serverId},
+            {QStringLiteral("coverArtId"), r.playlist.coverArtId.value_or(QString())}};
+    }
+    return list;
+}
+
+QList<PlaylistRecord> SearchPageController::matchingPlaylists(
+    QList<PlaylistRecord> all, const QString &keyword)
+{
+    QList<PlaylistRecord> found;
+    for (PlaylistRecord &r : all) {
+        if (!keyword.isEmpty() && r.playlist.name.contains(keyword, Qt::CaseInsensitive))
+            found << std::move(r);
+    }
+    std::stable_sort(
+        found.begin(), found.end(), [](const PlaylistRecord &a, const PlaylistRecord &b) {
+            return a.playlist.name.size() < b.playlist.name.size();
+        });
+    return found;
+}
+
+QCoro::Task<void> SearchPageController::runSearch(bool force)
+{
+    return run(this, force);
+}
+
+QCoro::Task<void> SearchPageController::run(QPointer<SearchPageController> self, bool force)
+{
+    const QString text = self->m_text;
+    if (text.isEmpty()) {
+        self->m_loading = false;
+        self->m_searched = false;
+        Q_EMIT self->stateChanged();
+        co_return;
+    }
+    if (text == self->m_lastKeyword && !force)
+        co_return;
+    std::shared_ptr<MusicService> service = currentService();
+    if (!service)
+        co_return;
+    self->m_lastKeyword = text;
+    self->m_loading = true;
+    self->m_searched = false;
+    self->m_result.reset();
+    Q_EMIT self->stateChanged();
+    Searcher searcher = self->m_searcher;
+    std::optional<Found> found;
+    try {
+        found = co_await searcher(service, text);
+    } catch (...) {
+        // The page ends its busy state and shows what it found: nothing.
+        logWarning(kTag, QStringLiteral("search error: ") + errorText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    self->m_loading = false;
+    self->m_searched = true;
+    const bool any = found
+        && (!found->lists.songs.isEmpty() || !found->lists.albums.isEmpty()
+            || !found->lists.artists.isEmpty() || !found->playlists.isEmpty());
+    if (any && text == self->m_lastKeyword) {
+        self->m_list->pageInfo().id = text;
+        self->m_list->setRows(found->lists.songs);
+        self->m_result = std::move(found);
+    }
+    Q_EMIT self->stateChanged();
+}
+
+void SearchPageController::searchHistoryEntry(const QString &keyword)
+{
+    m_text = keyword;
+    Q_EMIT stateChanged();
+    runSearch(false);
+}
+
+void SearchPageController::removeHistoryEntry(const QString &keyword)
+{
+    changeHistory([&keyword](QStringList &list) {
+        const qsizetype at = list.indexOf(keyword);
+        if (at >= 0)
+            list.removeAt(at);
+    });
+    Q_EMIT historyChanged();
+    Q_EMIT stateChanged();
+    showSuccessToast(QCoreApplication::translate("SearchPage", "Delete Success"));
+}
+
+void SearchPageController::clearHistory()
+{
+    changeHistory([](QStringList &list) { list.clear(); });
+    Q_EMIT historyChanged();
+    Q_EMIT stateChanged();
+}
+
+void SearchPageController::copyKeyword() const
+{
+    SharedActions::copyToClipboard(m_keyword);
+}
+
+void SearchPageController::leaveMultiSelect()
+{
+    if (m_list->selectionMode())
+        m_list->toggleMultiSelect();
+}
+
+void SearchPageController::openArtist(int index)
+{
+    if (!m_result || index < 0 || index >= m_result->lists.artists.size())
+        return;
+    leaveMultiSelect();
+    const Artist &artist = m_result->lists.artists.at(index).artist;
+    if (Router *router = Router::currentSlot()) {
+        router->pushNamed(QStringLiteral("artistInfo"), {}, {},
+            QVariantMap{{QStringLiteral("itemId"), artist.itemId},
+                {QStringLiteral("name"), artist.name},
+                {QStringLiteral("serverId"), artist.serverId}});
+    }
+}
+
+void SearchPageController::openAlbum(int index)
+{
+    if (!m_result || index < 0 || index >= m_result->lists.albums.size())
+        return;
+    leaveMultiSelect();
+    SongActions::openSongsPage(
+        AlbumsPageRules::albumPageInfo(m_result->lists.albums.at(index).album));
+}
+
+void SearchPageController::openPlaylist(int index)
+{
+    if (!m_result || index < 0 || index >= m_result->playlists.size())
+        return;
+    leaveMultiSelect();
+    const Playlist &playlist = m_result->playlists.at(index).playlist;
+    PageInfo info;
+    info.type = QStringLiteral("song_list");
+    info.pageTitle = playlist.name;
+    info.id = playlist.itemId;
+    info.isSmartPlaylist = playlist.rules.has_value();
+    info.playlistVisible = playlist.isPublic;
+    info.playlistComment = playlist.comment.value_or(QString());
+    SongActions::openSongsPage(info);
+}
+
+void SearchPageController::handleRowAction(int action, int row)
+{
+    m_list->handleRowAction(action, row);
+    if (action == SongListAction::removeMissingFiles)
+        runSearch(true);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "store/music_service_ext.h"
+#include "store/tables/playlist_table.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class MusicService;
+#include "views/songs/song_list_controller.h"
+
+// The search page: the route's keyword, the shared search history and one search run at a time
+// over the current server's library (its store, or the server in direct mode). The found songs
+// sit in a song list of kind "search" whose id names the keyword, so they play, select and open
+// their menus like any list. A newer run replaces an older one's answer; a failed run ends its
+// busy state, logs and shows nothing found.
+class SearchPageController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString keyword READ keyword WRITE setKeyword NOTIFY keywordChanged)
+    Q_PROPERTY(QString text READ text NOTIFY stateChanged)
+    Q_PROPERTY(QString titlePrefix READ titlePrefix CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool searched READ searched NOTIFY stateChanged)
+    Q_PROPERTY(bool hasResult READ hasResult NOTIFY stateChanged)
+    Q_PROPERTY(bool historyShown READ historyShown NOTIFY stateChanged)
+    Q_PROPERTY(bool noData READ noData NOTIFY stateChanged)
+    Q_PROPERTY(QStringList history READ history NOTIFY historyChanged)
+    // {name, itemId, serverId, coverArtId} maps of the found artists.
+    Q_PROPERTY(QVariantList artists READ artists NOTIFY stateChanged)
+    // {title, subtitle, itemId, serverId, coverArtId} maps of the found albums.
+    Q_PROPERTY(QVariantList albums READ albums NOTIFY stateChanged)
+    // {name, itemId, serverId, coverArtId, songCount} maps of the playlists whose name holds it.
+    Q_PROPERTY(QVariantList playlists READ playlists NOTIFY stateChanged)
+    Q_PROPERTY(SongListController *songList READ songList CONSTANT)
+
+public:
+    // The lists of one search; the default one asks MusicServiceExt and the playlists.
+    struct Found
+    {
+        MergedSearchResult lists;
+        QList<PlaylistRecord> playlists;
+    };
+    using Searcher
+        = std::function<QCoro::Task<Found>(std::shared_ptr<MusicService> service, QString keyword)>;
+
+    explicit SearchPageController(QObject *parent = nullptr);
+    ~SearchPageController() override;
+
+    QString keyword() const { return m_keyword; }
+    // The route's keyword: also the text of the first run.
+    void setKeyword(const QString &keyword);
+    QString text() const { return m_text; }
+    QString titlePrefix() const;
+    bool loading() const { return m_loading; }
+    bool searched() const { return m_searched; }
+    bool hasResult() const { return m_result.has_value(); }
+    bool historyShown() const;
+    bool noData() const { return m_searched && !m_loading && !m_result; }
+    QStringList history() const;
+    QVariantList artists() const;
+    QVariantList albums() const;
+    QVariantList playlists() const;
+    const std::optional<Found> &result() const { return m_result; }
+    SongListController *songList() const { return m_list.get(); }
+
+    // Tests: another search.
+    void setSearcher(Searcher searcher) { m_searcher = std::move(searcher); }
+    // Playlists whose name holds the keyword (any letter case), shortest name first.
+    static QList<PlaylistRecord> matchingPlaylists(
+        QList<PlaylistRecord> all, const QString &keyword);
+
+    // One run with the current text; the same keyword again only with `force`.
+    QCoro::Task<void> runSearch(bool force = false);
+    Q_INVOKABLE void start() { runSearch(false); }
+    // A history chip: its keyword becomes the text and is searched.
+    Q_INVOKABLE void searchHistoryEntry(const QString &keyword);
+    // A chip's long press: removes the keyword, then "Delete Success".
+    Q_INVOKABLE void removeHistoryEntry(const QString &keyword);
+    Q_INVOKABLE void clearHistory();
+    // The toolbar keyword's click.
+    Q_INVOKABLE void copyKeyword() const;
+    // Tiles: leave multi-select, then open the artist, album or playlist.
+    Q_INVOKABLE void openArtist(int index);
+    Q_INVOKABLE void openAlbum(int index);
+    Q_INVOKABLE void openPlaylist(int index);
+    // A row's action; removing a missing file searches again.
+    Q_INVOKABLE void handleRowAction(int action, int row);
+
+Q_SIGNALS:
+    void keywordChanged();
+    void stateChanged();
+    void historyChanged();
+
+private:
+    static QCoro::Task<void> run(QPointer<SearchPageController> self, bool force);
+    void leaveMultiSelect();
+
+    std::unique_ptr<SongListController> m_list;
+    Searcher m_searcher;
+    QString m_keyword;
+    QString m_text;
+    QString m_lastKeyword;
+    bool m_loading = false;
+    bool m_searched = false;
+    std::optional<Found> m_result;
+};
