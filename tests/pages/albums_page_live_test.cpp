@@ -121,9 +121,10 @@ TEST_F(AlbumsPageLive, EveryAlbumOrderOfTheServerAndTheStoreItFilled)
     EXPECT_FALSE(page.searchAvailable()) << "Subsonic in direct mode";
     EXPECT_FALSE(page.filterAvailable());
     // Each of the 22 orders is one getAlbumList2 call of its list type (a type the server
-    // refuses is read by name). The starred and recent lists are empty on a server where
-    // nothing was starred or played; every other one holds the four albums.
-    const auto emptyHere = [](SortType sort) {
+    // refuses is read by name). The starred and recent lists hold only what was starred or
+    // played (other tests share this server, so some of the four albums or none); every other
+    // one holds the four albums.
+    const auto partHere = [](SortType sort) {
         return sort == SortType::starTimeAsc || sort == SortType::starTimeDesc
             || sort == SortType::playTimeAsc || sort == SortType::playTimeDesc;
     };
@@ -133,9 +134,11 @@ TEST_F(AlbumsPageLive, EveryAlbumOrderOfTheServerAndTheStoreItFilled)
         wait(page.reloadNow());
         QStringList names = titles(page);
         names.sort();
-        if (emptyHere(SortType(sort))) {
-            EXPECT_EQ(page.statusValue(), int(PagedListStatus::noMoreLoad));
-            EXPECT_TRUE(names.isEmpty());
+        if (partHere(SortType(sort))) {
+            EXPECT_EQ(page.statusValue(),
+                int(names.isEmpty() ? PagedListStatus::noMoreLoad : PagedListStatus::idle));
+            for (const QString &name : std::as_const(names))
+                EXPECT_TRUE(all.contains(name)) << name.toStdString();
         } else {
             EXPECT_EQ(page.statusValue(), int(PagedListStatus::idle));
             EXPECT_EQ(names, all);
