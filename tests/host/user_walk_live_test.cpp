@@ -36,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -721,6 +722,7 @@ void walkTheApp(const QString &language)
         const QStringList keepOff{QCoreApplication::translate("SongMenu", "Add to Favorites"),
             QCoreApplication::translate("SongMenu", "Remove from Favorites"),
             QCoreApplication::translate("SongMenu", "Rating"), markAsPlayedText()};
+        QPointer<QObject> shownMenu;
         const auto openSongMenu = [&]() -> ContextMenuModel * {
             QQuickItem *row = walk.find(QStringLiteral("songRow"));
             if (!row)
@@ -730,6 +732,7 @@ void walkTheApp(const QString &language)
                 Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
             walk.settle();
             QObject *menu = row->property("shown").value<QObject *>();
+            shownMenu = menu;
             return menu ? menu->property("menuModel").value<ContextMenuModel *>() : nullptr;
         };
         ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 20000));
@@ -769,6 +772,9 @@ void walkTheApp(const QString &language)
                                        .value<ContextMenuModel *>()) {
                 sub->trigger(subRow);
             }
+            // A picked entry closes its menu.
+            if (shownMenu)
+                QMetaObject::invokeMethod(shownMenu, "close");
             walk.settle();
             walk.checkTexts(QStringLiteral("song menu entry"));
             walk.shoot(QStringLiteral("song-menu-entry-%1-%2").arg(row).arg(subRow));
