@@ -176,12 +176,16 @@ std::map<QString, PageCheck> pageChecks()
     };
     std::map<QString, PageCheck> checks;
     checks[QStringLiteral("/songs")] = {{}, {}, {QStringLiteral("songListPage")}};
-    checks[QStringLiteral("/downloads")] = {{}, {}, {}};
-    checks[QStringLiteral("/settings/libraries/hosts")] = {{}, lines, {}};
-    checks[QStringLiteral("/settings/host/edit")]
-        = {QStringLiteral("/settings/host/edit"), lines, {}};
+    checks[QStringLiteral("/downloads")]
+        = {{}, {}, {QStringLiteral("downloadManagePage"), QStringLiteral("downloadToolbar")}};
+    checks[QStringLiteral("/settings/libraries/hosts")]
+        = {{}, lines, {QStringLiteral("connectionLinesPage"), QStringLiteral("addLineButton")}};
+    checks[QStringLiteral("/settings/host/edit")] = {QStringLiteral("/settings/host/edit"), lines,
+        {QStringLiteral("connectionEditPage"), QStringLiteral("lineUrlField")}};
+    checks[QStringLiteral("/settings/helps/hotkeys")] = {{}, {}, {QStringLiteral("hotkeysPage")}};
     checks[QStringLiteral("/url_viewer")]
-        = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {}, {}};
+        = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {},
+            {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
     // Pages whose callers hand over an object: a plain one stands in until the page lands.
     const auto some = [](Application &) { return QVariant(QVariantMap{}); };
     for (const char *path : {"/genres/detail", "/artist_info", "/duplicate_detail"})
