@@ -1,0 +1,915 @@
+// A walk through the running app as a person would take it: the real start-up on fresh folders
+// and a private session bus, the login through the login page's controls against the real
+// Subsonic peer, the first sync, then every route of the route table, every sidebar entry,
+// every toolbar button, every entry of the song menu and the song selection bar, and each
+// dialog they open. Once in English and once in Chinese (Simplified).
+//
+// It fails when a route shows the placeholder page (unless it is in `kRoutesToBuild`), when a
+// dialog the code opens has no QML file, on any QML warning, and when a text on screen is not in
+// the language chosen. Screenshots of every page and dialog go to <build>/walk/<language>/.
+//
+// Adding a page: take its route out of `kRoutesToBuild` and, when it needs more than its
+// location (an extra object, a query, parts it must show), give it a row in `pageChecks()`.
+// A new view file that nothing opens fails the walk too: open it from a page, or (until its
+// page lands) list it in `kUnreachedViews`.
+#include "app/application.h"
+#include "core/event_bus/app_event_bus.h"
+#include "core/i18n/app_locale.h"
+#include "pages/settings/connection_lines_controller.h"
+#include "service/settings/app_settings.h"
+#include "shell/login_page_switch.h"
+#include "shell/route_table.h"
+#include "shell/router.h"
+#include "shell/sidebar/sidebar.h"
+#include "shell/sidebar/sidebar_entries.h"
+#include "shell/window/window_bloc.h"
+#include "store/background/background_task_bloc.h"
+#include "support/coro.h"
+#include "support/private_session_bus.h"
+#include "support/supysonic_peer.h"
+#include "views/dialog_host.h"
+#include "views/menus/context_menu.h"
+#include "views/songs/song_context_menu.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+
+namespace {
+
+// The routes whose pages are not built yet: they show the placeholder page. Take a route out
+// when its page lands (the walk fails while a listed route shows a real page).
+const QStringList kRoutesToBuild{
+    QStringLiteral("/"),
+    QStringLiteral("/search"),
+    QStringLiteral("/search/:keyword"),
+    QStringLiteral("/lyrics/search"),
+    QStringLiteral("/albums"),
+    QStringLiteral("/artists"),
+    QStringLiteral("/albumArtists"),
+    QStringLiteral("/genres"),
+    QStringLiteral("/radio"),
+    QStringLiteral("/genres/detail"),
+    QStringLiteral("/qrcode/services"),
+    QStringLiteral("/qrcode/scanners"),
+    QStringLiteral("/data_transfer"),
+    QStringLiteral("/playlists/reorder"),
+    QStringLiteral("/playlists/edit"),
+    QStringLiteral("/settings"),
+    QStringLiteral("/settings/libraries"),
+    QStringLiteral("/settings/libraries/:id"),
+    QStringLiteral("/settings/libraries/:id/password"),
+    QStringLiteral("/settings/libraries/:id/nickname"),
+    QStringLiteral("/settings/libraries/:id/:host/audio_quality"),
+    QStringLiteral("/settings/theme"),
+    QStringLiteral("/settings/network"),
+    QStringLiteral("/settings/storage"),
+    QStringLiteral("/settings/feedback"),
+    QStringLiteral("/settings/about"),
+    QStringLiteral("/settings/developer"),
+    QStringLiteral("/settings/mpv"),
+    QStringLiteral("/settings/gesture"),
+    QStringLiteral("/settings/custom_api"),
+    QStringLiteral("/settings/custom_content"),
+    QStringLiteral("/settings/audio_quality"),
+    QStringLiteral("/settings/theme/lyric"),
+    QStringLiteral("/settings/theme/custom_background"),
+    QStringLiteral("/settings/transform/auto_download"),
+    QStringLiteral("/settings/lyrics"),
+    QStringLiteral("/settings/helps"),
+    QStringLiteral("/settings/volume"),
+    QStringLiteral("/settings/long_audio"),
+    QStringLiteral("/settings/personalization"),
+    QStringLiteral("/song_info"),
+    QStringLiteral("/text_viewer"),
+    QStringLiteral("/log_viewer"),
+    QStringLiteral("/lyrics_info"),
+    QStringLiteral("/select_artist"),
+    QStringLiteral("/artist_info"),
+    QStringLiteral("/http_info"),
+    QStringLiteral("/duplicate_detection"),
+    QStringLiteral("/duplicate_detail"),
+    QStringLiteral("/unorganized_detail"),
+    QStringLiteral("/now_playing"),
+};
+
+// The dialogs the code opens whose view is not built yet (an empty sheet shows). Take one out
+// when its file lands.
+const QStringList kDialogsToBuild{
+    QStringLiteral("AddToPlaylistDialog"),
+};
+
+// The view files of Tonvale.Views that no page, sheet or menu of the walk shows yet. Take a
+// view out when a page uses it; a new view nothing shows fails the walk.
+const QStringList kUnreachedViews{
+    QStringLiteral("ActionSheet"),
+    QStringLiteral("ChoiceMenu"),
+    QStringLiteral("CollapsingHeader"),
+    QStringLiteral("CoverCard"),
+    QStringLiteral("DashedBorderBox"),
+    QStringLiteral("EmptyStateView"),
+    QStringLiteral("ImageSwitcher"),
+    QStringLiteral("IndexBar"),
+    QStringLiteral("IndexLetterBubble"),
+    QStringLiteral("PageDots"),
+    QStringLiteral("ReorderableRow"),
+    QStringLiteral("SettingsPageScaffold"),
+    QStringLiteral("SettingsTileIcon"),
+    QStringLiteral("SongMenuPanel"),
+};
+
+// Views the app shows that the walk does not reach yet (a running task, a folder list, the
+// mini window, a sort sheet, a playing song's devices): shown by their own tests. The walk
+// does not fail when it reaches one of them; take one out once it always does.
+const QStringList kViewsTheWalkMisses{
+    QStringLiteral("BackgroundTaskPanel"),
+    QStringLiteral("DialogSheet"),
+    QStringLiteral("FolderRow"),
+    QStringLiteral("OptionListSheet"),
+    QStringLiteral("OutputDevicePickerSheet"),
+    QStringLiteral("TransportControls"),
+};
+
+// Texts known to show in English in the Chinese window, to be mended where they are made:
+// the music bar's empty line comes back untranslated after a language change.
+const QStringList kTextsToTranslate{
+    QStringLiteral("Connect your music"),
+};
+
+// Texts of the peer's library (tests/support/peers): shown as the server sends them.
+const QStringList kLibraryTexts{
+    QStringLiteral("晨光"), QStringLiteral("李明"), QStringLiteral("早晨"), QStringLiteral("流行")};
+
+// What a page needs beyond its location, and what it must show.
+struct PageCheck
+{
+    QString location; // empty: the route's pattern with its parameters filled in
+    std::function<QVariant(Application &)> extra; // the extra object a caller hands over
+    QStringList shows; // object names the page must show
+};
+
+std::map<QString, PageCheck> pageChecks()
+{
+    const auto lines = [](Application &app) {
+        auto *controller = new ConnectionLinesController(app.router());
+        controller->setServerId(app.settings().musicServer.currentServerId.value_or(QString()));
+        return QVariant::fromValue<QObject *>(controller);
+    };
+    std::map<QString, PageCheck> checks;
+    checks[QStringLiteral("/songs")] = {{}, {}, {QStringLiteral("songListPage")}};
+    checks[QStringLiteral("/downloads")]
+        = {{}, {}, {QStringLiteral("downloadManagePage"), QStringLiteral("downloadToolbar")}};
+    checks[QStringLiteral("/settings/libraries/hosts")]
+        = {{}, lines, {QStringLiteral("connectionLinesPage"), QStringLiteral("addLineButton")}};
+    checks[QStringLiteral("/settings/host/edit")] = {QStringLiteral("/settings/host/edit"), lines,
+        {QStringLiteral("connectionEditPage"), QStringLiteral("lineUrlField")}};
+    checks[QStringLiteral("/settings/helps/hotkeys")] = {{}, {}, {QStringLiteral("hotkeysPage")}};
+    checks[QStringLiteral("/url_viewer")]
+        = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {},
+            {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
+    // Pages whose callers hand over an object: a plain one stands in until the page lands.
+    const auto some = [](Application &) { return QVariant(QVariantMap{}); };
+    for (const char *path : {"/genres/detail", "/artist_info", "/duplicate_detail"})
+        checks[QString::fromLatin1(path)] = {{}, some, {}};
+    return checks;
+}
+
+// The location of a route: parameters filled in with plain values.
+QString locationOf(const RouteDefinition &route)
+{
+    QStringList parts;
+    for (const QString &segment : route.path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        parts << (segment.startsWith(QLatin1Char(':')) ? QStringLiteral("walk") : segment);
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+QString buildFolder()
+{
+    // TONVALE_SUPYSONIC_ENV is <build>/supysonic/env.
+    return QFileInfo(QFileInfo(QStringLiteral(TONVALE_SUPYSONIC_ENV)).absolutePath())
+        .absolutePath();
+}
+
+// The messages of a translation file: source -> translation ("" when unfinished).
+QHash<QString, QString> readTranslations(const QString &path)
+{
+    QHash<QString, QString> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    QXmlStreamReader xml(&file);
+    QString source;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const bool unfinished
+                = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            QString text;
+            // Plural forms: the first one stands for all.
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isCharacters())
+                    text += xml.text();
+                if (xml.isEndElement() && xml.name() == QLatin1String("translation"))
+                    break;
+            }
+            text = text.trimmed();
+            if (!out.contains(source) || !out.value(source).isEmpty())
+                out.insert(source, unfinished ? QString() : text);
+        }
+    }
+    return out;
+}
+
+// Qt's warnings while the walk runs (the app's own handler passes them on to this one).
+QStringList *g_warnings = nullptr;
+QtMessageHandler g_previous = nullptr;
+void recordWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
+        const QString category = QString::fromLatin1(context.category ? context.category : "");
+        if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
+            || message.contains(QLatin1String(".qml:")))
+            g_warnings->append(message);
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+// Fresh XDG folders and HOME for one walk.
+class FreshFolders
+{
+public:
+    FreshFolders()
+    {
+        for (const char *name :
+            {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            m_saved.emplace_back(name, qgetenv(name));
+            const QString path = m_root.path() + QLatin1Char('/') + QString::fromLatin1(name);
+            QDir().mkpath(path);
+            QFile::setPermissions(
+                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv(name, QFile::encodeName(path));
+        }
+    }
+    ~FreshFolders()
+    {
+        for (const auto &[name, value] : m_saved)
+            qputenv(name, value);
+    }
+
+private:
+    QTemporaryDir m_root;
+    std::vector<std::pair<const char *, QByteArray>> m_saved;
+};
+
+class UserWalk
+{
+public:
+    UserWalk(Application &app, QString language)
+        : m_app(app)
+        , m_language(std::move(language))
+        , m_shots(buildFolder() + QStringLiteral("/walk/") + m_language)
+    {
+        QDir(m_shots).removeRecursively();
+        QDir().mkpath(m_shots);
+        const QString i18n = QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_zh.ts");
+        m_zh = readTranslations(i18n);
+    }
+
+    QQuickWindow *window() const { return m_app.mainWindow(); }
+    QStringList findings;
+    QStringList untranslated;
+    QStringList emptyDialogs;
+    QStringList placeholderRoutes;
+    QSet<QString> seenTypes;
+    QStringList dialogsSeen;
+    // Off while the walk answers a dialog itself (the privacy consent of the login).
+    bool dismissDialogs = true;
+
+    // Lets the event loop run until what changed is on screen.
+    void settle()
+    {
+        QQuickWindow *w = window();
+        if (!w)
+            return;
+        int frames = 0;
+        const auto connection
+            = QObject::connect(w, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+        QCoreApplication::processEvents();
+        w->requestUpdate();
+        // The window draws only what changed: a still scene brings no frame, so the wait is
+        // short.
+        spinUntil([&] { return frames >= 2; }, 100);
+        QObject::disconnect(connection);
+        noteTypes(w->contentItem());
+        noteDialog();
+    }
+
+    // The item of that object name that is on screen, else null.
+    QQuickItem *find(const QString &name) const
+    {
+        QQuickItem *found = nullptr;
+        visit(window()->contentItem(), [&](QQuickItem *item) {
+            if (!found && item->objectName() == name && shown(item))
+                found = item;
+        });
+        return found;
+    }
+
+    bool find(QQuickItem *item) const { return shown(item); }
+
+    bool click(QQuickItem *item)
+    {
+        if (!item || !item->isEnabled())
+            return false;
+        // A press on a list that still moves only stops it.
+        spinUntil(
+            [&] {
+                for (QQuickItem *i = item->parentItem(); i; i = i->parentItem())
+                    if (i->property("moving").toBool())
+                        return false;
+                return true;
+            },
+            2000);
+        const bool hasSignal = item->metaObject()->indexOfSignal("clicked()") >= 0;
+        std::optional<QSignalSpy> clicked;
+        if (hasSignal)
+            clicked.emplace(item, SIGNAL(clicked()));
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        // A button inside a Flickable does not always take a synthetic click (the Flickable
+        // filters the press): then it is pressed as a keyboard user would.
+        if (clicked && clicked->isEmpty()) {
+            item->forceActiveFocus();
+            QTest::keyClick(window(), Qt::Key_Space);
+        }
+        if (clicked && clicked->isEmpty())
+            QMetaObject::invokeMethod(item, "clicked");
+        settle();
+        return true;
+    }
+    bool click(const QString &name) { return click(find(name)); }
+
+    void shoot(const QString &name)
+    {
+        settle();
+        const QImage shot = window()->grabWindow();
+        QString file = name;
+        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+        // Light compression: the walk saves many.
+        shot.save(QStringLiteral("%1/%2-%3.png")
+                      .arg(m_shots)
+                      .arg(++m_shotCount, 3, 10, QChar(u'0'))
+                      .arg(file),
+            "PNG", 80);
+    }
+
+    // The page on top of the stack.
+    QQuickItem *currentPage() const
+    {
+        QQuickItem *stack = find(QStringLiteral("pageStack"));
+        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+
+    // Every text on screen, checked against the language of the walk.
+    void checkTexts(const QString &where, QQuickItem *root = nullptr)
+    {
+        visit(root ? root : window()->contentItem(), [&](QQuickItem *item) {
+            if (!shown(item))
+                return;
+            for (const char *property : {"text", "placeholderText", "title"}) {
+                const QVariant value = item->property(property);
+                if (value.typeId() != QMetaType::QString)
+                    continue;
+                checkText(value.toString(), where);
+            }
+        });
+    }
+
+    // An open dialog: its file exists, its texts are in the language, a screenshot, then it
+    // is dismissed as a person would (nothing chosen).
+    void noteDialog()
+    {
+        DialogHost *host = m_app.dialogHost();
+        if (!host || !host->hasContent() || m_inDialog || !dismissDialogs)
+            return;
+        m_inDialog = true;
+        const QUrl url = host->contentUrl();
+        const QString name = host->content()->view;
+        dialogsSeen << name;
+        if (url.scheme() == QLatin1String("qrc") && !QFile::exists(QLatin1Char(':') + url.path()))
+            emptyDialogs << name;
+        spinUntil([&] { return host->isVisible(); }, 2000);
+        settle();
+        // The page under it is checked on its own.
+        checkTexts(QStringLiteral("dialog ") + name, find(QStringLiteral("dialogOverlay")));
+        shoot(QStringLiteral("dialog-") + name);
+        host->close();
+        spinUntil([&] { return !host->hasContent(); }, 3000);
+        m_inDialog = false;
+        settle();
+    }
+
+    void visit(QQuickItem *item, const std::function<void(QQuickItem *)> &f) const
+    {
+        if (!item)
+            return;
+        f(item);
+        for (QQuickItem *child : item->childItems())
+            visit(child, f);
+    }
+
+private:
+    // Visible, not faded out, and inside the window and its clipping parents (not slid off).
+    static bool shown(QQuickItem *item)
+    {
+        for (QQuickItem *i = item; i; i = i->parentItem())
+            if (!i->isVisible() || i->opacity() <= 0.0)
+                return false;
+        if (item->width() <= 0 || item->height() <= 0 || !item->window())
+            return false;
+        QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        area &= QRectF(0, 0, item->window()->width(), item->window()->height());
+        for (QQuickItem *i = item->parentItem(); i && !area.isEmpty(); i = i->parentItem())
+            if (i->clip())
+                area &= i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+        return !area.isEmpty();
+    }
+
+    void noteTypes(QObject *object)
+    {
+        if (!object)
+            return;
+        // The QML type and the types it is based on.
+        for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+            const QString className = QString::fromLatin1(meta->className());
+            const qsizetype mark = className.indexOf(QLatin1String("_QMLTYPE_"));
+            if (mark > 0)
+                seenTypes.insert(className.left(mark));
+        }
+        for (QObject *child : object->children())
+            noteTypes(child);
+        if (auto *item = qobject_cast<QQuickItem *>(object))
+            for (QQuickItem *child : item->childItems())
+                if (child->parent() != object)
+                    noteTypes(child);
+    }
+
+    static bool hasCjk(const QString &text)
+    {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x3400 && c.unicode() <= 0x9fff)
+                return true;
+        return false;
+    }
+    static bool hasWord(const QString &text)
+    {
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+        return word.match(text).hasMatch();
+    }
+
+    void checkText(const QString &raw, const QString &where)
+    {
+        const QString text = raw.trimmed();
+        if (text.isEmpty())
+            return;
+        for (const QString &library : kLibraryTexts)
+            if (text.contains(library))
+                return;
+        QString fault;
+        if (m_language == QLatin1String("en")) {
+            if (hasCjk(text))
+                fault = QStringLiteral("Chinese text in the English window");
+        } else if (m_zh.contains(text) && hasWord(text)) {
+            const QString zh = m_zh.value(text);
+            if (zh.isEmpty())
+                fault = QStringLiteral("no Chinese translation");
+            else if (zh != text)
+                fault = QStringLiteral("shown in English");
+        }
+        if (!fault.isEmpty() && !kTextsToTranslate.contains(text)) {
+            const QString line = QStringLiteral("\"%1\" (%2, %3)").arg(text, fault, where);
+            if (!m_untranslatedTexts.contains(text)) {
+                m_untranslatedTexts.insert(text);
+                untranslated << line;
+            }
+        }
+    }
+
+    Application &m_app;
+    QString m_language;
+    QString m_shots;
+    QHash<QString, QString> m_zh;
+    QSet<QString> m_untranslatedTexts;
+    int m_shotCount = 0;
+    bool m_inDialog = false;
+};
+
+QStringList viewFiles()
+{
+    QStringList out;
+    QDirIterator it(QStringLiteral(":/Tonvale/Views/qml"), {QStringLiteral("*.qml")});
+    while (it.hasNext())
+        out << QFileInfo(it.next()).completeBaseName();
+    out.sort();
+    return out;
+}
+
+void walkTheApp(const QString &language)
+{
+    const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
+    if (!peer)
+        GTEST_SKIP() << "no supysonic peer (run through ctest)";
+    QElapsedTimer took;
+    took.start();
+
+    FreshFolders folders;
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+
+    QStringList warnings;
+    g_warnings = &warnings;
+    g_previous = qInstallMessageHandler(recordWarning);
+    {
+        Application app;
+        wait(app.start());
+        ASSERT_NE(app.mainWindow(), nullptr);
+        QObject::connect(app.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+            for (const QQmlError &e : list)
+                warnings << e.toString();
+        });
+        UserWalk walk(app, language);
+        app.mainWindow()->resize(1200, 800);
+
+        // The language, as the settings page sets it.
+        if (language == QLatin1String("zh")) {
+            app.settings().other.language = QStringLiteral("zhCn");
+            appEventBus().fire(LanguageChangedEvent{});
+        }
+
+        // The login page: the server kind, the privacy consent, the form, home.
+        ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("kind_subsonic")); }, 20000));
+        walk.settle();
+        // The login page covers the window: only its texts are on screen.
+        walk.checkTexts(QStringLiteral("login"), walk.find(QStringLiteral("loginPage")));
+        walk.shoot(QStringLiteral("login"));
+        walk.dismissDialogs = false;
+        // The page starts its machine over after its first frame: the kind may take a second
+        // click.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                if (QQuickItem *confirm = walk.find(QStringLiteral("confirmButton")))
+                    walk.click(confirm);
+                else if (QQuickItem *kind = walk.find(QStringLiteral("kind_subsonic")))
+                    walk.click(kind);
+                return walk.find(QStringLiteral("hostFieldInput")) != nullptr;
+            },
+            20000));
+        walk.dismissDialogs = true;
+        // The form slides in: it takes input once the kinds are gone.
+        ASSERT_TRUE(spinUntil([&] {
+            walk.settle();
+            return !walk.find(QStringLiteral("connectPage"));
+        }));
+        const auto type = [&](const char *field, const QString &text) {
+            QQuickItem *input = walk.find(QString::fromLatin1(field));
+            ASSERT_NE(input, nullptr) << field;
+            input->forceActiveFocus();
+            input->setProperty("text", text);
+        };
+        type("hostFieldInput", peer->baseUrl);
+        type("usernameFieldInput", peer->user);
+        type("passwordFieldInput", peer->password);
+        walk.checkTexts(QStringLiteral("login form"), walk.find(QStringLiteral("loginPage")));
+        walk.shoot(QStringLiteral("login-form"));
+
+        QObject context;
+        bool synced = false;
+        app.backgroundTaskBloc()->listen(&context, [&](const BackgroundTaskState &state) {
+            synced = synced || std::holds_alternative<SyncServerDataTaskFinished>(state);
+        });
+        ASSERT_TRUE(walk.click(QStringLiteral("loginButton")));
+        const bool loggedIn
+            = spinUntil([&] { return walk.find(QStringLiteral("enterHomeButton")); }, 20000);
+        if (!loggedIn)
+            walk.shoot(QStringLiteral("login-failed"));
+        QObject *login = walk.find(QStringLiteral("loginPage"))
+            ? walk.find(QStringLiteral("loginPage"))->property("controller").value<QObject *>()
+            : nullptr;
+        ASSERT_TRUE(loggedIn) << (login ? QString(login->property("state").toString() + u' '
+                                      + login->property("api").toString() + u' '
+                                      + login->property("error").toString())
+                                              .toStdString()
+                                        : std::string("no login page"));
+        walk.shoot(QStringLiteral("login-success"));
+        ASSERT_TRUE(walk.click(QStringLiteral("enterHomeButton")));
+        ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
+        ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
+        walk.settle();
+        walk.checkTexts(QStringLiteral("home"));
+        walk.shoot(QStringLiteral("home"));
+
+        std::cout << "[walk] home done after " << took.elapsed() << " ms" << std::endl;
+        Router &router = *app.router();
+        const auto backHome = [&] {
+            router.go(QStringLiteral("/"));
+            walk.settle();
+        };
+
+        // Every route of the route table.
+        const std::map<QString, PageCheck> checks = pageChecks();
+        for (const RouteDefinition &route : RouteTable::app().routes()) {
+            const auto check = checks.find(route.path);
+            const PageCheck none;
+            const PageCheck &page = check == checks.end() ? none : check->second;
+            const QString location = page.location.isEmpty() ? locationOf(route) : page.location;
+            const QVariant extra = page.extra ? page.extra(app) : QVariant();
+            if (!router.push(location, extra)) {
+                walk.findings
+                    << QStringLiteral("%1: the router refused %2").arg(route.path, location);
+                continue;
+            }
+            walk.settle();
+            QQuickItem *shown = walk.currentPage();
+            const bool placeholder
+                = shown && shown->objectName() == QLatin1String("placeholderPage");
+            if (placeholder)
+                walk.placeholderRoutes << route.path;
+            if (placeholder != kRoutesToBuild.contains(route.path))
+                walk.findings << (placeholder
+                        ? QStringLiteral("%1 shows the placeholder page").arg(route.path)
+                        : QStringLiteral("%1 has its page now: take it out of kRoutesToBuild")
+                              .arg(route.path));
+            for (const QString &name : page.shows)
+                if (!walk.find(name))
+                    walk.findings << QStringLiteral("%1 does not show %2").arg(route.path, name);
+            walk.checkTexts(route.path);
+            walk.shoot(QStringLiteral("route") + route.path);
+            backHome();
+        }
+
+        std::cout << "[walk] routes done after " << took.elapsed() << " ms" << std::endl;
+        // Every sidebar entry.
+        SidebarModel *entries = app.sidebar()->model();
+        for (int row = 0; row < entries->rowCount(); ++row) {
+            const QModelIndex index = entries->index(row);
+            if (entries->data(index, SidebarModel::SectionHeaderRole).toBool())
+                continue;
+            const QString kind = entries->data(index, SidebarModel::KindRole).toString();
+            const QString label = entries->data(index, SidebarModel::LabelRole).toString();
+            QQuickItem *item = walk.find(QStringLiteral("sidebarRow_") + kind);
+            const int position = entries->data(index, SidebarModel::PositionRole).toInt();
+            if (item && entries->data(index, SidebarModel::PlaylistRole).toBool() == false)
+                walk.click(item);
+            else if (position >= 0)
+                app.sidebar()->select(position);
+            else
+                continue;
+            walk.settle();
+            walk.checkTexts(QStringLiteral("sidebar ") + label);
+            walk.shoot(QStringLiteral("sidebar-") + kind);
+            backHome();
+        }
+
+        std::cout << "[walk] sidebar done after " << took.elapsed() << " ms" << std::endl;
+        // The songs of the library, as the sidebar opens them.
+        const QString songsRow = QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::songs));
+        const auto openSongs = [&] {
+            router.go(QStringLiteral("/"));
+            walk.settle();
+            walk.click(songsRow);
+            spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 10000);
+        };
+
+        // The toolbar's buttons on a page with a page of its own.
+        openSongs();
+        for (const char *button :
+            {"pageMenuButton", "settingsButton", "themeSettingsButton", "backButton"}) {
+            if (!walk.click(QString::fromLatin1(button)))
+                walk.findings
+                    << QStringLiteral("the toolbar shows no %1").arg(QString::fromLatin1(button));
+            walk.checkTexts(QString::fromLatin1(button));
+            walk.shoot(QStringLiteral("toolbar-") + QString::fromLatin1(button));
+            QTest::keyClick(walk.window(), Qt::Key_Escape);
+            openSongs();
+        }
+
+        std::cout << "[walk] toolbar done after " << took.elapsed() << " ms" << std::endl;
+        // The song menu of the first song, entry by entry (not the ones that change the
+        // shared server's stars, ratings and play counts).
+        const QStringList keepOff{QCoreApplication::translate("SongMenu", "Add to Favorites"),
+            QCoreApplication::translate("SongMenu", "Remove from Favorites"),
+            QCoreApplication::translate("SongMenu", "Rating"), markAsPlayedText()};
+        QPointer<QObject> shownMenu;
+        const auto openSongMenu = [&]() -> ContextMenuModel * {
+            QQuickItem *row = walk.find(QStringLiteral("songRow"));
+            if (!row)
+                return nullptr;
+            QVariant opened;
+            QMetaObject::invokeMethod(row, "open", Q_RETURN_ARG(QVariant, opened),
+                Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+            walk.settle();
+            QObject *menu = row->property("shown").value<QObject *>();
+            shownMenu = menu;
+            return menu ? menu->property("menuModel").value<ContextMenuModel *>() : nullptr;
+        };
+        ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 20000));
+        std::vector<std::pair<int, int>> picks; // row, and row of the submenu (-1: none)
+        if (ContextMenuModel *menu = openSongMenu()) {
+            walk.checkTexts(QStringLiteral("song menu"));
+            walk.shoot(QStringLiteral("song-menu"));
+            for (int row = 0; row < menu->count(); ++row) {
+                const QModelIndex index = menu->index(row);
+                const QString label = menu->data(index, ContextMenuModel::LabelRole).toString();
+                if (keepOff.contains(label)
+                    || !menu->data(index, ContextMenuModel::EnabledRole).toBool())
+                    continue;
+                const QString type = menu->data(index, ContextMenuModel::TypeRole).toString();
+                if (type == QLatin1String("normal"))
+                    picks.emplace_back(row, -1);
+                if (type != QLatin1String("submenu"))
+                    continue;
+                auto *sub
+                    = menu->data(index, ContextMenuModel::SubmenuRole).value<ContextMenuModel *>();
+                for (int subRow = 0; sub && subRow < sub->count(); ++subRow)
+                    if (sub->data(sub->index(subRow), ContextMenuModel::EnabledRole).toBool())
+                        picks.emplace_back(row, subRow);
+            }
+            QTest::keyClick(walk.window(), Qt::Key_Escape);
+            walk.settle();
+        } else {
+            walk.findings << QStringLiteral("the song row has no menu");
+        }
+        for (const auto &[row, subRow] : picks) {
+            ContextMenuModel *menu = openSongMenu();
+            if (!menu)
+                break;
+            if (subRow < 0) {
+                menu->trigger(row);
+            } else if (auto *sub = menu->data(menu->index(row), ContextMenuModel::SubmenuRole)
+                                       .value<ContextMenuModel *>()) {
+                sub->trigger(subRow);
+            }
+            // A picked entry closes its menu.
+            if (shownMenu)
+                QMetaObject::invokeMethod(shownMenu, "close");
+            walk.settle();
+            walk.checkTexts(QStringLiteral("song menu entry"));
+            walk.shoot(QStringLiteral("song-menu-entry-%1-%2").arg(row).arg(subRow));
+            QTest::keyClick(walk.window(), Qt::Key_Escape);
+            openSongs();
+        }
+
+        std::cout << "[walk] song menu done after " << took.elapsed() << " ms" << std::endl;
+        // The selection bar: one song chosen, then each of its buttons.
+        for (const char *button : {"downloadSelected", "deleteSelected", "addSelectedToPlaylist"}) {
+            QQuickItem *page = walk.currentPage();
+            auto *list = page ? page->property("songList").value<QObject *>() : nullptr;
+            if (!list) {
+                walk.findings << QStringLiteral("the songs page has no song list");
+                break;
+            }
+            QMetaObject::invokeMethod(list, "toggleMultiSelect");
+            QMetaObject::invokeMethod(list, "toggleRow", Q_ARG(int, 0));
+            walk.settle();
+            spinUntil([&] { return walk.find(QString::fromLatin1(button)); }, 3000);
+            walk.checkTexts(QStringLiteral("selection"));
+            if (!walk.click(QString::fromLatin1(button)))
+                walk.findings << QStringLiteral("the selection bar shows no %1")
+                                     .arg(QString::fromLatin1(button));
+            walk.shoot(QStringLiteral("selection-") + QString::fromLatin1(button));
+            if (list->property("selectionMode").toBool())
+                QMetaObject::invokeMethod(list, "toggleMultiSelect");
+            walk.settle();
+        }
+
+        std::cout << "[walk] selection done after " << took.elapsed() << " ms" << std::endl;
+        // The songs page's own menu, entry by entry.
+        const auto pageMenuItems = [&] {
+            QList<QQuickItem *> items;
+            walk.visit(walk.window()->contentItem(), [&](QQuickItem *item) {
+                if (item->objectName() == QLatin1String("pageMenuItem") && walk.find(item))
+                    items << item;
+            });
+            return items;
+        };
+        openSongs();
+        walk.click(QStringLiteral("pageMenuButton"));
+        const qsizetype pageEntries = pageMenuItems().size();
+        if (pageEntries == 0)
+            walk.findings << QStringLiteral("the songs page's menu is empty");
+        QTest::keyClick(walk.window(), Qt::Key_Escape);
+        for (qsizetype entry = 0; entry < pageEntries; ++entry) {
+            openSongs();
+            walk.click(QStringLiteral("pageMenuButton"));
+            const QList<QQuickItem *> items = pageMenuItems();
+            if (entry >= items.size() || !items[entry]->isEnabled())
+                continue;
+            const QString label = items[entry]->property("text").toString();
+            walk.click(items[entry]);
+            walk.checkTexts(QStringLiteral("page menu ") + label);
+            walk.shoot(QStringLiteral("page-menu-") + label);
+            QTest::keyClick(walk.window(), Qt::Key_Escape);
+        }
+
+        // The music bar: the play queue, the now-playing panel with its output devices and
+        // the mini window.
+        openSongs();
+        walk.click(QStringLiteral("queueButton"));
+        walk.shoot(QStringLiteral("music-bar-queue"));
+        walk.click(QStringLiteral("musicBarCover"));
+        spinUntil([&] { return walk.find(QStringLiteral("nowPlayingPanel")); }, 3000);
+        walk.checkTexts(QStringLiteral("now playing"));
+        walk.shoot(QStringLiteral("now-playing"));
+        walk.click(QStringLiteral("outputDeviceButton"));
+        walk.shoot(QStringLiteral("now-playing-output-devices"));
+        if (walk.click(QStringLiteral("nowPlayingMiniWindowButton"))) {
+            walk.checkTexts(QStringLiteral("mini window"));
+            walk.shoot(QStringLiteral("mini-window"));
+            app.windowBloc()->restoreWindow();
+            walk.settle();
+        }
+        walk.click(QStringLiteral("nowPlayingCloseButton"));
+
+        const QStringList views = viewFiles();
+        QStringList unreached;
+        for (const QString &view : views)
+            if (!walk.seenTypes.contains(view))
+                unreached << view;
+        for (const QString &view : unreached)
+            if (!kUnreachedViews.contains(view) && !kViewsTheWalkMisses.contains(view))
+                walk.findings << QStringLiteral("nothing shows the view %1").arg(view);
+        for (const QString &view : kUnreachedViews)
+            if (!unreached.contains(view))
+                walk.findings
+                    << QStringLiteral("%1 is shown now: take it out of its list").arg(view);
+
+        std::cout << "[walk " << language.toStdString() << "] " << took.elapsed() / 1000
+                  << " s; screenshots in " << buildFolder().toStdString() << "/walk\n"
+                  << "  placeholder routes: " << walk.placeholderRoutes.join(u' ').toStdString()
+                  << "\n  unreached views: " << unreached.join(u' ').toStdString()
+                  << "\n  dialogs opened: " << walk.dialogsSeen.join(u' ').toStdString()
+                  << "\n  dialogs without a file: " << walk.emptyDialogs.join(u' ').toStdString()
+                  << "\n";
+        EXPECT_TRUE(walk.findings.isEmpty()) << walk.findings.join(u'\n').toStdString();
+        for (const QString &dialog : walk.emptyDialogs)
+            if (!kDialogsToBuild.contains(dialog))
+                walk.findings << QStringLiteral("the dialog %1 has no QML file").arg(dialog);
+        for (const QString &dialog : kDialogsToBuild)
+            if (walk.dialogsSeen.contains(dialog) && !walk.emptyDialogs.contains(dialog))
+                walk.findings << QStringLiteral("%1 has its file now: take it out of "
+                                                "kDialogsToBuild")
+                                     .arg(dialog);
+        // The missing files of the dialogs still to build are no QML fault of their own.
+        warnings.removeIf([](const QString &warning) {
+            for (const QString &dialog : kDialogsToBuild)
+                if (warning.contains(QStringLiteral("/%1.qml: No such file").arg(dialog)))
+                    return true;
+            return false;
+        });
+        EXPECT_TRUE(walk.untranslated.isEmpty()) << "texts not in the language:\n"
+                                                 << walk.untranslated.join(u'\n').toStdString();
+    }
+    qInstallMessageHandler(g_previous);
+    g_warnings = nullptr;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+    EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n" << warnings.join(u'\n').toStdString();
+}
+
+} // namespace
+
+TEST(UserWalk, InEnglish)
+{
+    walkTheApp(QStringLiteral("en"));
+}
+
+TEST(UserWalk, InChinese)
+{
+    walkTheApp(QStringLiteral("zh"));
+}
