@@ -102,6 +102,10 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("UrlViewerPage");
         else if (def.path == QLatin1String("/songs"))
             def.page = QStringLiteral("library/SongListPage");
+        else if (def.path == QLatin1String("/playlists/edit"))
+            def.page = QStringLiteral("library/PlaylistEditPage");
+        else if (def.path == QLatin1String("/playlists/reorder"))
+            def.page = QStringLiteral("library/PlaylistReorderPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))
