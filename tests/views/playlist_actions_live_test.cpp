@@ -189,6 +189,24 @@ TEST_F(PlaylistActionsLive, CreateFillRenameAndDeleteReachTheServerAndTheStore)
     timers.fireAll();
 }
 
+TEST_F(PlaylistActionsLive, CreatedFromTheDialogWithSongsAPublicFlagAndAComment)
+{
+    const QString name
+        = QStringLiteral("Tonvale ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const PagedResult<SongRecord> songs = wait(MusicServiceExt::songs(service, 10, {}, true));
+    ASSERT_GE(songs.items.size(), 2);
+    const QStringList ids{songs.items.at(0).id, songs.items.at(1).id};
+    PlaylistEdit edit{std::nullopt, name, true, QStringLiteral("for the road"), ids};
+    ASSERT_TRUE(await(PlaylistActions::savePlaylist(edit)));
+    const std::optional<Playlist> made = onServer(name);
+    ASSERT_TRUE(made);
+    createdId = made->itemId;
+    EXPECT_EQ(songTitlesOnServer(made->itemId).size(), 2);
+    EXPECT_TRUE(made->isPublic);
+    EXPECT_EQ(made->comment.value_or(QString()), QStringLiteral("for the road"));
+    timers.fireAll();
+}
+
 TEST_F(PlaylistActionsLive, TheDialogListsThePlaylistAndAddsTheSongsSkippingWhatItHolds)
 {
     const QString name

@@ -230,11 +230,19 @@ QCoro::Task<bool> savePlaylist(PlaylistEdit edit)
                 QStringLiteral("Create playlist failed: ") + errorText(std::current_exception()));
         }
         done = id.has_value() && !id->isEmpty();
-        if (done && !edit.songIds.isEmpty()) {
+        // A Subsonic server takes only the name when it creates a playlist: the public flag and
+        // the comment the user chose follow in the next call, or they would be lost unsaid.
+        const bool settingsFollow
+            = service->serverType() == MusicServerType::subsonic && (edit.isPublic || edit.comment);
+        if (done && (!edit.songIds.isEmpty() || settingsFollow)) {
             showLoading();
             PlaylistChange change;
             change.playlistId = *id;
             change.songIdsToAdd = edit.songIds;
+            if (settingsFollow) {
+                change.isPublic = edit.isPublic;
+                change.comment = edit.comment;
+            }
             const QString what = QStringLiteral("Add to playlist");
             const auto call = [&]() -> QCoro::Task<bool> {
                 co_return co_await service->changePlaylistItems(change);
