@@ -5,6 +5,7 @@
 #include "core/http/http_request_client.h"
 #include "pages/library/playlists/playlist_edit_controller.h"
 #include "pages/library/playlists/playlist_reorder_model.h"
+#include "pages/library/songs/song_page_controller.h"
 #include "service/config/music_server_settings.h"
 #include "service/interceptors/server_kind_interceptors.h"
 #include "service/music_service_hub.h"
@@ -168,9 +169,18 @@ TEST_F(PlaylistPagesLive, TheEditPageCreatesThenRenamesWithTheFieldsOfTheKind)
     EXPECT_EQ(edit->property("title").toString(), QStringLiteral("Edit Playlist"));
     EXPECT_EQ(
         findItem(edit, QStringLiteral("playlistNameField"))->property("text").toString(), name);
+    // The songs page of the playlist, open under the edit page, follows the new name.
+    SongPageController songsPage;
+    PageInfo info;
+    info.type = QStringLiteral("song_list");
+    info.id = made->itemId;
+    info.pageTitle = name;
+    songsPage.open(info, false);
     const QString renamed = name + QStringLiteral(" 2");
     editing->setProperty("name", renamed);
     ASSERT_TRUE(settled(editing->saveNow()));
+    EXPECT_TRUE(spinUntil([&] { return songsPage.info().pageTitle == renamed; }))
+        << songsPage.info().pageTitle.toStdString();
     EXPECT_TRUE(onServer(renamed));
     EXPECT_FALSE(onServer(name));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();

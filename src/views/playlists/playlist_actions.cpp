@@ -268,7 +268,13 @@ QCoro::Task<bool> savePlaylist(PlaylistEdit edit)
         co_return false;
     }
     showSuccessToast(tr("Operation successful"));
-    co_await loadPlaylists(false);
+    if (edit.playlistId) {
+        // The open page of the playlist shows its new name.
+        const QString id = *edit.playlistId;
+        co_await refreshPlaylistRecord(id);
+    } else {
+        co_await loadPlaylists(false);
+    }
     co_return true;
 }
 
