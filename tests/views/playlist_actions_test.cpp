@@ -6,6 +6,7 @@
 #include "service/interceptors/server_kind_interceptors.h"
 #include "service/music_service_hub.h"
 #include "service/subsonic/subsonic_service.h"
+#include "shell/router.h"
 #include "store/library_database.h"
 #include "store/song_queries.h"
 #include "store/store_folders.h"
@@ -62,9 +63,17 @@ protected:
             dir.filePath(QStringLiteral("cache")), std::nullopt};
         setStoreFoldersProvider([this] { return folders; });
         server.on("/rest/ping", xmlAnswer(okEnvelope()));
+        // A deletion the server accepted takes the playlist off its list.
         server.on("/rest/getPlaylists",
-            xmlAnswer(okEnvelope(
-                R"(<playlists><playlist id="p1" name="Road" songCount="2" owner="joe"/><playlist id="p2" name="Night" songCount="1" owner="joe"/></playlists>)")));
+            [this](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+                QByteArray lists;
+                if (!deletionsAccepted
+                    || server.requestsTo(QStringLiteral("/rest/deletePlaylist")).isEmpty())
+                    lists += R"(<playlist id="p1" name="Road" songCount="2" owner="joe"/>)";
+                lists += R"(<playlist id="p2" name="Night" songCount="1" owner="joe"/>)";
+                TestHttpServer::respond(
+                    responder, xmlAnswer(okEnvelope("<playlists>" + lists + "</playlists>")));
+            });
         server.on("/rest/getPlaylist",
             [this](const TestHttpServer::Request &r, QHttpServerResponder &&responder) {
                 const QString id = r.query.queryItemValue(QStringLiteral("id"));
@@ -129,6 +138,7 @@ protected:
 
     TestHttpServer server;
     bool failSecondPlaylist = false;
+    bool deletionsAccepted = false;
     SettingsParts parts;
     TempDir dir;
     std::shared_ptr<Database> db;
@@ -257,5 +267,42 @@ TEST_F(PlaylistActionsTest, ARemovalTheServerRefusesIsSaidAndKeepsTheEntries)
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Delete failed")))
         << toastTexts().join('|').toStdString();
     EXPECT_EQ(storedSongs(QStringLiteral("p1")).size(), 2);
+    timers.fireAll();
+}
+
+TEST_F(PlaylistActionsTest, DeletePlaylistAsksThenLeavesThePageAndForgetsThePlaylist)
+{
+    settle(PlaylistActions::loadPlaylists(true));
+    server.on("/rest/deletePlaylist", xmlAnswer(okEnvelope()));
+    deletionsAccepted = true;
+    Registered<Router> router{nullptr};
+    router->push(QStringLiteral("/songs?type=song_list&id=p1&pageTitle=Road"));
+    const qsizetype depth = router->stack().size();
+
+    // Cancel: nothing is sent, the page stays.
+    auto cancelled = start(
+        PlaylistActions::confirmDeletePlaylist(QStringLiteral("p1"), QStringLiteral("Road")));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+    EXPECT_TRUE(dialogs->content()
+                    ->properties.value(QStringLiteral("message"))
+                    .toString()
+                    .contains(QStringLiteral("Road")));
+    dialogs->close(false);
+    ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
+    timers.fireAll(); // the dialog's exit
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/rest/deletePlaylist")).isEmpty());
+    EXPECT_EQ(router->stack().size(), depth);
+
+    auto confirmed = start(
+        PlaylistActions::confirmDeletePlaylist(QStringLiteral("p1"), QStringLiteral("Road")));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+    dialogs->close(true);
+    ASSERT_TRUE(spinUntil([&] { return confirmed->done; }, 20000));
+    EXPECT_EQ(router->stack().size(), depth - 1);
+    ASSERT_EQ(server.requestsTo(QStringLiteral("/rest/deletePlaylist")).size(), 1);
+    EXPECT_FALSE(stored(QStringLiteral("p1")));
+    EXPECT_TRUE(storedSongs(QStringLiteral("p1")).isEmpty());
+    EXPECT_TRUE(stored(QStringLiteral("p2"))) << "the other playlist stays";
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Delete Success")));
     timers.fireAll();
 }
