@@ -5,9 +5,9 @@
     <name>AddToPlaylistDialog</name>
     <message numerus="yes">
         <source>%n songs</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n song</numerusform>
+            <numerusform>%n songs</numerusform>
         </translation>
     </message>
 </context>

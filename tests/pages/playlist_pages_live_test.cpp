@@ -18,6 +18,7 @@
 #include "store/store_folders.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
+#include "support/log_capture.h"
 #include "support/manual_timer.h"
 #include "support/qml_harness.h"
 #include "support/supysonic_peer.h"
@@ -129,6 +130,7 @@ protected:
 
 TEST_F(PlaylistPagesLive, TheEditPageCreatesThenRenamesWithTheFieldsOfTheKind)
 {
+    LogCapture log;
     QmlHarness qml;
     // The sidebar's "Create Playlist": every argument none.
     QQuickItem *page = openRoute(qml, QStringLiteral("playlistsEdit"),
@@ -142,17 +144,17 @@ TEST_F(PlaylistPagesLive, TheEditPageCreatesThenRenamesWithTheFieldsOfTheKind)
     EXPECT_TRUE(controller->commentShown());
 
     // A blank name: refused, nothing created.
-    const qsizetype before = settled(service->playlists(0)).items.size();
     controller->setProperty("name", QStringLiteral("   "));
     EXPECT_FALSE(settled(controller->saveNow()));
-    EXPECT_EQ(settled(service->playlists(0)).items.size(), before);
+    EXPECT_FALSE(onServer(QStringLiteral("   ")));
+    EXPECT_FALSE(onServer(QString()));
 
     const QString name = freshName();
     QQuickItem *field = findItem(page, QStringLiteral("playlistNameField"));
     ASSERT_NE(field, nullptr);
     field->setProperty("text", name);
     QMetaObject::invokeMethod(field, "textEdited");
-    ASSERT_TRUE(settled(controller->saveNow()));
+    ASSERT_TRUE(settled(controller->saveNow())) << log.lines().join('\n').toStdString();
     const std::optional<Playlist> made = onServer(name);
     ASSERT_TRUE(made);
     created << made->itemId;
