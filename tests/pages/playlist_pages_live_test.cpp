@@ -225,9 +225,29 @@ TEST_F(PlaylistPagesLive, ADraggedOrderIsStoredAndKeptForEveryLaterRead)
         if (model->items().at(j).playlist.name == start.last())
             from = j;
     }
-    for (int j = from; j > 0; --j)
-        model->move(j, j - 1);
-    QCoro::waitFor(model->finishNow());
+    // Dragged by its handle in the window to the top row, and dropped there.
+    qml.window.resize(800, 2000);
+    page->setSize(QSizeF(800, 2000));
+    qml.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&qml.window));
+    QQuickItem *row = findItem(page, QStringLiteral("reorderRow") + QString::number(from));
+    QQuickItem *top = findItem(page, QStringLiteral("reorderRow0"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(top, nullptr);
+    auto *handle = row->property("handle").value<QQuickItem *>();
+    ASSERT_NE(handle, nullptr);
+    const QPoint grab
+        = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    const QPoint drop = top->mapToScene(QPointF(top->width() - 20, 5)).toPoint();
+    QTest::mousePress(&qml.window, Qt::LeftButton, Qt::NoModifier, grab);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&qml.window, grab + (drop - grab) * step / 10);
+    QTest::mouseRelease(&qml.window, Qt::LeftButton, Qt::NoModifier, drop);
+    ASSERT_TRUE(spinUntil([&] { return model->items().first().playlist.name == start.last(); }));
+    // The drop stores the order: wait until the store gives it.
+    ASSERT_TRUE(spinUntil([&] {
+        return ours(settled(MusicServiceExt::playlistsExt(service))).first() == start.last();
+    }));
     const QStringList wanted{start.at(2), start.at(0), start.at(1)};
     EXPECT_EQ(ours(model->items()), wanted);
     // Every later read applies it: the server's list, and a page opened again (a restart).

@@ -48,6 +48,8 @@ PageFrame {
             isFirst: index === 0
             isLast: index === list.count - 1
             dragging: row.handle.pressed
+            // The list must not take the drag over as a flick.
+            Component.onCompleted: row.handle.preventStealing = true
             Label {
                 anchors.fill: parent
                 anchors.leftMargin: 16
