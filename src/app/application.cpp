@@ -38,6 +38,7 @@
 #include "views/connecting_overlay.h"
 #include "views/dialog_host.h"
 #include "views/download/download_services.h"
+#include "views/playlists/playlist_actions.h"
 #include "views/songs/song_actions.h"
 #include "views/toast_host.h"
 
@@ -454,6 +455,10 @@ void Application::createShellBlocs()
         m_loginSwitch->setShowLogin(true);
 
     m_backgroundTaskBloc->listen(&m_shellContext, [this](const BackgroundTaskState &state) {
+        // Every connect and every finished sync bring the server's playlists and their songs.
+        if (std::holds_alternative<ConnectServerTaskFinished>(state)
+            || std::holds_alternative<SyncServerDataTaskFinished>(state))
+            PlaylistActions::loadPlaylists(true);
         m_backgroundTasks->setTasks(fieldsOf(state).tasks);
         m_connecting->onBackgroundTaskState(state);
         if (m_sidebar) {

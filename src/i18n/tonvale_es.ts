@@ -2,6 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AddToPlaylistDialog</name>
+    <message>
+        <source>Add</source>
+        <translation>Agregar a</translation>
+    </message>
+    <message>
+        <source>Create Playlist</source>
+        <translation>Crear lista</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n songs</source>
+        <translation>
+            <numerusform>%n canción</numerusform>
+            <numerusform>%n canciones</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Skip Duplicate Songs</source>
+        <translation>Saltar Canciones Repetidas</translation>
+    </message>
+</context>
+<context>
     <name>AlbumsPage</name>
     <message>
         <source>Album</source>
@@ -1081,6 +1107,137 @@
     </message>
 </context>
 <context>
+    <name>PlaylistActions</name>
+    <message>
+        <source>Delete failed</source>
+        <translation>Eliminación fallida</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>Eliminado</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Consejos</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the playlist %1?</source>
+        <translation>¿Eliminar lista %1?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>The playlist already holds these songs</source>
+        <translation>La lista ya contiene estas canciones</translation>
+    </message>
+    <message>
+        <source>Add failed</source>
+        <translation>Error al agregar</translation>
+    </message>
+    <message>
+        <source>Added successfully</source>
+        <translation>Agregado con éxito</translation>
+    </message>
+    <message>
+        <source>Playlist Name</source>
+        <translation>Nombre de lista</translation>
+    </message>
+    <message>
+        <source> cannot be empty</source>
+        <translation> no puede estar vacío</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>Error en operación</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>Operación exitosa</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistEditController</name>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Creating public playlists on others&apos; servers is usually an unwelcome behavior. Do you want to continue?</source>
+        <translation>Crear listas públicas en servidores ajenos suele ser mal visto. ¿Continuar?</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistEditPage</name>
+    <message>
+        <source>Create Playlist</source>
+        <translation>Crear lista</translation>
+    </message>
+    <message>
+        <source>Edit Playlist</source>
+        <translation>Editar lista</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Crear</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Playlist Name</source>
+        <translation>Nombre de lista</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>Ingresa</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Público</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Opcional</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistReorderModel</name>
+    <message>
+        <source>This operation only takes effect locally</source>
+        <translation>Solo aplica localmente</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistReorderPage</name>
+    <message>
+        <source>Custom Sorting</source>
+        <translation>Orden personalizado</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Consejos</translation>
+    </message>
+</context>
+<context>
     <name>QueueSheet</name>
     <message>
         <source>Play Queue</source>
@@ -1795,6 +1952,10 @@
     <message>
         <source>Search</source>
         <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Delete Playlist</source>
+        <translation>Eliminar lista</translation>
     </message>
 </context>
 <context>

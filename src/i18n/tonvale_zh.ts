@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AddToPlaylistDialog</name>
+    <message>
+        <source>Add</source>
+        <translation>添加到</translation>
+    </message>
+    <message>
+        <source>Create Playlist</source>
+        <translation>创建歌单</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>我喜欢的</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n songs</source>
+        <translation>
+            <numerusform>%n 首歌曲</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Skip Duplicate Songs</source>
+        <translation>跳过重复歌曲</translation>
+    </message>
+</context>
+<context>
     <name>AlbumsPage</name>
     <message>
         <source>Album</source>
@@ -1079,6 +1104,137 @@
     </message>
 </context>
 <context>
+    <name>PlaylistActions</name>
+    <message>
+        <source>Delete failed</source>
+        <translation>删除失败</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>删除成功</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the playlist %1?</source>
+        <translation>确定要删除歌单 %1 吗？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>The playlist already holds these songs</source>
+        <translation>歌单中已有这些歌曲</translation>
+    </message>
+    <message>
+        <source>Add failed</source>
+        <translation>添加失败</translation>
+    </message>
+    <message>
+        <source>Added successfully</source>
+        <translation>添加成功</translation>
+    </message>
+    <message>
+        <source>Playlist Name</source>
+        <translation>歌单名</translation>
+    </message>
+    <message>
+        <source> cannot be empty</source>
+        <translation>不能为空</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistEditController</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Creating public playlists on others&apos; servers is usually an unwelcome behavior. Do you want to continue?</source>
+        <translation>在他人服务器创建公开歌单通常是不受欢迎的行为，是否继续？</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistEditPage</name>
+    <message>
+        <source>Create Playlist</source>
+        <translation>创建歌单</translation>
+    </message>
+    <message>
+        <source>Edit Playlist</source>
+        <translation>编辑歌单</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Playlist Name</source>
+        <translation>歌单名</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>请输入</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>公开</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>备注</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>可选</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistReorderModel</name>
+    <message>
+        <source>This operation only takes effect locally</source>
+        <translation>此操作仅在本地生效</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistReorderPage</name>
+    <message>
+        <source>Custom Sorting</source>
+        <translation>自定义排序</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>QueueSheet</name>
     <message>
         <source>Play Queue</source>
@@ -1791,6 +1947,10 @@
     <message>
         <source>Search</source>
         <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Delete Playlist</source>
+        <translation>删除歌单</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AddToPlaylistDialog</name>
+    <message>
+        <source>Add</source>
+        <translation>添加到</translation>
+    </message>
+    <message>
+        <source>Create Playlist</source>
+        <translation>創建歌單</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>我喜歡的</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n songs</source>
+        <translation>
+            <numerusform>%n 首歌曲</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Skip Duplicate Songs</source>
+        <translation>跳過重複歌曲</translation>
+    </message>
+</context>
+<context>
     <name>AlbumsPage</name>
     <message>
         <source>Album</source>
@@ -1079,6 +1104,137 @@
     </message>
 </context>
 <context>
+    <name>PlaylistActions</name>
+    <message>
+        <source>Delete failed</source>
+        <translation>刪除失敗</translation>
+    </message>
+    <message>
+        <source>Delete Success</source>
+        <translation>刪除成功</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the playlist %1?</source>
+        <translation>確定要刪除歌單 %1 嗎？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>The playlist already holds these songs</source>
+        <translation>歌單中已有這些歌曲</translation>
+    </message>
+    <message>
+        <source>Add failed</source>
+        <translation>添加失敗</translation>
+    </message>
+    <message>
+        <source>Added successfully</source>
+        <translation>添加成功</translation>
+    </message>
+    <message>
+        <source>Playlist Name</source>
+        <translation>歌單名</translation>
+    </message>
+    <message>
+        <source> cannot be empty</source>
+        <translation>不能為空</translation>
+    </message>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistEditController</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Creating public playlists on others&apos; servers is usually an unwelcome behavior. Do you want to continue?</source>
+        <translation>在他人伺服器創建公開歌單通常是不受歡迎的行為，是否繼續？</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistEditPage</name>
+    <message>
+        <source>Create Playlist</source>
+        <translation>創建歌單</translation>
+    </message>
+    <message>
+        <source>Edit Playlist</source>
+        <translation>編輯歌單</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>創建</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Playlist Name</source>
+        <translation>歌單名</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>請輸入</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>公開</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>備註</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>可選</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistReorderModel</name>
+    <message>
+        <source>This operation only takes effect locally</source>
+        <translation>此操作僅在本地生效</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistReorderPage</name>
+    <message>
+        <source>Custom Sorting</source>
+        <translation>自定義排序</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>QueueSheet</name>
     <message>
         <source>Play Queue</source>
@@ -1791,6 +1947,10 @@
     <message>
         <source>Search</source>
         <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Delete Playlist</source>
+        <translation>刪除歌單</translation>
     </message>
 </context>
 <context>

@@ -120,6 +120,10 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/SearchPage");
         else if (def.path == QLatin1String("/song_info"))
             def.page = QStringLiteral("library/SongInfoPage");
+        else if (def.path == QLatin1String("/playlists/edit"))
+            def.page = QStringLiteral("library/PlaylistEditPage");
+        else if (def.path == QLatin1String("/playlists/reorder"))
+            def.page = QStringLiteral("library/PlaylistReorderPage");
     }
     for (RouteDefinition &def : routes) {
         if (def.path == QLatin1String("/songs"))

@@ -347,8 +347,8 @@ TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheSer
         labels << item.toMap().value("label").toString()
                 + (item.toMap().value("enabled").toBool() ? QString() : QStringLiteral("~"));
     EXPECT_EQ(labels,
-        (QStringList{
-            "Add to Favorites~", "Download All", "Sort Method", "Edit Playlist", "Delete File"}));
+        (QStringList{"Add to Favorites~", "Download All", "Sort Method", "Edit Playlist",
+            "Delete Playlist", "Delete File"}));
     EXPECT_TRUE(songs.refreshable());
     EXPECT_EQ(songs.menuHeaderSubtitle(), u"Tap to refresh");
 }

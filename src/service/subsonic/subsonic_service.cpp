@@ -536,14 +536,17 @@ QCoro::Task<std::optional<QString>> SubsonicService::createPlaylist(CreatePlayli
         QStringLiteral("createPlaylist"), auth() + q(QStringLiteral("name"), request.name));
     if (info && info->first())
         co_return info->first()->attribute(u"id");
-    // Servers before API 1.14 answer an empty success: the new list is the newest one.
+    // Servers before API 1.14 answer an empty success: the new list is the newest one of that
+    // name (another client may have made a list just after it).
     const PagedResult<Playlist> all = co_await playlists();
     const Playlist *newest = nullptr;
     for (const Playlist &playlist : all.items) {
+        if (playlist.name != request.name)
+            continue;
         if (!newest || playlist.created.toMSecsSinceEpoch() > newest->created.toMSecsSinceEpoch())
             newest = &playlist;
     }
-    if (newest && newest->name == request.name)
+    if (newest)
         co_return newest->itemId;
     co_return std::nullopt;
 }

@@ -151,6 +151,17 @@ QCoro::Task<std::optional<LocalPlaylistRecord>> findLocalPlaylist(QString id)
     co_return co_await db->queryFirstAs(sql, params, LocalPlaylistRecord::fromRow);
 }
 
+QCoro::Task<void> saveLocalPlaylistOrder(QList<LocalPlaylistRecord> records)
+{
+    auto db = requireLibraryDatabase();
+    const QString table = QStringLiteral("local_playlist");
+    const auto toRow = [](const LocalPlaylistRecord &record) {
+        return RowValues{{QStringLiteral("_id"), record._id},
+            {QStringLiteral("order_index"), record.orderIndex}};
+    };
+    co_await writeRecords(db, table, std::move(records), toRow, ConflictResolution::replace);
+}
+
 QCoro::Task<void> savePlaylistRelations(QList<PlaylistSongRelation> relations)
 {
     auto db = requireLibraryDatabase();

@@ -62,6 +62,8 @@ QCoro::Task<qint64> savePlaylistRecord(PlaylistRecord record);
 QCoro::Task<void> savePlaylistRecords(QList<PlaylistRecord> records);
 QCoro::Task<qint64> updatePlaylistRecord(PlaylistRecord record);
 QCoro::Task<std::optional<LocalPlaylistRecord>> findLocalPlaylist(QString id);
+// Writes the user's own places of the playlists in one transaction (insert or replace).
+QCoro::Task<void> saveLocalPlaylistOrder(QList<LocalPlaylistRecord> records);
 QCoro::Task<void> savePlaylistRelations(QList<PlaylistSongRelation> relations);
 QCoro::Task<void> deletePlaylistRelations(QString playlistId);
 QCoro::Task<qint64> deletePlaylistsOfServer(

@@ -12,6 +12,7 @@
 #include "shell/route_event.h"
 #include "store/local_music.h"
 #include "views/dialog_host.h"
+#include "views/playlists/playlist_actions.h"
 #include "views/songs/audio_station_removal.h"
 #include "views/songs/song_actions.h"
 #include "views/songs/song_page_source.h"
@@ -716,6 +717,9 @@ QCoro::Task<bool> SongListController::removeFromPlaylist(QList<SongRecord> songs
             change = *window;
         }
         done = co_await service->changePlaylistItems(change);
+        // A refusal without an error is a failure too.
+        if (!done)
+            throw std::runtime_error("the server refused the change");
     } catch (...) {
         logError(QStringLiteral("SongListController"),
             QStringLiteral("Remove songs from playlist failed: ")
@@ -723,7 +727,12 @@ QCoro::Task<bool> SongListController::removeFromPlaylist(QList<SongRecord> songs
         showErrorToast(QCoreApplication::translate("SongListController", "Delete failed"));
     }
     dismissLoading();
-    if (done && self)
+    if (!done)
+        co_return false;
+    // The playlist as the server now holds it: its count, the sidebar and every open list.
+    const QString playlistId = change.playlistId;
+    co_await PlaylistActions::refreshPlaylistRecord(playlistId);
+    if (self)
         co_await self->reload();
     co_return done;
 }

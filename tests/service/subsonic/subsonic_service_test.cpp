@@ -437,7 +437,7 @@ TEST_F(SubsonicServiceTest, CreatePlaylistOnAnOldServerFindsTheNewestList)
     server.on("/rest/createPlaylist", xml(plainEnvelope()));
     server.on("/rest/getPlaylists",
         xml(plainEnvelope(
-            R"(<playlists><playlist id="old" name="Road" created="2020-01-01T00:00:00"/><playlist id="new" name="Road" created="2024-01-01T00:00:00"/></playlists>)")));
+            R"(<playlists><playlist id="old" name="Road" created="2020-01-01T00:00:00"/><playlist id="new" name="Road" created="2024-01-01T00:00:00"/><playlist id="later" name="Someone else's" created="2024-01-01T00:00:01"/></playlists>)")));
     EXPECT_EQ(run(service->createPlaylist(CreatePlaylistRequest{"Road"})).value,
         std::optional<QString>(QStringLiteral("new")));
     EXPECT_EQ(to("createPlaylist")[0].query.queryItemValue("name"), "Road");

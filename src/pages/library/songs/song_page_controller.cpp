@@ -1,5 +1,8 @@
 #include "pages/library/songs/song_page_controller.h"
 
+#include "core/event_bus/app_event_bus.h"
+#include "views/playlists/playlist_actions.h"
+
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "core/util/utils.h"
@@ -114,6 +117,16 @@ SongPageController::SongPageController(QObject *parent)
         m_list.get(), &SongListController::playModeChanged, this, &SongPageController::pageChanged);
     connect(
         m_list.get(), &SongListController::currentChanged, this, &SongPageController::pageChanged);
+    // A playlist page follows what the server now holds of its playlist.
+    m_playlistChanges = appEventBus().on<PlaylistChangedEvent>(
+        this, [this](const PlaylistChangedEvent &event) {
+            if (type() != u"song_list" || event.playlist.playlist.itemId != info().id)
+                return;
+            m_list->pageInfo().pageTitle = event.playlist.playlist.name;
+            m_playlist = event.playlist;
+            m_list->reload();
+            Q_EMIT pageChanged();
+        });
 }
 
 SongPageController::~SongPageController() = default;
@@ -555,6 +568,9 @@ QVariantList SongPageController::menuItems() const
     if (type() == u"song_list")
         items << item(
             Action::rename, QCoreApplication::translate("SongListPage", "Edit Playlist"), true);
+    if (type() == u"song_list")
+        items << item(Action::deletePlaylist,
+            QCoreApplication::translate("SongListPage", "Delete Playlist"), true, true);
     items << item(
         Action::deleteAll, QCoreApplication::translate("SongListPage", "Delete File"), true, true);
     return items;
@@ -641,9 +657,11 @@ QCoro::Task<void> SongPageController::runActionNow(Action action)
     case Action::favourite:
         co_await rateOrStarAlbum(noRating, star, success, failure);
         break;
+    case Action::deletePlaylist:
+        PlaylistActions::confirmDeletePlaylist(info().id, info().pageTitle);
+        break;
     case Action::importPlaylist:
     case Action::exportPlaylist:
-    case Action::deletePlaylist:
         break;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/event_bus/app_event_bus.h"
+
 #include "pages/library/songs/song_page_rules.h"
 #include "playback/page_info.h"
 #include "store/tables/album_table.h"
@@ -171,4 +173,5 @@ private:
     bool m_collapsed = false;
     bool m_opened = false;
     QString m_searchText;
+    EventSubscription m_playlistChanges;
 };

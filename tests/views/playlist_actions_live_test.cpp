@@ -1,0 +1,324 @@
+// The playlist operations on the real supysonic of the test fixture: each state the user makes
+// (created, filled, a duplicate skipped, renamed, refused, deleted) is read back from the server
+// through the client and from the store the operations wrote.
+#include "core/async/error_text.h"
+#include "core/http/http_request_client.h"
+#include "service/config/music_server_settings.h"
+#include "service/interceptors/server_kind_interceptors.h"
+#include "service/music_service_hub.h"
+#include "service/subsonic/subsonic_service.h"
+#include "shell/router.h"
+#include "shell/sidebar/sidebar.h"
+#include "shell/theme.h"
+#include "store/library_database.h"
+#include "store/music_service_ext.h"
+#include "store/song_queries.h"
+#include "store/store_folders.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/manual_timer.h"
+#include "support/qml_harness.h"
+#include "support/supysonic_peer.h"
+#include "support/temp_dir.h"
+#include "views/dialog_host.h"
+#include "views/playlists/playlist_actions.h"
+#include "views/playlists/playlist_selector.h"
+#include "views/toast_host.h"
+
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T> T await(QCoro::Task<T> task)
+{
+    auto outcome = start(std::move(task));
+    EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 30000));
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return *outcome->value;
+}
+
+class PlaylistActionsLive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        peer = SupysonicPeer::running();
+        ASSERT_TRUE(peer) << "the supysonic fixture is not running";
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        library.emplace(db);
+        folders = StoreFolders{dir.filePath(QStringLiteral("songs")),
+            dir.filePath(QStringLiteral("cache")), std::nullopt};
+        setStoreFoldersProvider([this] { return folders; });
+        servers.clientName = QStringLiteral("tonvale-live");
+        ServerCredential credential;
+        credential.username = peer->user;
+        credential.password = peer->password;
+        ServerConfig &config = servers.putServer(ServerConfig::init(
+            {credential}, {HostInfo{peer->baseUrl + "/"}}, MusicServerType::subsonic));
+        config.directMode = false;
+        servers.currentServerId = config.id;
+        auto client = std::make_shared<HttpRequestClient>();
+        client->addInterceptor(std::make_shared<SubsonicInterceptor>());
+        service = std::make_shared<SubsonicService>(
+            config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
+        config.service = service;
+        try {
+            ASSERT_TRUE(await(service->connect()));
+            await(service->serverInfo()); // as the connect task: the signed-in user
+            wait(hub->init(&servers));
+        } catch (...) {
+            FAIL() << errorText(std::current_exception()).toStdString();
+        }
+    }
+    void TearDown() override
+    {
+        if (service && createdId)
+            await(service->deletePlaylist(*createdId)); // a failed case leaves nothing behind
+        wait(hub->init(nullptr));
+        setStoreFoldersProvider({});
+        library.reset();
+    }
+
+    // The playlist of that name as the server lists it now.
+    std::optional<Playlist> onServer(const QString &name)
+    {
+        const PagedResult<Playlist> all = await(service->playlists(0));
+        for (const Playlist &p : all.items) {
+            if (p.name == name)
+                return p;
+        }
+        return std::nullopt;
+    }
+    QString onServerOwner(const QString &name)
+    {
+        const std::optional<Playlist> p = onServer(name);
+        return p ? p->owner.value_or(QStringLiteral("<none>")) : QStringLiteral("<absent>");
+    }
+    QStringList songTitlesOnServer(const QString &id)
+    {
+        PlaylistSongsQuery q;
+        q.playlistId = id;
+        q.size = 500;
+        QStringList titles;
+        for (const Song &song : await(service->playlistSongs(q)).items)
+            titles << song.title;
+        return titles;
+    }
+    std::optional<PlaylistRecord> inStore(const QString &id)
+    {
+        return await(playlistRecordByItemId(id, std::nullopt, service->config().id));
+    }
+
+    std::optional<SupysonicPeer> peer;
+    SettingsParts parts;
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
+    StoreFolders folders;
+    ManualTimers timers;
+    Registered<ToastHost> toasts{timers.factory()};
+    Registered<DialogHost> dialogs{timers.factory()};
+    Registered<Theme> theme{nullptr};
+    MusicServerSettings servers;
+    Registered<MusicServiceHub> hub;
+    std::shared_ptr<SubsonicService> service;
+    std::optional<QString> createdId;
+};
+
+} // namespace
+
+TEST_F(PlaylistActionsLive, CreateFillRenameAndDeleteReachTheServerAndTheStore)
+{
+    const QString name
+        = QStringLiteral("Tonvale ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    // Three songs of the library, by server id.
+    const PagedResult<SongRecord> songs = await(MusicServiceExt::songs(service, 10, {}, true));
+    ASSERT_GE(songs.items.size(), 3);
+    QStringList ids;
+    QStringList titles;
+    for (int j = 0; j < 3; ++j) {
+        ids << songs.items.at(j).id;
+        titles << songs.items.at(j).title;
+    }
+
+    // Created empty: the server lists it, the store holds it.
+    ASSERT_TRUE(await(PlaylistActions::savePlaylist(PlaylistEdit{std::nullopt, name})));
+    std::optional<Playlist> created = onServer(name);
+    ASSERT_TRUE(created);
+    createdId = created->itemId;
+    ASSERT_TRUE(inStore(created->itemId));
+    EXPECT_TRUE(songTitlesOnServer(created->itemId).isEmpty());
+
+    // Filled: the server holds the three songs, the store counts them and holds the entries.
+    ASSERT_TRUE(await(PlaylistActions::addSongs(created->itemId, name, ids, false)));
+    EXPECT_EQ(songTitlesOnServer(created->itemId), titles);
+    ASSERT_TRUE(inStore(created->itemId));
+    EXPECT_EQ(inStore(created->itemId)->playlist.songCount, 3);
+    service->config().directMode = false;
+    const QString key
+        = defaultRowKey(QStringLiteral("subsonic"), service->config().id, created->itemId);
+    EXPECT_EQ(
+        await(queryPlaylistSongPage(1, std::nullopt, service->config().id, 0, key, SortType::idAsc))
+            .items.size(),
+        3);
+
+    // A song the playlist holds, with Skip Duplicate Songs on: nothing is sent.
+    EXPECT_FALSE(await(PlaylistActions::addSongs(created->itemId, name, {ids.first()}, true)));
+    EXPECT_EQ(songTitlesOnServer(created->itemId).size(), 3);
+
+    // A blank name is refused before anything is sent; a name with blanks is sent as typed.
+    EXPECT_FALSE(
+        await(PlaylistActions::savePlaylist(PlaylistEdit{created->itemId, QStringLiteral("  ")})));
+    EXPECT_TRUE(onServer(name));
+    const QString renamed = name + QStringLiteral(" renamed");
+    ASSERT_TRUE(await(PlaylistActions::savePlaylist(PlaylistEdit{created->itemId, renamed})));
+    EXPECT_FALSE(onServer(name));
+    ASSERT_TRUE(onServer(renamed));
+    ASSERT_TRUE(inStore(created->itemId));
+    EXPECT_EQ(inStore(created->itemId)->playlist.name, renamed);
+
+    // Deleted: gone from the server and from the store.
+    ASSERT_TRUE(await(PlaylistActions::deletePlaylist(created->itemId)));
+    EXPECT_FALSE(onServer(renamed));
+    EXPECT_FALSE(inStore(created->itemId));
+    createdId.reset();
+    timers.fireAll();
+}
+
+TEST_F(PlaylistActionsLive, CreatedFromTheDialogWithSongsAPublicFlagAndAComment)
+{
+    const QString name
+        = QStringLiteral("Tonvale ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const PagedResult<SongRecord> songs = wait(MusicServiceExt::songs(service, 10, {}, true));
+    ASSERT_GE(songs.items.size(), 2);
+    const QStringList ids{songs.items.at(0).id, songs.items.at(1).id};
+    PlaylistEdit edit{std::nullopt, name, true, QStringLiteral("for the road"), ids};
+    ASSERT_TRUE(await(PlaylistActions::savePlaylist(edit)));
+    const std::optional<Playlist> made = onServer(name);
+    ASSERT_TRUE(made);
+    createdId = made->itemId;
+    EXPECT_EQ(songTitlesOnServer(made->itemId).size(), 2);
+    EXPECT_TRUE(made->isPublic);
+    EXPECT_EQ(made->comment.value_or(QString()), QStringLiteral("for the road"));
+    timers.fireAll();
+}
+
+TEST_F(PlaylistActionsLive, TheDialogListsThePlaylistAndAddsTheSongsSkippingWhatItHolds)
+{
+    const QString name
+        = QStringLiteral("Tonvale ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const PagedResult<SongRecord> songs = await(MusicServiceExt::songs(service, 10, {}, true));
+    ASSERT_GE(songs.items.size(), 2);
+    const QString first = songs.items.at(0).id;
+    const QString second = songs.items.at(1).id;
+    CreatePlaylistRequest request;
+    request.name = name;
+    createdId = await(service->createPlaylist(request));
+    ASSERT_TRUE(createdId);
+    PlaylistChange seed;
+    seed.playlistId = *createdId;
+    seed.songIdsToAdd = {first};
+    ASSERT_TRUE(await(service->changePlaylistItems(seed)));
+
+    QmlHarness qml;
+    QQuickItem *overlay
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Views/qml/DialogOverlay.qml"));
+    ASSERT_NE(overlay, nullptr) << qml.warningText().toStdString();
+    dialogs->show(DialogContent{QStringLiteral("AddToPlaylistDialog"),
+        {{QStringLiteral("songIds"), QStringList{first, second}}}});
+    ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+    QQuickItem *loader = findItem(overlay, QStringLiteral("dialogContent"));
+    ASSERT_NE(loader, nullptr);
+    QQuickItem *dialog = loader->property("item").value<QQuickItem *>();
+    ASSERT_NE(dialog, nullptr) << qml.warningText().toStdString();
+    auto *selector = dialog->property("selector").value<PlaylistSelector *>();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return selector->loaded(); }, 20000));
+    // The playlist is among the rows, with the count the server holds.
+    int row = -1;
+    const QVariantList rows = selector->playlists();
+    for (int j = 0; j < rows.size(); ++j) {
+        if (rows.at(j).toMap().value(QStringLiteral("name")).toString() == name)
+            row = j;
+    }
+    ASSERT_GE(row, 0) << QJsonDocument::fromVariant(rows).toJson().toStdString() << " user "
+                      << (service->user() ? service->user()->toString().toStdString() : "none")
+                      << " owner " << onServerOwner(name).toStdString();
+    EXPECT_EQ(rows.at(row).toMap().value(QStringLiteral("songCount")).toLongLong(), 1);
+    QQuickItem *target = findItem(dialog, QStringLiteral("playlistTarget") + QString::number(row));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(findItem(target, QStringLiteral("targetName"))->property("text").toString(), name);
+
+    // Skip Duplicate Songs, then the row: only the song the playlist lacks is added.
+    QQuickItem *skip = findItem(dialog, QStringLiteral("skipDuplicatesCheck"));
+    ASSERT_NE(skip, nullptr);
+    QMetaObject::invokeMethod(skip, "toggle");
+    QMetaObject::invokeMethod(skip, "toggled");
+    EXPECT_TRUE(selector->skipDuplicates());
+    QMetaObject::invokeMethod(target, "clicked");
+    ASSERT_TRUE(spinUntil([&] { return songTitlesOnServer(*createdId).size() == 2; }, 20000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const std::optional<PlaylistRecord> stored = inStore(*createdId);
+            return stored && stored->playlist.songCount == 2;
+        },
+        20000));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    timers.fireAll();
+}
+
+TEST_F(PlaylistActionsLive, TheSidebarListsTheStoredPlaylistsAndOpensOne)
+{
+    const QString name
+        = QStringLiteral("Tonvale ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    CreatePlaylistRequest request;
+    request.name = name;
+    createdId = await(service->createPlaylist(request));
+    ASSERT_TRUE(createdId);
+    Sidebar sidebar(nullptr); // the app's own environment: the hub, the settings, the store
+    CurrentInstance<Sidebar> sidebarSlot(sidebar);
+    Registered<Router> router{nullptr};
+    QmlHarness qml;
+    QQuickItem *view = qml.showFilling(QStringLiteral("qrc:/Tonvale/Shell/qml/SidebarView.qml"));
+    ASSERT_NE(view, nullptr) << qml.warningText().toStdString();
+    qml.window.resize(300, 1200);
+    view->setSize(qml.window.size());
+    qml.window.show();
+
+    // What a connect does: the playlists and their songs reach the store and the sidebar.
+    const QList<PlaylistRecord> loaded = await(PlaylistActions::loadPlaylists(true));
+    ASSERT_TRUE(std::any_of(loaded.cbegin(), loaded.cend(),
+        [&](const PlaylistRecord &p) { return p.playlist.itemId == *createdId; }));
+    const auto rowNamed = [&]() -> QQuickItem * {
+        for (QQuickItem *row : findItems(view, QStringLiteral("sidebarRow_15"))) {
+            if (row->property("label").toString() == name)
+                return row;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return rowNamed() != nullptr; }));
+    // Read again from the store (as after every finished background task): still there.
+    sidebar.refresh(true);
+    QTest::qWait(200);
+    ASSERT_NE(rowNamed(), nullptr);
+
+    // Chosen: the songs page of the playlist.
+    int position = -1;
+    for (int j = 0; j < sidebar.positions().size(); ++j) {
+        const SidebarEntry &e = sidebar.positions().at(j);
+        if (e.playlist && e.playlist->itemId == *createdId)
+            position = j;
+    }
+    ASSERT_GE(position, 0);
+    sidebar.select(position);
+    const QString location = QUrl::fromPercentEncoding(router->location().toUtf8());
+    EXPECT_TRUE(location.startsWith(QStringLiteral("/songs?"))) << location.toStdString();
+    EXPECT_TRUE(location.contains(QStringLiteral("type=song_list"))) << location.toStdString();
+    EXPECT_TRUE(location.contains(*createdId)) << location.toStdString();
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    timers.fireAll();
+}

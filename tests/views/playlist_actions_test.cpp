@@ -1,0 +1,308 @@
+// The playlist operations against a loopback Subsonic server that refuses changes or fails part
+// way through: each refusal is said, the request carried the ids, and the store keeps what the
+// server holds.
+#include "core/http/http_request_client.h"
+#include "service/config/music_server_settings.h"
+#include "service/interceptors/server_kind_interceptors.h"
+#include "service/music_service_hub.h"
+#include "service/subsonic/subsonic_service.h"
+#include "shell/router.h"
+#include "store/library_database.h"
+#include "store/song_queries.h"
+#include "store/store_folders.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/manual_timer.h"
+#include "support/temp_dir.h"
+#include "support/test_http_server.h"
+#include "views/dialog_host.h"
+#include "views/playlists/playlist_actions.h"
+#include "views/playlists/playlist_selector.h"
+#include "views/songs/song_list_controller.h"
+#include "views/toast_host.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray okEnvelope(const QByteArray &inner = {})
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?><subsonic-response xmlns="http://subsonic.org/restapi" status="ok" version="1.16.1">)"
+        + inner + "</subsonic-response>";
+}
+TestHttpServer::Response xmlAnswer(const QByteArray &body)
+{
+    return {200, body, "text/xml; charset=UTF-8", {}};
+}
+const QByteArray kRefused
+    = R"(<?xml version="1.0" encoding="UTF-8"?><subsonic-response xmlns="http://subsonic.org/restapi" status="failed" version="1.16.1"><error code="50" message="not allowed"/></subsonic-response>)";
+
+QByteArray entry(const QByteArray &id)
+{
+    return R"(<entry id=")" + id + R"(" title="Song )" + id
+        + R"(" album="A" artist="B" duration="100"/>)";
+}
+
+template <typename T> T settle(QCoro::Task<T> task)
+{
+    auto outcome = start(std::move(task));
+    EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 20000));
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return *outcome->value;
+}
+
+class PlaylistActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        library.emplace(db);
+        folders = StoreFolders{dir.filePath(QStringLiteral("songs")),
+            dir.filePath(QStringLiteral("cache")), std::nullopt};
+        setStoreFoldersProvider([this] { return folders; });
+        server.on("/rest/ping", xmlAnswer(okEnvelope()));
+        // A deletion the server accepted takes the playlist off its list.
+        server.on("/rest/getPlaylists",
+            [this](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+                QByteArray lists;
+                if (!deletionsAccepted
+                    || server.requestsTo(QStringLiteral("/rest/deletePlaylist")).isEmpty())
+                    lists += R"(<playlist id="p1" name="Road" songCount="2" owner="joe"/>)";
+                lists += R"(<playlist id="p2" name="Night" songCount="1" owner="joe"/>)";
+                TestHttpServer::respond(
+                    responder, xmlAnswer(okEnvelope("<playlists>" + lists + "</playlists>")));
+            });
+        server.on("/rest/getPlaylist",
+            [this](const TestHttpServer::Request &r, QHttpServerResponder &&responder) {
+                const QString id = r.query.queryItemValue(QStringLiteral("id"));
+                if (id == u"p2" && failSecondPlaylist) {
+                    TestHttpServer::respond(responder, {500, "boom", "text/plain", {}});
+                    return;
+                }
+                const QByteArray entries = id == u"p1" ? entry("s1") + entry("s2") : entry("s3");
+                TestHttpServer::respond(responder,
+                    xmlAnswer(okEnvelope(R"(<playlist id=")" + id.toUtf8() + R"(" name="x">)"
+                        + entries + "</playlist>")));
+            });
+        server.on("/rest/updatePlaylist", xmlAnswer(kRefused));
+        server.on("/rest/deletePlaylist", xmlAnswer(kRefused));
+
+        servers.clientName = QStringLiteral("tonvale-test");
+        ServerCredential credential;
+        credential.username = QStringLiteral("joe");
+        credential.password = QStringLiteral("hunter2");
+        ServerConfig &config = servers.putServer(ServerConfig::init(
+            {credential}, {HostInfo{server.baseUrl() + "/"}}, MusicServerType::subsonic));
+        servers.currentServerId = config.id;
+        auto client = std::make_shared<HttpRequestClient>();
+        client->addInterceptor(std::make_shared<SubsonicInterceptor>());
+        service = std::make_shared<SubsonicService>(
+            config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
+        service->setUser(MSUser{QStringLiteral("joe"), false});
+        config.service = service;
+        ASSERT_TRUE(settle(service->connect()));
+        wait(hub->init(&servers));
+    }
+    void TearDown() override
+    {
+        wait(hub->init(nullptr));
+        setStoreFoldersProvider({});
+        library.reset();
+    }
+    QString keyOf(const QString &id) const
+    {
+        return defaultRowKey(QStringLiteral("subsonic"), service->config().id, id);
+    }
+    QStringList storedSongs(const QString &id)
+    {
+        QStringList titles;
+        for (const SongRecord &s : settle(queryPlaylistSongPage(1, std::nullopt,
+                                              service->config().id, 0, keyOf(id), SortType::idAsc))
+                                       .items)
+            titles << s.title;
+        return titles;
+    }
+    std::optional<PlaylistRecord> stored(const QString &id)
+    {
+        return settle(playlistRecordByItemId(id, std::nullopt, service->config().id));
+    }
+    QStringList toastTexts()
+    {
+        QStringList list;
+        for (const QVariant &t : toasts->toasts())
+            list << t.toMap().value(QStringLiteral("message")).toString();
+        return list;
+    }
+
+    TestHttpServer server;
+    bool failSecondPlaylist = false;
+    bool deletionsAccepted = false;
+    SettingsParts parts;
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
+    StoreFolders folders;
+    ManualTimers timers;
+    Registered<ToastHost> toasts{timers.factory()};
+    Registered<DialogHost> dialogs{timers.factory()};
+    MusicServerSettings servers;
+    Registered<MusicServiceHub> hub;
+    std::shared_ptr<SubsonicService> service;
+};
+
+} // namespace
+
+TEST_F(PlaylistActionsTest, AServerFailingOnOnePlaylistLeavesItsStoredSongs)
+{
+    settle(PlaylistActions::loadPlaylists(true));
+    EXPECT_EQ(storedSongs(QStringLiteral("p1")), (QStringList{"Song s1", "Song s2"}));
+    EXPECT_EQ(storedSongs(QStringLiteral("p2")), QStringList{"Song s3"});
+    // The next sync: the second playlist's read fails with 500 halfway through the batch.
+    failSecondPlaylist = true;
+    const QList<PlaylistRecord> listed = settle(PlaylistActions::loadPlaylists(true));
+    EXPECT_EQ(listed.size(), 2);
+    EXPECT_EQ(storedSongs(QStringLiteral("p1")), (QStringList{"Song s1", "Song s2"}));
+    EXPECT_EQ(storedSongs(QStringLiteral("p2")), QStringList{"Song s3"});
+}
+
+TEST_F(PlaylistActionsTest, RefusedChangesAreSaidAndLeaveTheStoreAsTheServerHoldsIt)
+{
+    settle(PlaylistActions::loadPlaylists(true));
+    server.clearRequests();
+
+    // Adding: the request names the playlist and the song; the refusal is a failure.
+    EXPECT_FALSE(settle(PlaylistActions::addSongs(
+        QStringLiteral("p1"), QStringLiteral("Road"), {QStringLiteral("s9")}, false)));
+    const auto adds = server.requestsTo(QStringLiteral("/rest/updatePlaylist"));
+    ASSERT_EQ(adds.size(), 1);
+    EXPECT_EQ(adds.first().query.queryItemValue(QStringLiteral("playlistId")), u"p1");
+    EXPECT_EQ(adds.first().query.queryItemValue(QStringLiteral("songIdToAdd")), u"s9");
+    EXPECT_EQ(stored(QStringLiteral("p1"))->playlist.songCount, 2);
+    EXPECT_EQ(storedSongs(QStringLiteral("p1")), (QStringList{"Song s1", "Song s2"}));
+
+    // Every song already held, with Skip Duplicate Songs: no call at all.
+    server.clearRequests();
+    EXPECT_FALSE(settle(PlaylistActions::addSongs(
+        QStringLiteral("p1"), QStringLiteral("Road"), {QStringLiteral("s1")}, true)));
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/rest/updatePlaylist")).isEmpty());
+
+    // Renaming to a blank name is never sent; a refused rename keeps the stored name.
+    server.clearRequests();
+    EXPECT_FALSE(settle(
+        PlaylistActions::savePlaylist(PlaylistEdit{QStringLiteral("p1"), QStringLiteral(" ")})));
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/rest/updatePlaylist")).isEmpty());
+    EXPECT_FALSE(settle(PlaylistActions::savePlaylist(
+        PlaylistEdit{QStringLiteral("p1"), QStringLiteral("Road 2")})));
+    EXPECT_EQ(stored(QStringLiteral("p1"))->playlist.name, u"Road");
+
+    // A refused deletion keeps the playlist and its songs.
+    EXPECT_FALSE(settle(PlaylistActions::deletePlaylist(QStringLiteral("p1"))));
+    ASSERT_EQ(server.requestsTo(QStringLiteral("/rest/deletePlaylist")).size(), 1);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/rest/deletePlaylist"))
+                  .first()
+                  .query.queryItemValue(QStringLiteral("id")),
+        u"p1");
+    EXPECT_TRUE(stored(QStringLiteral("p1")));
+    EXPECT_EQ(storedSongs(QStringLiteral("p1")).size(), 2);
+
+    const QStringList said = toastTexts();
+    EXPECT_TRUE(said.contains(QStringLiteral("Add failed"))) << said.join('|').toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Operation failed")));
+    EXPECT_TRUE(said.contains(QStringLiteral("Delete failed")));
+    EXPECT_FALSE(said.contains(QStringLiteral("Added successfully")));
+    EXPECT_FALSE(said.contains(QStringLiteral("Delete Success")));
+    timers.fireAll();
+}
+
+TEST(ChangeablePlaylists, OnlyTheUsersOwnUnlessAdministratorAndNeverSmartOnes)
+{
+    const auto make = [](const char *id, std::optional<QString> owner, bool smart) {
+        PlaylistRecord r;
+        r.playlist.itemId = QString::fromLatin1(id);
+        r.playlist.owner = owner;
+        if (smart)
+            r.playlist.rules = QStringLiteral("{}");
+        return r;
+    };
+    const QList<PlaylistRecord> all{make("mine", QStringLiteral("ann"), false),
+        make("theirs", QStringLiteral("bob"), false), make("smart", QStringLiteral("ann"), true),
+        make("nobody", std::nullopt, false)};
+    const auto ids = [&](const std::optional<MSUser> &user) {
+        QStringList list;
+        for (const PlaylistRecord &r : changeablePlaylists(all, user))
+            list << r.playlist.itemId;
+        return list;
+    };
+    EXPECT_EQ(ids(MSUser{QStringLiteral("ann"), false}), QStringList{"mine"});
+    EXPECT_EQ(ids(MSUser{QStringLiteral("ann"), true}), (QStringList{"mine", "theirs", "nobody"}));
+    EXPECT_EQ(ids(std::nullopt), QStringList{"nobody"});
+}
+
+TEST_F(PlaylistActionsTest, ARemovalTheServerRefusesIsSaidAndKeepsTheEntries)
+{
+    settle(PlaylistActions::loadPlaylists(true));
+    const QList<SongRecord> held
+        = settle(queryPlaylistSongPage(1, std::nullopt, service->config().id, 0,
+                     keyOf(QStringLiteral("p1")), SortType::idAsc))
+              .items;
+    ASSERT_EQ(held.size(), 2);
+    ASSERT_TRUE(held.first().removeId);
+    SongListController list;
+    PageInfo page;
+    page.type = QStringLiteral("song_list");
+    page.id = QStringLiteral("p1");
+    list.setPageInfo(page);
+    server.clearRequests();
+    auto outcome = start(list.removeFromPlaylist({held.first()}));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+    dialogs->close(true); // "Confirm"
+    ASSERT_TRUE(spinUntil([&] { return outcome->done; }, 20000));
+    EXPECT_FALSE(*outcome->value);
+    const auto sent = server.requestsTo(QStringLiteral("/rest/updatePlaylist"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().query.queryItemValue(QStringLiteral("songIndexToRemove")),
+        *held.first().removeId);
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Delete failed")))
+        << toastTexts().join('|').toStdString();
+    EXPECT_EQ(storedSongs(QStringLiteral("p1")).size(), 2);
+    timers.fireAll();
+}
+
+TEST_F(PlaylistActionsTest, DeletePlaylistAsksThenLeavesThePageAndForgetsThePlaylist)
+{
+    settle(PlaylistActions::loadPlaylists(true));
+    server.on("/rest/deletePlaylist", xmlAnswer(okEnvelope()));
+    deletionsAccepted = true;
+    Registered<Router> router{nullptr};
+    router->push(QStringLiteral("/songs?type=song_list&id=p1&pageTitle=Road"));
+    const qsizetype depth = router->stack().size();
+
+    // Cancel: nothing is sent, the page stays.
+    auto cancelled = start(
+        PlaylistActions::confirmDeletePlaylist(QStringLiteral("p1"), QStringLiteral("Road")));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+    EXPECT_TRUE(dialogs->content()
+                    ->properties.value(QStringLiteral("message"))
+                    .toString()
+                    .contains(QStringLiteral("Road")));
+    dialogs->close(false);
+    ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
+    timers.fireAll(); // the dialog's exit
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/rest/deletePlaylist")).isEmpty());
+    EXPECT_EQ(router->stack().size(), depth);
+
+    auto confirmed = start(
+        PlaylistActions::confirmDeletePlaylist(QStringLiteral("p1"), QStringLiteral("Road")));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+    dialogs->close(true);
+    ASSERT_TRUE(spinUntil([&] { return confirmed->done; }, 20000));
+    EXPECT_EQ(router->stack().size(), depth - 1);
+    ASSERT_EQ(server.requestsTo(QStringLiteral("/rest/deletePlaylist")).size(), 1);
+    EXPECT_FALSE(stored(QStringLiteral("p1")));
+    EXPECT_TRUE(storedSongs(QStringLiteral("p1")).isEmpty());
+    EXPECT_TRUE(stored(QStringLiteral("p2"))) << "the other playlist stays";
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Delete Success")));
+    timers.fireAll();
+}
