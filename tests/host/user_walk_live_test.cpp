@@ -60,10 +60,7 @@ namespace {
 // when its page lands (the walk fails while a listed route shows a real page).
 const QStringList kRoutesToBuild{
     QStringLiteral("/"),
-    QStringLiteral("/search"),
-    QStringLiteral("/search/:keyword"),
     QStringLiteral("/lyrics/search"),
-    QStringLiteral("/albums"),
     QStringLiteral("/artists"),
     QStringLiteral("/albumArtists"),
     QStringLiteral("/genres"),
@@ -72,17 +69,12 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/qrcode/services"),
     QStringLiteral("/qrcode/scanners"),
     QStringLiteral("/data_transfer"),
-    QStringLiteral("/playlists/reorder"),
-    QStringLiteral("/playlists/edit"),
-    QStringLiteral("/settings"),
     QStringLiteral("/settings/libraries"),
     QStringLiteral("/settings/libraries/:id"),
     QStringLiteral("/settings/libraries/:id/password"),
     QStringLiteral("/settings/libraries/:id/nickname"),
-    QStringLiteral("/settings/libraries/:id/:host/audio_quality"),
     QStringLiteral("/settings/theme"),
     QStringLiteral("/settings/network"),
-    QStringLiteral("/settings/storage"),
     QStringLiteral("/settings/feedback"),
     QStringLiteral("/settings/about"),
     QStringLiteral("/settings/developer"),
@@ -90,16 +82,12 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/settings/gesture"),
     QStringLiteral("/settings/custom_api"),
     QStringLiteral("/settings/custom_content"),
-    QStringLiteral("/settings/audio_quality"),
     QStringLiteral("/settings/theme/lyric"),
     QStringLiteral("/settings/theme/custom_background"),
-    QStringLiteral("/settings/transform/auto_download"),
     QStringLiteral("/settings/lyrics"),
-    QStringLiteral("/settings/helps"),
     QStringLiteral("/settings/volume"),
     QStringLiteral("/settings/long_audio"),
     QStringLiteral("/settings/personalization"),
-    QStringLiteral("/song_info"),
     QStringLiteral("/text_viewer"),
     QStringLiteral("/log_viewer"),
     QStringLiteral("/lyrics_info"),
@@ -114,36 +102,31 @@ const QStringList kRoutesToBuild{
 
 // The dialogs the code opens whose view is not built yet (an empty sheet shows). Take one out
 // when its file lands.
-const QStringList kDialogsToBuild{
-    QStringLiteral("AddToPlaylistDialog"),
-};
+const QStringList kDialogsToBuild{};
 
 // The view files of Tonvale.Views that no page, sheet or menu of the walk shows yet. Take a
 // view out when a page uses it; a new view nothing shows fails the walk.
 const QStringList kUnreachedViews{
     QStringLiteral("ActionSheet"),
-    QStringLiteral("ChoiceMenu"),
     QStringLiteral("CollapsingHeader"),
-    QStringLiteral("CoverCard"),
     QStringLiteral("DashedBorderBox"),
-    QStringLiteral("EmptyStateView"),
     QStringLiteral("ImageSwitcher"),
     QStringLiteral("IndexBar"),
     QStringLiteral("IndexLetterBubble"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
-    QStringLiteral("SettingsPageScaffold"),
-    QStringLiteral("SettingsTileIcon"),
     QStringLiteral("SongMenuPanel"),
 };
 
 // Views the app shows that the walk does not reach yet (a running task, a folder list, the
-// mini window, a sort sheet, a playing song's devices): shown by their own tests. The walk
+// mini window, a sort sheet, a playing song's devices, the mobile-data question): shown by
+// their own tests. The walk
 // does not fail when it reaches one of them; take one out once it always does.
 const QStringList kViewsTheWalkMisses{
     QStringLiteral("BackgroundTaskPanel"),
     QStringLiteral("DialogSheet"),
     QStringLiteral("FolderRow"),
+    QStringLiteral("MobileDataPromptDialog"),
     QStringLiteral("OptionListSheet"),
     QStringLiteral("OutputDevicePickerSheet"),
     QStringLiteral("TransportControls"),
