@@ -730,6 +730,18 @@
         <source>Wrong password</source>
         <translation>Contraseña incorrecta</translation>
     </message>
+    <message>
+        <source>Albums</source>
+        <translation>Álbumes</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>Artistas</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Listas de reproducción</translation>
+    </message>
 </context>
 <context>
     <name>LibraryListPage</name>

@@ -728,6 +728,18 @@
         <source>Wrong password</source>
         <translation>密码错误</translation>
     </message>
+    <message>
+        <source>Albums</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌单</translation>
+    </message>
 </context>
 <context>
     <name>LibraryListPage</name>

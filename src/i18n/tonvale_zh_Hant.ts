@@ -728,6 +728,18 @@
         <source>Wrong password</source>
         <translation>密碼錯誤</translation>
     </message>
+    <message>
+        <source>Albums</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌單</translation>
+    </message>
 </context>
 <context>
     <name>LibraryListPage</name>

@@ -181,6 +181,9 @@ TEST_F(LibraryPagesLive, TheTotalsComeFromTheServer)
     EXPECT_TRUE(page.header().startsWith(QStringLiteral("Subsonic ")))
         << page.header().toStdString();
     EXPECT_EQ(page.baseUrl(), peer->baseUrl + "/");
+    // Subsonic reports no further totals here.
+    EXPECT_EQ(page.albumCount(), QStringLiteral("Unknown"));
+    EXPECT_EQ(page.playlistCount(), QStringLiteral("Unknown"));
 }
 
 TEST_F(LibraryPagesLive, ASectionChangeStopsPlaybackOnlyForTheCurrentLibrary)

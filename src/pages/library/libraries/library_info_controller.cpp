@@ -144,8 +144,59 @@ QString LibraryInfoController::header() const
 QString LibraryInfoController::songCount() const
 {
     const ServerConfig *c = config();
-    const std::optional<qint64> count = c ? storedSongCount(*c) : std::nullopt;
+    if (m_songs)
+        return countText(m_songs);
+    return countText(c ? storedSongCount(*c) : std::nullopt);
+}
+
+QString LibraryInfoController::countText(const std::optional<qint64> &count)
+{
     return count ? QString::number(*count) : text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Unknown"));
+}
+
+QCoro::Task<void> LibraryInfoController::loadTotals(std::shared_ptr<MusicService> service)
+{
+    const auto alive = m_alive;
+    // One item per request: only the totals matter.
+    try {
+        SongListQuery songs;
+        songs.size = 1;
+        const auto total = (co_await service->songList(songs)).total;
+        if (!*alive)
+            co_return;
+        if (total)
+            m_songs = total;
+    } catch (...) {
+    }
+    try {
+        AlbumListQuery albums;
+        albums.size = 1;
+        const auto total = (co_await service->albums(albums)).total;
+        if (!*alive)
+            co_return;
+        if (total)
+            m_albums = total;
+    } catch (...) {
+    }
+    try {
+        ArtistListQuery artists;
+        artists.size = 1;
+        const auto total = (co_await service->artists(artists)).total;
+        if (!*alive)
+            co_return;
+        if (total)
+            m_artists = total;
+    } catch (...) {
+    }
+    try {
+        const auto total = (co_await service->playlists(1)).total;
+        if (!*alive)
+            co_return;
+        if (total)
+            m_playlists = total;
+    } catch (...) {
+        logError(kTag, QStringLiteral("获取歌单数量失败"));
+    }
 }
 
 QString LibraryInfoController::username() const
@@ -258,12 +309,23 @@ QCoro::Task<void> LibraryInfoController::load()
     const auto alive = m_alive;
     m_loading = true;
     Q_EMIT changed();
+    bool loggedIn = true;
     try {
         if (!service->loggedIn())
             co_await service->connect();
-        co_await service->serverInfo();
     } catch (...) {
         logError(kTag, QStringLiteral("登录失败：") + errorText(std::current_exception()));
+        loggedIn = false;
+    }
+    if (loggedIn && *alive) {
+        try {
+            co_await service->serverInfo();
+        } catch (...) {
+            // The figures keep what they had.
+        }
+        // Subsonic servers report their song total with the server information only.
+        if (*alive && service->serverType() != MusicServerType::subsonic)
+            co_await loadTotals(service);
     }
     if (!*alive)
         co_return;

@@ -22,6 +22,9 @@ class LibraryInfoController : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString header READ header NOTIFY changed)
     Q_PROPERTY(QString songCount READ songCount NOTIFY changed)
+    Q_PROPERTY(QString albumCount READ albumCount NOTIFY changed)
+    Q_PROPERTY(QString artistCount READ artistCount NOTIFY changed)
+    Q_PROPERTY(QString playlistCount READ playlistCount NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(QString nickname READ nickname NOTIFY changed)
     Q_PROPERTY(QString alias READ alias NOTIFY changed)
@@ -50,6 +53,10 @@ public:
     // The kind's name and the server version, "Unknown" for a missing part.
     QString header() const;
     QString songCount() const;
+    // Totals that only servers other than Subsonic report here; "Unknown" until then.
+    QString albumCount() const { return countText(m_albums); }
+    QString artistCount() const { return countText(m_artists); }
+    QString playlistCount() const { return countText(m_playlists); }
     QString username() const;
     // The alias, "Not Set" without one.
     QString nickname() const;
@@ -94,6 +101,8 @@ Q_SIGNALS:
     void homeRequested();
 
 private:
+    static QString countText(const std::optional<qint64> &count);
+    QCoro::Task<void> loadTotals(std::shared_ptr<class MusicService> service);
     MusicServerSettings *settings() const;
     void saveSettings();
     void watchTasks();
@@ -102,6 +111,10 @@ private:
     QString m_serverId;
     MusicServerSettings *m_settings = nullptr;
     bool m_loading = false;
+    std::optional<qint64> m_songs;
+    std::optional<qint64> m_albums;
+    std::optional<qint64> m_artists;
+    std::optional<qint64> m_playlists;
     QMetaObject::Connection m_tasks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -138,6 +138,21 @@ Rectangle {
                 enabled: false
             }
             InfoRow {
+                title: qsTr("Albums")
+                value: library.albumCount
+                enabled: false
+            }
+            InfoRow {
+                title: qsTr("Artists")
+                value: library.artistCount
+                enabled: false
+            }
+            InfoRow {
+                title: qsTr("Playlists")
+                value: library.playlistCount
+                enabled: false
+            }
+            InfoRow {
                 objectName: "useLibraryRow"
                 visible: library.hasServer && !library.isCurrent
                 title: qsTr("Use This Library")
@@ -147,6 +162,7 @@ Rectangle {
             InfoRow {
                 title: qsTr("Username")
                 value: library.username
+                onClicked: SharedActions.copyToClipboard(library.username)
             }
             InfoRow {
                 objectName: "passwordRow"
