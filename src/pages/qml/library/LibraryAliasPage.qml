@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
+import Tonvale.Views
 import Tonvale.Pages
 
 // The library's alias; a blank one removes it.
@@ -17,9 +18,14 @@ Rectangle {
         onCloseRequested: Router.pop()
     }
 
+    // While the field has the focus the window's hotkeys are off, so typing reaches it.
     Component.onCompleted: {
         field.text = library.alias
-        field.forceActiveFocus()
+        Qt.callLater(field.forceActiveFocus)
+    }
+    Component.onDestruction: {
+        if (field.activeFocus)
+            HotkeySettings.setTextFieldFocused(false)
     }
 
     Row {
@@ -52,5 +58,6 @@ Rectangle {
         width: parent.width - 48
         placeholderText: qsTr("Alias")
         onAccepted: library.saveAlias(text)
+        onActiveFocusChanged: HotkeySettings.setTextFieldFocused(activeFocus)
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
+import Tonvale.Views
 import Tonvale.Pages
 
 // A new password for the library's current user, stored only after a trial login with it.
@@ -17,7 +18,12 @@ Rectangle {
         onCloseRequested: Router.pop()
     }
 
-    Component.onCompleted: field.forceActiveFocus()
+    // While the field has the focus the window's hotkeys are off, so typing reaches it.
+    Component.onCompleted: Qt.callLater(field.forceActiveFocus)
+    Component.onDestruction: {
+        if (field.activeFocus)
+            HotkeySettings.setTextFieldFocused(false)
+    }
 
     Row {
         id: header
@@ -54,6 +60,7 @@ Rectangle {
             passwordCharacter: "\u2022"
             placeholderText: qsTr("New password")
             onAccepted: library.savePassword(text)
+            onActiveFocusChanged: HotkeySettings.setTextFieldFocused(activeFocus)
         }
         Label {
             text: qsTr("Change the login password saved by the application")
