@@ -3,6 +3,7 @@
 // library while its sync runs against a real store file; each page loaded offscreen.
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
+#include "core/i18n/app_locale.h"
 #include "pages/library/libraries/library_info_controller.h"
 #include "pages/library/libraries/library_list_controller.h"
 #include "pages/library/libraries/library_services.h"
@@ -311,4 +312,44 @@ TEST_F(LibraryPagesLive, EveryLibraryPageLoadsWithoutWarnings)
         QTest::qWait(50);
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     }
+}
+
+TEST_F(LibraryPagesLive, TheLibraryPagesSpeakEveryLanguage)
+{
+    struct Case
+    {
+        const char *setting;
+        const char *file;
+        const char *listTitle;
+        const char *deleteRow;
+    };
+    const Case cases[] = {
+        {"en", "en", "Library List", "Delete Library"},
+        {"zhCn", "zh", "资料库列表", "删除资料库"},
+        {"zhHant", "zh_Hant", "資料庫列表", "刪除資料庫"},
+        {"es", "es", "Lista de bibliotecas", "Eliminar biblioteca"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        installAppTranslation(QString::fromLatin1(c.setting));
+        QmlHarness qml;
+        const std::optional<RouteSettings> route
+            = RouteTable::app().resolve(QStringLiteral("/settings/libraries/") + first);
+        ASSERT_TRUE(route);
+        QQuickItem *page = qml.showFilling(
+            QStringLiteral("qrc:/Tonvale/Pages/qml/") + route->page + QStringLiteral(".qml"),
+            {{QStringLiteral("route"), route->toMap()},
+                {QStringLiteral("arguments"), route->arguments}});
+        ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+        qml.window.resize(800, 900);
+        page->setSize(qml.window.size());
+        auto *listButton = page->findChild<QObject *>(QStringLiteral("libraryListButton"));
+        auto *deleteRow = page->findChild<QObject *>(QStringLiteral("deleteLibraryRow"));
+        ASSERT_TRUE(listButton && deleteRow);
+        EXPECT_EQ(listButton->property("text").toString(), QString::fromUtf8(c.listTitle));
+        EXPECT_EQ(deleteRow->property("title").toString(), QString::fromUtf8(c.deleteRow));
+        qml.screenshot(QStringLiteral("library_page_") + QString::fromLatin1(c.file));
+        EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    }
+    installAppTranslation(QStringLiteral("en"));
 }

@@ -126,7 +126,6 @@ Rectangle {
                 Button {
                     objectName: "refreshButton"
                     visible: !library.loading
-                    flat: true
                     text: qsTr("Refresh")
                     onClicked: library.refresh()
                 }
