@@ -25,6 +25,8 @@
 #include "views/dialog_host.h"
 #include "views/toast_host.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,8 +52,8 @@ protected:
         library.emplace(db);
 
         servers.clientName = QStringLiteral("tonvale-live");
-        first = add(QStringLiteral("Home"));
-        second = add(std::nullopt);
+        first = add(QStringLiteral("Home"), *peer);
+        second = add(std::nullopt, secondPeer ? *secondPeer : *peer);
         servers.currentServerId = first;
         servers.onChanged = [this] {
             ++saves;
@@ -90,18 +92,18 @@ protected:
         wait(hub->init(nullptr));
         library.reset();
     }
-    QString add(std::optional<QString> nickname)
+    QString add(std::optional<QString> nickname, const SupysonicPeer &server)
     {
         ServerCredential credential;
-        credential.username = peer->user;
-        credential.password = peer->password;
+        credential.username = server.user;
+        credential.password = server.password;
         ServerCredential other;
         other.username = QStringLiteral("someone-else");
         other.password = QStringLiteral("their-password");
         ServerConfigOptions options;
-        options.username = peer->user;
+        options.username = server.user;
         ServerConfig config = ServerConfig::init({credential, other},
-            {HostInfo{peer->baseUrl + "/"}}, MusicServerType::subsonic, options);
+            {HostInfo{server.baseUrl + "/"}}, MusicServerType::subsonic, options);
         config.nickname = nickname;
         return servers.putServer(config).id;
     }
@@ -123,6 +125,8 @@ protected:
     }
 
     std::optional<SupysonicPeer> peer;
+    // The second library's server when it is not the shared one.
+    std::optional<SupysonicPeer> secondPeer;
     HttpParts http;
     SettingsParts parts;
     TempDir dir;
@@ -145,7 +149,90 @@ protected:
     QList<std::optional<QString>> restarts;
 };
 
+// The second library on a supysonic of this test alone (its own port), whose password the
+// test changes.
+class LibraryPagesTwoServers : public LibraryPagesLive
+{
+protected:
+    void SetUp() override
+    {
+        script = QStringLiteral(TONVALE_TEST_SOURCE_DIR)
+            + QStringLiteral("/support/peers/supysonic.sh");
+        ASSERT_EQ(run(QStringLiteral("sh"), {script, QStringLiteral("start"), own.path()}), 0);
+        secondPeer = SupysonicPeer::fromEnvFile(own.filePath(QStringLiteral("env")));
+        ASSERT_TRUE(secondPeer);
+        LibraryPagesLive::SetUp();
+    }
+    void TearDown() override
+    {
+        LibraryPagesLive::TearDown();
+        run(QStringLiteral("sh"), {script, QStringLiteral("stop"), own.path()});
+    }
+    int run(const QString &program, const QStringList &arguments, const QString &folder = {})
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!folder.isEmpty()) {
+            process.setWorkingDirectory(folder);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), folder);
+            env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+            process.setProcessEnvironment(env);
+        }
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    bool syncAndWait()
+    {
+        bloc->add(StartServerDataSyncEvent{true, std::nullopt});
+        const QString id = *servers.currentServerId;
+        return spinUntil([&] { return bloc->syncRepository().isRunning(id); }, 5000)
+            && spinUntil([&] { return !bloc->syncRepository().isRunning(id); }, 60000);
+    }
+
+    QString script;
+    TempDir own;
+};
+
 } // namespace
+
+TEST_F(LibraryPagesTwoServers, SwitchChangeThePasswordResyncAndDeleteWhileSyncing)
+{
+    ASSERT_NE(secondPeer->baseUrl, peer->baseUrl);
+    ASSERT_TRUE(syncAndWait());
+    const qint64 firstSongs = rowsOf(QStringLiteral("song"), first);
+    ASSERT_GT(firstSongs, 0);
+
+    LibraryInfoController page(second, &servers);
+    page.useLibrary();
+    ASSERT_EQ(servers.currentServerId, second);
+    ASSERT_TRUE(awaitLive(servers.server(second)->service->connect()));
+    ASSERT_TRUE(syncAndWait());
+    EXPECT_GT(rowsOf(QStringLiteral("song"), second), 0);
+
+    // The server's password changes; the app learns the new one through the page.
+    const QString changed = QStringLiteral("changed-pw");
+    ASSERT_EQ(run(QStringLiteral("supysonic-cli"),
+                  {"user", "changepass", secondPeer->user, "-p", changed}, own.path()),
+        0);
+    EXPECT_FALSE(awaitLive(page.changePassword(secondPeer->password)));
+    EXPECT_TRUE(awaitLive(page.changePassword(changed)));
+    EXPECT_EQ(servers.server(second)->currentCredential()->password, changed);
+
+    // A resync with the new password, deleted while it runs: nothing of the second library
+    // stays, the first keeps its rows and becomes current.
+    bloc->add(StartServerDataSyncEvent{true, std::nullopt});
+    ASSERT_TRUE(spinUntil([&] { return bloc->syncRepository().isRunning(second); }, 5000));
+    EXPECT_TRUE(awaitLive(page.deleteLibrary()));
+    EXPECT_FALSE(bloc->syncRepository().isRunning(second));
+    for (const char *table : {"song", "album", "artist", "folder"})
+        EXPECT_EQ(rowsOf(QString::fromLatin1(table), second), 0) << table;
+    EXPECT_EQ(rowsOf(QStringLiteral("song"), first), firstSongs);
+    EXPECT_EQ(servers.currentServerId, first);
+    EXPECT_EQ(restarts.back(), second);
+}
 
 TEST_F(LibraryPagesLive, TheListMarksTheLibraryInUseAndFollowsASwitch)
 {
