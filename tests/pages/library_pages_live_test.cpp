@@ -440,3 +440,40 @@ TEST_F(LibraryPagesLive, TheLibraryPagesSpeakEveryLanguage)
     }
     installAppTranslation(QStringLiteral("en"));
 }
+
+TEST_F(LibraryPagesLive, DirectModeOffOnTheCurrentLibraryOffersASync)
+{
+    struct Case
+    {
+        bool current;
+        bool from;
+        bool to;
+        bool asks;
+    };
+    const Case cases[] = {
+        {true, true, false, true},
+        {true, false, true, false},
+        {false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << c.from << c.to);
+        const QString id = c.current ? first : second;
+        servers.server(id)->directMode = c.from;
+        LibraryInfoController page(id, &servers);
+        const int savesBefore = saves;
+        page.setDirectMode(c.to);
+        EXPECT_EQ(servers.server(id)->directMode, c.to);
+        EXPECT_GT(saves, savesBefore);
+        EXPECT_EQ(dialogs->hasContent(), c.asks);
+        if (!c.asks)
+            continue;
+        EXPECT_EQ(dialogs->contentProperties().value(QStringLiteral("message")).toString(),
+            QStringLiteral("Need to sync data now?"))
+            << dialogs->contentProperties().keys().join(',').toStdString();
+        dialogs->close(true);
+        EXPECT_TRUE(spinUntil([&] { return bloc->syncRepository().isRunning(first); }, 5000))
+            << "the confirmed prompt starts a sync";
+        timers.fireAll();
+        spinUntil([&] { return !bloc->syncRepository().isRunning(first); }, 60000);
+    }
+}
