@@ -8,6 +8,7 @@
 #include "service/model/results.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
+#include "shell/sidebar/sidebar.h"
 #include "store/background/background_task_bloc.h"
 #include "store/tables/server_data.h"
 #include "views/dialog_host.h"
@@ -357,7 +358,12 @@ void LibraryInfoController::setDirectMode(bool on)
         c->directMode = on;
     saveSettings();
     Q_EMIT changed();
-    if (!c || !isCurrent() || on || !wasOn)
+    if (!c || !isCurrent())
+        return;
+    // The sidebar's entries depend on the current library's direct mode.
+    if (Sidebar *sidebar = CurrentInstance<Sidebar>::find())
+        sidebar->refresh();
+    if (on || !wasOn)
         return;
     DialogHost *host = CurrentInstance<DialogHost>::find();
     if (!host)
