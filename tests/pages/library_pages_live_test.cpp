@@ -477,3 +477,20 @@ TEST_F(LibraryPagesLive, DirectModeOffOnTheCurrentLibraryOffersASync)
         spinUntil([&] { return !bloc->syncRepository().isRunning(first); }, 60000);
     }
 }
+
+TEST_F(LibraryPagesLive, DeletingALibraryNotInUseLeavesPlaybackAndTheCurrentOne)
+{
+    LibraryInfoController page(second, &servers);
+    bool closed = false;
+    QObject::connect(&page, &LibraryInfoController::closeRequested, [&] { closed = true; });
+    EXPECT_TRUE(awaitLive(page.deleteLibrary()));
+    EXPECT_EQ(servers.server(second), nullptr);
+    EXPECT_EQ(servers.currentServerId, first);
+    EXPECT_EQ(stops, 0) << "playback goes on";
+    EXPECT_TRUE(restarts.isEmpty());
+    EXPECT_EQ(loginShown, 0);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(toasts->loadingShown());
+    // A second delete of the same id does nothing.
+    EXPECT_FALSE(awaitLive(page.deleteLibrary()));
+}

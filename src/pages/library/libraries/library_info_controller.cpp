@@ -456,10 +456,11 @@ QCoro::Task<bool> LibraryInfoController::deleteLibrary()
     if (BackgroundTaskBloc *bloc = taskBloc()) {
         const std::shared_ptr<SyncRunHandle> run = bloc->syncRepository().handle(id);
         bloc->add(CancelServerDataSyncEvent{id});
-        if (wasCurrent) {
+        if (wasCurrent)
             bloc->add(CancelOfflineModeCheckEvent{});
-            bloc->add(CancelDownloadAudioEvent{});
-        }
+        // The queue may be working on one of this server's songs; it starts again below for
+        // the others when this server was not the current one.
+        bloc->add(CancelDownloadAudioEvent{});
         if (run) {
             try {
                 co_await wait(run->finished());
@@ -492,8 +493,11 @@ QCoro::Task<bool> LibraryInfoController::deleteLibrary()
             if (libraryServices->showLogin)
                 libraryServices->showLogin();
         }
-    } else if (wasCurrent && libraryServices && libraryServices->restartApp) {
-        libraryServices->restartApp(id);
+    } else if (wasCurrent) {
+        if (libraryServices && libraryServices->restartApp)
+            libraryServices->restartApp(id);
+    } else {
+        sendTask(StartDownloadAudioEvent{false});
     }
     if (*alive) {
         Q_EMIT changed();
