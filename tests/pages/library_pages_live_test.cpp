@@ -7,12 +7,15 @@
 #include "pages/library/libraries/library_info_controller.h"
 #include "pages/library/libraries/library_list_controller.h"
 #include "pages/library/libraries/library_services.h"
+#include "pages/settings/connection_lines_controller.h"
 #include "service/config/music_server_settings.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
 #include "service/service_test_support.h"
 #include "service/settings/app_settings.h"
+#include "shell/login_page_switch.h"
 #include "shell/route_table.h"
+#include "shell/router.h"
 #include "shell/theme.h"
 #include "store/background/background_task_bloc.h"
 #include "store/library_database.h"
@@ -493,4 +496,42 @@ TEST_F(LibraryPagesLive, DeletingALibraryNotInUseLeavesPlaybackAndTheCurrentOne)
     EXPECT_FALSE(toasts->loadingShown());
     // A second delete of the same id does nothing.
     EXPECT_FALSE(awaitLive(page.deleteLibrary()));
+}
+
+TEST_F(LibraryPagesLive, ThePagesLeadToTheListTheLoginPageAndTheServersLines)
+{
+    Registered<Router> router{nullptr};
+    Registered<LoginPageSwitch> login{nullptr};
+    QmlHarness qml;
+    const std::optional<RouteSettings> route
+        = RouteTable::app().resolve(QStringLiteral("/settings/libraries/") + first);
+    ASSERT_TRUE(route);
+    QQuickItem *page = qml.showFilling(
+        QStringLiteral("qrc:/Tonvale/Pages/qml/") + route->page + QStringLiteral(".qml"),
+        {{QStringLiteral("route"), route->toMap()},
+            {QStringLiteral("arguments"), route->arguments}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    const auto click = [&](const char *name) {
+        QObject *item = page->findChild<QObject *>(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        QMetaObject::invokeMethod(item, "clicked");
+    };
+
+    click("serverUrlsRow");
+    EXPECT_EQ(router->location(), QStringLiteral("/settings/libraries/hosts"));
+    const auto *lines = router->stack()
+                            .constLast()
+                            .arguments.value(QStringLiteral("extra"))
+                            .value<ConnectionLinesController *>();
+    ASSERT_NE(lines, nullptr) << "the lines page gets the library's lines";
+    EXPECT_EQ(lines->serverId(), first);
+    click("aliasRow");
+    EXPECT_EQ(router->location(), QStringLiteral("/settings/libraries/") + first + "/nickname");
+    click("libraryListButton");
+    EXPECT_EQ(router->location(), QStringLiteral("/settings/libraries"));
+    EXPECT_FALSE(login->showLogin());
+    click("addLibraryButton");
+    EXPECT_TRUE(login->showLogin());
+    EXPECT_TRUE(login->addingServer()) << "opened to add a further server";
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }
