@@ -394,6 +394,7 @@ QCoro::Task<void> LibraryInfoController::changeSection(int index)
         = key.isValid() && !key.isNull() ? std::optional(key.toString()) : std::nullopt;
     saveSettings();
     Q_EMIT changed();
+    refresh();
     // Only the current library's queue belongs to the section: another library's change
     // leaves playback alone.
     if (!isCurrent())
