@@ -352,13 +352,21 @@ SqlClause storedSongSearchPageStatement(const QString &keyword,
     qint64 offset, qint64 limit)
 {
     SqlClause statement = storedSongSearchStatement(keyword, sectionId, serverId, keywordIndex);
+    const QString head = songJoin() + QStringLiteral(" where ");
     const QString order = QStringLiteral(" order by a.create_time desc");
-    Q_ASSERT(statement.first.endsWith(order));
-    statement.first.chop(order.size());
-    statement.first += QStringLiteral(" order by ") + relevanceKey(QStringLiteral("a.title"))
-        + QStringLiteral(", a.create_time desc, a.rowid") + pageLimit(offset, limit);
-    statement.second << keyword;
-    return statement;
+    Q_ASSERT(statement.first.startsWith(head) && statement.first.endsWith(order));
+    const QString condition
+        = statement.first.mid(head.size(), statement.first.size() - head.size() - order.size());
+    const QString pageOrder = QStringLiteral(" order by ") + relevanceKey(QStringLiteral("a.title"))
+        + QStringLiteral(", a.create_time desc, a.rowid");
+    // The page's row ids first, then only its rows in full: sorting every match with all its
+    // columns costs most of a broad keyword's time.
+    SqlClause page;
+    page.first = head + QStringLiteral("a.rowid in (select a.rowid from song a where ") + condition
+        + pageOrder + pageLimit(offset, limit) + QLatin1Char(')') + pageOrder;
+    page.second = statement.second;
+    page.second << keyword << keyword;
+    return page;
 }
 
 QCoro::Task<SearchPage<SongRecord>> searchStoredSongPage(QString keyword,
