@@ -566,6 +566,48 @@ QCoro::Task<MergedSearchResult> MusicServiceExt::search(Service service, QString
     co_return stored;
 }
 
+QCoro::Task<MergedSearchResult> MusicServiceExt::searchPage(
+    Service service, QString keyword, SearchPaging paging)
+{
+    const bool first
+        = paging.songOffset == 0 && paging.albumOffset == 0 && paging.artistOffset == 0;
+    if (service->directMode() && first)
+        co_return co_await search(service, keyword);
+    const std::optional<QString> section = sectionKey(*service);
+    const QString serverId = serverIdOf(*service);
+    MergedSearchResult stored;
+    if (paging.songLimit > 0) {
+        const SearchPage<SongRecord> songs = co_await searchStoredSongPage(
+            keyword, section, serverId, paging.songOffset, paging.songLimit);
+        stored.songs = songs.items;
+        stored.moreSongs = songs.more;
+    }
+    if (paging.albumLimit > 0) {
+        const SearchPage<AlbumRecord> albums = co_await searchStoredAlbumPage(
+            keyword, section, serverId, paging.albumOffset, paging.albumLimit);
+        stored.albums = albums.items;
+        stored.moreAlbums = albums.more;
+    }
+    if (paging.artistLimit > 0) {
+        if (service->serverType() == MusicServerType::audioStation) {
+            // Audio Station's artists come whole from its own list: the page is cut from them.
+            const QList<ListFilter> filters{ListFilter{FilterType::keyword, keyword}};
+            MergedSearchResult all;
+            all.artists = co_await artistsExt(service, filters);
+            all.sortByRelevance(keyword);
+            const qint64 from = std::clamp<qint64>(paging.artistOffset, 0, all.artists.size());
+            stored.artists = all.artists.mid(from, paging.artistLimit);
+            stored.moreArtists = from + paging.artistLimit < all.artists.size();
+        } else {
+            const SearchPage<ArtistRecord> artists = co_await searchStoredArtistPage(
+                keyword, section, serverId, paging.artistOffset, paging.artistLimit);
+            stored.artists = artists.items;
+            stored.moreArtists = artists.more;
+        }
+    }
+    co_return stored;
+}
+
 // --- details -------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<SongRecord>> MusicServiceExt::songDetailExt(

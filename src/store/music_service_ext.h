@@ -18,11 +18,28 @@ struct MergedSearchResult
     QList<AlbumRecord> albums;
     QList<ArtistRecord> artists;
 
+    // Whether the store holds more matches of a kind after these (a paged search).
+    bool moreSongs = false;
+    bool moreAlbums = false;
+    bool moreArtists = false;
+
     static MergedSearchResult fromLists(const SearchResult &result);
     // Ascending by the length of the name beyond the keyword; a name that does not hold the
     // keyword (case-sensitive) last.
     void sortByRelevance(const QString &keyword);
     bool operator==(const MergedSearchResult &) const = default;
+};
+
+// Which page of each kind a paged search reads: `offset` matches skipped, at most `limit` read
+// (0: that kind is not read).
+struct SearchPaging
+{
+    qint64 songOffset = 0;
+    qint64 songLimit = 50;
+    qint64 albumOffset = 0;
+    qint64 albumLimit = 30;
+    qint64 artistOffset = 0;
+    qint64 artistLimit = 30;
 };
 
 // The filters with a serverId filter (the service's server) and a sectionId filter (its current
@@ -53,6 +70,11 @@ struct MusicServiceExt
         Service service, QList<ListFilter> filters, bool force = false, bool albumArtists = false);
     static QCoro::Task<QList<PlaylistRecord>> playlistsExt(Service service);
     static QCoro::Task<MergedSearchResult> search(Service service, QString keyword);
+    // One page of each kind of the search, in the order of the whole answer. In direct mode the
+    // first pages are the server's whole answer (more is false); the store answers the rest,
+    // and every page when the server fails.
+    static QCoro::Task<MergedSearchResult> searchPage(
+        Service service, QString keyword, SearchPaging paging);
     static QCoro::Task<std::optional<SongRecord>> songDetailExt(
         Service service, QString itemId, bool force = false);
     static QCoro::Task<std::optional<AlbumRecord>> albumDetailExt(

@@ -316,6 +316,105 @@ SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<
     return SqlClause{sql, params};
 }
 
+namespace {
+
+// The sort key of a name in a search's answer: its length when it holds the keyword
+// (case-sensitive), else after every such name. Takes the keyword once.
+QString relevanceKey(const QString &column)
+{
+    return QStringLiteral("(case when ifnull(%1, '') = '' or instr(%1, ?) = 0 then 1000000000 "
+                          "else length(%1) end)")
+        .arg(column);
+}
+
+QString pageLimit(qint64 offset, qint64 limit)
+{
+    // One row more than asked tells whether another page follows.
+    return QStringLiteral(" limit %1 offset %2")
+        .arg(std::max<qint64>(limit, 0) + 1)
+        .arg(std::max<qint64>(offset, 0));
+}
+
+template <typename T> SearchPage<T> pageFrom(QList<T> rows, qint64 limit)
+{
+    SearchPage<T> page;
+    page.more = rows.size() > std::max<qint64>(limit, 0);
+    if (page.more)
+        rows.resize(std::max<qint64>(limit, 0));
+    page.items = std::move(rows);
+    return page;
+}
+
+} // namespace
+
+SqlClause storedSongSearchPageStatement(const QString &keyword,
+    const std::optional<QString> &sectionId, const QString &serverId, bool keywordIndex,
+    qint64 offset, qint64 limit)
+{
+    SqlClause statement = storedSongSearchStatement(keyword, sectionId, serverId, keywordIndex);
+    const QString head = songJoin() + QStringLiteral(" where ");
+    const QString order = QStringLiteral(" order by a.create_time desc");
+    Q_ASSERT(statement.first.startsWith(head) && statement.first.endsWith(order));
+    const QString condition
+        = statement.first.mid(head.size(), statement.first.size() - head.size() - order.size());
+    const QString pageOrder = QStringLiteral(" order by ") + relevanceKey(QStringLiteral("a.title"))
+        + QStringLiteral(", a.create_time desc, a.rowid");
+    // The page's row ids first, then only its rows in full: sorting every match with all its
+    // columns costs most of a broad keyword's time.
+    SqlClause page;
+    page.first = head + QStringLiteral("a.rowid in (select a.rowid from song a where ") + condition
+        + pageOrder + pageLimit(offset, limit) + QLatin1Char(')') + pageOrder;
+    page.second = statement.second;
+    page.second << keyword << keyword;
+    return page;
+}
+
+QCoro::Task<SearchPage<SongRecord>> searchStoredSongPage(QString keyword,
+    std::optional<QString> sectionId, QString serverId, qint64 offset, qint64 limit)
+{
+    auto db = requireLibraryDatabase();
+    auto job = [keyword, sectionId, serverId, offset, limit](DatabaseConnection &c) {
+        const SqlClause statement = storedSongSearchPageStatement(
+            keyword, sectionId, serverId, songSearchIsCurrent(c), offset, limit);
+        return pageFrom(
+            rowsAs(c.query(statement.first, statement.second), songRecordFromRow), limit);
+    };
+    co_return co_await db->run(job);
+}
+
+QCoro::Task<SearchPage<AlbumRecord>> searchStoredAlbumPage(QString keyword,
+    std::optional<QString> sectionId, QString serverId, qint64 offset, qint64 limit)
+{
+    auto db = albumDao().database();
+    const QString p = containsPattern(keyword);
+    QString sql
+        = QStringLiteral("SELECT * FROM album WHERE (title LIKE ?%1 OR artist LIKE ?%1) and "
+                         "server_id = ?")
+              .arg(kEscape);
+    QVariantList params{p, p, serverId};
+    addSection(sql, params, QStringLiteral("section_id"), sectionId);
+    sql += QStringLiteral(" order by ") + relevanceKey(QStringLiteral("title"))
+        + QStringLiteral(", rowid") + pageLimit(offset, limit);
+    params << keyword;
+    const QList<AlbumRecord> rows = co_await db->queryAs(sql, params, AlbumRecord::fromRow);
+    co_return pageFrom(rows, limit);
+}
+
+QCoro::Task<SearchPage<ArtistRecord>> searchStoredArtistPage(QString keyword,
+    std::optional<QString> sectionId, QString serverId, qint64 offset, qint64 limit)
+{
+    auto db = requireLibraryDatabase();
+    QString sql = QStringLiteral("SELECT * FROM artist WHERE name like ?") + kEscape
+        + QStringLiteral(" and server_id = ?");
+    QVariantList params{containsPattern(keyword), serverId};
+    addSection(sql, params, QStringLiteral("section_id"), sectionId);
+    sql += QStringLiteral(" order by ") + relevanceKey(QStringLiteral("name"))
+        + QStringLiteral(", rowid") + pageLimit(offset, limit);
+    params << keyword;
+    const QList<ArtistRecord> rows = co_await db->queryAs(sql, params, ArtistRecord::fromRow);
+    co_return pageFrom(rows, limit);
+}
+
 QCoro::Task<QList<SongRecord>> searchStoredSongs(
     QString keyword, std::optional<QString> sectionId, QString serverId)
 {

@@ -1,11 +1,13 @@
 // Speed of the search page on a 100,000-song library (with its 8,334 albums and 4,000 artists)
 // answered by the store: from the run's start until the found songs, albums and artists are in
-// the page's models, for Latin and Chinese keywords. Goal: within 20 ms each.
+// the page's models (the first page of each kind), for Latin and Chinese keywords. Goal:
+// within 20 ms each.
 // Run on a release build pinned to two cores: taskset -c 0,1 bench_search_page_bench
 #include "core/util/utils.h"
 #include "pages/library/search/search_page_controller.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
+#include "store/music_service_ext.h"
 #include "store/tables/album_table.h"
 #include "store/tables/artist_table.h"
 #include "support/app_parts.h"
@@ -113,14 +115,23 @@ struct BenchLibrary
 
 std::optional<BenchLibrary> *g_library = nullptr;
 
-void BM_SearchFirstAnswer(
-    benchmark::State &state, const char *keyword, bool songs, bool albums, bool artists)
+void searchFirstAnswer(
+    benchmark::State &state, const char *keyword, bool songs, bool albums, bool artists, bool whole)
 {
     if (!g_library->has_value())
         g_library->emplace();
     const QString text = QString::fromUtf8(keyword);
     for (auto _ : state) {
         SearchPageController page;
+        if (whole) {
+            // Every match of every kind at once, as the page read them before it paged.
+            page.setSearcher([](std::shared_ptr<MusicService> service,
+                                 QString k) -> QCoro::Task<SearchPageController::Found> {
+                SearchPageController::Found found;
+                found.lists = co_await MusicServiceExt::search(service, k);
+                co_return found;
+            });
+        }
         page.setKeyword(text);
         wait(page.runSearch());
         const auto &found = page.result();
@@ -132,6 +143,18 @@ void BM_SearchFirstAnswer(
         benchmark::DoNotOptimize(page.albums());
     }
 }
+void BM_SearchFirstAnswer(
+    benchmark::State &state, const char *keyword, bool songs, bool albums, bool artists)
+{
+    searchFirstAnswer(state, keyword, songs, albums, artists, false);
+}
+// The same with every match read at once: the cost a page of each kind saves.
+void BM_SearchWholeAnswer(
+    benchmark::State &state, const char *keyword, bool songs, bool albums, bool artists)
+{
+    searchFirstAnswer(state, keyword, songs, albums, artists, true);
+}
+
 // Songs by title; an album and its songs by its title; an artist and its songs by name.
 BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_song, "Song 4242", true, false, false)
     ->Unit(benchmark::kMillisecond);
@@ -141,11 +164,25 @@ BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_album, "Album 4242", true, true, f
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchFirstAnswer, chinese_album, "专辑 4243", true, true, false)
     ->Unit(benchmark::kMillisecond);
-// Broad keywords: thousands of songs found; the store answers every one and all go into the
-// list.
+// Broad keywords: thousands of songs (and over a thousand albums or artists) found; the page
+// shows the first page of each kind.
 BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_broad, "Song 1", true, false, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchFirstAnswer, chinese_broad, "晨光之歌 1", true, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_broad_album, "Album 1", true, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFirstAnswer, chinese_broad_album, "专辑 1", true, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_broad_artist, "Artist 1", true, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFirstAnswer, chinese_broad_artist, "歌手 1", true, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWholeAnswer, latin_broad, "Song 1", true, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWholeAnswer, chinese_broad, "晨光之歌 1", true, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWholeAnswer, latin_broad_artist, "Artist 1", true, false, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchFirstAnswer, latin_artist, "Artist 3998", true, false, true)
     ->Unit(benchmark::kMillisecond);

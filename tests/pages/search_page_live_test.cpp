@@ -22,7 +22,12 @@
 #include "shell/theme.h"
 #include "store/cache/custom_cache_manager.h"
 #include "store/library_database.h"
+#include "store/library_store.h"
+#include "store/music_service_ext.h"
+#include "store/song_queries.h"
 #include "store/store_folders.h"
+#include "store/tables/album_table.h"
+#include "store/tables/artist_table.h"
 #include "store/tables/local_song_table.h"
 #include "store/tables/playlist_table.h"
 #include "store/tables/song_table.h"
@@ -440,6 +445,103 @@ TEST_F(SearchPageLive, ThePageShowsEachKindOfResult)
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
         delete page;
     }
+}
+
+// A broad keyword answered by the store: the page shows the first page of each kind and loads
+// the next ones as its lists reach their ends, until every match is in, in the order of the
+// whole answer.
+TEST_F(SearchPageLive, ABroadKeywordLoadsItsNextPagesAtTheListsEnds)
+{
+    setDirectMode(false);
+    const QString serverId = service->config().id;
+    QList<SongRecord> songs;
+    QList<AlbumRecord> albums;
+    QList<ArtistRecord> artists;
+    for (int i = 0; i < 130; ++i) {
+        Song s;
+        s.setOrigin(MusicServerType::subsonic, serverId);
+        s.id = QStringLiteral("paged%1").arg(i);
+        s.title = QStringLiteral("Paged %1").arg(i * 37);
+        s.album = QStringLiteral("Elsewhere");
+        s.createTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(qint64(i) * 60);
+        songs << songRecordFromSong(s);
+    }
+    for (int i = 0; i < 45; ++i) {
+        Album a;
+        a.setOrigin(MusicServerType::subsonic, serverId);
+        a.id = QStringLiteral("pagedal%1").arg(i);
+        a.title = QStringLiteral("Paged Album %1").arg(i);
+        albums << AlbumRecord::fromAlbum(a);
+        Artist r;
+        r.setOrigin(MusicServerType::subsonic, serverId);
+        r.itemId = QStringLiteral("pagedar%1").arg(i);
+        r.name = QStringLiteral("Paged Artist %1").arg(i);
+        artists << ArtistRecord::fromArtist(r);
+    }
+    wait(saveSongRecords(songs));
+    wait(albumDao().saveAll(albums));
+    wait(saveArtistRecords(artists));
+    const QString keyword = QStringLiteral("Paged");
+    MergedSearchResult whole;
+    whole.songs = wait(searchStoredSongs(keyword, std::nullopt, serverId));
+    whole.sortByRelevance(keyword);
+    QStringList expected;
+    for (const SongRecord &s : whole.songs)
+        expected << s.title;
+    ASSERT_EQ(expected.size(), 130);
+
+    QmlHarness qml;
+    const std::optional<RouteSettings> route
+        = RouteTable::app().resolve(QStringLiteral("/search/Paged"));
+    ASSERT_TRUE(route);
+    QQuickItem *page = qml.showFilling(kSearchPageUrl,
+        {{QStringLiteral("route"), route->toMap()},
+            {QStringLiteral("arguments"), route->arguments}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    qml.window.resize(800, 600);
+    page->setSize(qml.window.size());
+    qml.window.show();
+    auto *controller = page->property("controller").value<SearchPageController *>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(settleSearch([&] { return controller->searched(); }));
+    SongListController *list = controller->songList();
+    EXPECT_EQ(list->count(), 50);
+    EXPECT_EQ(controller->albums().size(), 30);
+    EXPECT_EQ(controller->artists().size(), 30);
+    EXPECT_TRUE(controller->moreAlbums());
+    EXPECT_TRUE(controller->moreArtists());
+
+    // The song rows: each scroll to the end loads the next page.
+    QQuickItem *rows = findItem(page, QStringLiteral("searchSongRows"));
+    ASSERT_NE(rows, nullptr);
+    for (const int count : {100, 130}) {
+        QMetaObject::invokeMethod(rows, "positionViewAtEnd");
+        ASSERT_TRUE(settleSearch([&] { return list->count() == count; })) << list->count();
+    }
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->data(list->index(row), SongListController::TitleRole).toString();
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(list->hasMore());
+
+    // The tile rows: their end asks for the kind's next page.
+    for (const char *name : {"searchAlbums", "searchArtists"}) {
+        QQuickItem *tiles = findItem(page, QString::fromLatin1(name));
+        ASSERT_NE(tiles, nullptr);
+        QMetaObject::invokeMethod(tiles, "positionViewAtEnd");
+    }
+    ASSERT_TRUE(settleSearch([&] {
+        return controller->albums().size() == 45 && controller->artists().size() == 45;
+    })) << controller->albums().size()
+        << " " << controller->artists().size();
+    EXPECT_FALSE(controller->moreAlbums());
+    EXPECT_FALSE(controller->moreArtists());
+    QStringList albumNames;
+    for (const QVariant &a : controller->albums())
+        albumNames << a.toMap().value(QStringLiteral("title")).toString();
+    EXPECT_EQ(QSet<QString>(albumNames.begin(), albumNames.end()).size(), 45);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
 }
 
 namespace {

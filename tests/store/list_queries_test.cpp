@@ -2,9 +2,12 @@
 #include "store/library_schema.h"
 #include "store/library_store.h"
 #include "store/list_clauses.h"
+#include "store/music_service_ext.h"
 #include "store/song_filters.h"
 #include "store/song_play_count.h"
 #include "store/song_queries.h"
+#include "store/tables/album_table.h"
+#include "store/tables/artist_table.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/temp_dir.h"
@@ -660,6 +663,124 @@ TEST_F(ListQueriesTest, KeywordFilterPagesMatchAPlainQuery)
                 << all.toStdString();
         }
     }
+}
+
+// The search's pages, read one after another, give the rows of the whole answer in its
+// relevance order (MergedSearchResult::sortByRelevance over the unpaged search), for Latin and
+// Chinese keywords, through the keyword index and with it stopped.
+TEST_F(ListQueriesTest, SearchPagesGiveTheWholeAnswerInRelevanceOrder)
+{
+    QList<SongRecord> songs;
+    QList<AlbumRecord> albums;
+    QList<ArtistRecord> artists;
+    for (int i = 0; i < 90; ++i) {
+        Song s;
+        s.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        s.id = QStringLiteral("s%1").arg(i);
+        // Names of many lengths; some hold the keyword in another letter case only, some have
+        // it in the artist alone; a few share a creation time.
+        s.title = i % 2
+            ? QStringLiteral("晨光之歌 %1").arg(i * 7)
+            : (i % 6 == 0 ? QStringLiteral("SONG %1") : QStringLiteral("Song %1")).arg(i * 7);
+        if (i % 10 == 4)
+            s.title = QStringLiteral("Untitled");
+        s.artists = {i % 3 ? QStringLiteral("Song 1 Band") : QStringLiteral("歌手 1")};
+        s.album = QStringLiteral("Album %1").arg(i / 4);
+        s.createTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(qint64(i / 3) * 60);
+        songs << songRecordFromSong(s);
+        Album a;
+        a.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        a.id = QStringLiteral("al%1").arg(i);
+        a.title = i % 2 ? QStringLiteral("晨光专辑 1%1").arg(i)
+                        : QStringLiteral("Song 1 Album %1").arg(i);
+        a.artists = {i % 5 ? QStringLiteral("Band") : QStringLiteral("song 1 band")};
+        albums << AlbumRecord::fromAlbum(a);
+        Artist r;
+        r.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        r.itemId = QStringLiteral("ar%1").arg(i);
+        r.name = i % 2 ? QStringLiteral("晨光之歌 1 %1").arg(i * 13)
+                       : QStringLiteral("song 1%1").arg(i);
+        artists << ArtistRecord::fromArtist(r);
+    }
+    wait(saveSongRecords(songs));
+    wait(albumDao().saveAll(albums));
+    wait(saveArtistRecords(artists));
+
+    // Every page of one kind, then the ids.
+    auto allPages = [](auto read, qint64 size) {
+        QStringList out;
+        for (qint64 offset = 0;; offset += size) {
+            const auto page = wait(read(offset, size));
+            EXPECT_LE(page.items.size(), size);
+            for (const auto &item : page.items)
+                out << item._id;
+            if (!page.more)
+                break;
+            EXPECT_EQ(page.items.size(), size);
+        }
+        return out;
+    };
+    // The whole answer: albums and artists in their row order (the unpaged search names none).
+    auto rowOrder = [this](const char *table, auto list) {
+        QStringList keys;
+        for (const SqlRow &row : wait(db->query(
+                 QStringLiteral("select _id from %1 order by rowid").arg(QLatin1String(table)))))
+            keys << row.value(0).toString();
+        std::sort(list.begin(), list.end(), [&](const auto &a, const auto &b) {
+            return keys.indexOf(a._id) < keys.indexOf(b._id);
+        });
+        return list;
+    };
+    const char *const keywords[] = {"Song 1", "song 1", "晨光之歌 1", "之歌", "1", "nothing"};
+    for (const bool stopped : {false, true}) {
+        if (stopped)
+            wait(db->run([](DatabaseConnection &c) { stopSongSearch(c); }));
+        for (const char *k : keywords) {
+            const QString keyword = QString::fromUtf8(k);
+            const QString server = QStringLiteral("srv");
+            MergedSearchResult whole;
+            whole.songs = wait(searchStoredSongs(keyword, std::nullopt, server));
+            whole.albums
+                = rowOrder("album", wait(searchStoredAlbums(keyword, std::nullopt, server)).items);
+            whole.artists
+                = rowOrder("artist", wait(searchStoredArtists(keyword, std::nullopt, server)));
+            whole.sortByRelevance(keyword);
+            QStringList songKeys, albumKeys, artistKeys;
+            for (const SongRecord &s : whole.songs)
+                songKeys << s._id;
+            for (const AlbumRecord &a : whole.albums)
+                albumKeys << a._id;
+            for (const ArtistRecord &a : whole.artists)
+                artistKeys << a._id;
+            for (const qint64 size : {qint64(1), qint64(7), qint64(50)}) {
+                EXPECT_EQ(allPages(
+                              [&](qint64 o, qint64 n) {
+                                  return searchStoredSongPage(keyword, std::nullopt, server, o, n);
+                              },
+                              size),
+                    songKeys)
+                    << k << " songs, size " << size << " stopped " << stopped;
+                EXPECT_EQ(allPages(
+                              [&](qint64 o, qint64 n) {
+                                  return searchStoredAlbumPage(keyword, std::nullopt, server, o, n);
+                              },
+                              size),
+                    albumKeys)
+                    << k << " albums, size " << size;
+                EXPECT_EQ(allPages(
+                              [&](qint64 o, qint64 n) {
+                                  return searchStoredArtistPage(
+                                      keyword, std::nullopt, server, o, n);
+                              },
+                              size),
+                    artistKeys)
+                    << k << " artists, size " << size;
+            }
+        }
+    }
+    EXPECT_GT(wait(searchStoredSongs(QStringLiteral("Song 1"), std::nullopt, QStringLiteral("srv")))
+                  .size(),
+        50);
 }
 
 // The keyword index follows every write of a song row: a replaced row is found by its new

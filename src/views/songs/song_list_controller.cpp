@@ -182,6 +182,18 @@ void SongListController::setRows(QList<SongRecord> rows)
     Q_EMIT selectionChanged();
 }
 
+void SongListController::setFirstPage(QList<SongRecord> rows, PageLoader loader, qint64 pageSize)
+{
+    setRows(std::move(rows));
+    m_loader = std::move(loader);
+    m_pageSize = pageSize;
+    m_page = 2;
+    m_total.reset();
+    m_hasMore = true;
+    setStatus(PagedListStatus::idle);
+    Q_EMIT rowsChanged();
+}
+
 void SongListController::setSource(PageLoader loader, qint64 pageSize)
 {
     ++m_generation;

@@ -103,6 +103,9 @@ public:
 
     // A list without paging: these rows, nothing more to load.
     void setRows(QList<SongRecord> rows);
+    // These rows as the first page of a paged list: the next pages (counted from 2, of
+    // `pageSize`) come from `loader` as the view scrolls.
+    void setFirstPage(QList<SongRecord> rows, PageLoader loader, qint64 pageSize);
     // A paged list; the first page loads with the next reload.
     void setSource(PageLoader loader, qint64 pageSize);
     // The next page to load, counted from 1.

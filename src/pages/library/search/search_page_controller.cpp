@@ -40,7 +40,8 @@ QCoro::Task<SearchPageController::Found> searchLibrary(
     std::shared_ptr<MusicService> service, QString keyword)
 {
     SearchPageController::Found found;
-    found.lists = co_await MusicServiceExt::search(service, keyword);
+    const SearchPaging paging = SearchPageController::kFirstPages;
+    found.lists = co_await MusicServiceExt::searchPage(service, keyword, paging);
     try {
         // The server's list in direct mode; else the stored one, nothing asked of the server.
         QList<PlaylistRecord> all;
@@ -78,6 +79,7 @@ SearchPageController::SearchPageController(QObject *parent)
     : QObject(parent)
     , m_list(std::make_unique<SongListController>())
     , m_searcher(searchLibrary)
+    , m_pager(MusicServiceExt::searchPage)
 {
     PageInfo info;
     info.type = QStringLiteral("search");
@@ -151,7 +153,8 @@ QVariantList SearchPageController::playlists() const
     QVariantList list;
     if (!m_result)
         return list;
-    for (const PlaylistRecord &r : m_result->playlists) {
+    for (const PlaylistRecord &r :
+        m_result->playlists.first(std::min(m_playlistsShown, m_result->playlists.size()))) {
         list << QVariantMap{{QStringLiteral("name"), r.playlist.name},
             {QStringLiteral("itemId"), r.playlist.itemId},
             {QStringLiteral("serverId"), r.playlist.serverId},
@@ -195,6 +198,8 @@ QCoro::Task<void> SearchPageController::run(QPointer<SearchPageController> self,
     if (!service)
         co_return;
     self->m_lastKeyword = text;
+    const int runNumber = ++self->m_run;
+    self->m_loadingMore.clear();
     self->m_loading = true;
     self->m_searched = false;
     self->m_result.reset();
@@ -214,10 +219,102 @@ QCoro::Task<void> SearchPageController::run(QPointer<SearchPageController> self,
     const bool any = found
         && (!found->lists.songs.isEmpty() || !found->lists.albums.isEmpty()
             || !found->lists.artists.isEmpty() || !found->playlists.isEmpty());
-    if (any && text == self->m_lastKeyword) {
+    if (any && text == self->m_lastKeyword && runNumber == self->m_run) {
         self->m_list->pageInfo().id = text;
-        self->m_list->setRows(found->lists.songs);
+        self->m_playlistsShown = std::min<qsizetype>(kPlaylistPage, found->playlists.size());
+        self->showSongs(found->lists.songs, found->lists.moreSongs);
         self->m_result = std::move(found);
+    }
+    Q_EMIT self->stateChanged();
+}
+
+void SearchPageController::showSongs(const QList<SongRecord> &firstPage, bool more)
+{
+    if (!more) {
+        m_list->setRows(firstPage);
+        return;
+    }
+    // The next pages as the list scrolls, of this keyword and this run only.
+    QPointer<SearchPageController> self(this);
+    const QString keyword = m_lastKeyword;
+    const int runNumber = m_run;
+    SongListController::PageLoader loader
+        = [self, keyword, runNumber](
+              qint64 page, qint64 size) -> QCoro::Task<PagedResult<SongRecord>> {
+        std::shared_ptr<MusicService> service = currentService();
+        if (!self || self->m_run != runNumber || !service)
+            co_return PagedResult<SongRecord>{{}, 0, page, size};
+        SearchPaging paging;
+        paging.songOffset = (page - 1) * size;
+        paging.songLimit = size;
+        paging.albumLimit = 0;
+        paging.artistLimit = 0;
+        Pager pager = self->m_pager;
+        const MergedSearchResult next = co_await pager(service, keyword, paging);
+        // Without a known total the list asks again while a page held rows.
+        PagedResult<SongRecord> result{next.songs, std::nullopt, page, size};
+        if (!next.moreSongs)
+            result.total = paging.songOffset + next.songs.size();
+        co_return result;
+    };
+    m_list->setFirstPage(firstPage, std::move(loader), kFirstPages.songLimit);
+}
+
+QCoro::Task<void> SearchPageController::loadMoreOf(QString kind)
+{
+    return more(this, std::move(kind));
+}
+
+QCoro::Task<void> SearchPageController::more(QPointer<SearchPageController> self, QString kind)
+{
+    if (!self || !self->m_result || self->m_loadingMore.contains(kind))
+        co_return;
+    if (kind == u"playlists") {
+        if (self->morePlaylists()) {
+            self->m_playlistsShown += kPlaylistPage;
+            Q_EMIT self->stateChanged();
+        }
+        co_return;
+    }
+    const bool albums = kind == u"albums";
+    if (!(albums ? self->moreAlbums() : kind == u"artists" && self->moreArtists()))
+        co_return;
+    std::shared_ptr<MusicService> service = currentService();
+    if (!service)
+        co_return;
+    SearchPaging paging;
+    paging.songLimit = 0;
+    if (albums) {
+        paging.albumOffset = self->m_result->lists.albums.size();
+        paging.artistLimit = 0;
+    } else {
+        paging.artistOffset = self->m_result->lists.artists.size();
+        paging.albumLimit = 0;
+    }
+    const int runNumber = self->m_run;
+    const QString keyword = self->m_lastKeyword;
+    self->m_loadingMore << kind;
+    Pager pager = self->m_pager;
+    std::optional<MergedSearchResult> next;
+    try {
+        next = co_await pager(service, keyword, paging);
+    } catch (...) {
+        logWarning(kTag,
+            QStringLiteral("more ") + kind + QStringLiteral(": ")
+                + errorText(std::current_exception()));
+    }
+    if (!self || self->m_run != runNumber || !self->m_result)
+        co_return;
+    self->m_loadingMore.removeAll(kind);
+    if (!next)
+        co_return;
+    MergedSearchResult &lists = self->m_result->lists;
+    if (albums) {
+        lists.albums += next->albums;
+        lists.moreAlbums = next->moreAlbums && !next->albums.isEmpty();
+    } else {
+        lists.artists += next->artists;
+        lists.moreArtists = next->moreArtists && !next->artists.isEmpty();
     }
     Q_EMIT self->stateChanged();
 }

@@ -40,6 +40,10 @@ class SearchPageController : public QObject
     Q_PROPERTY(QVariantList albums READ albums NOTIFY stateChanged)
     // {name, itemId, serverId, coverArtId, songCount} maps of the playlists whose name holds it.
     Q_PROPERTY(QVariantList playlists READ playlists NOTIFY stateChanged)
+    // Whether more artists, albums or playlists follow the ones shown (loadMore).
+    Q_PROPERTY(bool moreArtists READ moreArtists NOTIFY stateChanged)
+    Q_PROPERTY(bool moreAlbums READ moreAlbums NOTIFY stateChanged)
+    Q_PROPERTY(bool morePlaylists READ morePlaylists NOTIFY stateChanged)
     Q_PROPERTY(SongListController *songList READ songList CONSTANT)
 
 public:
@@ -51,6 +55,12 @@ public:
     };
     using Searcher
         = std::function<QCoro::Task<Found>(std::shared_ptr<MusicService> service, QString keyword)>;
+    // The next pages of a search; the default one asks MusicServiceExt::searchPage.
+    using Pager = std::function<QCoro::Task<MergedSearchResult>(
+        std::shared_ptr<MusicService> service, QString keyword, SearchPaging paging)>;
+    // The first page of each kind: so many songs, albums, artists and playlists.
+    static constexpr SearchPaging kFirstPages{};
+    static constexpr int kPlaylistPage = 30;
 
     explicit SearchPageController(QObject *parent = nullptr);
     ~SearchPageController() override;
@@ -69,11 +79,15 @@ public:
     QVariantList artists() const;
     QVariantList albums() const;
     QVariantList playlists() const;
+    bool moreArtists() const { return m_result && m_result->lists.moreArtists; }
+    bool moreAlbums() const { return m_result && m_result->lists.moreAlbums; }
+    bool morePlaylists() const { return m_result && m_result->playlists.size() > m_playlistsShown; }
     const std::optional<Found> &result() const { return m_result; }
     SongListController *songList() const { return m_list.get(); }
 
     // Tests: another search.
     void setSearcher(Searcher searcher) { m_searcher = std::move(searcher); }
+    void setPager(Pager pager) { m_pager = std::move(pager); }
     // Playlists whose name holds the keyword (any letter case), shortest name first.
     static QList<PlaylistRecord> matchingPlaylists(
         QList<PlaylistRecord> all, const QString &keyword);
@@ -81,6 +95,10 @@ public:
     // One run with the current text; the same keyword again only with `force`.
     QCoro::Task<void> runSearch(bool force = false);
     Q_INVOKABLE void start() { runSearch(false); }
+    // The next page of "artists", "albums" or "playlists" after the ones shown (the songs load
+    // theirs as the list scrolls); done when it is in. A failed page logs and keeps the rows.
+    QCoro::Task<void> loadMoreOf(QString kind);
+    Q_INVOKABLE void loadMore(const QString &kind) { loadMoreOf(kind); }
     // A history chip: its keyword becomes the text and is searched.
     Q_INVOKABLE void searchHistoryEntry(const QString &keyword);
     // A chip's long press: removes the keyword, then "Delete Success".
@@ -102,10 +120,16 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> run(QPointer<SearchPageController> self, bool force);
+    static QCoro::Task<void> more(QPointer<SearchPageController> self, QString kind);
+    void showSongs(const QList<SongRecord> &firstPage, bool more);
     void leaveMultiSelect();
 
     std::unique_ptr<SongListController> m_list;
     Searcher m_searcher;
+    Pager m_pager;
+    qsizetype m_playlistsShown = 0;
+    QStringList m_loadingMore; // the kinds whose next page is being read
+    int m_run = 0; // counts the runs: a page of an older run is dropped
     QString m_keyword;
     QString m_text;
     QString m_lastKeyword;

@@ -83,6 +83,16 @@ PageFrame {
     component TileRow: ListView {
         id: row
         property real tileWidth: 90
+        // The kind's next page is asked for at the row's end.
+        property string kind
+        property bool more: false
+        function askMore() {
+            if (more && atXEnd && count > 0)
+                controller.loadMore(kind);
+        }
+        onAtXEndChanged: askMore()
+        onMoreChanged: askMore()
+        onCountChanged: askMore()
         width: parent ? parent.width : 0
         orientation: ListView.Horizontal
         spacing: 12
@@ -181,6 +191,8 @@ PageFrame {
             }
             TileRow {
                 objectName: "searchArtists"
+                kind: "artists"
+                more: controller.moreArtists
                 visible: controller.artists.length > 0
                 height: visible ? 120 : 0
                 model: controller.artists
@@ -205,6 +217,8 @@ PageFrame {
             }
             TileRow {
                 objectName: "searchAlbums"
+                kind: "albums"
+                more: controller.moreAlbums
                 visible: controller.albums.length > 0
                 height: visible ? 140 : 0
                 model: controller.albums
@@ -228,6 +242,8 @@ PageFrame {
             }
             TileRow {
                 objectName: "searchPlaylists"
+                kind: "playlists"
+                more: controller.morePlaylists
                 visible: controller.playlists.length > 0
                 height: visible ? 140 : 0
                 model: controller.playlists
