@@ -214,6 +214,23 @@ TEST_F(MpvAudioPlayerTest, TheSeamBetweenTwoSongsHasNoGap)
     EXPECT_LT(longest, 220);
 }
 
+TEST_F(MpvAudioPlayerTest, AnAutomaticAdvanceWithFadesLeavesTheVolumeAlone)
+{
+    // In real time with the app's fades on and mpv's own gapless mode: once the first song has
+    // faded in, the seam to the second one never touches the volume.
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    makePlayer(false, true, 500ms, MpvEngine::Options{{"gapless-audio", "weak"}});
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }));
+    volumes.clear();
+    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    EXPECT_EQ(completed.size(), 2);
+    EXPECT_TRUE(volumes.isEmpty()) << volumes.size() << " volume changes, the lowest "
+                                   << *std::min_element(volumes.begin(), volumes.end());
+}
+
 TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
 {
     const QList<AudioInfo> items = cachedItems(1, 6.0);

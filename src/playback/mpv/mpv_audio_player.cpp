@@ -392,10 +392,16 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
     }
     QPointer<MpvAudioPlayer> self(this);
     if (current->id != m_lastSyncedId) {
+        // The engine went on to this song by itself (a gapless advance): the seam is already
+        // heard, so only the entry after it is queued and the volume is left alone.
+        const qint64 index = enginePos();
+        const bool advancedByEngine = isPlaying() && !restart && index >= 0
+            && index < static_cast<qint64>(m_entries.size())
+            && m_entries[index].item.id == current->id;
         m_playRequested = true;
         logInfo(kTag, QStringLiteral("同步播放列表"));
         co_await buildPlaylist();
-        if (!self)
+        if (!self || advancedByEngine)
             co_return;
     } else if (restart) {
         logInfo(kTag, QStringLiteral("重新开始播放"));
