@@ -12,10 +12,13 @@
 #include "support/manual_timer.h"
 #include "support/test_http_server.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+
+#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -229,6 +232,38 @@ TEST_F(MpvAudioPlayerTest, AnAutomaticAdvanceWithFadesLeavesTheVolumeAlone)
     EXPECT_EQ(completed.size(), 2);
     EXPECT_TRUE(volumes.isEmpty()) << volumes.size() << " volume changes, the lowest "
                                    << *std::min_element(volumes.begin(), volumes.end());
+}
+
+TEST_F(MpvAudioPlayerTest, AFadeInStartsWithTheSongsFirstAudio)
+{
+    // The engine starts at volume 0 and the ramp begins when the engine reports the new
+    // song's audio: no step of silence after that, however quick the load.
+    const QList<AudioInfo> items = cachedItems(2, 3.0);
+    makePlayer(false, true);
+    QStringList steps;
+    QElapsedTimer clock;
+    qint64 firstSound = -1;
+    QObject::connect(player->engine(), &MpvEngine::playbackRestarted,
+        [&] { steps << QStringLiteral("restart"); });
+    QObject::connect(player.get(), &MpvAudioPlayer::volumeSet, [&](double v) {
+        steps << QString::number(v);
+        if (v > 0 && firstSound < 0)
+            firstSound = clock.elapsed();
+    });
+    for (qsizetype current : {0, 1}) {
+        steps.clear();
+        firstSound = -1;
+        install(items, current);
+        clock.start();
+        wait(player->play());
+        ASSERT_TRUE(settleLong([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }));
+        const qsizetype restart = steps.indexOf(QStringLiteral("restart"));
+        ASSERT_GT(restart, 0) << steps.join(' ').toStdString();
+        EXPECT_EQ(steps[restart - 1], QStringLiteral("0")) << steps.join(' ').toStdString();
+        EXPECT_FALSE(steps.mid(restart + 1).contains(QStringLiteral("0")))
+            << steps.join(' ').toStdString();
+        std::cout << "first volume step after play: " << firstSound << " ms\n";
+    }
 }
 
 TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)

@@ -15,6 +15,7 @@
 #include "service/settings/app_settings.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -91,7 +92,10 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
     connect(&m_engine, &MpvEngine::endFile, this, &MpvAudioPlayer::onEndFile);
     connect(&m_engine, &MpvEngine::eofReachedChanged, this, &MpvAudioPlayer::onEofReached);
     connect(&m_engine, &MpvEngine::fileLoaded, this, [this] { m_fileLoaded = true; });
-    connect(&m_engine, &MpvEngine::playbackRestarted, this, [this] { m_seekInFlight = false; });
+    connect(&m_engine, &MpvEngine::playbackRestarted, this, [this] {
+        m_seekInFlight = false;
+        m_audioStarted = true;
+    });
     // The retry count starts again once a song really plays: a file that loads and then fails
     // (no audio output, say) would otherwise be retried for ever.
     connect(&m_engine, &MpvEngine::positionChanged, this, [this](double seconds) {
@@ -328,6 +332,7 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         m_entries.clear();
         m_fileLoaded = false;
         m_seekInFlight = false;
+        m_audioStarted = false;
         m_engine.setFlag("pause", !startPlaying);
         for (qsizetype i = 0; i < wanted.size(); ++i) {
             m_engine.command({QStringLiteral("loadfile"), urls[i],
@@ -346,8 +351,10 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
             co_return;
         }
         logDebug(kTag, QStringLiteral("更新播放列表"));
-        if (found != engineIndex)
+        if (found != engineIndex) {
+            m_audioStarted = false;
             m_engine.command({QStringLiteral("playlist-play-index"), QString::number(found)});
+        }
         const qint64 last = static_cast<qint64>(m_entries.size()) - 1;
         if (found < last) {
             // "playlist-move a b" puts entry a before b; past the end means last.
@@ -377,7 +384,7 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         if (resumeAt)
             seekNow(*resumeAt);
         if (volumeFadeInOut())
-            co_await fadeInAfterDelay(false);
+            co_await fadeInWhenAudible(false);
     }
 }
 
@@ -411,7 +418,7 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
     }
     m_playRequested = true;
     if (volumeFadeInOut()) {
-        co_await fadeInAfterDelay(true);
+        co_await fadeInWhenAudible(true);
         if (!self)
             co_return;
     } else if (!isPlaying()) {
@@ -424,15 +431,11 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
         m_lastSyncedId = now->id;
 }
 
-QCoro::Task<void> MpvAudioPlayer::fadeInAfterDelay(bool startEngine)
+QCoro::Task<void> MpvAudioPlayer::fadeInWhenAudible(bool startEngine)
 {
     QPointer<MpvAudioPlayer> self(this);
     cancelFade();
-    co_await QCoro::sleepFor(kFadeDelay);
-    if (!self)
-        co_return;
-    const double target = targetVolume();
-    const std::chrono::milliseconds tick = fadeTick(remainingMs(), target);
+    const quint64 generation = m_fadeGeneration;
     if (startEngine) {
         applyVolume(0);
         if (!isPlaying()) {
@@ -440,7 +443,17 @@ QCoro::Task<void> MpvAudioPlayer::fadeInAfterDelay(bool startEngine)
             m_engine.setFlag("pause", false);
         }
     }
-    co_await fadeIn(target, tick);
+    // The fade starts with the song's first audio, however long the load takes; a load that
+    // never gets there (it failed) fades in after a while rather than staying silent.
+    if (!m_audioStarted) {
+        co_await qCoro(&m_engine, &MpvEngine::playbackRestarted, kRestartWaitMax);
+        if (!self)
+            co_return;
+    }
+    if (m_fadeGeneration != generation)
+        co_return; // a volume, a pause or another play came in meanwhile
+    const double target = targetVolume();
+    co_await fadeIn(target, fadeTick(remainingMs(), target));
 }
 
 QCoro::Task<void> MpvAudioPlayer::pause()
@@ -504,8 +517,10 @@ void MpvAudioPlayer::seekNow(std::chrono::milliseconds position)
 {
     if (m_engine.command(
             {QStringLiteral("seek"), seconds(position), QStringLiteral("absolute+exact")})
-        >= 0)
+        >= 0) {
         m_seekInFlight = true;
+        m_audioStarted = false;
+    }
 }
 
 void MpvAudioPlayer::onCacheTime(double cached)
