@@ -234,6 +234,30 @@ TEST_F(MpvAudioPlayerTest, AnAutomaticAdvanceWithFadesLeavesTheVolumeAlone)
                                    << *std::min_element(volumes.begin(), volumes.end());
 }
 
+TEST_F(MpvAudioPlayerTest, NoPositionBeforeTheStartIsPublishedAfterAnAdvance)
+{
+    // Just after a gapless advance the engine counts the previous song's buffered audio as
+    // before the start of the new one; the seek line never sees those.
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    makePlayer(false);
+    install(items);
+    QList<qint64> published;
+    QObject::connect(player.get(), &AudioPlayer::positionChanged,
+        [&](const DurationStateEvent &e) { published << e.progress.count(); });
+    qint64 lowestRead = 0;
+    QObject::connect(player->engine(), &MpvEngine::positionChanged, [&] {
+        if (const auto at = player->position())
+            lowestRead = std::min<qint64>(lowestRead, at->count());
+    });
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    ASSERT_EQ(completed.size(), 2);
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_GE(*std::min_element(published.begin(), published.end()), 0);
+    EXPECT_GE(lowestRead, 0);
+}
+
 TEST_F(MpvAudioPlayerTest, AFadeInStartsWithTheSongsFirstAudio)
 {
     // The engine starts at volume 0 and the ramp begins when the engine reports the new

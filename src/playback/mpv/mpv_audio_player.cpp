@@ -218,7 +218,7 @@ std::optional<std::chrono::milliseconds> MpvAudioPlayer::position() const
 {
     if (!m_fileLoaded || m_pendingSeek || m_seekInFlight)
         return std::nullopt;
-    return fromSeconds(m_engine.position());
+    return std::max(fromSeconds(m_engine.position()), 0ms);
 }
 
 std::optional<std::chrono::milliseconds> MpvAudioPlayer::duration() const
@@ -643,6 +643,12 @@ QCoro::Task<void> MpvAudioPlayer::stopForSwitch()
 void MpvAudioPlayer::onPosition(double value)
 {
     const std::chrono::milliseconds now = fromSeconds(value);
+    // Just after a gapless advance the engine counts the previous song's audio still buffered
+    // as before the start of this one: such positions are not published.
+    if (now < 0ms) {
+        m_lastPosition = now;
+        return;
+    }
     const std::optional<std::chrono::milliseconds> marker = std::exchange(m_filteredPosition, {});
     if (isPlaying() && now < m_lastPosition && m_lastPosition - now < 1000ms && !marker) {
         m_filteredPosition = now;
