@@ -290,6 +290,19 @@ TEST_F(MpvAudioPlayerTest, AFadeInStartsWithTheSongsFirstAudio)
     }
 }
 
+TEST_F(MpvAudioPlayerTest, TheDiskCacheLivesInTheAppsCacheFolder)
+{
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(1, 1.0);
+    makePlayer(true);
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return !completed.isEmpty(); }));
+    EXPECT_FALSE(log.contains(QStringLiteral("Failed to create file cache")));
+    EXPECT_EQ(engineText("cache-dir"),
+        QDir(CustomCacheManager::instance().cachesDirectory()).filePath(QStringLiteral("mpv")));
+}
+
 TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
 {
     const QList<AudioInfo> items = cachedItems(1, 6.0);

@@ -13,10 +13,12 @@
 #include "playback/stream_source.h"
 #include "playback/volume_bloc.h"
 #include "service/settings/app_settings.h"
+#include "store/cache/custom_cache_manager.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -40,6 +42,18 @@ QString seconds(std::chrono::milliseconds position)
     return QString::number(position.count() / 1000.0, 'f', 3);
 }
 
+// mpv's disk cache: a folder of its own in the app's cache folder; without one (or when it
+// cannot be made) the cache stays in memory.
+MpvEngine::Options diskCacheOptions()
+{
+    if (const CustomCacheManager *caches = CurrentInstance<CustomCacheManager>::find()) {
+        const QString dir = QDir(caches->cachesDirectory()).filePath(QStringLiteral("mpv"));
+        if (QDir().mkpath(dir))
+            return {{"cache-on-disk", "yes"}, {"cache-dir", QFile::encodeName(dir)}};
+    }
+    return {{"cache-on-disk", "no"}};
+}
+
 MpvEngine::Options engineOptions(const MpvEngine::Options &extra)
 {
     MpvEngine::Options options{
@@ -56,7 +70,6 @@ MpvEngine::Options engineOptions(const MpvEngine::Options &extra)
         {"keep-open", "yes"},
         {"network-timeout", "5"},
         {"cache", "yes"},
-        {"cache-on-disk", "yes"},
         {"demuxer-max-bytes", "33554432"},
         {"demuxer-max-back-bytes", "33554432"},
         {"demuxer-lavf-o",
@@ -64,6 +77,7 @@ MpvEngine::Options engineOptions(const MpvEngine::Options &extra)
             "httpproxy]"},
         {"ao", MpvAudioPlayer::outputDrivers(MpvAudioOutDriver::auto_).toUtf8()},
     };
+    options << diskCacheOptions();
     options << extra; // later settings win
     return options;
 }
