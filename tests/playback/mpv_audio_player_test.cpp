@@ -99,6 +99,7 @@ protected:
         options.engineOptions << engine;
         options.localVolume = [this] { return localVolume; };
         options.retryDelay = retryDelay;
+        options.streamUrl = streamUrl;
         player = std::make_unique<MpvAudioPlayer>(queue.get(), false, fades, std::move(options));
         ASSERT_TRUE(player->engine()->isValid());
         QObject::connect(player.get(), &AudioPlayer::noticeRaised,
@@ -123,6 +124,7 @@ protected:
     std::unique_ptr<AudioQueueManager> queue;
     std::unique_ptr<MpvAudioPlayer> player;
     double localVolume = 1.0;
+    StreamUrlFunction streamUrl;
     QList<PlaybackReport> completed;
     QList<double> volumes;
     QStringList notices;
@@ -301,6 +303,41 @@ TEST_F(MpvAudioPlayerTest, TheDiskCacheLivesInTheAppsCacheFolder)
     EXPECT_FALSE(log.contains(QStringLiteral("Failed to create file cache")));
     EXPECT_EQ(engineText("cache-dir"),
         QDir(CustomCacheManager::instance().cachesDirectory()).filePath(QStringLiteral("mpv")));
+}
+
+TEST_F(MpvAudioPlayerTest, AStreamedNextSongIsOpenedBeforeTheCurrentOneEnds)
+{
+    // A streamed seam has no gap only when the next song's stream is already open when the
+    // current one ends: the engine asks for it while the first is still playing.
+    const QString file = cache.filePath(QStringLiteral("tone.flac"));
+    ASSERT_TRUE(makeTone(file, 1.0));
+    const QByteArray body = bytesOf(file);
+    AppSettings::instance().transform.saveWhenStreaming = false;
+    {
+        TestHttpServer server;
+        server.on(QStringLiteral("/a"), TestHttpServer::Response{200, body, "audio/flac", {}});
+        server.on(QStringLiteral("/b"), TestHttpServer::Response{200, body, "audio/flac", {}});
+        QList<AudioInfo> items = audioItems(2);
+        const QList<QUrl> urls{server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b"))};
+        streamUrl = [items, urls](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
+            co_return urls[item.id == items[0].id ? 0 : 1].toString();
+        };
+        completed.clear();
+        makePlayer(false);
+        std::optional<bool> nextOpenAtEnd;
+        QObject::connect(player->engine(), &MpvEngine::endFile,
+            [&](MpvEngine::EndReason reason, qint64, const QString &) {
+                if (reason == MpvEngine::EndReason::eof && !nextOpenAtEnd)
+                    nextOpenAtEnd = !server.requestsTo(QStringLiteral("/b")).isEmpty();
+            });
+        install(items);
+        wait(player->play());
+        ASSERT_TRUE(settleLong([&] { return completed.size() == 2; }));
+        ASSERT_TRUE(nextOpenAtEnd.has_value());
+        EXPECT_TRUE(*nextOpenAtEnd);
+        player.reset();
+    }
+    AppSettings::instance().transform.saveWhenStreaming = true;
 }
 
 TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)

@@ -70,6 +70,9 @@ MpvEngine::Options engineOptions(const MpvEngine::Options &extra)
         {"keep-open", "yes"},
         {"network-timeout", "5"},
         {"cache", "yes"},
+        // The next entry's stream is opened while the current one still plays: a slow first
+        // byte then costs no gap at the seam.
+        {"prefetch-playlist", "yes"},
         {"demuxer-max-bytes", "33554432"},
         {"demuxer-max-back-bytes", "33554432"},
         {"demuxer-lavf-o",
