@@ -340,6 +340,27 @@ TEST_F(MpvAudioPlayerTest, AStreamedNextSongIsOpenedBeforeTheCurrentOneEnds)
     AppSettings::instance().transform.saveWhenStreaming = true;
 }
 
+TEST_F(MpvAudioPlayerTest, ANewQueueNeverPlaysOnThePausedSong)
+{
+    // A song restored paused, then a play of another queue: what comes out is the new song
+    // alone, not a moment of the paused one first (the output writes as fast as it decodes).
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    const QString pcm = cache.filePath(QStringLiteral("out.pcm"));
+    makePlayer(true, false, 500ms,
+        MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
+            {"ao-pcm-waveheader", "no"}, {"audio-format", "s16"}});
+    QSignalSpy loaded(player->engine(), &MpvEngine::fileLoaded);
+    install(items.mid(0, 1));
+    wait(player->init());
+    ASSERT_TRUE(settleLong([&] { return loaded.size() == 1; }));
+    install(items.mid(1, 1));
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return completed.size() == 1; }));
+    player.reset(); // closes the output file
+    const qsizetype frames = bytesOf(pcm).size() / 4;
+    EXPECT_NEAR(frames, 44100, 2205) << "frames of the paused song came first";
+}
+
 TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
 {
     const QList<AudioInfo> items = cachedItems(1, 6.0);

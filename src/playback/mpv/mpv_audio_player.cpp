@@ -108,7 +108,11 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
     connect(&m_engine, &MpvEngine::cacheTimeChanged, this, &MpvAudioPlayer::onCacheTime);
     connect(&m_engine, &MpvEngine::endFile, this, &MpvAudioPlayer::onEndFile);
     connect(&m_engine, &MpvEngine::eofReachedChanged, this, &MpvAudioPlayer::onEofReached);
-    connect(&m_engine, &MpvEngine::fileLoaded, this, [this] { m_fileLoaded = true; });
+    connect(&m_engine, &MpvEngine::fileLoaded, this, [this] {
+        m_fileLoaded = true;
+        if (std::exchange(m_unpauseOnLoad, false))
+            m_engine.setFlag("pause", false);
+    });
     connect(&m_engine, &MpvEngine::playbackRestarted, this, [this] {
         m_seekInFlight = false;
         m_audioStarted = true;
@@ -350,7 +354,10 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         m_fileLoaded = false;
         m_seekInFlight = false;
         m_audioStarted = false;
-        m_engine.setFlag("pause", !startPlaying);
+        // The engine stays paused until the new song is loaded: unpaused before, it would
+        // play on the previous one for a moment.
+        m_engine.setFlag("pause", true);
+        m_unpauseOnLoad = startPlaying;
         for (qsizetype i = 0; i < wanted.size(); ++i) {
             m_engine.command({QStringLiteral("loadfile"), urls[i],
                 i == 0 ? QStringLiteral("replace") : QStringLiteral("append")});
@@ -442,7 +449,8 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
         // The volume state holds also without fades: a muted song starts silent.
         applyVolume(targetVolume());
         logInfo(kTag, QStringLiteral("开始播放"));
-        m_engine.setFlag("pause", false);
+        if (!m_unpauseOnLoad)
+            m_engine.setFlag("pause", false);
     }
     if (const std::optional<AudioInfo> now = queueManager()->currentItem())
         m_lastSyncedId = now->id;
@@ -455,7 +463,7 @@ QCoro::Task<void> MpvAudioPlayer::fadeInWhenAudible(bool startEngine)
     const quint64 generation = m_fadeGeneration;
     if (startEngine) {
         applyVolume(0);
-        if (!isPlaying()) {
+        if (!isPlaying() && !m_unpauseOnLoad) {
             logInfo(kTag, QStringLiteral("开始播放"));
             m_engine.setFlag("pause", false);
         }
@@ -478,6 +486,7 @@ QCoro::Task<void> MpvAudioPlayer::pause()
     logInfo(kTag, QStringLiteral("暂停播放"));
     m_pendingSeek.reset();
     m_playRequested = false;
+    m_unpauseOnLoad = false;
     QPointer<MpvAudioPlayer> self(this);
     co_await fadeOutGradually();
     if (self)
@@ -488,6 +497,7 @@ QCoro::Task<void> MpvAudioPlayer::stop()
 {
     logInfo(kTag, QStringLiteral("停止播放"));
     m_playRequested = false;
+    m_unpauseOnLoad = false;
     m_engine.setFlag("pause", true);
     co_return;
 }
@@ -772,6 +782,7 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
     m_entries.clear();
     m_fileLoaded = false;
     m_seekInFlight = false;
+    m_unpauseOnLoad = false;
     if (!playing) {
         // The engine holds nothing now: the next play loads the song again instead of
         // unpausing an empty engine.
@@ -808,7 +819,7 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
 
 void MpvAudioPlayer::onCurrentItem(const std::optional<AudioInfo> &item)
 {
-    if (isPlaying() && item && item->id != m_lastSyncedId) {
+    if ((isPlaying() || m_unpauseOnLoad) && item && item->id != m_lastSyncedId) {
         logDebug(kTag, QStringLiteral("切换歌曲，自动播放：") + item->title);
         start(play(false));
     }

@@ -138,6 +138,8 @@ private:
     bool m_seekInFlight = false;
     // The engine reported the current song's audio (after its load or the last seek).
     bool m_audioStarted = false;
+    // A play asked for while the song loads: the engine starts once it is loaded.
+    bool m_unpauseOnLoad = false;
     std::chrono::milliseconds m_lastPosition{0};
     std::optional<std::chrono::milliseconds> m_filteredPosition;
     std::optional<QString> m_lastSyncedId;
