@@ -203,8 +203,9 @@ TEST_F(SearchPageLive, TheServersAnswerThenTheStoresForEachKeyword)
         EXPECT_EQ(artistNames(page), c.artists);
         EXPECT_EQ(page.noData(), c.songs.isEmpty() && c.albums.isEmpty() && c.artists.isEmpty());
         EXPECT_EQ(page.songList()->count(), c.songs.size());
-        if (!c.songs.isEmpty())
+        if (!c.songs.isEmpty()) {
             EXPECT_EQ(page.songList()->pageInfo().id, QString::fromUtf8(c.keyword));
+        }
     }
 }
 

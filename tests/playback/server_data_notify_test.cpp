@@ -635,11 +635,13 @@ TEST_F(
     for (const QString &line : log.lines()) {
         EXPECT_FALSE(line.contains("pa55-secret")) << line.toStdString();
         const QString token = sent[1].query.queryItemValue("t");
-        if (!token.isEmpty())
+        if (!token.isEmpty()) {
             EXPECT_FALSE(line.contains(token)) << line.toStdString();
+        }
         const QString password = sent[1].query.queryItemValue("p");
-        if (!password.isEmpty())
+        if (!password.isEmpty()) {
             EXPECT_FALSE(line.contains(password)) << line.toStdString();
+        }
     }
 }
 

@@ -222,8 +222,9 @@ TEST(KeptCounts, FollowWhatTheCountReads)
         EXPECT_EQ(c.knownCount(logged, {}).has_value(), k.loggedKept);
         // A kept count is the count itself.
         for (const QString &sql : {all, liked, logged}) {
-            if (const std::optional<qint64> kept = c.knownCount(sql, {}))
+            if (const std::optional<qint64> kept = c.knownCount(sql, {})) {
                 EXPECT_EQ(*kept, c.query(sql).first().value(0).toLongLong()) << sql.toStdString();
+            }
         }
     }
     // A script's writes count too, as do the rows of a prepared bulk statement.

@@ -487,11 +487,13 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
             if (step.parent != pick)
                 continue;
             // An album's few songs are found by its index and sorted; nothing else sorts.
-            if (!c.extra || c.extra->type != FilterType::album)
+            if (!c.extra || c.extra->type != FilterType::album) {
                 EXPECT_FALSE(step.detail.contains(QStringLiteral("TEMP B-TREE"))) << text(steps);
+            }
             walksIndex = walksIndex || step.detail.contains(QLatin1String(c.index));
-            if (!c.extra)
+            if (!c.extra) {
                 EXPECT_TRUE(step.detail.contains(QStringLiteral("COVERING INDEX"))) << text(steps);
+            }
         }
         EXPECT_TRUE(walksIndex) << text(steps);
         // A count, of a filtered list too, reads one index alone (an album's, the rows the

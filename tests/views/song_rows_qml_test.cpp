@@ -128,8 +128,9 @@ TEST_F(SongRowsQml, TheRowMatrixHeadersAndFooters)
         EXPECT_EQ(footer->property("status").toInt(), f.status);
         EXPECT_EQ(footer->property("isBusy").toBool(), f.busy);
         EXPECT_EQ(footer->property("isError").toBool(), f.error);
-        if (*f.end)
+        if (*f.end) {
             EXPECT_EQ(footer->property("endText").toString(), QString::fromUtf8(f.end));
+        }
     }
     auto *header = host->property("header").value<QQuickItem *>();
     EXPECT_EQ(header->property("playLabel").toString(), u"Play All");
@@ -339,8 +340,9 @@ TEST_F(SongRowsQml, ServerTextsShowAsWritten)
         QCoreApplication::processEvents();
         EXPECT_TRUE(richTextsUnder(item).isEmpty())
             << richTextsUnder(item).join(u'|').toStdString();
-        if (QString::fromLatin1(view.url).endsWith(u"ToastLayer.qml"))
+        if (QString::fromLatin1(view.url).endsWith(u"ToastLayer.qml")) {
             EXPECT_NE(findItemWithText(item, QStringLiteral("Server said <b>no</b>")), nullptr);
+        }
         delete item;
     }
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();

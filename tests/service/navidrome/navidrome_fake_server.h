@@ -35,7 +35,7 @@ QByteArray subsonicEnvelope(const QJsonObject &members)
 }
 
 // A song of a current (0.55+) server: participants shape, annotations left out when empty.
-QJsonObject songJson(const QString &id, const QString &title = "Song")
+[[maybe_unused]] QJsonObject songJson(const QString &id, const QString &title = "Song")
 {
     return QJsonObject{{"id", id}, {"libraryId", 1}, {"libraryPath", "/music"},
         {"path", QString("Artist/Album/" + title + ".flac")}, {"title", title}, {"album", "Album"},
@@ -52,7 +52,7 @@ QJsonObject songJson(const QString &id, const QString &title = "Song")
         {"starred", true}, {"starredAt", "2025-01-02T10:00:00Z"}};
 }
 
-QJsonObject albumJson(const QString &id, const QString &name = "Album")
+[[maybe_unused]] QJsonObject albumJson(const QString &id, const QString &name = "Album")
 {
     return QJsonObject{{"id", id}, {"name", name}, {"albumArtistId", "a1"},
         {"albumArtist", "Artist"}, {"maxYear", 2019}, {"songCount", 12}, {"duration", 2710.4},
@@ -62,14 +62,14 @@ QJsonObject albumJson(const QString &id, const QString &name = "Album")
         {"createdAt", "2024-05-01T10:00:00+02:00"}, {"rating", 5}};
 }
 
-QJsonObject artistJson(const QString &id, const QString &name)
+[[maybe_unused]] QJsonObject artistJson(const QString &id, const QString &name)
 {
     return QJsonObject{{"id", id}, {"name", name},
         {"stats", QJsonObject{{"artist", QJsonObject{{"songCount", 4}, {"albumCount", 1}}}}},
         {"albumCount", 1}, {"songCount", 4}, {"size", 1234}, {"biography", "native bio"}};
 }
 
-QJsonObject playlistJson(const QString &id, qint64 songCount)
+[[maybe_unused]] QJsonObject playlistJson(const QString &id, qint64 songCount)
 {
     return QJsonObject{{"id", id}, {"name", QString("Mix " + id)}, {"comment", "kept"},
         {"songCount", songCount}, {"duration", 1234.5}, {"public", true}, {"ownerName", "joe"},
