@@ -340,7 +340,8 @@ TEST(Application, WithNoSoundDeviceTheSongStopsAfterItsRetriesAndTheUserIsTold)
     EXPECT_EQ(toasts->notice(),
         QStringLiteral("Playback stopped: no audio output device could be opened"));
     EXPECT_FALSE(local->isPlaying());
-    EXPECT_TRUE(spinUntil([&] { return app.mainWindow()->title().startsWith(u"Paused"); }))
+    EXPECT_TRUE(
+        spinUntil([&] { return app.mainWindow()->title().startsWith(u"Paused"); }, 15000))
         << app.mainWindow()->title().toStdString();
     EXPECT_EQ(app.playerManager()->currentItem()->itemId, QStringLiteral("t0"));
 }

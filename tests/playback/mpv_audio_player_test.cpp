@@ -223,7 +223,10 @@ TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
     QSignalSpy speed(player.get(), &AudioPlayer::speedChanged);
     QSignalSpy positions(player.get(), &AudioPlayer::positionChanged);
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return player->isPlaying() && player->duration() > 5s; }));
+    // The playing state is told in its own event, which may come a turn after the engine's.
+    ASSERT_TRUE(settleLong([&] {
+        return player->isPlaying() && player->duration() > 5s && !playing.isEmpty();
+    }));
     EXPECT_EQ(playing.last().at(0).toBool(), true);
 
     wait(player->pause());
