@@ -3,6 +3,7 @@
 #include "service/settings/app_settings.h"
 
 #include "support/app_parts.h"
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 
 #include <QCoreApplication>
@@ -21,12 +22,6 @@ public:
     void setVolume(double v) override { volumes << v; }
     void mute() override { ++fades; }
 };
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 class VolumeBlocTest : public ::testing::Test
 {

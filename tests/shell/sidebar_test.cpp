@@ -5,6 +5,7 @@
 #include "core/util/registered.h"
 #include "playback/page_info.h"
 #include "shell/router.h"
+#include "support/event_loop.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -32,12 +33,6 @@ Playlist playlist(const QString &id, const QString &name, const QString &owner)
     p.owner = owner;
     p.created = QDateTime(QDate(2024, 3, 1), QTime(8, 0));
     return p;
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
 }
 
 TEST(SidebarEntries, FollowTheServerKindAndTheDirectMode)

@@ -1,3 +1,4 @@
+#include "support/event_loop.h"
 #include "support/manual_timer.h"
 #include "views/dialog_host.h"
 
@@ -6,13 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Lets the waiters of completed results run.
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 struct Outcome
 {

@@ -1,6 +1,7 @@
 #include "core/bloc/app_bloc.h"
 #include "core/bloc/user_tips_bloc.h"
 
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 
 #include <QCoreApplication>
@@ -8,12 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 TEST(AppBloc, RestartWithTheSameServerEmitsOnce)
 {

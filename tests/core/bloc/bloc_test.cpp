@@ -1,5 +1,6 @@
 #include "core/bloc/bloc.h"
 
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 
 #include <QCoreApplication>
@@ -46,12 +47,6 @@ protected:
         }
     }
 };
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 TEST(Bloc, HandlesEventsInOrderInALaterTurn)
 {

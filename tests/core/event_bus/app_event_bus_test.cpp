@@ -1,5 +1,7 @@
 #include "core/event_bus/app_event_bus.h"
 
+#include "support/event_loop.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -14,12 +16,6 @@ struct ChangedNotice
 {
     QString id;
 };
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 TEST(AppEventBus, DeliversAsynchronouslyInOrderByKind)
 {
