@@ -16,6 +16,7 @@ public:
         m_delay = delayMs;
         m_action = std::move(action);
         m_active = true;
+        ++m_starts;
     }
     void cancel() override
     {
@@ -24,6 +25,8 @@ public:
     }
     bool isActive() const override { return m_active; }
     int delay() const { return m_delay; }
+    // How often the timer was started.
+    int starts() const { return m_starts; }
     void fire()
     {
         if (!m_active)
@@ -36,6 +39,7 @@ public:
 
 private:
     int m_delay = 0;
+    int m_starts = 0;
     bool m_active = false;
     std::function<void()> m_action;
 };

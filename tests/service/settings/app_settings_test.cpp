@@ -4,6 +4,8 @@
 #include "core/secrets/secret_store.h"
 #include "core/settings/preferences_store.h"
 #include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/manual_timer.h"
 #include "support/temp_dir.h"
 
 #include <QCoroTask>
@@ -47,7 +49,7 @@ protected:
     {
         return QSettings(path, QSettings::IniFormat).value(key).toString();
     }
-    void loadAll() { QCoro::waitFor(AppSettings::instance().loadAll()); }
+    void loadAll() { wait(AppSettings::instance().loadAll()); }
     int readFailures() const
     {
         int n = 0;
@@ -335,27 +337,6 @@ TEST_F(AppSettingsTest, EveryGroupSavesAndReloadsEqual)
                     .contains(QStringLiteral(R"("translationAppKey":"")")));
 }
 
-class ManualTimer final : public SingleShotTimer
-{
-public:
-    void start(int delayMs, std::function<void()> action) override
-    {
-        delay = delayMs;
-        pending = std::move(action);
-    }
-    void cancel() override { pending = nullptr; }
-    bool isActive() const override { return bool(pending); }
-    void fire()
-    {
-        auto a = std::move(pending);
-        pending = nullptr;
-        if (a)
-            a();
-    }
-    int delay = 0;
-    std::function<void()> pending;
-};
-
 class FixedClock final : public Clock
 {
 public:
@@ -380,7 +361,7 @@ TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
 
     s.scheduleLastPlaylistSave();
     s.scheduleLastPlaylistSave(); // restarts the wait
-    EXPECT_EQ(d->delay, 1000);
+    EXPECT_EQ(d->delay(), 1000);
     d->fire();
     EXPECT_EQ(AppSettings::readLastPlaylist()->position, 1000);
 
@@ -389,7 +370,7 @@ TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
     s.saveLastPlaylist();
     EXPECT_EQ(AppSettings::readLastPlaylist()->position, 1000);
     ASSERT_TRUE(w->isActive());
-    EXPECT_EQ(w->delay, 7000);
+    EXPECT_EQ(w->delay(), 7000);
     clock.ms += 7000;
     w->fire();
     const auto saved = AppSettings::readLastPlaylist();

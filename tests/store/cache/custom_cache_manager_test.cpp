@@ -5,6 +5,7 @@
 #include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
+#include "support/manual_timer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,29 +17,6 @@
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-
-class ManualTimer final : public SingleShotTimer
-{
-public:
-    void start(int delayMs, std::function<void()> action) override
-    {
-        delay = delayMs;
-        pending = std::move(action);
-        ++starts;
-    }
-    void cancel() override { pending = nullptr; }
-    bool isActive() const override { return bool(pending); }
-    void fire()
-    {
-        auto action = std::move(pending);
-        pending = nullptr;
-        if (action)
-            action();
-    }
-    int delay = 0;
-    int starts = 0;
-    std::function<void()> pending;
-};
 
 class CustomCacheManagerTest : public ::testing::Test
 {
@@ -117,7 +95,7 @@ TEST_F(CustomCacheManagerTest, OverTheLimitTheOldestGoUntilAThirdIsFreedThenMeas
 
     // The re-measure waits 900 s and only measures.
     ASSERT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->delay, 900 * 1000);
+    EXPECT_EQ(timer->delay(), 900 * 1000);
     EXPECT_EQ(manager->sizes().songs, 3 * 1024 * MiB) << "not measured before the timer";
     timer->fire();
     for (int i = 0; i < 50 && manager->sizes().songs != 2 * 1024 * MiB; ++i)
@@ -143,13 +121,13 @@ TEST_F(CustomCacheManagerTest, LimitZeroDeletesAtLeastAThirdAndANewTrimCancelsTh
     wait(manager->trimAudioCache());
     EXPECT_FALSE(QFile::exists(songs(QStringLiteral("0.mp3"))));
     EXPECT_TRUE(QFile::exists(songs(QStringLiteral("1.mp3"))));
-    EXPECT_EQ(timer->starts, 1);
+    EXPECT_EQ(timer->starts(), 1);
 
     // Empty cache: nothing to trim, and the earlier timer was cancelled first.
     wait(manager->deleteFiles({QStringLiteral("songs")}));
     wait(manager->trimAudioCache());
     EXPECT_FALSE(timer->isActive());
-    EXPECT_EQ(timer->starts, 1);
+    EXPECT_EQ(timer->starts(), 1);
 }
 
 TEST_F(CustomCacheManagerTest, SizesByKind)
