@@ -1,7 +1,10 @@
 #include "support/supysonic_peer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 std::optional<SupysonicPeer> SupysonicPeer::running()
 {
@@ -28,4 +31,44 @@ std::optional<SupysonicPeer> SupysonicPeer::fromEnvFile(const QString &path)
         QStringLiteral("http://127.0.0.1:") + values.value(QStringLiteral("SUPY_PORT")),
         values.value(QStringLiteral("SUPY_USER")), values.value(QStringLiteral("SUPY_PASS")),
         values.value(QStringLiteral("SUPY_MUSIC"))};
+}
+
+namespace {
+
+QString supysonicScript()
+{
+    return QStringLiteral(TONVALE_TEST_SOURCE_DIR "/support/peers/supysonic.sh");
+}
+
+} // namespace
+
+std::optional<SupysonicPeer> SupysonicPeer::startOwn(const QString &stateDir)
+{
+    if (runProgram(QStringLiteral("sh"), {supysonicScript(), QStringLiteral("start"), stateDir})
+        != 0)
+        return std::nullopt;
+    return fromEnvFile(QDir(stateDir).filePath(QStringLiteral("env")));
+}
+
+void SupysonicPeer::stopOwn(const QString &stateDir)
+{
+    runProgram(QStringLiteral("sh"), {supysonicScript(), QStringLiteral("stop"), stateDir});
+}
+
+int SupysonicPeer::runProgram(
+    const QString &program, const QStringList &arguments, const QString &home)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!home.isEmpty()) {
+        process.setWorkingDirectory(home);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        process.setProcessEnvironment(env);
+    }
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,4 +25,16 @@ struct SupysonicPeer
     // The peer described by the "env" file that tests/support/peers/supysonic.sh start writes
     // into its state folder, or none without one.
     static std::optional<SupysonicPeer> fromEnvFile(const QString &path);
+
+    // A supysonic of the caller alone (for a test that changes its library or a password),
+    // kept in `stateDir`: started with tests/support/peers/supysonic.sh, none when it does not
+    // start. stopOwn() stops it and removes the folder.
+    static std::optional<SupysonicPeer> startOwn(const QString &stateDir);
+    static void stopOwn(const QString &stateDir);
+
+    // Runs a program to its end (at most a minute): its exit code, -1 when it crashed or hung.
+    // With a `home`, it runs there with HOME set to it (where supysonic-cli finds the
+    // configuration of the server started there) and TZ=UTC.
+    static int runProgram(
+        const QString &program, const QStringList &arguments, const QString &home = {});
 };

@@ -145,35 +145,14 @@ class SyncLiveRescan : public SyncLive
 protected:
     void SetUp() override
     {
-        state = QStringLiteral(TONVALE_TEST_SOURCE_DIR)
-            + QStringLiteral("/support/peers/supysonic.sh");
-        ASSERT_EQ(
-            runProgram(QStringLiteral("sh"), {state, QStringLiteral("start"), own.path()}), 0);
-        peer = SupysonicPeer::fromEnvFile(own.filePath(QStringLiteral("env")));
+        peer = SupysonicPeer::startOwn(own.path());
         ASSERT_TRUE(peer);
         connectToPeer();
     }
     void TearDown() override
     {
         SyncLive::TearDown();
-        runProgram(QStringLiteral("sh"), {state, QStringLiteral("stop"), own.path()});
-    }
-    int runProgram(
-        const QString &program, const QStringList &arguments, const QString &folder = QString())
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (!folder.isEmpty()) {
-            process.setWorkingDirectory(folder);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("HOME"), folder); // supysonic finds its configuration there
-            env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-            process.setProcessEnvironment(env);
-        }
-        process.start(program, arguments);
-        if (!process.waitForFinished(60000))
-            return -1;
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        SupysonicPeer::stopOwn(own.path());
     }
     // A new tagged tone on a new album, then a scan of the server's folder.
     void addSongAndRescan(const QString &title)
@@ -181,15 +160,15 @@ protected:
         const QString file
             = peer->musicDir + QStringLiteral("/Omega/") + title + QStringLiteral(".mp3");
         QDir().mkpath(QFileInfo(file).absolutePath());
-        ASSERT_EQ(runProgram(QStringLiteral("ffmpeg"),
+        ASSERT_EQ(SupysonicPeer::runProgram(QStringLiteral("ffmpeg"),
                       {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                           "sine=frequency=500:duration=1", "-c:a", "libmp3lame", "-b:a", "64k",
                           "-metadata", "title=" + title, "-metadata", "artist=Omega Artist",
                           "-metadata", "album_artist=Omega Artist", "-metadata",
                           "album=Omega Album", "-metadata", "track=1", file}),
             0);
-        ASSERT_EQ(runProgram(QStringLiteral("supysonic-cli"), {"folder", "scan", "--foreground"},
-                      own.path()),
+        ASSERT_EQ(SupysonicPeer::runProgram(QStringLiteral("supysonic-cli"),
+                      {"folder", "scan", "--foreground"}, own.path()),
             0);
     }
     QSet<QString> serverSongIds()
@@ -205,7 +184,6 @@ protected:
         return ids;
     }
 
-    QString state;
     TempDir own;
 };
 
