@@ -14,7 +14,6 @@
 #include "support/test_http_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -79,22 +78,13 @@ struct FakeQueue : CurrentItemLyrics
     bool splitSet = false;
 };
 
-bool spinUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 class LyricSourcesTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         http = std::make_unique<HttpParts>();
-        QCoro::waitFor(http->get().init({}, QStringLiteral("tonvale/test (Macintosh)")));
+        wait(http->get().init({}, QStringLiteral("tonvale/test (Macintosh)")));
     }
     static void TearDownTestSuite() { http.reset(); }
     static inline std::unique_ptr<HttpParts> http;
@@ -347,7 +337,7 @@ TEST_F(LyricSourcesTest, ASlowAnswerIsDroppedWhenTheSongChanged)
 TEST_F(LyricSourcesTest, ACustomApiThatNeverAnswersGivesUp)
 {
     // The shared client gives up on a silent server, so the playing item is not held for good.
-    const auto client = QCoro::waitFor(sharedHttpClient());
+    const auto client = wait(sharedHttpClient());
     EXPECT_EQ(client->requestClient().options().receiveTimeout, SharedHttpClient::receiveTimeout);
     EXPECT_EQ(client->requestClient().options().connectTimeout, SharedHttpClient::connectTimeout);
     client->requestClient().options().receiveTimeout = std::chrono::milliseconds(200);

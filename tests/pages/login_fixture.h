@@ -5,6 +5,7 @@
 #include "service/service_test_support.h"
 #include "service/settings/app_settings.h"
 #include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/loopback_only_interceptor.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +26,7 @@ protected:
         preferencesPath = dir.filePath(QStringLiteral("preferences.ini"));
         parts.emplace(preferencesPath, dir.filePath(QStringLiteral("secrets.json")));
         AppSettings &s = settings();
-        QCoro::waitFor(s.loadAll());
+        wait(s.loadAll());
         s.musicServer.onChanged = [] { AppSettings::instance().saveMusicServerSettings(); };
         for (const auto &client : {hub.client(), hub.secondClient()})
             client->addInterceptor(std::make_shared<LoopbackOnlyInterceptor>());

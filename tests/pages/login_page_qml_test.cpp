@@ -13,6 +13,7 @@
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/loopback_only_interceptor.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         applyThemeSettings(*theme, ThemeSettings{}, true);
-        QCoro::waitFor(parts.settings().loadAll());
+        wait(parts.settings().loadAll());
         parts.settings().other.agreePrivacyPolicy = true;
         for (const auto &client : {hub->client(), hub->secondClient()})
             client->addInterceptor(std::make_shared<LoopbackOnlyInterceptor>());

@@ -255,7 +255,7 @@ TEST_F(PlaylistPagesLive, ADraggedOrderIsStoredAndKeptForEveryLaterRead)
     EXPECT_EQ(model->items().first().playlist.name, start.at(2));
     delete page;
     PlaylistReorderModel again;
-    QCoro::waitFor(again.loadNow());
+    wait(again.loadNow());
     EXPECT_EQ(ours(again.items()), wanted);
     // Places 1 to n, ours in the new order (other tests' playlists may come and go).
     QList<qint64> places;

@@ -466,12 +466,12 @@ TEST(ProxyLiveForwarder, AReaderFarBehindIsServedFromTheFile)
     for (; pushed < data.size(); pushed += chunk) {
         forwarder.push(data.mid(pushed, chunk));
         if (pushed < 2 * chunk)
-            read += *QCoro::waitFor(forwarder.next());
+            read += *wait(forwarder.next());
         EXPECT_LE(forwarder.bufferedBytes(), LiveForwarder::kMaxBuffered + chunk);
     }
     EXPECT_TRUE(forwarder.readsFromFile());
     forwarder.close();
-    while (const std::optional<QByteArray> piece = QCoro::waitFor(forwarder.next()))
+    while (const std::optional<QByteArray> piece = wait(forwarder.next()))
         read += *piece;
     EXPECT_EQ(read.size(), data.size());
     EXPECT_EQ(sha256(read), sha256(data));

@@ -192,7 +192,7 @@ TEST(MusicService, TheRefreshOperationOfAServiceThatIsGoneRenewsNothing)
                       .value<TokenRefreshOperation>();
         ASSERT_TRUE(refresh);
     }
-    EXPECT_FALSE(QCoro::waitFor(refresh()).has_value());
+    EXPECT_FALSE(wait(refresh()).has_value());
 }
 
 struct HeaderCase

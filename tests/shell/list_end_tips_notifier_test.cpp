@@ -3,6 +3,7 @@
 #include "core/settings/settings_groups.h"
 #include "service/settings/app_settings.h"
 #include "support/app_parts.h"
+#include "support/coro.h"
 
 #include <QSignalSpy>
 
@@ -18,12 +19,12 @@ TEST(ListEndTipsNotifier, QuoteOnlyWhenSentenceTypesAreChosen)
     });
     QSignalSpy changed(&notifier, &ListEndTipsNotifier::changed);
     AppSettings::instance().customContent.hitokotoForList = QStringList{"a", "k"};
-    QCoro::waitFor(notifier.refresh());
+    wait(notifier.refresh());
     EXPECT_EQ(notifier.quote(), "一言");
     EXPECT_EQ(asked, QStringList({"a", "k"}));
 
     AppSettings::instance().customContent.hitokotoForList.reset();
-    QCoro::waitFor(notifier.refresh());
+    wait(notifier.refresh());
     EXPECT_EQ(notifier.quote(), std::nullopt);
     EXPECT_EQ(changed.count(), 2);
 }

@@ -1,5 +1,6 @@
 #include "shell/mac_status_bar_channels.h"
 
+#include "support/coro.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(MacStatusBarChannels, HostButtonPressesReachThePlaybackSide)
     MacStatusBarChannels channels(&controls);
     channels.registerStatusBarHandler();
     for (const char *type : {"play", "pause", "next", "previous", "love", "unlove", "shuffle"})
-        QCoro::waitFor(press(QString::fromLatin1(type)));
+        wait(press(QString::fromLatin1(type)));
     EXPECT_EQ(controls.calls,
         QStringList({"playOrPause", "playOrPause", "next", "previous", "toggleFavourite",
             "toggleFavourite"}));
@@ -54,8 +55,8 @@ TEST(MacStatusBarChannels, PushesCarryTheirArgumentsAndHostFailuresAreLogged)
             co_return QVariant();
         });
     MacStatusBarChannels channels;
-    QCoro::waitFor(channels.showStatusItems(std::nullopt, 300.0));
-    QCoro::waitFor(channels.updateLyrics(QStringLiteral("line")));
+    wait(channels.showStatusItems(std::nullopt, 300.0));
+    wait(channels.updateLyrics(QStringLiteral("line")));
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0].first, "showStatusItems");
     EXPECT_EQ(received[0].second.value("width").toDouble(), 300.0);

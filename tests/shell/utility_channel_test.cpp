@@ -1,5 +1,7 @@
 #include "shell/utility_channel.h"
 
+#include "support/coro.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,7 +38,7 @@ TEST(UtilityChannel, ChecksArgumentsAndAnswersNoValue)
         {"getPlaybackStatus", {}, "no value"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(QCoro::waitFor(call(QString::fromLatin1(c.method), c.args)), c.expected)
+        EXPECT_EQ(wait(call(QString::fromLatin1(c.method), c.args)), c.expected)
             << c.method;
 }
 

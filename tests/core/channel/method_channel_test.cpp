@@ -1,12 +1,14 @@
 #include "core/channel/method_channel.h"
 
+#include "support/coro.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// QCoro::waitFor never returns for a task that throws: catch inside a coroutine first.
+// The code and text of the error the task fails with, or "no error".
 QCoro::Task<QString> errorCodeOf(QCoro::Task<QVariant> task)
 {
     try {
@@ -32,12 +34,12 @@ TEST(MethodChannel, RoundTripBetweenTheTwoSides)
         });
     EXPECT_EQ(&channel, &MethodChannel::named(QStringLiteral("test/round-trip")));
 
-    const QVariant fromHost = QCoro::waitFor(
+    const QVariant fromHost = wait(
         channel.invoke(MethodChannel::Side::app, "showStatusItems", QVariantMap{{"width", 300.0}}));
     EXPECT_EQ(fromHost.toDouble(), 600.0);
     EXPECT_EQ(hostCalls, QStringList({"showStatusItems"}));
 
-    const QVariant fromApp = QCoro::waitFor(
+    const QVariant fromApp = wait(
         channel.invoke(MethodChannel::Side::host, "playControl", QVariantMap{{"type", "next"}}));
     EXPECT_EQ(fromApp.toString(), "playControl:next");
 }
@@ -45,13 +47,13 @@ TEST(MethodChannel, RoundTripBetweenTheTwoSides)
 TEST(MethodChannel, MissingHandlerAndHandlerErrorsAreReported)
 {
     auto &channel = MethodChannel::named(QStringLiteral("test/errors"));
-    EXPECT_TRUE(QCoro::waitFor(errorCodeOf(channel.invoke(MethodChannel::Side::app, "nothing")))
+    EXPECT_TRUE(wait(errorCodeOf(channel.invoke(MethodChannel::Side::app, "nothing")))
                     .startsWith("missingPlugin: No implementation found for method nothing"));
     channel.setHandler(MethodChannel::Side::app, [](QString, QVariantMap) -> QCoro::Task<QVariant> {
         throw std::runtime_error("broken");
         co_return QVariant();
     });
-    EXPECT_EQ(QCoro::waitFor(errorCodeOf(channel.invoke(MethodChannel::Side::host, "call"))),
+    EXPECT_EQ(wait(errorCodeOf(channel.invoke(MethodChannel::Side::host, "call"))),
         "error: broken");
 }
 
@@ -66,7 +68,7 @@ TEST(MethodChannel, AnswerNeverArrivesInsideTheCall)
         });
     auto task = channel.invoke(MethodChannel::Side::app, "x");
     EXPECT_FALSE(ran);
-    EXPECT_EQ(QCoro::waitFor(std::move(task)).toInt(), 1);
+    EXPECT_EQ(wait(std::move(task)).toInt(), 1);
     EXPECT_TRUE(ran);
 }
 

@@ -35,10 +35,10 @@ protected:
                 made.append(client);
                 co_return client;
             });
-        QCoro::waitFor(holder.init({}, appUserAgent("1.0.0")));
+        wait(holder.init({}, appUserAgent("1.0.0")));
     }
 
-    std::shared_ptr<SharedHttpClient> current() { return QCoro::waitFor(holder.client()); }
+    std::shared_ptr<SharedHttpClient> current() { return wait(holder.client()); }
 
     TestHttpServer server;
     HttpClientHolder holder;
@@ -53,7 +53,7 @@ protected:
 TEST_F(HttpClientHolderTest, ServerSeesTheUserAgent)
 {
     EXPECT_EQ(appUserAgent("2.3.4"), "tonvale/2.3.4 (Macintosh)");
-    QCoro::waitFor(current()->get(server.url("/ua").toString()));
+    wait(current()->get(server.url("/ua").toString()));
     EXPECT_EQ(server.requests().first().header("User-Agent"), "tonvale/1.0.0 (Macintosh)");
 }
 
@@ -61,7 +61,7 @@ TEST_F(HttpClientHolderTest, CurrentClientComesAtOnce)
 {
     auto task = holder.client();
     EXPECT_TRUE(task.isReady()) << "no recreation runs: already completed";
-    EXPECT_EQ(QCoro::waitFor(std::move(task)), made.first());
+    EXPECT_EQ(wait(std::move(task)), made.first());
 }
 
 TEST_F(HttpClientHolderTest, CallerDuringARecreationGetsTheNewClient)
@@ -72,7 +72,7 @@ TEST_F(HttpClientHolderTest, CallerDuringARecreationGetsTheNewClient)
     auto asked = holder.client();
     EXPECT_FALSE(asked.isReady());
     gate->complete(true);
-    const auto got = QCoro::waitFor(std::move(asked));
+    const auto got = wait(std::move(asked));
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(got, made[1]);
     EXPECT_FALSE(got->isDisposed());
@@ -125,8 +125,8 @@ TEST_F(HttpClientHolderTest, RequestInFlightSurvivesPauseAndResume)
     EXPECT_EQ(failureOf(made[0]->get(server.url("/ua").toString())).kind, HttpFailureKind::unknown)
         << "a disposed client takes no new requests";
     held.releaseAll({200, "finished", "text/plain", {}});
-    EXPECT_EQ(QCoro::waitFor(std::move(running)).text(), "finished");
-    EXPECT_EQ(QCoro::waitFor(current()->get(server.url("/ua").toString())).text(), "ok");
+    EXPECT_EQ(wait(std::move(running)).text(), "finished");
+    EXPECT_EQ(wait(current()->get(server.url("/ua").toString())).text(), "ok");
 }
 
 TEST_F(HttpClientHolderTest, OverlappingRecreationsLeakNoClient)
@@ -141,7 +141,7 @@ TEST_F(HttpClientHolderTest, OverlappingRecreationsLeakNoClient)
     EXPECT_TRUE(made[0]->isDisposed());
     EXPECT_TRUE(made[1]->isDisposed()) << "the first recreation's client is disposed by the second";
     EXPECT_FALSE(made[2]->isDisposed());
-    EXPECT_EQ(QCoro::waitFor(std::move(waiting)), made[2])
+    EXPECT_EQ(wait(std::move(waiting)), made[2])
         << "a caller waits for the last queued recreation, not for a client about to go";
     EXPECT_EQ(current(), made[2]);
 }
@@ -153,11 +153,11 @@ TEST_F(HttpClientHolderTest, FailedCreationHandsWaitersThePreviousClient)
     auto recreation = holder.recreate();
     auto waiting = holder.client();
     gate->complete(true);
-    const auto got = QCoro::waitFor(std::move(waiting));
+    const auto got = wait(std::move(waiting));
     EXPECT_EQ(got, made.first());
     EXPECT_FALSE(got->isDisposed()) << "the old client stays in service";
     EXPECT_FALSE(holder.isRebuilding());
-    QCoro::waitFor(got->get(server.url("/ua").toString()));
+    wait(got->get(server.url("/ua").toString()));
 }
 
 TEST_F(HttpClientHolderTest, StreamComesInChunks)
@@ -173,7 +173,7 @@ TEST_F(HttpClientHolderTest, StreamComesInChunks)
             all += *chunk;
         co_return all;
     };
-    EXPECT_EQ(QCoro::waitFor(read(current(), server.url("/blob").toString())).size(), 100000);
+    EXPECT_EQ(wait(read(current(), server.url("/blob").toString())).size(), 100000);
     EXPECT_EQ(server.requests().first().header("User-Agent"), "tonvale/1.0.0 (Macintosh)");
 
     auto failing = [](std::shared_ptr<SharedHttpClient> client, QString url) -> QCoro::Task<int> {
@@ -184,7 +184,7 @@ TEST_F(HttpClientHolderTest, StreamComesInChunks)
         }
         co_return 0;
     };
-    EXPECT_EQ(QCoro::waitFor(failing(current(), server.url("/nope").toString())), 403006);
+    EXPECT_EQ(wait(failing(current(), server.url("/nope").toString())), 403006);
 }
 
 // A stream whose reader takes nothing holds no more than its buffer, the rest waits at the
@@ -198,7 +198,7 @@ TEST(SharedHttpClientStream, AStreamBuffersAtMostItsCap)
     server.on("/nope", TestHttpServer::Response{500, body, "text/plain", {}});
     SharedHttpClient client(QStringLiteral("tonvale/1.0.0 (Macintosh)"), {});
 
-    auto stream = QCoro::waitFor(client.getStream(server.url("/song").toString()));
+    auto stream = wait(client.getStream(server.url("/song").toString()));
     ASSERT_TRUE(spinUntil([&] { return stream->bufferedBytes() >= cap; }));
     // Time for the transfer to run on; nothing more reaches the stream's buffer.
     QElapsedTimer running;
@@ -207,7 +207,7 @@ TEST(SharedHttpClientStream, AStreamBuffersAtMostItsCap)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_LE(stream->bufferedBytes(), cap);
     qint64 total = 0;
-    while (auto chunk = QCoro::waitFor(stream->nextChunk()))
+    while (auto chunk = wait(stream->nextChunk()))
         total += chunk->size();
     EXPECT_EQ(total, body.size()) << "a reader that catches up gets every byte";
 

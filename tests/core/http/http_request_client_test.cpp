@@ -70,7 +70,7 @@ TEST_F(HttpRequestClientTest, QueryKeepsOrderAndIsPercentEncoded)
 {
     client.options().query = {{"v", "1.15.0"}};
     const HttpQuery query = {{"id", "2"}, {"id", "1"}, {"q", "a b&c=d/é中"}, {"plus", "1+1"}};
-    const HttpResponse response = QCoro::waitFor(client.get("echo?fixed=x", query));
+    const HttpResponse response = wait(client.get("echo?fixed=x", query));
     EXPECT_EQ(response.statusCode, 200);
     EXPECT_EQ(response.text(), "ok");
     EXPECT_EQ(response.header("x-answer"), QByteArray("1"));
@@ -99,7 +99,7 @@ TEST_F(HttpRequestClientTest, FormAndJsonBodies)
     };
     for (const Case &c : cases) {
         server.clearRequests();
-        QCoro::waitFor(client.post("echo", c.body));
+        wait(client.post("echo", c.body));
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests().first().method, QHttpServerRequest::Method::Post);
         EXPECT_EQ(server.requests().first().header("Content-Type"), c.contentType);
@@ -132,8 +132,8 @@ TEST_F(HttpRequestClientTest, CookiesAreNeitherKeptNorSent)
 {
     server.on("/login",
         TestHttpServer::Response{200, "", "text/plain", {{"Set-Cookie", "id=abc; Path=/"}}});
-    QCoro::waitFor(client.get("login"));
-    QCoro::waitFor(client.get("echo"));
+    wait(client.get("login"));
+    wait(client.get("echo"));
     EXPECT_TRUE(server.requestsTo("/echo").first().header("Cookie").isEmpty());
 }
 
@@ -291,7 +291,7 @@ TEST_F(HttpRequestClientTest, AnAnswerBeyondTheLimitFailsClearly)
         options.path = c.url;
         options.maxAnswerBytes = c.limit;
         if (!c.fails) {
-            EXPECT_EQ(QCoro::waitFor(client.request(options)).body, body);
+            EXPECT_EQ(wait(client.request(options)).body, body);
             continue;
         }
         const HttpFailure failure = failureOf(client.request(options));
@@ -317,7 +317,7 @@ TEST_F(HttpRequestClientTest, ChainRunsInOrderAndExtrasTravel)
     client.addInterceptor(first);
     client.addInterceptor(second);
     client.options().extra = {{"type", "navidrome"}};
-    const HttpResponse response = QCoro::waitFor(client.get("echo", {}, {}, {{"tag", 7}}));
+    const HttpResponse response = wait(client.get("echo", {}, {}, {{"tag", 7}}));
     EXPECT_EQ(log, QStringList({"a:request", "b:request", "a:response", "b:response"}));
     EXPECT_EQ(response.request.extra.value("type"), "navidrome");
     EXPECT_EQ(response.request.extra.value("tag"), 7);
@@ -352,7 +352,7 @@ TEST_F(HttpRequestClientTest, StagesCanResolveAndReject)
         r.statusCode = 299;
         return ErrorAction::resolve(r);
     };
-    EXPECT_EQ(QCoro::waitFor(client.get("bad")).statusCode, 299);
+    EXPECT_EQ(wait(client.get("bad")).statusCode, 299);
     EXPECT_EQ(log, QStringList({"a:request", "b:request", "a:error", "a:response", "b:response"}))
         << "resolving ends the error stage; the answer passes every answer check";
 
@@ -424,7 +424,7 @@ TEST_F(HttpRequestClientTest, ABodyCutAfterTheStatusFailsTheRequest)
         options.path = scripted.url("/cover.jpg");
         options.responseType = HttpResponseType::bytes;
         if (c.complete) {
-            EXPECT_EQ(QCoro::waitFor(client.request(options)).body, part);
+            EXPECT_EQ(wait(client.request(options)).body, part);
             continue;
         }
         const HttpFailure failure = failureOf(client.request(options));
@@ -444,7 +444,7 @@ TEST_F(HttpRequestClientTest, QueuedInterceptorTakesOneFailureAtATime)
     ASSERT_TRUE(spinUntil([&] { return parking->inside == 1; }));
     auto b = client.get("bad", {}, {}, {{"n", 2}});
     auto c = client.get("echo");
-    EXPECT_EQ(QCoro::waitFor(std::move(c)).statusCode, 200) << "responses pass at once";
+    EXPECT_EQ(wait(std::move(c)).statusCode, 200) << "responses pass at once";
     EXPECT_EQ(parking->inside, 1);
     parking->gate->complete(true);
     failureOf(std::move(a));
@@ -463,7 +463,7 @@ TEST_F(HttpRequestClientTest, ClosedClientFailsNewRequestsButFinishesRunningOnes
     EXPECT_TRUE(client.isClosed());
     EXPECT_EQ(failureOf(client.get("echo")).kind, HttpFailureKind::unknown);
     held.releaseAll({200, "late", "text/plain", {}});
-    EXPECT_EQ(QCoro::waitFor(std::move(running)).text(), "late");
+    EXPECT_EQ(wait(std::move(running)).text(), "late");
 }
 
 TEST(ProxyRule, Table)
@@ -505,7 +505,7 @@ TEST_F(HttpRequestClientTest, ProxyFunctionIsAskedForEveryRequest)
     server.otherwise([](const TestHttpServer::Request &, QHttpServerResponder &&r) {
         TestHttpServer::respond(r, {200, "via proxy", "text/plain", {}});
     });
-    const HttpResponse response = QCoro::waitFor(client.get("http://music.invalid/rest/ping"));
+    const HttpResponse response = wait(client.get("http://music.invalid/rest/ping"));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(response.text(), "via proxy");
 }

@@ -33,7 +33,7 @@ TEST_F(RedirectInterceptorTest, PostAnswered302IsRepeatedOnceAtTheNewLocation)
 {
     server.on("/old", redirect(302, "/target"));
     const HttpResponse response
-        = QCoro::waitFor(client.post("old", HttpBody::formFields({{"a", "1"}})));
+        = wait(client.post("old", HttpBody::formFields({{"a", "1"}})));
     EXPECT_EQ(response.text(), "arrived");
     const auto repeated = server.requestsTo("/target");
     ASSERT_EQ(repeated.size(), 1);
@@ -45,7 +45,7 @@ TEST_F(RedirectInterceptorTest, EveryRedirectStatusIsFollowed)
 {
     for (const int status : {301, 302, 303, 307, 308}) {
         server.on("/old", redirect(status, server.url("/target").toString().toUtf8()));
-        EXPECT_EQ(QCoro::waitFor(client.get("old")).text(), "arrived") << status;
+        EXPECT_EQ(wait(client.get("old")).text(), "arrived") << status;
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(RedirectInterceptorTest, FollowUpFailingBeforeTheFifthIsPassedOn)
 TEST_F(RedirectInterceptorTest, LocationCarriesItsOwnQuery)
 {
     server.on("/rest/ping", redirect(301, "/target?u=alice&t=tok&v=1"));
-    QCoro::waitFor(client.get("rest/ping", {{"u", "alice"}, {"t", "tok"}, {"v", "1"}}));
+    wait(client.get("rest/ping", {{"u", "alice"}, {"t", "tok"}, {"v", "1"}}));
     EXPECT_EQ(server.requestsTo("/target").first().query.query(), "u=alice&t=tok&v=1")
         << "the old query is not appended a second time";
 }
@@ -86,7 +86,7 @@ TEST_F(RedirectInterceptorTest, LocationCarriesItsOwnQuery)
 TEST_F(RedirectInterceptorTest, LocationWithoutQueryKeepsTheRequestsQuery)
 {
     server.on("/rest/ping", redirect(301, "/target"));
-    QCoro::waitFor(client.get("rest/ping", {{"u", "alice"}, {"t", "tok"}, {"s", "salt"}}));
+    wait(client.get("rest/ping", {{"u", "alice"}, {"t", "tok"}, {"s", "salt"}}));
     ASSERT_EQ(server.requestsTo("/target").size(), 1);
     EXPECT_EQ(server.requestsTo("/target").first().query.query(), "u=alice&t=tok&s=salt");
 }
@@ -101,12 +101,12 @@ TEST_F(RedirectInterceptorTest, CredentialsStayBehindWhenTheOriginChanges)
     const HttpHeaders headers = {{"Authorization", "Bearer x"}, {"x-nd-authorization", "Bearer y"},
         {"X-Emby-Token", "z"}, {"Cookie", "id=1"}, {"Accept", "application/json"}};
 
-    QCoro::waitFor(client.get("same", {}, headers));
+    wait(client.get("same", {}, headers));
     const auto same = server.requestsTo("/target").first();
     EXPECT_EQ(same.header("Authorization"), "Bearer x") << "same origin keeps the session";
     EXPECT_EQ(same.query.queryItemValue("token"), "abc");
 
-    EXPECT_EQ(QCoro::waitFor(client.get("away", {}, headers)).text(), "other");
+    EXPECT_EQ(wait(client.get("away", {}, headers)).text(), "other");
     const auto away = other.requestsTo("/elsewhere").first();
     for (const char *name : {"Authorization", "x-nd-authorization", "X-Emby-Token", "Cookie"})
         EXPECT_TRUE(away.header(name).isEmpty()) << name;
@@ -209,7 +209,7 @@ TEST_F(RedirectInterceptorTest, APostSentToAnotherOriginArrivesAsAGetWithoutItsB
             EXPECT_TRUE(other.requests().isEmpty()) << status;
             continue;
         }
-        EXPECT_EQ(QCoro::waitFor(std::move(task)).text(), "other") << status;
+        EXPECT_EQ(wait(std::move(task)).text(), "other") << status;
         ASSERT_EQ(other.requests().size(), 1) << status;
         EXPECT_EQ(other.requests().first().method, QHttpServerRequest::Method::Get) << status;
         EXPECT_TRUE(other.requests().first().body.isEmpty()) << status;

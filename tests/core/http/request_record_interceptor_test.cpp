@@ -30,7 +30,7 @@ protected:
 
 TEST_F(RequestRecordTest, ResponseOfTheLyricApiIsRecordedRedacted)
 {
-    QCoro::waitFor(client.get(lyricUrl.value() + "/search?key=secret", {{"title", "x"}},
+    wait(client.get(lyricUrl.value() + "/search?key=secret", {{"title", "x"}},
         {{"Authorization", "Bearer k"}, {"Accept", "text/plain"}}));
     const auto record = latestRequestRecord();
     ASSERT_TRUE(record);
@@ -47,7 +47,7 @@ TEST_F(RequestRecordTest, ResponseOfTheLyricApiIsRecordedRedacted)
 
 TEST_F(RequestRecordTest, OtherAddressesLeaveTheRecord)
 {
-    QCoro::waitFor(client.get(server.url("/other").toString()));
+    wait(client.get(server.url("/other").toString()));
     EXPECT_EQ(latestRequestRecord()->url, "untouched");
 }
 
@@ -63,7 +63,7 @@ TEST_F(RequestRecordTest, ErrorStatusIsRecordedWithItsAnswer)
 TEST_F(RequestRecordTest, EmptyAddressRecordsFailuresButNoResponses)
 {
     lyricUrl = QString();
-    QCoro::waitFor(client.get(server.url("/other").toString()));
+    wait(client.get(server.url("/other").toString()));
     EXPECT_EQ(latestRequestRecord()->url, "untouched");
     failureOf(client.get(server.url("/missing").toString()));
     EXPECT_EQ(latestRequestRecord()->url, server.url("/missing").toString());

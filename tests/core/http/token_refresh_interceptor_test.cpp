@@ -74,7 +74,7 @@ TEST_F(TokenRefreshTest, RenewedRequestIsRepeatedOnceWithTheNewHeaders)
     QObject receiver;
     QObject::connect(
         &appLogger(), &AppLogger::output, &receiver, [&](const QStringList &l) { lines << l; });
-    const HttpResponse response = QCoro::waitFor(callApi());
+    const HttpResponse response = wait(callApi());
     EXPECT_EQ(response.text(), "data");
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(notices, 1);
@@ -139,8 +139,8 @@ TEST_F(TokenRefreshTest, ParallelRefusalsLeadToOneLogin)
         TestHttpServer::respond(*r, {401, "expired", "text/plain", {}});
     held = false;
     currentToken = "t2";
-    EXPECT_EQ(QCoro::waitFor(std::move(a)).text(), "data");
-    EXPECT_EQ(QCoro::waitFor(std::move(b)).text(), "data");
+    EXPECT_EQ(wait(std::move(a)).text(), "data");
+    EXPECT_EQ(wait(std::move(b)).text(), "data");
     EXPECT_EQ(loginCalls, 1);
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(notices, 1);

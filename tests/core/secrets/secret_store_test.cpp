@@ -1,6 +1,7 @@
 #include "core/secrets/secret_store.h"
 
 #include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/temp_dir.h"
 
 #include <QCoroTask>
@@ -56,7 +57,7 @@ protected:
 
     static std::optional<QString> read(const QString &key)
     {
-        return QCoro::waitFor(SecretStore::instance().read(key));
+        return wait(SecretStore::instance().read(key));
     }
 
     Registered<SecretStore> store;
@@ -79,7 +80,7 @@ TEST_F(SecretStoreTest, AFallbackFileMovesIntoTheKeychainThatAppears)
 
 TEST_F(SecretStoreTest, AWriteBeforeAnyReadKeepsTheNewValueAndMovesTheOthers)
 {
-    QCoro::waitFor(SecretStore::instance().write(QStringLiteral("srv/ann/password"), "new"));
+    wait(SecretStore::instance().write(QStringLiteral("srv/ann/password"), "new"));
     EXPECT_EQ(keychain->entries.value(QStringLiteral("srv/ann/password")), QStringLiteral("new"));
     EXPECT_EQ(keychain->entries.value(QStringLiteral("srv/ann/token")), QStringLiteral("tok"));
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -89,7 +90,7 @@ TEST_F(SecretStoreTest, WithoutAKeychainTheFileStaysTheStore)
 {
     keychain->available = false;
     EXPECT_EQ(read(QStringLiteral("srv/ann/password")), QStringLiteral("old"));
-    QCoro::waitFor(SecretStore::instance().write(QStringLiteral("srv/ann/token"), "tok2"));
+    wait(SecretStore::instance().write(QStringLiteral("srv/ann/token"), "tok2"));
     EXPECT_TRUE(QFileInfo::exists(path));
     struct stat info = {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);

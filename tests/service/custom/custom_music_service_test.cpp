@@ -2,6 +2,7 @@
 
 #include "core/http/http_client_holder.h"
 #include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
@@ -21,7 +22,7 @@ protected:
     static void SetUpTestSuite()
     {
         http = std::make_unique<HttpParts>();
-        QCoro::waitFor(http->get().init({}, QStringLiteral("tonvale/test (Macintosh)")));
+        wait(http->get().init({}, QStringLiteral("tonvale/test (Macintosh)")));
     }
     static void TearDownTestSuite() { http.reset(); }
     static inline std::unique_ptr<HttpParts> http;
@@ -45,7 +46,7 @@ protected:
 TEST_F(CustomServicesTest, PlainTextAnswerIsOneLyricWithThePathAsId)
 {
     server.on("/lyrics", TestHttpServer::Response{200, "[00:01.000] la", "text/plain", {}});
-    const QList<LyricsInfo> found = QCoro::waitFor(service.searchLyrics(query("/music/a.flac")));
+    const QList<LyricsInfo> found = wait(service.searchLyrics(query("/music/a.flac")));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].lyric, "[00:01.000] la");
     EXPECT_EQ(found[0].id, "/music/a.flac");
@@ -70,7 +71,7 @@ TEST_F(CustomServicesTest, SearchSendsTheAuthorizationHeader)
     for (const auto &c : cases) {
         auto q = query({});
         q.authorization = c.authorization;
-        QCoro::waitFor(service.searchLyrics(q));
+        wait(service.searchLyrics(q));
         EXPECT_EQ(server.requests().last().header("authorization"), c.sent) << c.sent.constData();
     }
 }
@@ -81,7 +82,7 @@ TEST_F(CustomServicesTest, JsonListFillsMissingFieldsFromTheQuery)
         TestHttpServer::Response{200,
             R"([{"artist":"X","id":7,"lyrics":"a"},{"title":"T","id":"k"}])",
             "application/json; charset=utf-8", {}});
-    const QList<LyricsInfo> found = QCoro::waitFor(service.searchLyrics(query({})));
+    const QList<LyricsInfo> found = wait(service.searchLyrics(query({})));
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0].title, "晨光");
     EXPECT_EQ(found[0].artist, "X");
@@ -107,7 +108,7 @@ TEST_F(CustomServicesTest, BadAnswersGiveAnEmptyListAndOneLogLine)
     for (const Case &c : cases) {
         LogCapture log;
         server.on("/lyrics", c.response);
-        EXPECT_TRUE(QCoro::waitFor(service.searchLyrics(query({}))).isEmpty());
+        EXPECT_TRUE(wait(service.searchLyrics(query({}))).isEmpty());
         EXPECT_EQ(log.count(QString::fromUtf8(c.logged)), 1) << c.logged;
     }
 }
@@ -122,7 +123,7 @@ TEST_F(CustomServicesTest, ConfirmationPostsJsonAndReportsFailures)
     c.lyrics = "l";
     c.url = server.url("/confirm").toString();
     c.authorization = "secret-key";
-    EXPECT_TRUE(QCoro::waitFor(service.confirmLyrics(c)));
+    EXPECT_TRUE(wait(service.confirmLyrics(c)));
     const auto &r = server.requests().last();
     EXPECT_EQ(r.header("authorization"), "secret-key");
     EXPECT_TRUE(r.header("content-type").contains("application/json"));
@@ -131,7 +132,7 @@ TEST_F(CustomServicesTest, ConfirmationPostsJsonAndReportsFailures)
 
     server.on("/confirm", TestHttpServer::Response{500, "no", "text/plain", {}});
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service.confirmLyrics(c)));
+    EXPECT_FALSE(wait(service.confirmLyrics(c)));
     EXPECT_TRUE(log.contains("[CustomMusicServiceImpl] 歌词确认失败："));
     EXPECT_FALSE(log.contains("secret-key"));
 }
@@ -143,7 +144,7 @@ TEST_F(CustomServicesTest, DownloadWritesTheWholeBody)
     TempDir dir;
     const QString path = dir.filePath("nested/song.flac");
     const auto token = std::make_shared<HttpCancelToken>();
-    EXPECT_TRUE(QCoro::waitFor(service.downloadSong(token, path, server.url("/song").toString())));
+    EXPECT_TRUE(wait(service.downloadSong(token, path, server.url("/song").toString())));
     EXPECT_TRUE(token->isCancelled()) << "the token is finished once the transfer is over";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -151,7 +152,7 @@ TEST_F(CustomServicesTest, DownloadWritesTheWholeBody)
 
     server.on("/song", TestHttpServer::Response{404, "", "text/plain", {}});
     LogCapture log;
-    EXPECT_FALSE(QCoro::waitFor(service.downloadSong({}, path, server.url("/song").toString())));
+    EXPECT_FALSE(wait(service.downloadSong({}, path, server.url("/song").toString())));
     EXPECT_TRUE(log.contains("[CustomMusicServiceImpl] 下载歌曲失败："));
 }
 
@@ -182,7 +183,7 @@ TEST_F(CustomServicesTest, DownloadKeepsOnlyAWholeAudioAnswer)
         TempDir dir;
         const QString path = dir.filePath("song.temp");
         const bool ok
-            = QCoro::waitFor(service.downloadSong({}, path, server.url("/song").toString()));
+            = wait(service.downloadSong({}, path, server.url("/song").toString()));
         EXPECT_EQ(ok, c.kept);
         EXPECT_EQ(QFileInfo::exists(path), c.kept);
         if (c.kept) {
@@ -210,7 +211,7 @@ TEST_F(CustomServicesTest, QuoteOfTheDay)
     for (const Case &c : cases) {
         server.on("/", TestHttpServer::Response{200, c.body, "application/json", {}});
         LogCapture log;
-        EXPECT_EQ(QCoro::waitFor(website.fetchQuote({"a", "c"})), c.expected) << c.body.constData();
+        EXPECT_EQ(wait(website.fetchQuote({"a", "c"})), c.expected) << c.body.constData();
         EXPECT_EQ(log.contains("[OfficialWebsiteServiceImpl] 获取一言失败："), c.logged)
             << c.body.constData();
     }

@@ -5,6 +5,7 @@
 #include "core/settings/settings_io.h"
 #include "service/settings/app_settings.h"
 #include "support/app_parts.h"
+#include "support/coro.h"
 #include "support/temp_dir.h"
 
 #include <QCoroTask>
@@ -48,7 +49,7 @@ protected:
 TEST_F(SettingsFieldsTest, AFileOfTheEarlierVersionReadsEveryValue)
 {
     AppSettings &s = AppSettings::instance();
-    QCoro::waitFor(s.loadAll());
+    wait(s.loadAll());
     EXPECT_EQ(s.version, 3);
     // One field of each rule, spread over the groups.
     EXPECT_TRUE(s.transform.allowMobileStream);
@@ -92,7 +93,7 @@ TEST_F(SettingsFieldsTest, AFileOfTheEarlierVersionReadsEveryValue)
 TEST_F(SettingsFieldsTest, EveryGroupIsWrittenBackAsTheEarlierVersionWroteIt)
 {
     AppSettings &s = AppSettings::instance();
-    QCoro::waitFor(s.loadAll());
+    wait(s.loadAll());
     // Overwritten with something else first, so only the save below can bring the text back.
     for (const QString &key : oldTexts.keys())
         saveSettings(key, Json::object());
