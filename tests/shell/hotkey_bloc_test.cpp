@@ -203,7 +203,7 @@ TEST(MenuBarController, HelpItemsOpenOnlyTheAddressesTheBuildSets)
     env.openUrl = [&opened](const QUrl &url) { opened << url; };
     {
         MenuBarController menu(env); // this build sets no address
-        for (const QString page : {u"faq"_qs, u"website"_qs, u"feedback"_qs}) {
+        for (const QString &page : {u"faq"_qs, u"website"_qs, u"feedback"_qs}) {
             EXPECT_FALSE(menu.hasHelp(page)) << page.toStdString();
             menu.openHelp(page);
         }
@@ -214,7 +214,7 @@ TEST(MenuBarController, HelpItemsOpenOnlyTheAddressesTheBuildSets)
     EXPECT_TRUE(menu.hasHelp(u"faq"_qs));
     EXPECT_FALSE(menu.hasHelp(u"website"_qs));
     EXPECT_FALSE(menu.hasHelp(u"elsewhere"_qs));
-    for (const QString page : {u"faq"_qs, u"website"_qs, u"feedback"_qs, u"elsewhere"_qs})
+    for (const QString &page : {u"faq"_qs, u"website"_qs, u"feedback"_qs, u"elsewhere"_qs})
         menu.openHelp(page);
     EXPECT_EQ(opened,
         (QList<QUrl>{QUrl(u"http://127.0.0.1/faq"_qs), QUrl(u"http://127.0.0.1/feedback"_qs)}));

@@ -741,8 +741,9 @@ TEST_F(AudioStationServiceTest, StreamAndCoverAddresses)
         EXPECT_EQ(query.queryItemValue("_sid"), u"sid-1");
         EXPECT_EQ(query.queryItemValue("id"), c.songId);
         EXPECT_EQ(query.hasQueryItem("bitrate"), c.bitrate != nullptr);
-        if (c.bitrate)
+        if (c.bitrate) {
             EXPECT_EQ(query.queryItemValue("bitrate"), QLatin1String(c.bitrate));
+        }
         EXPECT_EQ(
             query.queryItemValue("format"), c.bitrate || c.songId.contains("_v_") ? u"mp3" : u"");
     }

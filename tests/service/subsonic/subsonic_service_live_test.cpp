@@ -266,8 +266,9 @@ TEST_F(SubsonicLive, EveryAlbumSortGivesAList)
             ASSERT_TRUE(albums.value)
                 << (albums.failure ? albums.failure->toString().toStdString() : "");
             // Star time lists the starred albums (none here); recent play the played ones.
-            if (sort != Sort::starTime && sort != Sort::recentPlay)
+            if (sort != Sort::starTime && sort != Sort::recentPlay) {
                 EXPECT_EQ(albums.value->items.size(), 4);
+            }
         }
     }
     AlbumListQuery byName;
