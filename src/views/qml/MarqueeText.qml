@@ -21,8 +21,11 @@ Item {
 
     implicitHeight: label.implicitHeight
     clip: true
-    // Both ends fade out over a fifth of the width, where the scene graph draws effects.
+    // A text wider than its box fades out over a fifth of the width at the end it runs on to,
+    // and at its start once it has moved, where the scene graph draws effects; a text that fits
+    // is drawn whole.
     layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && width > 0
+        && controller.overflowing
     layer.effect: OpacityMask {
         maskSource: fadeMask
     }
@@ -35,7 +38,7 @@ Item {
         layer.enabled: root.layer.enabled
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.0; color: controller.offset > 0 ? "transparent" : "black" }
             GradientStop { position: 0.2; color: "black" }
             GradientStop { position: 0.8; color: "black" }
             GradientStop { position: 1.0; color: "transparent" }
