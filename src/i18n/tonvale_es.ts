@@ -1238,6 +1238,17 @@
     </message>
 </context>
 <context>
+    <name>QRCodeServiceController</name>
+    <message>
+        <source>A new device has joined</source>
+        <translation>Se ha unido un nuevo dispositivo</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fallido</translation>
+    </message>
+</context>
+<context>
     <name>QueueSheet</name>
     <message>
         <source>Play Queue</source>

@@ -1235,6 +1235,17 @@
     </message>
 </context>
 <context>
+    <name>QRCodeServiceController</name>
+    <message>
+        <source>A new device has joined</source>
+        <translation>有新设备加入</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+</context>
+<context>
     <name>QueueSheet</name>
     <message>
         <source>Play Queue</source>

@@ -1235,6 +1235,17 @@
     </message>
 </context>
 <context>
+    <name>QRCodeServiceController</name>
+    <message>
+        <source>A new device has joined</source>
+        <translation>有新裝置加入</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
+</context>
+<context>
     <name>QueueSheet</name>
     <message>
         <source>Play Queue</source>

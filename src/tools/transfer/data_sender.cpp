@@ -225,14 +225,18 @@ QCoro::Task<TransferStatus> DataSender::waitForAcceptance(
     co_return TransferStatus::reject;
 }
 
-QCoro::Task<void> DataSender::sendPayload(QString code, QByteArray plainText, QString target)
+QByteArray DataSender::sealPayload(const QString &code, const QByteArray &plainText) const
+{
+    if (!m_keys || m_code != code)
+        throw std::runtime_error("no key was agreed for this code");
+    return m_keys->sealPayload(code, plainText);
+}
+
+QCoro::Task<void> DataSender::sendPayload(QString code, QByteArray body, QString target)
 {
     const std::optional<TransferTarget> parsed = parseTarget(target);
     if (!parsed)
         throw std::runtime_error("not a receiver's address");
-    if (!m_keys || m_code != code)
-        throw std::runtime_error("no key was agreed for this code");
-    const QByteArray body = m_keys->sealPayload(code, plainText);
     QNetworkRequest request = senderRequest(parsed->url(QStringLiteral("/accept/") + code));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply *reply = m_network->post(request, body);

@@ -67,9 +67,12 @@ public:
     // budget, a failed poll).
     QCoro::Task<TransferStatus> waitForAcceptance(
         QString target, QString code, std::optional<int> budget = std::nullopt);
-    // Seals `plainText` for the code obtained last and uploads it; throws std::runtime_error
-    // unless the receiver answers that it holds the data.
-    QCoro::Task<void> sendPayload(QString code, QByteArray plainText, QString target);
+    // The upload body of `plainText`, sealed with the key agreed for the code obtained last;
+    // throws std::runtime_error for another code.
+    QByteArray sealPayload(const QString &code, const QByteArray &plainText) const;
+    // Uploads a sealed body; throws std::runtime_error unless the receiver answers that it
+    // holds the data.
+    QCoro::Task<void> sendPayload(QString code, QByteArray body, QString target);
 
 Q_SIGNALS:
     void changed();

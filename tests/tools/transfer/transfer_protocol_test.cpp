@@ -149,6 +149,8 @@ protected:
     {
         QNetworkRequest request(
             QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(*receiver->port()) + pathAndQuery));
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         QNetworkReply *reply = post ? network.post(request, postBody) : network.get(request);
         EXPECT_TRUE(spinUntil([reply] { return reply->isFinished(); }, 20000));
         Reply out;

@@ -1,0 +1,461 @@
+#include "core/secrets/secret_store.h"
+#include "pages/transfer/qr_code_service_controller.h"
+#include "pages/transfer/transfer_export.h"
+#include "pages/transfer/transfer_import.h"
+#include "service/music_service_hub.h"
+#include "service/service_test_support.h"
+#include "service/settings/app_settings.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/event_loop.h"
+#include "support/log_capture.h"
+#include "support/loopback_only_interceptor.h"
+#include "support/temp_dir.h"
+#include "support/test_http_server.h"
+#include "tools/transfer/data_sender.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// One sending instance: its own settings (in memory) and its own sender.
+struct SendingSide
+{
+    SendingSide()
+    {
+        DataSender::Environment env;
+        env.timers = timers;
+        env.allowLoopback = true;
+        sender = std::make_unique<DataSender>(env);
+    }
+
+    // Waits for the receiver's decision, firing the sender's one-second pauses by hand.
+    std::shared_ptr<Outcome<TransferStatus>> startWaiting(
+        const QString &target, const QString &code)
+    {
+        return start(sender->waitForAcceptance(target, code, DataSender::pollBudget));
+    }
+    bool driveUntil(const std::function<bool()> &done)
+    {
+        return spinUntil([&] {
+            for (auto *timer : timers->active())
+                timer->fire();
+            return done();
+        });
+    }
+
+    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::unique_ptr<DataSender> sender;
+};
+
+} // namespace
+
+// A receiving instance on real settings files and a real service hub, and sending instances in
+// the same process, talking over loopback.
+class DeviceTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parts.emplace(dir.filePath(QStringLiteral("preferences.ini")),
+            dir.filePath(QStringLiteral("secrets.json")));
+        AppSettings &s = parts->settings();
+        wait(s.loadAll());
+        s.musicServer.onChanged = [] { AppSettings::instance().saveMusicServerSettings(); };
+        for (const auto &client : {hub.client(), hub.secondClient()})
+            client->addInterceptor(std::make_shared<LoopbackOnlyInterceptor>());
+        finish(hub.init(&s.musicServer));
+
+        QRCodeServiceController::Environment env;
+        env.bindAddress = QHostAddress::LocalHost;
+        env.localAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+        env.timers = receiverTimers;
+        env.showNotice = [this](const QString &text) { notices << text; };
+        env.showErrorToast = [this](const QString &text) { errors << text; };
+        controller = std::make_unique<QRCodeServiceController>(env);
+        QObject::connect(controller.get(), &QRCodeServiceController::received,
+            [this](const QString &text) { received << text; });
+        controller->startServer();
+        ASSERT_TRUE(controller->port());
+        target = controller->qrText();
+
+        // What the sending instance has configured.
+        ServerConfig server = configOf(MusicServerType::navidrome,
+            {QStringLiteral("http://127.0.0.1:4533")}, credentialOf("alice", "n4vi-secret"));
+        server.nickname = QStringLiteral("Home");
+        AppSettings::addServer(senderSettings.musicServer, server, true);
+        senderServerId = server.id;
+        senderSettings.customApi.authentication = QStringLiteral("api-secret");
+        senderSettings.network.enableProxy = true;
+        senderSettings.network.proxyAddress = QStringLiteral("10.0.0.9:3128");
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        for (auto *timer : receiverTimers->active())
+            timer->fire();
+        spinUntil([] { return false; }, 100);
+    }
+
+    AppSettings &receiverSettings() { return parts->settings(); }
+
+    // The sender's way up to the consent panel: probe, code, first poll.
+    struct Pairing
+    {
+        QString code;
+        std::shared_ptr<Outcome<TransferStatus>> wait;
+    };
+    Pairing pairUp(SendingSide &side)
+    {
+        Pairing pairing;
+        const DataSender::Probe probe = valueOf(side.sender->probeTarget(target));
+        EXPECT_EQ(probe.status, std::nullopt);
+        pairing.code = valueOf(side.sender->requestCode(target)).value_or(QString());
+        EXPECT_FALSE(pairing.code.isEmpty());
+        pairing.wait = side.startWaiting(target, pairing.code);
+        return pairing;
+    }
+
+    // An upload body posted by hand.
+    int postRaw(const QString &code, const QByteArray &body)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/accept/").arg(*controller->port()) + code));
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = network.post(request, body);
+        spinUntil([reply] { return reply->isFinished(); }, 20000);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delete reply;
+        return status;
+    }
+
+    TempDir dir;
+    std::optional<SettingsParts> parts;
+    MusicServiceHub hub;
+    std::shared_ptr<ManualServiceTimers> receiverTimers = std::make_shared<ManualServiceTimers>();
+    std::unique_ptr<QRCodeServiceController> controller;
+    QString target;
+    QStringList notices;
+    QStringList errors;
+    QStringList received;
+    AppSettings senderSettings;
+    QString senderServerId;
+};
+
+TEST_F(DeviceTransferTest, TwoInstancesPairShowTheSameCodeAndTheReceiverHoldsTheServers)
+{
+    SendingSide side;
+    Pairing pairing = pairUp(side);
+    ASSERT_TRUE(spinUntil([&] { return controller->hasPending(); }));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("A new device has joined")});
+    EXPECT_EQ(controller->pendingName(), side.sender->ownInfo().friendlyName);
+    ASSERT_EQ(controller->pendingConfirmationCode().size(), 6);
+    EXPECT_EQ(controller->pendingConfirmationCode(), side.sender->confirmationCode());
+    EXPECT_GE(side.sender->remainingPolls(), 1);
+
+    controller->accept();
+    ASSERT_TRUE(side.driveUntil([&] { return pairing.wait->done; }));
+    EXPECT_EQ(pairing.wait->value, TransferStatus::idle);
+    EXPECT_EQ(side.sender->remainingPolls(), 0);
+
+    const QString exported
+        = buildTransferExport(senderSettings, TransferExportChoice{true, true, {senderServerId}});
+    const QByteArray body = side.sender->sealPayload(pairing.code, exported.toUtf8());
+    const auto upload = finish(side.sender->sendPayload(pairing.code, body, target));
+    ASSERT_TRUE(upload->done);
+    EXPECT_FALSE(upload->error);
+    ASSERT_EQ(received, QStringList{exported});
+    EXPECT_EQ(controller->receiver().statusOf(pairing.code), TransferStatus::success);
+
+    const TransferImport import = TransferImport::parse(received.first());
+    ASSERT_EQ(import.servers().size(), 1u);
+    TransferImport::Choice choice;
+    choice.customApi = true;
+    choice.serverIds = {import.servers().front().id};
+    const TransferImport::Outcome outcome = import.apply(choice, receiverSettings(), hub);
+    EXPECT_EQ(outcome.serversAdded, 1);
+    EXPECT_EQ(outcome.oldServerId, std::nullopt);
+    EXPECT_TRUE(outcome.hasCurrentService);
+    const ServerConfig *held = receiverSettings().musicServer.server(senderServerId);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->nickname, QStringLiteral("Home"));
+    EXPECT_EQ(receiverSettings().musicServer.currentServerId, senderServerId);
+    EXPECT_EQ(hub.currentServerType(), MusicServerType::navidrome);
+    // The network group was not switched on: the sender's proxy is not taken.
+    EXPECT_FALSE(receiverSettings().network.enableProxy);
+    EXPECT_EQ(receiverSettings().customApi.authentication, QStringLiteral("api-secret"));
+
+    // The secrets are in the secrets store, not in the preferences.
+    const QString key = SecretStore::entryKey(
+        senderServerId, QStringLiteral("alice"), QStringLiteral("password"));
+    EXPECT_EQ(valueOf(SecretStore::instance().read(key)), QStringLiteral("n4vi-secret"));
+    QFile preferences(dir.filePath(QStringLiteral("preferences.ini")));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const QByteArray stored = preferences.readAll();
+    EXPECT_FALSE(stored.contains("n4vi-secret"));
+    EXPECT_FALSE(stored.contains("api-secret"));
+}
+
+TEST_F(DeviceTransferTest, ASecondSenderMidConsentIsRefusedAndTheFirstKeepsThePanel)
+{
+    SendingSide first;
+    SendingSide second;
+    Pairing one = pairUp(first);
+    ASSERT_TRUE(spinUntil([&] { return controller->hasPending(); }));
+    const QString firstName = controller->pendingName();
+    Pairing two = pairUp(second);
+    ASSERT_TRUE(second.driveUntil([&] { return two.wait->done; }));
+    EXPECT_EQ(two.wait->value, TransferStatus::reject);
+    EXPECT_EQ(controller->pendingName(), firstName);
+    EXPECT_EQ(controller->pendingCode(), one.code);
+    EXPECT_EQ(controller->receiver().statusOf(two.code), TransferStatus::reject);
+
+    controller->accept();
+    ASSERT_TRUE(first.driveUntil([&] { return one.wait->done; }));
+    EXPECT_EQ(one.wait->value, TransferStatus::idle);
+}
+
+TEST_F(DeviceTransferTest, RefusalAndTimeoutEndTheSendersWait)
+{
+    SendingSide refused;
+    Pairing pairing = pairUp(refused);
+    ASSERT_TRUE(spinUntil([&] { return controller->hasPending(); }));
+    controller->refuse();
+    EXPECT_FALSE(controller->hasPending());
+    ASSERT_TRUE(refused.driveUntil([&] { return pairing.wait->done; }));
+    EXPECT_EQ(pairing.wait->value, TransferStatus::reject);
+
+    SendingSide silent;
+    Pairing later = pairUp(silent);
+    ASSERT_TRUE(spinUntil([&] { return controller->hasPending(); }));
+    ASSERT_EQ(receiverTimers->active().size(), 1u);
+    EXPECT_EQ(receiverTimers->active().front()->delay(), 100000);
+    receiverTimers->active().front()->fire();
+    EXPECT_FALSE(controller->hasPending());
+    EXPECT_EQ(controller->receiver().statusOf(later.code), TransferStatus::reject);
+    ASSERT_TRUE(silent.driveUntil([&] { return later.wait->done; }));
+    EXPECT_EQ(later.wait->value, TransferStatus::reject);
+}
+
+// Up to an accepted code: the sender's wait ended with idle.
+#define ACCEPTED_PAIRING(side, pairing)                                                            \
+    SendingSide side;                                                                              \
+    Pairing pairing = pairUp(side);                                                                \
+    ASSERT_TRUE(spinUntil([&] { return controller->hasPending(); }));                              \
+    controller->accept();                                                                          \
+    ASSERT_TRUE(side.driveUntil([&] { return pairing.wait->done; }));                              \
+    ASSERT_EQ(pairing.wait->value, TransferStatus::idle)
+
+TEST_F(DeviceTransferTest, AnAlteredPayloadFailsItsTagAppliesNothingAndSpendsTheCode)
+{
+    ACCEPTED_PAIRING(side, pairing);
+    const QByteArray exported = buildTransferExport(senderSettings,
+        TransferExportChoice{false, false,
+            {senderServerId}}).toUtf8();
+    const QByteArray body = side.sender->sealPayload(pairing.code, exported);
+    QByteArray altered = body;
+    const int at = int(altered.indexOf("\"data\":\"")) + 10;
+    altered[at] = altered.at(at) == 'A' ? 'B' : 'A';
+    LogCapture log;
+    EXPECT_EQ(postRaw(pairing.code, altered), 422);
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Failed")});
+    EXPECT_TRUE(log.contains(QStringLiteral("接收数据失败：")));
+    EXPECT_FALSE(log.contains(QString::fromUtf8(exported)));
+    EXPECT_EQ(controller->receiver().statusOf(pairing.code), TransferStatus::reject);
+    // The genuine upload after it is refused, and the sender is told.
+    const auto upload = finish(side.sender->sendPayload(pairing.code, body, target));
+    ASSERT_TRUE(upload->done);
+    EXPECT_TRUE(upload->error);
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(DeviceTransferTest, AReplayedPayloadIsRefused)
+{
+    ACCEPTED_PAIRING(side, pairing);
+    const QByteArray body = side.sender->sealPayload(pairing.code, "{\"servers\":[]}");
+    const auto upload = finish(side.sender->sendPayload(pairing.code, body, target));
+    ASSERT_TRUE(upload->done);
+    EXPECT_FALSE(upload->error);
+    EXPECT_EQ(postRaw(pairing.code, body), 409);
+    EXPECT_EQ(received.size(), 1);
+
+    // The same body for another accepted code does not open either (the code is sealed in).
+    ACCEPTED_PAIRING(other, second);
+    EXPECT_EQ(postRaw(second.code, body), 422);
+    EXPECT_EQ(received.size(), 1);
+}
+
+TEST_F(DeviceTransferTest, TenMegabytesAreCutOffAndTheCodeStaysUsable)
+{
+    ACCEPTED_PAIRING(side, pairing);
+    const int status = postRaw(pairing.code, QByteArray(10 * 1024 * 1024, '{'));
+    EXPECT_TRUE(status == 0 || status == 413) << status;
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+    const QByteArray body = side.sender->sealPayload(pairing.code, "{}");
+    const auto upload = finish(side.sender->sendPayload(pairing.code, body, target));
+    EXPECT_FALSE(upload->error);
+    EXPECT_EQ(received, QStringList{QStringLiteral("{}")});
+}
+
+TEST_F(DeviceTransferTest, AnUnknownCodeEndsTheWaitAtOnce)
+{
+    SendingSide side;
+    ASSERT_TRUE(valueOf(side.sender->requestCode(target)));
+    auto waiting
+        = side.startWaiting(target, QStringLiteral("00000000-0000-4000-8000-000000000000"));
+    ASSERT_TRUE(spinUntil([&] { return waiting->done; }));
+    EXPECT_EQ(waiting->value, TransferStatus::reject);
+    EXPECT_FALSE(controller->hasPending());
+}
+
+TEST_F(DeviceTransferTest, AnOlderSenderIsRefusedWithoutAskingTheUser)
+{
+    // A sender of the first format: it polls with syncDataVersion 1.
+    QNetworkAccessManager network;
+    const auto parsed = TransferTarget::parse(target, true);
+    ASSERT_TRUE(parsed);
+    QUrl codes = parsed->url(QStringLiteral("/codes"));
+    codes.setQuery(QStringLiteral("s=") + parsed->sessionId + QStringLiteral("&k=")
+        + transferBase64Url(TransferCrypto::KeyPair::generate().publicKey));
+    QNetworkReply *issued = network.get(QNetworkRequest(codes));
+    ASSERT_TRUE(spinUntil([issued] { return issued->isFinished(); }));
+    const QString code = QJsonDocument::fromJson(issued->readAll())
+                             .object()
+                             .value(QStringLiteral("code"))
+                             .toString();
+    delete issued;
+    TransferDeviceInfo older = TransferDeviceInfo::local();
+    older.syncDataVersion = 1;
+    QUrl poll = parsed->url(QStringLiteral("/codes/") + code);
+    poll.setQuery(older.toQuery());
+    LogCapture log;
+    QNetworkReply *answer = network.get(QNetworkRequest(poll));
+    ASSERT_TRUE(spinUntil([answer] { return answer->isFinished(); }));
+    EXPECT_EQ(QJsonDocument::fromJson(answer->readAll()).object().value(QStringLiteral("status")),
+        QStringLiteral("reject"));
+    delete answer;
+    EXPECT_FALSE(controller->hasPending());
+    EXPECT_TRUE(log.contains(QStringLiteral("对方客户端版本过低，无法建立连接")));
+}
+
+TEST_F(DeviceTransferTest, ProbesSortOutOtherVersionsProductsAndAddresses)
+{
+    SendingSide side;
+    const auto parsed = TransferTarget::parse(target, true);
+    ASSERT_TRUE(parsed);
+    const QString fragment = target.mid(target.indexOf(QLatin1Char('#')));
+
+    TestHttpServer peer;
+    const auto probeWith = [&](const QByteArray &root) {
+        peer.on(QStringLiteral("/"), TestHttpServer::Response{200, root});
+        return valueOf(side.sender->probeTarget(peer.baseUrl() + fragment));
+    };
+    TransferDeviceInfo info = TransferDeviceInfo::local();
+    info.syncDataVersion = 3;
+    EXPECT_EQ(probeWith(info.toJsonText().toUtf8()),
+        (DataSender::Probe{TransferStatus::lowVersion, info.friendlyName}));
+    info.syncDataVersion = 1;
+    EXPECT_EQ(probeWith(info.toJsonText().toUtf8()).status, TransferStatus::unsupported);
+    info.syncDataVersion = 2;
+    info.clientName = QStringLiteral("Other");
+    EXPECT_EQ(probeWith(info.toJsonText().toUtf8()).status, TransferStatus::unsupported);
+    EXPECT_EQ(probeWith("<html></html>").status, TransferStatus::unsupported);
+
+    // Outside the private ranges, or loopback for a sender that does not allow it: no request.
+    const int before = int(peer.requests().size());
+    EXPECT_EQ(
+        valueOf(side.sender->probeTarget(QStringLiteral("http://8.8.8.8:80") + fragment)).status,
+        TransferStatus::unsupported);
+    DataSender strict;
+    EXPECT_EQ(
+        valueOf(strict.probeTarget(peer.baseUrl() + fragment)).status, TransferStatus::unsupported);
+    EXPECT_EQ(valueOf(strict.requestCode(peer.baseUrl() + fragment)), std::nullopt);
+    EXPECT_EQ(int(peer.requests().size()), before);
+}
+
+TEST_F(DeviceTransferTest, TheImportSkipsBrokenServersAndReKeysTakenIds)
+{
+    ServerConfig local
+        = configOf(MusicServerType::subsonic, {QStringLiteral("http://127.0.0.1:1")});
+    const QString localId = local.id;
+    AppSettings::addServer(receiverSettings().musicServer, local, true);
+
+    const QString text = QStringLiteral(R"({"servers":[
+        {"id":"%1","serverType":1,"hosts":[{"url":"http://192.168.1.2:4533"}],"username":"bob",
+         "credentials":[{"username":"bob","password":"pw"}]},
+        {"id":"b","serverType":9,"hosts":[{"url":"http://192.168.1.3"}],"username":"x"},
+        {"id":"c","serverType":1,"hosts":[{"url":"file:///etc/passwd"}],"username":"x"},
+        {"id":"d","serverType":1,"hosts":[{"url":"http://192.168.1.4"}],"username":7},
+        "not an object"]})")
+                             .arg(localId);
+    const TransferImport import = TransferImport::parse(text);
+    ASSERT_EQ(import.servers().size(), 1u);
+    TransferImport::Choice choice;
+    choice.serverIds = {localId};
+    const TransferImport::Outcome outcome = import.apply(choice, receiverSettings(), hub);
+    EXPECT_EQ(outcome.serversAdded, 1);
+    EXPECT_EQ(outcome.oldServerId, localId);
+    ASSERT_EQ(receiverSettings().musicServer.servers().size(), 2u);
+    // The local server is untouched; the received one has an id of its own.
+    EXPECT_EQ(
+        receiverSettings().musicServer.server(localId)->serverType, MusicServerType::subsonic);
+    EXPECT_NE(*receiverSettings().musicServer.currentServerId, localId);
+
+    for (const QString &broken : {QStringLiteral("not json"), QStringLiteral("[1]"),
+             QStringLiteral(R"({"customApi":5,"network":{"enableProxy":"yes"}})")}) {
+        EXPECT_TRUE(TransferImport::parse(broken).isEmpty()) << broken.toStdString();
+    }
+}
+
+TEST_F(DeviceTransferTest, OnlyTheChosenSectionsAndServersAreApplied)
+{
+    const QString exported
+        = buildTransferExport(senderSettings, TransferExportChoice{true, true, {senderServerId}});
+    const TransferImport import = TransferImport::parse(exported);
+    ASSERT_TRUE(import.network());
+    EXPECT_EQ(import.network()->proxyAddress, QStringLiteral("10.0.0.9:3128"));
+    const TransferImport::Outcome outcome = import.apply({}, receiverSettings(), hub);
+    EXPECT_EQ(outcome.serversAdded, 0);
+    EXPECT_FALSE(outcome.hasCurrentService);
+    EXPECT_TRUE(receiverSettings().musicServer.servers().empty());
+    EXPECT_FALSE(receiverSettings().network.enableProxy);
+    EXPECT_FALSE(receiverSettings().customApi.authentication.has_value()
+        && !receiverSettings().customApi.authentication->isEmpty());
+}
+
+TEST(TransferExportTest, HoldsOnlyWhatWasChosen)
+{
+    AppSettings settings;
+    ServerConfig a = configOf(MusicServerType::subsonic, {QStringLiteral("http://192.168.1.2")});
+    ServerConfig b = configOf(MusicServerType::jellyfin, {QStringLiteral("http://192.168.1.3")});
+    AppSettings::addServer(settings.musicServer, a);
+    AppSettings::addServer(settings.musicServer, b);
+    const Json onlyServer = Json::parse(
+        buildTransferExport(settings, TransferExportChoice{false, false, {b.id}}).toStdString());
+    ASSERT_EQ(onlyServer.size(), 1u);
+    ASSERT_EQ(onlyServer.at("servers").size(), 1u);
+    EXPECT_EQ(onlyServer.at("servers").at(0).at("id"), b.id.toStdString());
+    // The secrets travel (inside the sealed payload).
+    EXPECT_TRUE(onlyServer.dump().find("secret") != std::string::npos);
+    const Json all = Json::parse(buildTransferExport(settings,
+        TransferExportChoice{true, true,
+            {a.id, b.id}}).toStdString());
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : all.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"customApi", "network", "servers"}));
+}
