@@ -10,6 +10,7 @@
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/loopback_only_interceptor.h"
+#include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 #include "tools/transfer/data_sender.h"
@@ -169,6 +170,9 @@ TEST_F(DeviceTransferTest, TwoInstancesPairShowTheSameCodeAndTheReceiverHoldsThe
     ASSERT_TRUE(side.driveUntil([&] { return pairing.wait->done; }));
     EXPECT_EQ(pairing.wait->value, TransferStatus::idle);
     EXPECT_EQ(side.sender->remainingPolls(), 0);
+    // A further probe from the same peer shows no second notice.
+    valueOf(side.sender->probeTarget(target));
+    EXPECT_EQ(notices.size(), 1);
 
     const QString exported
         = buildTransferExport(senderSettings, TransferExportChoice{true, true, {senderServerId}});
@@ -458,4 +462,46 @@ TEST(TransferExportTest, HoldsOnlyWhatWasChosen)
     for (const auto &[key, value] : all.items())
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"customApi", "network", "servers"}));
+}
+
+TEST_F(DeviceTransferTest, TheQrCodeOffersOnlyAddressesASenderAccepts)
+{
+    QRCodeServiceController::Environment env;
+    env.bindAddress = QHostAddress::LocalHost;
+    env.localAddresses = [] {
+        return QStringList{QStringLiteral("8.8.8.8"), QStringLiteral("192.168.1.20"),
+            QStringLiteral("127.0.0.1"), QStringLiteral("100.64.0.3")};
+    };
+    env.timers = receiverTimers;
+    env.showNotice = [](const QString &) {};
+    QRCodeServiceController other(env);
+    other.startServer();
+    EXPECT_EQ(other.addresses(),
+        (QStringList{QStringLiteral("192.168.1.20"), QStringLiteral("127.0.0.1")}));
+    EXPECT_EQ(other.selectedAddress(), QStringLiteral("192.168.1.20"));
+    EXPECT_TRUE(
+        other.qrText().startsWith(QStringLiteral("http://192.168.1.20:%1#k=").arg(*other.port())));
+    other.selectAddress(QStringLiteral("8.8.8.8"));
+    EXPECT_EQ(other.selectedAddress(), QStringLiteral("192.168.1.20"));
+    other.selectAddress(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(TransferTarget::parse(other.qrText(), true));
+}
+
+TEST(QRCodeServiceControllerQmlTest, APageCreatesARunningReceiver)
+{
+    QRCodeServiceController::Environment env;
+    env.bindAddress = QHostAddress::LocalHost;
+    env.localAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+    env.showNotice = [](const QString &) {};
+    QRCodeServiceController::defaultEnvironment() = env;
+    QmlHarness qml;
+    QQmlComponent component(&qml.engine);
+    component.setData("import Tonvale.Pages\nQRCodeServiceController {}", QUrl());
+    std::unique_ptr<QObject> made(component.create());
+    QRCodeServiceController::defaultEnvironment().reset();
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(made->property("port").toInt(), 0);
+    EXPECT_TRUE(TransferTarget::parse(made->property("qrText").toString(), true));
+    EXPECT_EQ(made->property("friendlyName").toString().size() > 0, true);
 }

@@ -12,8 +12,14 @@ namespace {
 const QString kControllerTag = QStringLiteral("QRCodeServiceController");
 } // namespace
 
+std::optional<QRCodeServiceController::Environment> &QRCodeServiceController::defaultEnvironment()
+{
+    static std::optional<Environment> environment;
+    return environment;
+}
+
 QRCodeServiceController::QRCodeServiceController(QObject *parent)
-    : QRCodeServiceController(Environment{}, parent)
+    : QRCodeServiceController(defaultEnvironment().value_or(Environment{}), parent)
 {
 }
 
@@ -47,7 +53,12 @@ QRCodeServiceController::~QRCodeServiceController()
 
 void QRCodeServiceController::startServer()
 {
-    m_addresses = m_env.localAddresses();
+    // Only addresses a sender accepts as a target go into the QR code.
+    const bool loopback = m_env.bindAddress.isLoopback();
+    m_addresses.clear();
+    for (const QString &address : m_env.localAddresses())
+        if (TransferTarget::isTransferHost(QHostAddress(address), loopback))
+            m_addresses << address;
     m_selectedAddress = m_addresses.isEmpty() ? std::nullopt : std::optional(m_addresses.first());
     if (m_receiver->start(m_env.bindAddress))
         Q_EMIT changed();

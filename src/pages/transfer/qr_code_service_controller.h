@@ -50,6 +50,9 @@ public:
         std::function<void(const QString &)> showErrorToast; // none: the app's toasts
     };
 
+    // The environment of a controller the receiver page creates (tests put loopback here).
+    static std::optional<Environment> &defaultEnvironment();
+
     explicit QRCodeServiceController(QObject *parent = nullptr);
     explicit QRCodeServiceController(Environment environment, QObject *parent = nullptr);
     ~QRCodeServiceController() override;

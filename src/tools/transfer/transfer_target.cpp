@@ -7,7 +7,7 @@
 
 namespace {
 
-bool isTransferHost(const QHostAddress &address, bool allowLoopback)
+bool transferHostAllowed(const QHostAddress &address, bool allowLoopback)
 {
     if (address.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
@@ -86,7 +86,7 @@ std::optional<TransferTarget> TransferTarget::parse(const QString &text, bool al
     if (!host.setAddress(url.host())
         || !text.trimmed().startsWith(
             QStringLiteral("http://") + host.toString() + QLatin1Char(':'))
-        || !isTransferHost(host, allowLoopback))
+        || !transferHostAllowed(host, allowLoopback))
         return std::nullopt;
     const QUrlQuery fragment(url.fragment(QUrl::FullyEncoded));
     const QString keyText = fragment.queryItemValue(QStringLiteral("k"));
@@ -101,4 +101,9 @@ std::optional<TransferTarget> TransferTarget::parse(const QString &text, bool al
     target.receiverKey = *key;
     target.sessionId = session;
     return target;
+}
+
+bool TransferTarget::isTransferHost(const QHostAddress &address, bool allowLoopback)
+{
+    return transferHostAllowed(address, allowLoopback);
 }

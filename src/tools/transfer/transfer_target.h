@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <QUrl>
 
@@ -30,6 +31,8 @@ struct TransferTarget
     // `allowLoopback`, an explicit port, no user, empty path, no query, and a fragment with a
     // 32-byte key and a session id. Anything else gives none.
     static std::optional<TransferTarget> parse(const QString &text, bool allowLoopback = false);
+    // The rule of the host above, for an address a receiver offers.
+    static bool isTransferHost(const QHostAddress &address, bool allowLoopback = false);
 };
 
 // Base64url without padding, the form of the key and session id in the address.
