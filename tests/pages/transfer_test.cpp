@@ -306,7 +306,7 @@ TEST_F(DeviceTransferTest, TenMegabytesAreCutOffAndTheCodeStaysUsable)
 {
     ACCEPTED_PAIRING(side, pairing);
     const int status = postRaw(pairing.code, QByteArray(10 * 1024 * 1024, '{'));
-    EXPECT_TRUE(status == 0 || status == 413) << status;
+    EXPECT_EQ(status, 0); // no answer: the connection was cut off
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(errors.isEmpty());
     const QByteArray body = side.sender->sealPayload(pairing.code, "{}");

@@ -1,5 +1,6 @@
 #include "support/coro.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 #include "tools/transfer/package_receiver.h"
 #include "tools/transfer/transfer_crypto.h"
 #include "tools/transfer/transfer_device_info.h"
@@ -267,9 +268,11 @@ TEST_F(PackageReceiverTest, OversizedBodiesAreRefusedUnread)
         QStringLiteral("accept/") + code, QByteArray(PackageReceiver::maxBodyBytes + 1, 'x'), true);
     EXPECT_EQ(large.status, 413);
     // 10 MB: the connection is cut off before the body is read whole.
+    LogCapture log;
     const Reply huge
         = send(QStringLiteral("accept/") + code, QByteArray(10 * 1024 * 1024, 'x'), true);
-    EXPECT_TRUE(huge.failed || huge.status == 413);
+    EXPECT_TRUE(huge.failed) << huge.status;
+    EXPECT_TRUE(log.contains(QStringLiteral("Connection closed: more than")));
     EXPECT_TRUE(bodies.isEmpty());
     EXPECT_EQ(receiver->statusOf(code), TransferStatus::idle);
 }
