@@ -505,3 +505,17 @@ TEST(QRCodeServiceControllerQmlTest, APageCreatesARunningReceiver)
     EXPECT_TRUE(TransferTarget::parse(made->property("qrText").toString(), true));
     EXPECT_EQ(made->property("friendlyName").toString().size() > 0, true);
 }
+
+TEST_F(DeviceTransferTest, ACodeThatIsNoPairingCodeIsNotUsed)
+{
+    SendingSide side;
+    const QString fragment = target.mid(target.indexOf(QLatin1Char('#')));
+    TestHttpServer peer;
+    for (const QByteArray &answer : {QByteArray(R"({"code":"../accept/x?y=1","status":"waiting"})"),
+             QByteArray(R"({"code":7})"), QByteArray("[]")}) {
+        peer.on(QStringLiteral("/codes"), TestHttpServer::Response{200, answer});
+        EXPECT_EQ(valueOf(side.sender->requestCode(peer.baseUrl() + fragment)), std::nullopt)
+            << answer.constData();
+        EXPECT_TRUE(side.sender->confirmationCode().isEmpty());
+    }
+}

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QUuid>
 
 #include <stdexcept>
 
@@ -159,6 +160,12 @@ QCoro::Task<std::optional<QString>> DataSender::requestCode(QString target)
     if (!object || !object->value(QStringLiteral("code")).isString())
         co_return std::nullopt;
     const QString code = object->value(QStringLiteral("code")).toString();
+    // A pairing code is a UUID in lower-case text; anything else is no receiver of ours.
+    if (QUuid::fromString(code).toString(QUuid::WithoutBraces) != code || code.isEmpty()) {
+        logError(
+            kSenderTag, QStringLiteral("获取配对码失败：") + QStringLiteral("not a pairing code"));
+        co_return std::nullopt;
+    }
     try {
         const QByteArray secret = TransferCrypto::x25519(pair.privateKey, parsed->receiverKey);
         m_keys = TransferSessionKeys::derive(

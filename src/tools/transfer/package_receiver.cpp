@@ -83,10 +83,16 @@ public:
         : m_owner(owner)
     {
     }
+    // After a stop: requests still in flight get no answer.
+    void detach() { m_owner = nullptr; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        if (!m_owner) {
+            socket->abort();
+            return true;
+        }
         const Answer answer = m_owner->handle(request);
         QHttpServerResponder responder = makeResponder(request, socket);
         const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
@@ -136,6 +142,7 @@ void PackageReceiver::stop()
     if (!m_server)
         return;
     Server *server = m_server.release();
+    server->detach();
     for (QTcpServer *tcp : server->servers()) {
         tcp->close();
         for (QTcpSocket *socket : tcp->findChildren<QTcpSocket *>())
