@@ -208,6 +208,7 @@ TEST_F(DeviceTransferTest, TwoInstancesPairShowTheSameCodeAndTheReceiverHoldsThe
     QFile preferences(dir.filePath(QStringLiteral("preferences.ini")));
     ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
     const QByteArray stored = preferences.readAll();
+    ASSERT_TRUE(stored.contains("Home")); // the server was saved, without its secrets
     EXPECT_FALSE(stored.contains("n4vi-secret"));
     EXPECT_FALSE(stored.contains("api-secret"));
 }
