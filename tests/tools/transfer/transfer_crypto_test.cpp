@@ -72,7 +72,8 @@ TEST(TransferCryptoTest, HkdfMatchesRfc5869)
     }
 }
 
-TEST(TransferCryptoTest, GcmMatchesTheGcmSpecificationVectors)
+// The vectors of McGrew and Viega's GCM paper, AES-256.
+TEST(TransferCryptoTest, GcmMatchesThePublishedVectors)
 {
     struct Case
     {
