@@ -91,9 +91,42 @@ protected:
     }
     void TearDown() override
     {
+        // Whatever a test started must have ended with it: a sync or a dialog still running
+        // here would resume in the next test, on this one's freed parts.
+        for (const QString &id : {first, second}) {
+            const std::shared_ptr<SyncRunHandle> run
+                = bloc ? bloc->syncRepository().handle(id) : nullptr;
+            if (!run)
+                continue;
+            ADD_FAILURE() << "a sync of " << id.toStdString() << " still runs";
+            endSync(id);
+        }
+        EXPECT_FALSE(dialogs->isOpen()) << "a dialog is still open";
+        dialogs->close();
+        timers.fireAll();
         bloc.reset();
         wait(hub->init(nullptr));
         library.reset();
+    }
+    // Cancels the library's sync and waits until it has ended.
+    void endSync(const QString &id)
+    {
+        const std::shared_ptr<SyncRunHandle> run = bloc->syncRepository().handle(id);
+        if (!run)
+            return;
+        bloc->add(CancelServerDataSyncEvent{id});
+        EXPECT_TRUE(spinUntil([&] { return run->finished()->isDone(); }, 60000));
+        EXPECT_TRUE(spinUntil([&] { return !bloc->syncRepository().isRunning(id); }, 5000));
+    }
+    // Waits for the loads a page started (its totals ask the server).
+    static void settle(const LibraryInfoController &page)
+    {
+        EXPECT_TRUE(spinUntil([&] { return !page.loading(); }, 60000)) << "the load never ends";
+    }
+    static void settle(QQuickItem *page)
+    {
+        for (const auto *controller : page->findChildren<LibraryInfoController *>())
+            settle(*controller);
     }
     QString add(std::optional<QString> nickname, const SupysonicPeer &server)
     {
@@ -295,12 +328,15 @@ TEST_F(LibraryPagesLive, ASectionChangeStopsPlaybackOnlyForTheCurrentLibrary)
         EXPECT_EQ(column(page.sections(), "title"),
             (QStringList{"All Sections", "Music", "All Sections"}));
         EXPECT_EQ(page.sectionIndex(), 0);
-        start(page.changeSection(1));
+        const auto change = start(page.changeSection(1));
         EXPECT_EQ(servers.server(c.id)->selectedSectionKey, QStringLiteral("1"));
         EXPECT_EQ(page.sectionIndex(), 1);
         EXPECT_EQ(stops, c.stopsAfter);
         dialogs->close(false);
         timers.fireAll();
+        EXPECT_TRUE(spinUntil([&] { return change->done; }, 5000));
+        settle(page);
+        endSync(c.id);
     }
 }
 
@@ -400,6 +436,7 @@ TEST_F(LibraryPagesLive, EveryLibraryPageLoadsWithoutWarnings)
         page->setSize(qml.window.size());
         qml.window.show();
         QTest::qWait(50);
+        settle(page);
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     }
 }
@@ -438,6 +475,7 @@ TEST_F(LibraryPagesLive, TheLibraryPagesSpeakEveryLanguage)
         ASSERT_TRUE(listButton && deleteRow);
         EXPECT_EQ(listButton->property("text").toString(), QString::fromUtf8(c.listTitle));
         EXPECT_EQ(deleteRow->property("title").toString(), QString::fromUtf8(c.deleteRow));
+        settle(page);
         qml.screenshot(QStringLiteral("library_page_") + QString::fromLatin1(c.file));
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     }
@@ -533,5 +571,6 @@ TEST_F(LibraryPagesLive, ThePagesLeadToTheListTheLoginPageAndTheServersLines)
     click("addLibraryButton");
     EXPECT_TRUE(login->showLogin());
     EXPECT_TRUE(login->addingServer()) << "opened to add a further server";
+    settle(page);
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }

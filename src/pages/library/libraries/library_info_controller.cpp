@@ -308,7 +308,7 @@ QCoro::Task<void> LibraryInfoController::load()
         co_return;
     std::shared_ptr<MusicService> service = c->service;
     const auto alive = m_alive;
-    m_loading = true;
+    ++m_loads;
     Q_EMIT changed();
     bool loggedIn = true;
     try {
@@ -330,7 +330,7 @@ QCoro::Task<void> LibraryInfoController::load()
     }
     if (!*alive)
         co_return;
-    m_loading = false;
+    --m_loads;
     Q_EMIT changed();
 }
 
@@ -369,18 +369,16 @@ void LibraryInfoController::setDirectMode(bool on)
     if (!host)
         return;
     const QString id = m_serverId;
-    QCoro::connect(
-        confirm(*host,
-            ConfirmDialog{DialogType::info, text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Tips")),
-                text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Need to sync data now?")),
-                text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Confirm")),
-                text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Cancel"))}),
-        this, [this, id](ConfirmOutcome outcome) {
-            if (!outcome.confirmed)
-                return;
-            if (ServerConfig *now = config(); now && now->id == id)
-                sendTask(StartServerDataSyncEvent{true, *now});
-        });
+    const ConfirmDialog prompt{DialogType::info, text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Tips")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Need to sync data now?")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Confirm")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Cancel"))};
+    QCoro::connect(confirm(*host, prompt), this, [this, id](ConfirmOutcome outcome) {
+        if (!outcome.confirmed)
+            return;
+        if (ServerConfig *now = config(); now && now->id == id)
+            sendTask(StartServerDataSyncEvent{true, *now});
+    });
 }
 
 QCoro::Task<void> LibraryInfoController::changeSection(int index)
@@ -407,11 +405,14 @@ QCoro::Task<void> LibraryInfoController::changeSection(int index)
     if (!host)
         co_return;
     const auto alive = m_alive;
-    const ConfirmOutcome outcome = co_await confirm(*host,
-        ConfirmDialog{DialogType::info, text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Tips")),
-            text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Do you want to return to the homepage?")),
-            text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Confirm")),
-            text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Cancel"))});
+    // The dialog and the task are named: g++ 12 destroys the temporaries of a co_await
+    // expression twice.
+    ConfirmDialog prompt{DialogType::info, text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Tips")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Do you want to return to the homepage?")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Confirm")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Cancel"))};
+    QCoro::Task<ConfirmOutcome> asking = confirm(*host, std::move(prompt));
+    const ConfirmOutcome outcome = co_await std::move(asking);
     if (outcome.confirmed && *alive)
         Q_EMIT homeRequested();
 }
@@ -485,7 +486,9 @@ QCoro::Task<bool> LibraryInfoController::deleteLibrary()
     if (wasCurrent)
         s->currentServerId
             = servers.empty() ? std::nullopt : std::optional<QString>(servers.front().id);
-    saveSettings();
+    // Not through the page: it may have gone while the work above was awaited.
+    if (s->onChanged)
+        s->onChanged();
     dismissLoading();
     if (!s->currentServer()) {
         if (libraryServices) {
@@ -513,12 +516,13 @@ QCoro::Task<void> LibraryInfoController::confirmAndDelete()
     if (!host)
         co_return;
     const auto alive = m_alive;
-    const ConfirmOutcome outcome = co_await confirm(*host,
-        ConfirmDialog{DialogType::warning, text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Warning")),
-            text(QT_TRANSLATE_NOOP(
-                "LibraryInfoPage", "Are you sure you want to Delete this Library?")),
-            text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Confirm")),
-            text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Cancel"))});
+    ConfirmDialog question{DialogType::warning,
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Warning")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Are you sure you want to Delete this Library?")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Confirm")),
+        text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Cancel"))};
+    QCoro::Task<ConfirmOutcome> asking = confirm(*host, std::move(question));
+    const ConfirmOutcome outcome = co_await std::move(asking);
     if (!outcome.confirmed || !*alive)
         co_return;
     co_await deleteLibrary();

@@ -67,7 +67,8 @@ public:
     bool directMode() const;
     bool syncRowShown() const;
     bool syncing() const;
-    bool loading() const { return m_loading; }
+    // While any load runs (a refresh and a section change can overlap).
+    bool loading() const { return m_loads > 0; }
     // key, title; the no-section choice first except on Plex.
     QVariantList sections() const;
     int sectionIndex() const;
@@ -110,7 +111,7 @@ private:
 
     QString m_serverId;
     MusicServerSettings *m_settings = nullptr;
-    bool m_loading = false;
+    int m_loads = 0;
     std::optional<qint64> m_songs;
     std::optional<qint64> m_albums;
     std::optional<qint64> m_artists;
