@@ -118,6 +118,15 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return run->finished()->isDone(); }, 60000));
         EXPECT_TRUE(spinUntil([&] { return !bloc->syncRepository().isRunning(id); }, 5000));
     }
+    // Syncs the current library and waits for the end.
+    bool syncAndWait()
+    {
+        bloc->add(StartServerDataSyncEvent{true, std::nullopt});
+        const QString id = *servers.currentServerId;
+        return spinUntil([&] { return bloc->syncRepository().isRunning(id); }, 5000)
+            && spinUntil([&] { return !bloc->syncRepository().isRunning(id); }, 60000);
+    }
+
     // Waits for the loads a page started (its totals ask the server).
     static void settle(const LibraryInfoController &page)
     {
@@ -220,14 +229,6 @@ protected:
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
-    bool syncAndWait()
-    {
-        bloc->add(StartServerDataSyncEvent{true, std::nullopt});
-        const QString id = *servers.currentServerId;
-        return spinUntil([&] { return bloc->syncRepository().isRunning(id); }, 5000)
-            && spinUntil([&] { return !bloc->syncRepository().isRunning(id); }, 60000);
-    }
-
     QString script;
     TempDir own;
 };
@@ -332,11 +333,54 @@ TEST_F(LibraryPagesLive, ASectionChangeStopsPlaybackOnlyForTheCurrentLibrary)
         EXPECT_EQ(servers.server(c.id)->selectedSectionKey, QStringLiteral("1"));
         EXPECT_EQ(page.sectionIndex(), 1);
         EXPECT_EQ(stops, c.stopsAfter);
+        // The current library's question comes once the store has answered.
+        EXPECT_TRUE(spinUntil([&] { return dialogs->isOpen() || change->done; }, 10000));
         dialogs->close(false);
         timers.fireAll();
         EXPECT_TRUE(spinUntil([&] { return change->done; }, 5000));
         settle(page);
         endSync(c.id);
+    }
+}
+
+TEST_F(LibraryPagesLive, ASectionChangeSyncsOnlyASectionTheStoreHoldsNothingOf)
+{
+    servers.server(first)->sections
+        = Json::parse(R"([{"key":"1","type":"music","title":"Music"}])");
+    struct Case
+    {
+        const char *what;
+        bool syncedBefore;
+        int choice; // 0: all sections, 1: "Music"
+        bool syncs;
+    };
+    const Case cases[] = {
+        {"nothing stored", false, 1, true},
+        {"the library stored", true, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.syncedBefore) {
+            servers.server(first)->selectedSectionKey.reset();
+            ASSERT_TRUE(syncAndWait());
+            ASSERT_GT(rowsOf(QStringLiteral("song"), first), 0);
+        }
+        LibraryInfoController page(first, &servers);
+        QObject context;
+        bool synced = false;
+        bloc->listen(&context, [&](const BackgroundTaskState &state) {
+            for (const BackgroundTask &task : fieldsOf(state).tasks)
+                synced = synced || task.type == BackgroundTaskType::loadingData;
+        });
+        const auto change = start(page.changeSection(c.choice));
+        // The question comes after the store was asked and any sync was started.
+        ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen() || change->done; }, 10000));
+        EXPECT_EQ(synced, c.syncs);
+        dialogs->close(false);
+        timers.fireAll();
+        EXPECT_TRUE(spinUntil([&] { return change->done; }, 5000));
+        settle(page);
+        endSync(first);
     }
 }
 
@@ -350,10 +394,17 @@ TEST_F(LibraryPagesLive, ABlankAliasRemovesIt)
         const char *title;
     } cases[]
         = {{"  Office  ", QStringLiteral("Office"), "Office"}, {"   ", std::nullopt, "Subsonic"}};
+    // The library's page under the alias page shows the new name when it is saved.
+    LibraryInfoController below(first, &servers);
+    int belowChanges = 0;
+    QObject::connect(&below, &LibraryInfoController::changed, [&] { ++belowChanges; });
     for (const auto &c : cases) {
+        belowChanges = 0;
         page.saveAlias(QString::fromUtf8(c.typed));
         EXPECT_EQ(servers.server(first)->nickname, c.stored);
         EXPECT_EQ(page.title(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(spinUntil([&] { return belowChanges > 0; })) << "the page below is stale";
+        EXPECT_EQ(below.title(), QString::fromUtf8(c.title));
     }
     EXPECT_EQ(page.nickname(), QStringLiteral("Not Set"));
 }
@@ -449,12 +500,13 @@ TEST_F(LibraryPagesLive, TheLibraryPagesSpeakEveryLanguage)
         const char *file;
         const char *listTitle;
         const char *deleteRow;
+        const char *inUse;
     };
     const Case cases[] = {
-        {"en", "en", "Library List", "Delete Library"},
-        {"zhCn", "zh", "资料库列表", "删除资料库"},
-        {"zhHant", "zh_Hant", "資料庫列表", "刪除資料庫"},
-        {"es", "es", "Lista de bibliotecas", "Eliminar biblioteca"},
+        {"en", "en", "Library List", "Delete Library", "Using"},
+        {"zhCn", "zh", "资料库列表", "删除资料库", "使用中"},
+        {"zhHant", "zh_Hant", "資料庫列表", "刪除資料庫", "使用中"},
+        {"es", "es", "Lista de bibliotecas", "Eliminar biblioteca", "En uso"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.setting);
@@ -478,6 +530,27 @@ TEST_F(LibraryPagesLive, TheLibraryPagesSpeakEveryLanguage)
         settle(page);
         qml.screenshot(QStringLiteral("library_page_") + QString::fromLatin1(c.file));
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+
+        QmlHarness listQml;
+        QQuickItem *list = listQml.showFilling(
+            QStringLiteral("qrc:/Tonvale/Pages/qml/library/LibraryListPage.qml"), {});
+        ASSERT_NE(list, nullptr) << listQml.warningText().toStdString();
+        listQml.window.resize(800, 600);
+        list->setSize(listQml.window.size());
+        listQml.window.show();
+        // The rows are the list's items, not its children.
+        const std::function<QQuickItem *(QQuickItem *)> usingLabel = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("usingLabel") && item->isVisible())
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = usingLabel(child))
+                    return found;
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        ASSERT_TRUE(spinUntil([&] { return usingLabel(list) != nullptr; }));
+        EXPECT_EQ(usingLabel(list)->property("text").toString(), QString::fromUtf8(c.inUse));
+        listQml.screenshot(QStringLiteral("library_list_") + QString::fromLatin1(c.file));
+        EXPECT_TRUE(listQml.warnings.isEmpty()) << listQml.warningText().toStdString();
     }
     installAppTranslation(QStringLiteral("en"));
 }

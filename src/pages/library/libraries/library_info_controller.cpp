@@ -8,8 +8,10 @@
 #include "service/model/results.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
+#include "service/settings/app_settings.h"
 #include "shell/sidebar/sidebar.h"
 #include "store/background/background_task_bloc.h"
+#include "store/music_service_ext.h"
 #include "store/tables/server_data.h"
 #include "views/dialog_host.h"
 #include "views/toast_host.h"
@@ -79,6 +81,9 @@ LibraryInfoController::LibraryInfoController(
     , m_settings(settings)
 {
     watchTasks();
+    if (AppEventBus *bus = CurrentInstance<AppEventBus>::find())
+        m_saved = bus->on<MusicServerSettingsSavedEvent>(
+            this, [this](const MusicServerSettingsSavedEvent &) { Q_EMIT changed(); });
 }
 
 LibraryInfoController::~LibraryInfoController()
@@ -399,12 +404,31 @@ QCoro::Task<void> LibraryInfoController::changeSection(int index)
         co_return;
     if (LibraryServices *s = services(); s && s->stopPlayback)
         s->stopPlayback();
-    if (!c->directMode)
-        sendTask(StartServerDataSyncEvent{true, *c});
+    const auto alive = m_alive;
+    if (!c->directMode && c->service) {
+        // Only a section the store holds nothing of is synced: an earlier visit filled it.
+        MusicServerSettings *s = settings();
+        const QString id = m_serverId;
+        QList<ListFilter> filters{ListFilter{FilterType::serverId, id}};
+        if (c->selectedSectionKey)
+            filters << ListFilter{FilterType::sectionId, *c->selectedSectionKey};
+        bool empty = true;
+        try {
+            QCoro::Task<PagedResult<SongRecord>> stored
+                = MusicServiceExt::songs(c->service, 1, filters);
+            empty = (co_await std::move(stored)).items.isEmpty();
+        } catch (...) {
+            logError(
+                kTag, QStringLiteral("读取分区歌曲失败：") + errorText(std::current_exception()));
+        }
+        // Read again: the list of servers may have changed meanwhile.
+        ServerConfig *now = s ? s->server(id) : nullptr;
+        if (empty && now && s->currentServerId == id)
+            sendTask(StartServerDataSyncEvent{true, *now});
+    }
     DialogHost *host = CurrentInstance<DialogHost>::find();
     if (!host)
         co_return;
-    const auto alive = m_alive;
     // The dialog and the task are named: g++ 12 destroys the temporaries of a co_await
     // expression twice.
     ConfirmDialog prompt{DialogType::info, text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Tips")),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/event_bus/app_event_bus.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
@@ -117,5 +119,7 @@ private:
     std::optional<qint64> m_artists;
     std::optional<qint64> m_playlists;
     QMetaObject::Connection m_tasks;
+    // Another page (the alias or password page, the list) saved the servers.
+    EventSubscription m_saved;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
