@@ -10,6 +10,7 @@
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
 #include "lyrics/lyric_sources.h"
+#include "pages/library/libraries/library_services.h"
 #include "pages/login/login_services.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mobile_data_prompt.h"
@@ -136,6 +137,15 @@ void Application::createRootView()
             m_appBloc->add(RestartAppEvent{true, true, oldServerId});
     };
     m_loginServicesSlot.emplace(*m_loginServices);
+    m_libraryServices = std::make_unique<LibraryServices>();
+    m_libraryServices->backgroundTasks = [this] { return m_backgroundTaskBloc.get(); };
+    m_libraryServices->stopPlayback = m_loginServices->stopPlayback;
+    m_libraryServices->restartApp = m_loginServices->restartApp;
+    m_libraryServices->showLogin = [this] {
+        if (m_loginSwitch)
+            m_loginSwitch->setShowLogin(true);
+    };
+    m_libraryServicesSlot.emplace(*m_libraryServices);
     m_dialogHost = std::make_unique<DialogHost>(nullptr);
     m_dialogHostSlot.emplace(*m_dialogHost);
     m_toastHost = std::make_unique<ToastHost>(nullptr);

@@ -43,6 +43,7 @@ class DialogHost;
 class Router;
 class LoginPageSwitch;
 struct LoginServices;
+struct LibraryServices;
 class Theme;
 class ToastHost;
 class QQuickWindow;
@@ -192,6 +193,8 @@ private:
     std::optional<CurrentInstance<LoginPageSwitch>> m_loginSwitchSlot;
     std::unique_ptr<LoginServices> m_loginServices;
     std::optional<CurrentInstance<LoginServices>> m_loginServicesSlot;
+    std::unique_ptr<LibraryServices> m_libraryServices;
+    std::optional<CurrentInstance<LibraryServices>> m_libraryServicesSlot;
     std::unique_ptr<DialogHost> m_dialogHost;
     std::optional<CurrentInstance<DialogHost>> m_dialogHostSlot;
     std::unique_ptr<ToastHost> m_toastHost;

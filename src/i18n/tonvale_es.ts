@@ -705,6 +705,186 @@
     </message>
 </context>
 <context>
+    <name>LibraryAliasPage</name>
+    <message>
+        <source>Alias</source>
+        <translation>Alias</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryInfoPage</name>
+    <message>
+        <source>Library List</source>
+        <translation>Lista de bibliotecas</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Agregar</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>Canciones</translation>
+    </message>
+    <message>
+        <source>Use This Library</source>
+        <translation>Usar esta biblioteca</translation>
+    </message>
+    <message>
+        <source>User Settings</source>
+        <translation>Configuración de usuario</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Library Management</source>
+        <translation>Gestión de biblioteca</translation>
+    </message>
+    <message>
+        <source>Cancel Sync</source>
+        <translation>Cancelar sincronización</translation>
+    </message>
+    <message>
+        <source>Sync Now</source>
+        <translation>Sincronizar ahora</translation>
+    </message>
+    <message>
+        <source>Direct Mode</source>
+        <translation>Modo directo</translation>
+    </message>
+    <message>
+        <source>Current Section</source>
+        <translation>Sección actual</translation>
+    </message>
+    <message>
+        <source>Alias</source>
+        <translation>Alias</translation>
+    </message>
+    <message>
+        <source>Server URLs</source>
+        <translation>Servidores</translation>
+    </message>
+    <message>
+        <source>Delete Library</source>
+        <translation>Eliminar biblioteca</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Biblioteca</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Not Set</source>
+        <translation>No configurado</translation>
+    </message>
+    <message>
+        <source>All Sections</source>
+        <translation>Todas las secciones</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Consejos</translation>
+    </message>
+    <message>
+        <source>Need to sync data now?</source>
+        <translation>¿Sincronizar datos ahora?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Do you want to return to the homepage?</source>
+        <translation>¿Volver al inicio?</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>No se pudo eliminar</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to Delete this Library?</source>
+        <translation>¿Eliminar biblioteca?</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>Guardado</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Contraseña incorrecta</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Álbumes</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>Artistas</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Listas de reproducción</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryListPage</name>
+    <message>
+        <source>Library List</source>
+        <translation>Lista de bibliotecas</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Agregar</translation>
+    </message>
+    <message>
+        <source>Using</source>
+        <translation>En uso</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPasswordPage</name>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Nueva contraseña</translation>
+    </message>
+    <message>
+        <source>Change the login password saved by the application</source>
+        <translation>Cambiar contraseña guardada</translation>
+    </message>
+</context>
+<context>
     <name>LoadMoreFooter</name>
     <message>
         <source>No more data</source>

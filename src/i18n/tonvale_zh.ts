@@ -702,6 +702,186 @@
     </message>
 </context>
 <context>
+    <name>LibraryAliasPage</name>
+    <message>
+        <source>Alias</source>
+        <translation>别名</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryInfoPage</name>
+    <message>
+        <source>Library List</source>
+        <translation>资料库列表</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Use This Library</source>
+        <translation>使用此资料库</translation>
+    </message>
+    <message>
+        <source>User Settings</source>
+        <translation>用户设置</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Library Management</source>
+        <translation>资料库管理</translation>
+    </message>
+    <message>
+        <source>Cancel Sync</source>
+        <translation>取消同步</translation>
+    </message>
+    <message>
+        <source>Sync Now</source>
+        <translation>立即同步</translation>
+    </message>
+    <message>
+        <source>Direct Mode</source>
+        <translation>直连模式</translation>
+    </message>
+    <message>
+        <source>Current Section</source>
+        <translation>当前分区</translation>
+    </message>
+    <message>
+        <source>Alias</source>
+        <translation>别名</translation>
+    </message>
+    <message>
+        <source>Server URLs</source>
+        <translation>连接线路</translation>
+    </message>
+    <message>
+        <source>Delete Library</source>
+        <translation>删除资料库</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>资料库</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Not Set</source>
+        <translation>未设置</translation>
+    </message>
+    <message>
+        <source>All Sections</source>
+        <translation>全部分区</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Need to sync data now?</source>
+        <translation>是否需要立即同步数据？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Do you want to return to the homepage?</source>
+        <translation>是否返回首页？</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>删除失败</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to Delete this Library?</source>
+        <translation>确定要删除此资料库吗？</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>密码错误</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌单</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryListPage</name>
+    <message>
+        <source>Library List</source>
+        <translation>资料库列表</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Using</source>
+        <translation>使用中</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPasswordPage</name>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>Change the login password saved by the application</source>
+        <translation>调整应用保存的登录密码</translation>
+    </message>
+</context>
+<context>
     <name>LoadMoreFooter</name>
     <message>
         <source>No more data</source>

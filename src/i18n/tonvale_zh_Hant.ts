@@ -702,6 +702,186 @@
     </message>
 </context>
 <context>
+    <name>LibraryAliasPage</name>
+    <message>
+        <source>Alias</source>
+        <translation>別名</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryInfoPage</name>
+    <message>
+        <source>Library List</source>
+        <translation>資料庫列表</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Use This Library</source>
+        <translation>使用此資料庫</translation>
+    </message>
+    <message>
+        <source>User Settings</source>
+        <translation>用戶設置</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用戶名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>Library Management</source>
+        <translation>資料庫管理</translation>
+    </message>
+    <message>
+        <source>Cancel Sync</source>
+        <translation>取消同步</translation>
+    </message>
+    <message>
+        <source>Sync Now</source>
+        <translation>立即同步</translation>
+    </message>
+    <message>
+        <source>Direct Mode</source>
+        <translation>直連模式</translation>
+    </message>
+    <message>
+        <source>Current Section</source>
+        <translation>當前分區</translation>
+    </message>
+    <message>
+        <source>Alias</source>
+        <translation>別名</translation>
+    </message>
+    <message>
+        <source>Server URLs</source>
+        <translation>連接線路</translation>
+    </message>
+    <message>
+        <source>Delete Library</source>
+        <translation>刪除資料庫</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>資料庫</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Not Set</source>
+        <translation>未設置</translation>
+    </message>
+    <message>
+        <source>All Sections</source>
+        <translation>全部分區</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Need to sync data now?</source>
+        <translation>是否需要立即同步數據？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Do you want to return to the homepage?</source>
+        <translation>是否返回首頁？</translation>
+    </message>
+    <message>
+        <source>Delete failed</source>
+        <translation>刪除失敗</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to Delete this Library?</source>
+        <translation>確定要刪除此資料庫嗎？</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>密碼錯誤</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌單</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryListPage</name>
+    <message>
+        <source>Library List</source>
+        <translation>資料庫列表</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Using</source>
+        <translation>使用中</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPasswordPage</name>
+    <message>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密碼</translation>
+    </message>
+    <message>
+        <source>Change the login password saved by the application</source>
+        <translation>調整應用保存的登錄密碼</translation>
+    </message>
+</context>
+<context>
     <name>LoadMoreFooter</name>
     <message>
         <source>No more data</source>

@@ -92,6 +92,14 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("UiTestPage");
         else if (def.name == QLatin1String("libraryHostSettings"))
             def.page = QStringLiteral("settings/ConnectionLinesPage");
+        else if (def.name == QLatin1String("libraryListSettings"))
+            def.page = QStringLiteral("library/LibraryListPage");
+        else if (def.name == QLatin1String("librarySettings"))
+            def.page = QStringLiteral("library/LibraryInfoPage");
+        else if (def.name == QLatin1String("libraryNicknameSettings"))
+            def.page = QStringLiteral("library/LibraryAliasPage");
+        else if (def.name == QLatin1String("libraryPasswordSettings"))
+            def.page = QStringLiteral("library/LibraryPasswordPage");
         else if (def.name == QLatin1String("LibraryHostEditSettings"))
             def.page = QStringLiteral("settings/ConnectionEditPage");
         else if (def.path == QLatin1String("/downloads"))

@@ -69,10 +69,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/qrcode/services"),
     QStringLiteral("/qrcode/scanners"),
     QStringLiteral("/data_transfer"),
-    QStringLiteral("/settings/libraries"),
-    QStringLiteral("/settings/libraries/:id"),
-    QStringLiteral("/settings/libraries/:id/password"),
-    QStringLiteral("/settings/libraries/:id/nickname"),
     QStringLiteral("/settings/theme"),
     QStringLiteral("/settings/network"),
     QStringLiteral("/settings/feedback"),
@@ -148,6 +144,8 @@ struct PageCheck
     QString location; // empty: the route's pattern with its parameters filled in
     std::function<QVariant(Application &)> extra; // the extra object a caller hands over
     QStringList shows; // object names the page must show
+    // A ":id" route opened for the library in use, not for a plain value.
+    bool currentLibrary = false;
 };
 
 std::map<QString, PageCheck> pageChecks()
@@ -166,6 +164,16 @@ std::map<QString, PageCheck> pageChecks()
     checks[QStringLiteral("/settings/host/edit")] = {QStringLiteral("/settings/host/edit"), lines,
         {QStringLiteral("connectionEditPage"), QStringLiteral("lineUrlField")}};
     checks[QStringLiteral("/settings/helps/hotkeys")] = {{}, {}, {QStringLiteral("hotkeysPage")}};
+    checks[QStringLiteral("/settings/libraries")]
+        = {{}, {}, {QStringLiteral("libraryListPage"), QStringLiteral("usingLabel")}};
+    checks[QStringLiteral("/settings/libraries/:id")] = {{}, {},
+        {QStringLiteral("libraryInfoPage"), QStringLiteral("songsRow"),
+            QStringLiteral("deleteLibraryRow")},
+        true};
+    checks[QStringLiteral("/settings/libraries/:id/nickname")]
+        = {{}, {}, {QStringLiteral("libraryAliasPage"), QStringLiteral("aliasField")}, true};
+    checks[QStringLiteral("/settings/libraries/:id/password")]
+        = {{}, {}, {QStringLiteral("libraryPasswordPage"), QStringLiteral("passwordField")}, true};
     checks[QStringLiteral("/url_viewer")]
         = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {},
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
@@ -176,12 +184,15 @@ std::map<QString, PageCheck> pageChecks()
     return checks;
 }
 
-// The location of a route: parameters filled in with plain values.
-QString locationOf(const RouteDefinition &route)
+// The location of a route: parameters filled in with plain values, ":id" with `library` when
+// one is given.
+QString locationOf(const RouteDefinition &route, const QString &library = {})
 {
     QStringList parts;
     for (const QString &segment : route.path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        parts << (segment.startsWith(QLatin1Char(':')) ? QStringLiteral("walk") : segment);
+        parts << (segment == QLatin1String(":id") && !library.isEmpty() ? library
+                : segment.startsWith(QLatin1Char(':'))                  ? QStringLiteral("walk")
+                                                                        : segment);
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
@@ -631,7 +642,11 @@ void walkTheApp(const QString &language)
             const auto check = checks.find(route.path);
             const PageCheck none;
             const PageCheck &page = check == checks.end() ? none : check->second;
-            const QString location = page.location.isEmpty() ? locationOf(route) : page.location;
+            const QString library = page.currentLibrary
+                ? app.settings().musicServer.currentServerId.value_or(QString())
+                : QString();
+            const QString location
+                = page.location.isEmpty() ? locationOf(route, library) : page.location;
             const QVariant extra = page.extra ? page.extra(app) : QVariant();
             if (!router.push(location, extra)) {
                 walk.findings
@@ -681,6 +696,78 @@ void walkTheApp(const QString &language)
         }
 
         std::cout << "[walk] sidebar done after " << took.elapsed() << " ms" << std::endl;
+        // The library as a user reaches it: the sidebar's gear opens the library's page (its
+        // totals load), "Library List" the list with the library in use marked, "Add" the login
+        // page to add a further server (cancelled), the list's row the library's page again,
+        // then its alias and password pages and the delete question (dismissed).
+        const auto onPage = [&](const char *name, const QString &step) {
+            const bool shown
+                = spinUntil([&] { return walk.find(QString::fromLatin1(name)) != nullptr; }, 5000);
+            if (!shown)
+                walk.findings
+                    << QStringLiteral("%1 does not show %2").arg(step, QString::fromLatin1(name));
+            walk.settle();
+            walk.checkTexts(step);
+            walk.shoot(QStringLiteral("library-") + step);
+            return shown;
+        };
+        const auto back = [&] {
+            router.pop();
+            walk.settle();
+        };
+        router.go(QStringLiteral("/"));
+        walk.settle();
+        if (!walk.click(QStringLiteral("librarySettingsButton")))
+            walk.findings << QStringLiteral("the sidebar shows no library settings button");
+        if (onPage("libraryInfoPage", QStringLiteral("page"))) {
+            // The server's figure (supysonic counts its running scan: 0 while idle).
+            QQuickItem *songs = walk.find(QStringLiteral("songsRow"));
+            const auto songTotal = [&] {
+                bool number = false;
+                if (songs)
+                    songs->property("value").toString().toLongLong(&number);
+                return number;
+            };
+            if (!spinUntil(songTotal, 10000))
+                walk.findings << QStringLiteral("the library page shows no song total");
+            walk.shoot(QStringLiteral("library-page-totals"));
+            walk.click(QStringLiteral("libraryListButton"));
+            if (onPage("libraryListPage", QStringLiteral("list"))) {
+                if (!walk.find(QStringLiteral("usingLabel")))
+                    walk.findings << QStringLiteral("the library list marks no library in use");
+                walk.click(QStringLiteral("addLibraryButton"));
+                const bool adding = spinUntil([&] { return app.loginSwitch()->showLogin(); });
+                if (!adding)
+                    walk.findings << QStringLiteral("Add on the library list shows no login page");
+                if (onPage("loginCancelButton", QStringLiteral("add")))
+                    walk.click(QStringLiteral("loginCancelButton"));
+                if (!spinUntil([&] { return !app.loginSwitch()->showLogin(); }))
+                    walk.findings << QStringLiteral("Cancel leaves the login page up");
+                walk.settle();
+                QQuickItem *rows = walk.find(QStringLiteral("libraryRows"));
+                QQuickItem *row = nullptr;
+                walk.visit(rows, [&](QQuickItem *item) {
+                    if (!row && item->metaObject()->indexOfSignal("clicked()") >= 0
+                        && walk.find(item))
+                        row = item;
+                });
+                walk.click(row);
+                onPage("libraryInfoPage", QStringLiteral("from-list"));
+            }
+            for (const auto &[rowName, pageName] : {std::pair{"aliasRow", "libraryAliasPage"},
+                     std::pair{"passwordRow", "libraryPasswordPage"}}) {
+                walk.click(QString::fromLatin1(rowName));
+                onPage(pageName, QString::fromLatin1(rowName));
+                back();
+            }
+            // The question shows and is dismissed by the walk: nothing is deleted.
+            if (!walk.click(QStringLiteral("deleteLibraryRow")))
+                walk.findings << QStringLiteral("the library page shows no Delete Library");
+            walk.settle();
+            if (!app.settings().musicServer.currentServer())
+                walk.findings << QStringLiteral("the delete question deleted the library");
+        }
+        backHome();
         // The songs of the library, as the sidebar opens them.
         const QString songsRow = QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::songs));
         const auto openSongs = [&] {
