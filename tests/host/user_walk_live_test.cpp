@@ -63,9 +63,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/lyrics/search"),
     QStringLiteral("/artists"),
     QStringLiteral("/albumArtists"),
-    QStringLiteral("/genres"),
-    QStringLiteral("/radio"),
-    QStringLiteral("/genres/detail"),
     QStringLiteral("/qrcode/services"),
     QStringLiteral("/qrcode/scanners"),
     QStringLiteral("/data_transfer"),
@@ -171,7 +168,15 @@ std::map<QString, PageCheck> pageChecks()
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
     // Pages whose callers hand over an object: a plain one stands in until the page lands.
     const auto some = [](Application &) { return QVariant(QVariantMap{}); };
-    for (const char *path : {"/genres/detail", "/artist_info", "/duplicate_detail"})
+    checks[QStringLiteral("/genres")] = {{}, {}, {QStringLiteral("genresPage")}};
+    checks[QStringLiteral("/radio")] = {{}, {}, {QStringLiteral("radioPage")}};
+    checks[QStringLiteral("/genres/detail")] = {{},
+        [](Application &) {
+            return QVariant(QVariantMap{{QStringLiteral("itemId"), QStringLiteral("Rock")},
+                {QStringLiteral("title"), QStringLiteral("Rock")}});
+        },
+        {QStringLiteral("genreDetailPage")}};
+    for (const char *path : {"/artist_info", "/duplicate_detail"})
         checks[QString::fromLatin1(path)] = {{}, some, {}};
     return checks;
 }

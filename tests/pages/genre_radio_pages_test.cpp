@@ -1,0 +1,207 @@
+// The rules of the genres and radio pages: the tile columns and gradients, where a genre
+// opens on each server kind, the once-only genre tip of Jellyfin and Emby servers, and which
+// station addresses may leave for the player or the browser.
+#include "core/bloc/user_tips_bloc.h"
+#include "pages/library/genres/genre_partition_tip.h"
+#include "pages/library/genres/genres_page_controller.h"
+#include "pages/library/radio/radio_page_controller.h"
+#include "service/settings/app_settings.h"
+#include "shell/router.h"
+#include "support/coro.h"
+#include "support/song_library_fixture.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QCoro::Task<QList<Genre>> twoGenres(std::shared_ptr<MusicService>)
+{
+    co_return QList<Genre>{Genre(MusicServerType::subsonic, QStringLiteral("srv"),
+                               QStringLiteral("g1"), QStringLiteral("Rock")),
+        Genre(MusicServerType::subsonic, QStringLiteral("srv"), QStringLiteral("g2"), QString())};
+}
+
+QCoro::Task<QList<Genre>> failingGenres(std::shared_ptr<MusicService>)
+{
+    throw std::runtime_error("server down");
+    co_return QList<Genre>{};
+}
+
+} // namespace
+
+TEST(GenresPageRules, ColumnsOf160AndGradientsInTheThemesRange)
+{
+    EXPECT_EQ(GenresPageController::columnsFor(480), 3);
+    EXPECT_EQ(GenresPageController::columnsFor(479), 2);
+    EXPECT_EQ(GenresPageController::columnsFor(159), 0);
+    for (const bool dark : {true, false}) {
+        const int low = dark ? 0 : 120;
+        QRandomGenerator random(7);
+        for (int i = 0; i < 200; ++i) {
+            const GenresPageController::Gradient g
+                = GenresPageController::genreGradient(dark, random);
+            for (const int channel : {g.first.red(), g.first.green(), g.first.blue()}) {
+                EXPECT_GE(channel, low);
+                EXPECT_LE(channel, low + 99);
+            }
+            EXPECT_EQ(g.first.alpha(), 255);
+            const double l = g.first.lightnessF();
+            EXPECT_NEAR(g.second.lightnessF(), l > 0.5 ? l - 0.2 : l + 0.2, 0.01);
+        }
+    }
+}
+
+TEST(GenresPageRules, AGenreOpensAlbumsOnJellyfinAndPlexAndItsPageElsewhere)
+{
+    const struct
+    {
+        MusicServerType kind;
+        const char *route;
+    } cases[] = {
+        {MusicServerType::jellyfin, "albums"},
+        {MusicServerType::plex, "albums"},
+        {MusicServerType::emby, "genresDetail"},
+        {MusicServerType::navidrome, "genresDetail"},
+        {MusicServerType::subsonic, "genresDetail"},
+        {MusicServerType::audioStation, "genresDetail"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        SongLibraryFixture library(c.kind);
+        Router router(nullptr);
+        CurrentInstance<Router> slot(router);
+        GenresPageController page;
+        page.setGenreLoader(twoGenres);
+        wait(page.loadNow());
+        ASSERT_EQ(page.count(), 2);
+        // An empty title shows the one literal of every language and still opens by its id.
+        EXPECT_EQ(
+            page.data(page.index(1), GenresPageController::TitleRole).toString(), u"Unknown Genre");
+        page.openGenre(1);
+        ASSERT_EQ(router.stack().size(), 2);
+        const RouteSettings &top = router.stack().last();
+        EXPECT_EQ(top.name, QString::fromLatin1(c.route));
+        const QVariant genre = top.arguments.value(
+            top.name == u"albums" ? QStringLiteral("genre") : QStringLiteral("extra"));
+        EXPECT_EQ(genre.toMap().value(QStringLiteral("itemId")).toString(), u"g2");
+    }
+}
+
+TEST(GenresPageRules, AFailedLoadEndsTheBusyStateWithTheError)
+{
+    SongLibraryFixture library(MusicServerType::navidrome);
+    GenresPageController page;
+    page.setGenreLoader(failingGenres);
+    wait(page.loadNow());
+    EXPECT_FALSE(page.loading());
+    EXPECT_EQ(page.statusValue(), int(PagedListStatus::error));
+    EXPECT_EQ(page.count(), 0);
+}
+
+TEST(GenrePartitionTipTest, ShownOnJellyfinAndEmbyUntilAnswered)
+{
+    const struct
+    {
+        MusicServerType kind;
+        bool shown;
+    } kinds[] = {
+        {MusicServerType::emby, true},
+        {MusicServerType::jellyfin, true},
+        {MusicServerType::plex, false},
+        {MusicServerType::navidrome, false},
+    };
+    for (const auto &k : kinds) {
+        for (const bool toSettings : {false, true}) {
+            SCOPED_TRACE(std::string(enumName(k.kind).toStdString())
+                + (toSettings ? " settings" : " got it"));
+            SongLibraryFixture library(k.kind);
+            Router router(nullptr);
+            CurrentInstance<Router> slot(router);
+            UserTipsBloc tips;
+            GenrePartitionTip tip(tips);
+            tips.add(EnterGenreUserTipsEvent{});
+            const bool shown = QTest::qWaitFor(
+                [&] { return library.dialogs->hasContent(); }, k.shown ? 3000 : 200);
+            ASSERT_EQ(shown, k.shown);
+            ASSERT_EQ(library.dialogs->hasContent(), k.shown);
+            if (!k.shown)
+                continue;
+            EXPECT_EQ(
+                library.dialogs->content()->properties.value(QStringLiteral("title")).toString(),
+                u"Tips");
+            // A dismissal is no answer: nothing is stored.
+            library.dialogs->close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !tip.showing(); }, 3000));
+            EXPECT_TRUE(library.parts.settings().player.userTipsFlags.isEmpty());
+            library.timers.fireAll();
+            // A new queue, then the genres page again: asked once more, now answered.
+            tips.add(PlayQueueUserTipsEvent{});
+            tips.add(EnterGenreUserTipsEvent{});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return library.dialogs->hasContent(); }, 3000));
+            library.dialogs->close(toSettings);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !tip.showing(); }, 3000));
+            EXPECT_EQ(library.parts.settings().player.userTipsFlags,
+                QStringList{QStringLiteral("genre_partition_user_tips_flag")});
+            EXPECT_EQ(router.stack().last().name, toSettings ? u"librarySettings" : u"/");
+            if (toSettings) {
+                EXPECT_EQ(
+                    router.stack().last().arguments.value(QStringLiteral("id")).toString(), u"srv");
+            }
+            library.timers.fireAll();
+            // Answered: never again.
+            tips.add(PlayQueueUserTipsEvent{});
+            tips.add(EnterGenreUserTipsEvent{});
+            QTest::qWait(50);
+            EXPECT_FALSE(library.dialogs->hasContent());
+        }
+    }
+}
+
+TEST(RadioPageRules, OnlyWebAddressesArePlayedOrOpened)
+{
+    const struct
+    {
+        const char *address;
+        bool web;
+    } cases[] = {
+        {"http://radio.example/stream", true},
+        {"https://radio.example:8443/live.aac?x=1", true},
+        {"  HTTP://radio.example/ ", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"smb://nas/share/a.mp3", false},
+        {"dvd://1", false},
+        {"av://lavfi:sine", false},
+        {"/home/user/a.mp3", false},
+        {"http://", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(RadioPageController::isWebAddress(QString::fromUtf8(c.address)), c.web);
+    }
+}
+
+TEST(RadioPageRules, AStationIsALiveSongWithAKeyOfItsOwn)
+{
+    RadioStation station;
+    station.setOrigin(MusicServerType::subsonic, QStringLiteral("srv"));
+    station.id = QStringLiteral("42");
+    station.name = QStringLiteral("Jazz FM");
+    station.streamUrl = QStringLiteral("http://radio.example/jazz");
+    const SongRecord song = RadioPageController::stationToSong(station);
+    EXPECT_EQ(song.id, u"42");
+    EXPECT_EQ(song.title, u"Jazz FM");
+    EXPECT_EQ(song.type, u"live-radio");
+    EXPECT_EQ(song.directUrl, station.streamUrl);
+    EXPECT_TRUE(song.album.isEmpty());
+    EXPECT_TRUE(song.artists.isEmpty());
+    // A song of id 42 on the same server has another row key.
+    Song same;
+    same.setOrigin(MusicServerType::subsonic, QStringLiteral("srv"));
+    same.id = QStringLiteral("42");
+    EXPECT_NE(song._id, SongRecord(same)._id);
+    EXPECT_EQ(queryPair(RadioPageController::radioPageInfo()), u"radio");
+}
