@@ -176,6 +176,8 @@ protected:
         playService.emplace(manager.get(), nullptr);
         playServiceSlot.emplace(*playService);
     }
+    // Called once a second has played: the start's fade-in is over by then, so none of the
+    // player's work outlives it.
     void stopPlayer()
     {
         if (!manager)
@@ -279,7 +281,7 @@ TEST_F(GenreRadioLive, AGenresSongsComeFromTheServerAndPlay)
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->id, u"genre=Rock");
     EXPECT_EQ(queue->items.size(), 2);
-    ASSERT_TRUE(settleGenreRadio([&] { return manager->position().value_or(0ms) > 0ms; }));
+    ASSERT_TRUE(settleGenreRadio([&] { return manager->position().value_or(0ms) >= 1000ms; }));
     EXPECT_EQ(manager->currentItem()->itemId, page.songList()->song(1).id);
 
     // A genre the server does not know is an empty list, not the songs of the library.
@@ -369,7 +371,7 @@ TEST_F(GenreRadioLive, StationsPlayFromTheirStreamAndOnlyWebAddressesGoOut)
     ASSERT_TRUE(manager->currentItem());
     EXPECT_EQ(manager->currentItem()->directUrl, live);
     EXPECT_EQ(manager->currentItem()->title, u"GR Live");
-    ASSERT_TRUE(settleGenreRadio([&] { return manager->position().value_or(0ms) > 0ms; }));
+    ASSERT_TRUE(settleGenreRadio([&] { return manager->position().value_or(0ms) >= 1000ms; }));
     ASSERT_FALSE(stream.requests().isEmpty());
     EXPECT_EQ(stream.requests().first().path, u"/live.mp3");
 

@@ -205,3 +205,50 @@ TEST(RadioPageRules, AStationIsALiveSongWithAKeyOfItsOwn)
     EXPECT_NE(song._id, SongRecord(same)._id);
     EXPECT_EQ(queryPair(RadioPageController::radioPageInfo()), u"radio");
 }
+
+TEST(RadioPageRules, PagesOf200UntilTheTotalAndASearchStartsOver)
+{
+    SongLibraryFixture library(MusicServerType::navidrome);
+    struct Asked
+    {
+        std::optional<QString> keyword;
+        qint64 page;
+    };
+    QList<Asked> asked;
+    RadioPageController page;
+    page.setPageLoader([&asked](std::shared_ptr<MusicService>, std::optional<QString> keyword,
+                           qint64 number, qint64 size) -> QCoro::Task<PagedResult<RadioStation>> {
+        asked << Asked{keyword, number};
+        // 450 stations, or the 3 whose name holds the keyword.
+        const qint64 total = keyword ? 3 : 450;
+        PagedResult<RadioStation> result{{}, total, number, size};
+        for (qint64 i = (number - 1) * size; i < std::min(total, number * size); ++i) {
+            RadioStation s;
+            s.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+            s.id = QString::number(i);
+            s.name = QStringLiteral("Station %1").arg(i);
+            s.streamUrl = QStringLiteral("http://radio.example/%1").arg(i);
+            result.items << s;
+        }
+        co_return result;
+    });
+    EXPECT_TRUE(page.searchAvailable());
+    for (int load = 0; load < 3; ++load)
+        ASSERT_TRUE(wait(page.loadPage()));
+    EXPECT_EQ(page.count(), 450);
+    EXPECT_FALSE(page.hasMore());
+    EXPECT_EQ(page.statusValue(), int(PagedListStatus::noMoreLoad));
+    EXPECT_FALSE(wait(page.loadPage())) << "nothing more to load";
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.at(2).page, 3);
+
+    // A name, then the cleared field: page 1 again each time.
+    page.search(QStringLiteral("Jazz"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.loading() && page.count() == 3; }, 3000));
+    EXPECT_EQ(asked.last().keyword, QStringLiteral("Jazz"));
+    EXPECT_EQ(asked.last().page, 1);
+    page.search(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.loading() && page.count() == 200; }, 3000));
+    EXPECT_FALSE(asked.last().keyword.has_value());
+    EXPECT_TRUE(page.hasMore());
+}

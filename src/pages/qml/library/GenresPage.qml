@@ -37,7 +37,7 @@ PageFrame {
         cellHeight: 80
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: Item {
+        delegate: ItemDelegate {
             id: cell
             required property int index
             required property string title
@@ -46,15 +46,17 @@ PageFrame {
             objectName: "genreTile"
             width: grid.cellWidth
             height: grid.cellHeight
+            padding: 4
+            hoverEnabled: true
+            onClicked: controller.openGenre(cell.index)
+            background: null
 
-            Rectangle {
+            contentItem: Rectangle {
                 id: card
-                anchors.fill: parent
-                anchors.margins: 4
                 radius: 4
                 clip: true
                 color: cell.firstColor
-                border.width: tapArea.containsMouse ? 2 : 0
+                border.width: cell.hovered || cell.visualFocus ? 2 : 0
                 border.color: Theme.primary
                 // A vertical gradient turned onto the diagonal: its ends meet the corners.
                 Rectangle {
@@ -80,13 +82,6 @@ PageFrame {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-            }
-            MouseArea {
-                id: tapArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: controller.openGenre(cell.index)
             }
         }
 

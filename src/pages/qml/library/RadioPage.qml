@@ -70,6 +70,7 @@ PageFrame {
             height: 60
             menuBuilder: function () { return controller.stationMenu(region.index); }
             ItemDelegate {
+                objectName: "stationButton"
                 width: region.width
                 height: region.height
                 leftPadding: 16
