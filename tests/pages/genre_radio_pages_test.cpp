@@ -2,6 +2,7 @@
 // opens on each server kind, the once-only genre tip of Jellyfin and Emby servers, and which
 // station addresses may leave for the player or the browser.
 #include "core/bloc/user_tips_bloc.h"
+#include "pages/library/genres/genre_detail_controller.h"
 #include "pages/library/genres/genre_partition_tip.h"
 #include "pages/library/genres/genres_page_controller.h"
 #include "pages/library/radio/radio_page_controller.h"
@@ -251,4 +252,69 @@ TEST(RadioPageRules, PagesOf200UntilTheTotalAndASearchStartsOver)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.loading() && page.count() == 200; }, 3000));
     EXPECT_FALSE(asked.last().keyword.has_value());
     EXPECT_TRUE(page.hasMore());
+}
+
+TEST(GenreDetailRules, ItsRowsOpenTheirPagesAndEndMultiSelectFirst)
+{
+    SongLibraryFixture library(MusicServerType::navidrome);
+    Router router(nullptr);
+    CurrentInstance<Router> slot(router);
+    GenreDetailController page;
+    page.setArtistLoader(
+        [](std::shared_ptr<MusicService>, QString genreId) -> QCoro::Task<QList<ArtistRecord>> {
+            Artist a;
+            a.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+            a.itemId = QStringLiteral("ar-") + genreId;
+            a.name = QStringLiteral("Blue Band");
+            co_return QList<ArtistRecord>{ArtistRecord::fromArtist(a)};
+        });
+    page.setAlbumLoader(
+        [](std::shared_ptr<MusicService>, QString) -> QCoro::Task<QList<AlbumRecord>> {
+            Album a;
+            a.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+            a.id = QStringLiteral("al-1");
+            a.title = QStringLiteral("Kind of Blue");
+            a.artists = {QStringLiteral("Miles"), QStringLiteral("Bill")};
+            a.songCount = 5;
+            co_return QList<AlbumRecord>{AlbumRecord::fromAlbum(a)};
+        });
+    Genre jazz;
+    jazz.itemId = QStringLiteral("g-jazz");
+    jazz.title = QStringLiteral("Jazz");
+    page.setGenre(jazz, false);
+    wait(page.loadSectionsNow());
+    ASSERT_EQ(page.artistRows().size(), 1);
+    ASSERT_EQ(page.albumRows().size(), 1);
+    EXPECT_EQ(page.albumRows().first().toMap().value(QStringLiteral("subtitle")).toString(),
+        u"Miles/Bill");
+    EXPECT_EQ(page.songList()->pageInfo().type, u"genre");
+    EXPECT_EQ(page.songList()->pageInfo().id, u"g-jazz");
+
+    const struct
+    {
+        std::function<void()> open;
+        const char *route;
+    } cases[] = {
+        {[&] { page.openArtist(0); }, "artistInfo"},
+        {[&] { page.openAlbum(0); }, "songs"},
+        {[&] { page.openAlbums(); }, "albums"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        page.songList()->setRows(library.stored.mid(0, 3));
+        page.songList()->toggleMultiSelect();
+        page.songList()->toggleRow(1);
+        c.open();
+        EXPECT_FALSE(page.songList()->selectionMode());
+        EXPECT_EQ(router.stack().last().name, QString::fromLatin1(c.route));
+        router.go(QStringLiteral("/"));
+    }
+    // The album's songs page: its title, and its year or "Unknown".
+    page.openAlbum(0);
+    const QVariantMap info
+        = router.stack().last().arguments.value(QStringLiteral("pageInfo")).toMap();
+    EXPECT_EQ(info.value(QStringLiteral("type")).toString(), u"album");
+    EXPECT_EQ(info.value(QStringLiteral("id")).toString(), u"al-1");
+    EXPECT_EQ(info.value(QStringLiteral("pageSubTitle")).toString(), u"year: Unknown");
+    EXPECT_EQ(router.stack().size(), 2);
 }
