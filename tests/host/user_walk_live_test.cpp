@@ -631,7 +631,7 @@ QQuickItem *findShownWith(
 
 // Genres and radio as a user reaches them: the sidebar's genres, the Rock tile, a song of the
 // genre played; the sidebar's radio, the walk's station and its menu, the station played from
-// its stream.
+// its stream. The texts of these pages are checked (the rest of the window is the walk's).
 void walkGenresAndRadio(
     UserWalk &walk, Application &app, const SupysonicPeer &peer, const QString &language)
 {
@@ -671,7 +671,7 @@ void walkGenresAndRadio(
         walk.findings << QStringLiteral("the genres page shows no genre");
         return;
     }
-    walk.checkTexts(QStringLiteral("genres"));
+    walk.checkTexts(QStringLiteral("genres"), walk.currentPage());
     walk.shoot(QStringLiteral("genres"));
     QQuickItem *rock
         = findShownWith(walk, QStringLiteral("genreTile"), "title", QStringLiteral("Rock"));
@@ -695,7 +695,7 @@ void walkGenresAndRadio(
                                       : QStringLiteral("the Rock tile opens no genre page"));
         return;
     }
-    walk.checkTexts(QStringLiteral("genre"));
+    walk.checkTexts(QStringLiteral("genre"), walk.currentPage());
     walk.shoot(QStringLiteral("genre-Rock"));
     const auto genreQueued = [&] {
         const std::optional<PlayQueue> &queue = player->queueManager()->queue();
@@ -728,13 +728,15 @@ void walkGenresAndRadio(
         walk.findings << QStringLiteral("the radio page does not show the walk's station");
         return;
     }
-    walk.checkTexts(QStringLiteral("radio"));
+    walk.checkTexts(QStringLiteral("radio"), walk.currentPage());
     walk.shoot(QStringLiteral("radio"));
     QVariant opened;
     QMetaObject::invokeMethod(row, "open", Q_RETURN_ARG(QVariant, opened),
         Q_ARG(QVariant, QVariant(20)), Q_ARG(QVariant, QVariant(20)));
     walk.settle();
-    walk.checkTexts(QStringLiteral("station menu"));
+    if (QObject *menu = row->property("shown").value<QObject *>())
+        walk.checkTexts(
+            QStringLiteral("station menu"), menu->property("contentItem").value<QQuickItem *>());
     walk.shoot(QStringLiteral("radio-menu"));
     if (QObject *menu = row->property("shown").value<QObject *>())
         QMetaObject::invokeMethod(menu, "close");
@@ -755,13 +757,25 @@ void walkGenresAndRadio(
         && playing() && !station.stream.requests().isEmpty();
     if (!stationPlays)
         walk.findings << QStringLiteral("the walk's station does not play from its stream");
-    walk.checkTexts(QStringLiteral("radio playing"));
+    walk.checkTexts(QStringLiteral("radio playing"), walk.currentPage());
     walk.shoot(QStringLiteral("radio-playing"));
     wait(player->currentPlayer()->stop());
     walk.settle();
 }
 
-void walkTheApp(const QString &language, bool full = true)
+// The language setting of a walk's language.
+QString languageSetting(const QString &language)
+{
+    if (language == QLatin1String("zh"))
+        return QStringLiteral("zhCn");
+    if (language == QLatin1String("zh_Hant"))
+        return QStringLiteral("zhHant");
+    return language;
+}
+
+// `alsoIn`: after the whole walk, the language is changed to this one and the genres and
+// radio pages are walked once more in it.
+void walkTheApp(const QString &language, const QString &alsoIn)
 {
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
     if (!peer)
@@ -778,12 +792,6 @@ void walkTheApp(const QString &language, bool full = true)
     QStringList warnings;
     g_warnings = &warnings;
     g_previous = qInstallMessageHandler(recordWarning);
-    // Also for a short walk that ends early.
-    const auto restore = qScopeGuard([&] {
-        qInstallMessageHandler(g_previous);
-        g_warnings = nullptr;
-        qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
-    });
     {
         Application app;
         wait(app.start());
@@ -797,9 +805,7 @@ void walkTheApp(const QString &language, bool full = true)
 
         // The language, as the settings page sets it.
         if (language != QLatin1String("en")) {
-            app.settings().other.language = language == QLatin1String("zh")
-                ? QStringLiteral("zhCn")
-                : (language == QLatin1String("zh_Hant") ? QStringLiteral("zhHant") : language);
+            app.settings().other.language = languageSetting(language);
             appEventBus().fire(LanguageChangedEvent{});
         }
 
@@ -868,17 +874,6 @@ void walkTheApp(const QString &language, bool full = true)
         std::cout << "[walk] home done after " << took.elapsed() << " ms" << std::endl;
         walkGenresAndRadio(walk, app, *peer, language);
         std::cout << "[walk] genres and radio done after " << took.elapsed() << " ms" << std::endl;
-        if (!full) {
-            // The other languages: these pages only.
-            EXPECT_TRUE(walk.findings.isEmpty()) << walk.findings.join(u'\n').toStdString();
-            EXPECT_TRUE(walk.untranslated.isEmpty()) << "texts not in the language:\n"
-                                                     << walk.untranslated.join(u'\n').toStdString();
-            EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n"
-                                            << warnings.join(u'\n').toStdString();
-            std::cout << "[walk " << language.toStdString() << "] screenshots in "
-                      << buildFolder().toStdString() << "/walk\n";
-            return;
-        }
         Router &router = *app.router();
         const auto backHome = [&] {
             router.go(QStringLiteral("/"));
@@ -1100,6 +1095,17 @@ void walkTheApp(const QString &language, bool full = true)
         }
         walk.click(QStringLiteral("nowPlayingCloseButton"));
 
+        // The genres and radio pages in a further language, as the settings page changes it.
+        UserWalk other(app, alsoIn);
+        app.settings().other.language = languageSetting(alsoIn);
+        appEventBus().fire(LanguageChangedEvent{});
+        other.settle();
+        walkGenresAndRadio(other, app, *peer, alsoIn);
+        walk.findings << other.findings;
+        walk.untranslated << other.untranslated;
+        std::cout << "[walk] genres and radio in " << alsoIn.toStdString() << " done after "
+                  << took.elapsed() << " ms" << std::endl;
+
         const QStringList views = viewFiles();
         QStringList unreached;
         for (const QString &view : views)
@@ -1139,6 +1145,9 @@ void walkTheApp(const QString &language, bool full = true)
         EXPECT_TRUE(walk.untranslated.isEmpty()) << "texts not in the language:\n"
                                                  << walk.untranslated.join(u'\n').toStdString();
     }
+    qInstallMessageHandler(g_previous);
+    g_warnings = nullptr;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
     EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n" << warnings.join(u'\n').toStdString();
 }
 
@@ -1146,21 +1155,10 @@ void walkTheApp(const QString &language, bool full = true)
 
 TEST(UserWalk, InEnglish)
 {
-    walkTheApp(QStringLiteral("en"));
+    walkTheApp(QStringLiteral("en"), QStringLiteral("es"));
 }
 
 TEST(UserWalk, InChinese)
 {
-    walkTheApp(QStringLiteral("zh"));
-}
-
-// The genres and radio pages in the other two languages.
-TEST(UserWalk, InTraditionalChineseToGenresAndRadio)
-{
-    walkTheApp(QStringLiteral("zh_Hant"), false);
-}
-
-TEST(UserWalk, InSpanishToGenresAndRadio)
-{
-    walkTheApp(QStringLiteral("es"), false);
+    walkTheApp(QStringLiteral("zh"), QStringLiteral("zh_Hant"));
 }
