@@ -10,6 +10,7 @@
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
 #include "lyrics/lyric_sources.h"
+#include "pages/library/genres/genre_partition_tip.h"
 #include "pages/library/libraries/library_services.h"
 #include "pages/login/login_services.h"
 #include "playback/audio_queue_manager.h"
@@ -459,6 +460,9 @@ void Application::createShellBlocs()
     env.dismissLoading = [] { dismissLoading(); };
     env.showError = [](const QString &message) { showErrorToast(message); };
     m_connecting = std::make_unique<ConnectingOverlay>(std::move(env));
+    // The tips machine's listener of the library pages.
+    if (m_blocs)
+        m_genreTip = std::make_unique<GenrePartitionTip>(m_blocs->userTips());
 
     // A first start (no server yet) opens on the login page.
     if (m_settings->musicServer.servers().empty())

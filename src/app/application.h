@@ -53,6 +53,7 @@ class WindowBloc;
 class Sidebar;
 class MusicBarModel;
 class ExitSequence;
+class GenrePartitionTip;
 
 // The composition root: it owns every app-wide part and wires them in the start-up order.
 // It is built after the Qt application object and destroyed before it, so nothing holding a
@@ -215,6 +216,7 @@ private:
     std::optional<CurrentInstance<DownloadServices>> m_downloadServicesSlot;
     std::unique_ptr<AppBloc> m_appBloc;
     std::unique_ptr<ConnectingOverlay> m_connecting;
+    std::unique_ptr<GenrePartitionTip> m_genreTip;
     EventSubscription m_languageSubscription;
     EventSubscription m_themeSubscription;
     EventSubscription m_warningSubscription;

@@ -570,6 +570,56 @@
     </message>
 </context>
 <context>
+    <name>GenreDetailPage</name>
+    <message>
+        <source>Artists</source>
+        <translation>Artistas</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Álbumes</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>Canciones</translation>
+    </message>
+    <message>
+        <source>Multi Select</source>
+        <translation>Selección múltiple</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>Finalizar</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleccionar todo</translation>
+    </message>
+</context>
+<context>
+    <name>GenresPage</name>
+    <message>
+        <source>Genres</source>
+        <translation>Géneros</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Consejos</translation>
+    </message>
+    <message>
+        <source>Due to server-side restrictions, you must first select a partition to display the genre list.</source>
+        <translation>Debido a restricciones del servidor, debes seleccionar una partición primero para mostrar la lista de géneros.</translation>
+    </message>
+    <message>
+        <source>Go to Settings</source>
+        <translation>Ir a configuración</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Entendido</translation>
+    </message>
+</context>
+<context>
     <name>Global</name>
     <message>
         <source>Re-logging in...</source>
@@ -1437,6 +1487,29 @@
     <message>
         <source>Remove</source>
         <translation>Quitar</translation>
+    </message>
+</context>
+<context>
+    <name>RadioPage</name>
+    <message>
+        <source>Radio</source>
+        <translation>Radio</translation>
+    </message>
+    <message>
+        <source>Home Page</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Copy Stream URL</source>
+        <translation>Copiar URL de transmisión</translation>
+    </message>
+    <message>
+        <source>Unsupported stream address</source>
+        <translation>Dirección de transmisión no admitida</translation>
+    </message>
+    <message>
+        <source>Unsupported home page address</source>
+        <translation>Dirección de página de inicio no admitida</translation>
     </message>
 </context>
 <context>

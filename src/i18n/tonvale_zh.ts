@@ -567,6 +567,56 @@
     </message>
 </context>
 <context>
+    <name>GenreDetailPage</name>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Multi Select</source>
+        <translation>多选</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+</context>
+<context>
+    <name>GenresPage</name>
+    <message>
+        <source>Genres</source>
+        <translation>流派</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Due to server-side restrictions, you must first select a partition to display the genre list.</source>
+        <translation>受服务端限制，需要选择分区后才能显示流派列表</translation>
+    </message>
+    <message>
+        <source>Go to Settings</source>
+        <translation>前往设置</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>我知道了</translation>
+    </message>
+</context>
+<context>
     <name>Global</name>
     <message>
         <source>Re-logging in...</source>
@@ -1434,6 +1484,29 @@
     <message>
         <source>Remove</source>
         <translation>移除</translation>
+    </message>
+</context>
+<context>
+    <name>RadioPage</name>
+    <message>
+        <source>Radio</source>
+        <translation>电台</translation>
+    </message>
+    <message>
+        <source>Home Page</source>
+        <translation>首页</translation>
+    </message>
+    <message>
+        <source>Copy Stream URL</source>
+        <translation>复制推流地址</translation>
+    </message>
+    <message>
+        <source>Unsupported stream address</source>
+        <translation>不支持的推流地址</translation>
+    </message>
+    <message>
+        <source>Unsupported home page address</source>
+        <translation>不支持的首页地址</translation>
     </message>
 </context>
 <context>

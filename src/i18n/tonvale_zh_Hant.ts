@@ -567,6 +567,56 @@
     </message>
 </context>
 <context>
+    <name>GenreDetailPage</name>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Multi Select</source>
+        <translation>多選</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
+</context>
+<context>
+    <name>GenresPage</name>
+    <message>
+        <source>Genres</source>
+        <translation>流派</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Due to server-side restrictions, you must first select a partition to display the genre list.</source>
+        <translation>因伺服器端限制，需先選擇分區後才能顯示流派列表</translation>
+    </message>
+    <message>
+        <source>Go to Settings</source>
+        <translation>前往設置</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>我知道了</translation>
+    </message>
+</context>
+<context>
     <name>Global</name>
     <message>
         <source>Re-logging in...</source>
@@ -1434,6 +1484,29 @@
     <message>
         <source>Remove</source>
         <translation>移除</translation>
+    </message>
+</context>
+<context>
+    <name>RadioPage</name>
+    <message>
+        <source>Radio</source>
+        <translation>電台</translation>
+    </message>
+    <message>
+        <source>Home Page</source>
+        <translation>首頁</translation>
+    </message>
+    <message>
+        <source>Copy Stream URL</source>
+        <translation>複製推流地址</translation>
+    </message>
+    <message>
+        <source>Unsupported stream address</source>
+        <translation>不支援的推流地址</translation>
+    </message>
+    <message>
+        <source>Unsupported home page address</source>
+        <translation>不支援的首頁地址</translation>
     </message>
 </context>
 <context>

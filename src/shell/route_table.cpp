@@ -124,6 +124,12 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/SongListPage");
         else if (def.path == QLatin1String("/albums"))
             def.page = QStringLiteral("library/AlbumsPage");
+        else if (def.path == QLatin1String("/genres"))
+            def.page = QStringLiteral("library/GenresPage");
+        else if (def.path == QLatin1String("/genres/detail"))
+            def.page = QStringLiteral("library/GenreDetailPage");
+        else if (def.path == QLatin1String("/radio"))
+            def.page = QStringLiteral("library/RadioPage");
         else if (def.path.startsWith(QLatin1String("/search")))
             def.page = QStringLiteral("library/SearchPage");
         else if (def.path == QLatin1String("/song_info"))

@@ -301,6 +301,9 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songs(Service service, qin
         if (answer)
             co_return *answer;
     }
+    // The store knows no genres: its answer would be every song of the library.
+    if (hasFilter(filters, FilterType::genre))
+        throw std::runtime_error("songs of a genre are not in the store");
     withServerFilters(*service, filters);
     const MusicServerType scale = service->serverType();
     co_return co_await querySongPage(filters, page, limit, sorts, scale);
@@ -489,6 +492,9 @@ QCoro::Task<QList<ArtistRecord>> MusicServiceExt::artistsExt(
         if (answer)
             co_return *answer;
     }
+    // The store knows no genres: its answer would be every artist of the library.
+    if (hasFilter(filters, FilterType::genre))
+        throw std::runtime_error("artists of a genre are not in the store");
     withServerFilters(*service, filters);
     co_return co_await queryArtists(filters, type);
 }

@@ -56,6 +56,8 @@ struct MusicServiceExt
 {
     using Service = std::shared_ptr<MusicService>;
 
+    // A genre filter the server does not answer fails: the store knows no genres, and its
+    // answer would be every song (or artist) of the library.
     static QCoro::Task<PagedResult<SongRecord>> songs(Service service, qint64 limit,
         QList<ListFilter> filters = {}, bool force = false, qint64 page = 1,
         QList<SortType> sorts = {SortType::addTimeDesc});

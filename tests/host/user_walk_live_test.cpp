@@ -16,6 +16,8 @@
 #include "core/event_bus/app_event_bus.h"
 #include "core/i18n/app_locale.h"
 #include "pages/settings/connection_lines_controller.h"
+#include "playback/mpv/mpv_audio_player.h"
+#include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 #include "shell/login_page_switch.h"
 #include "shell/route_table.h"
@@ -27,6 +29,7 @@
 #include "support/coro.h"
 #include "support/private_session_bus.h"
 #include "support/supysonic_peer.h"
+#include "support/test_http_server.h"
 #include "views/dialog_host.h"
 #include "views/menus/context_menu.h"
 #include "views/songs/song_context_menu.h"
@@ -36,15 +39,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -63,9 +72,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/lyrics/search"),
     QStringLiteral("/artists"),
     QStringLiteral("/albumArtists"),
-    QStringLiteral("/genres"),
-    QStringLiteral("/radio"),
-    QStringLiteral("/genres/detail"),
     QStringLiteral("/qrcode/services"),
     QStringLiteral("/qrcode/scanners"),
     QStringLiteral("/data_transfer"),
@@ -179,7 +185,15 @@ std::map<QString, PageCheck> pageChecks()
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
     // Pages whose callers hand over an object: a plain one stands in until the page lands.
     const auto some = [](Application &) { return QVariant(QVariantMap{}); };
-    for (const char *path : {"/genres/detail", "/artist_info", "/duplicate_detail"})
+    checks[QStringLiteral("/genres")] = {{}, {}, {QStringLiteral("genresPage")}};
+    checks[QStringLiteral("/radio")] = {{}, {}, {QStringLiteral("radioPage")}};
+    checks[QStringLiteral("/genres/detail")] = {{},
+        [](Application &) {
+            return QVariant(QVariantMap{{QStringLiteral("itemId"), QStringLiteral("Rock")},
+                {QStringLiteral("title"), QStringLiteral("Rock")}});
+        },
+        {QStringLiteral("genreDetailPage")}};
+    for (const char *path : {"/artist_info", "/duplicate_detail"})
         checks[QString::fromLatin1(path)] = {{}, some, {}};
     return checks;
 }
@@ -290,8 +304,10 @@ public:
     {
         QDir(m_shots).removeRecursively();
         QDir().mkpath(m_shots);
-        const QString i18n = QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_zh.ts");
-        m_zh = readTranslations(i18n);
+        // The translations of the walk's language (the Chinese ones for the English walk).
+        const QString file = m_language == QLatin1String("en") ? QStringLiteral("zh") : m_language;
+        m_zh = readTranslations(
+            QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_%1.ts").arg(file));
     }
 
     QQuickWindow *window() const { return m_app.mainWindow(); }
@@ -533,7 +549,244 @@ QStringList viewFiles()
     return out;
 }
 
-void walkTheApp(const QString &language)
+// A call of the server's API as its admin (the walk's own station): the answer's body.
+QByteArray walkServerCall(const SupysonicPeer &peer, const QString &method,
+    const QList<std::pair<QString, QString>> &values)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("u"), peer.user);
+    query.addQueryItem(QStringLiteral("p"), peer.password);
+    query.addQueryItem(QStringLiteral("c"), QStringLiteral("tonvale-walk"));
+    query.addQueryItem(QStringLiteral("f"), QStringLiteral("json"));
+    for (const auto &[key, value] : values)
+        query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        {QStringLiteral("-sf"), QStringLiteral("--noproxy"), QStringLiteral("*"),
+            peer.baseUrl + QStringLiteral("/rest/") + method + QLatin1Char('?')
+                + query.toString(QUrl::FullyEncoded)});
+    if (!curl.waitForFinished(30000))
+        return {};
+    return curl.readAllStandardOutput();
+}
+
+// A station of the walk alone on the shared server, streamed by a loopback server of the walk
+// (a real MP3 file); deleted again when the walk ends.
+class WalkStation
+{
+public:
+    WalkStation(const SupysonicPeer &peer, const QString &name)
+        : m_peer(peer)
+        , name(name)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("station.mp3"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), QStringLiteral("sine=frequency=330:duration=30"), path});
+        QFile file(path);
+        if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0
+            || !file.open(QIODevice::ReadOnly))
+            return;
+        stream.on(QStringLiteral("/station.mp3"),
+            TestHttpServer::Response{200, file.readAll(), "audio/mpeg", {}});
+        streamUrl = stream.url(QStringLiteral("/station.mp3")).toString();
+        walkServerCall(m_peer, QStringLiteral("createInternetRadioStation"),
+            {{QStringLiteral("name"), name}, {QStringLiteral("streamUrl"), streamUrl},
+                {QStringLiteral("homepageUrl"), stream.url(QStringLiteral("/")).toString()}});
+        const QJsonArray all = QJsonDocument::fromJson(
+            walkServerCall(m_peer, QStringLiteral("getInternetRadioStations"), {}))
+                                   .object()
+                                   .value(QStringLiteral("subsonic-response"))
+                                   .toObject()
+                                   .value(QStringLiteral("internetRadioStations"))
+                                   .toObject()
+                                   .value(QStringLiteral("internetRadioStation"))
+                                   .toArray();
+        for (const QJsonValue &station : all)
+            if (station.toObject().value(QStringLiteral("name")).toString() == name)
+                m_id = station.toObject().value(QStringLiteral("id")).toString();
+    }
+    ~WalkStation()
+    {
+        if (!m_id.isEmpty())
+            walkServerCall(m_peer, QStringLiteral("deleteInternetRadioStation"),
+                {{QStringLiteral("id"), m_id}});
+    }
+    bool created() const { return !m_id.isEmpty(); }
+
+private:
+    const SupysonicPeer &m_peer;
+    QTemporaryDir m_dir;
+    QString m_id;
+
+public:
+    TestHttpServer stream;
+    QString name;
+    QString streamUrl;
+};
+
+// The first item of that object name on screen whose property holds that value.
+QQuickItem *findShownWith(
+    UserWalk &walk, const QString &objectName, const char *property, const QString &value)
+{
+    QQuickItem *found = nullptr;
+    walk.visit(walk.window()->contentItem(), [&](QQuickItem *item) {
+        if (!found && item->objectName() == objectName && item->property(property) == value
+            && walk.find(item))
+            found = item;
+    });
+    return found;
+}
+
+// Genres and radio as a user reaches them: the sidebar's genres, the Rock tile, a song of the
+// genre played; the sidebar's radio, the walk's station and its menu, the station played from
+// its stream. The texts of these pages are checked (the rest of the window is the walk's).
+void walkGenresAndRadio(
+    UserWalk &walk, Application &app, const SupysonicPeer &peer, const QString &language)
+{
+    WalkStation station(peer, QStringLiteral("Walk Radio ") + language);
+    if (!station.created()) {
+        walk.findings << QStringLiteral("the walk's station could not be made");
+        return;
+    }
+    PlayerManager *player = app.playerManager();
+    if (!player || !player->currentPlayer()) {
+        walk.findings << QStringLiteral("no player to play the genre and the station");
+        return;
+    }
+    // This machine has no sound device.
+    if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
+        wait(mpv->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
+    // A second of playback: the start's fade-in is over by then (its coroutine would outlive a
+    // player stopped and gone before it).
+    const auto playing = [&] {
+        return spinUntil(
+            [&] {
+                return player->position().value_or(std::chrono::milliseconds(0)).count() >= 1000;
+            },
+            15000);
+    };
+    // The pages stay in sight while they play (the now-playing page is not built yet).
+    bool &openPlaying = app.settings().personalization.autoOpenPlayingPage;
+    const bool wasOpening = openPlaying;
+    openPlaying = false;
+    const auto reopen = qScopeGuard([&] { openPlaying = wasOpening; });
+    Router &router = *app.router();
+    router.go(QStringLiteral("/"));
+    walk.settle();
+
+    walk.click(QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::genres)));
+    if (!spinUntil([&] { return walk.find(QStringLiteral("genreTile")); }, 10000)) {
+        walk.findings << QStringLiteral("the genres page shows no genre");
+        return;
+    }
+    walk.checkTexts(QStringLiteral("genres"), walk.currentPage());
+    walk.shoot(QStringLiteral("genres"));
+    QQuickItem *rock
+        = findShownWith(walk, QStringLiteral("genreTile"), "title", QStringLiteral("Rock"));
+    if (!rock) {
+        walk.findings << QStringLiteral("the genres page shows no Rock tile");
+        return;
+    }
+    // The page may still slide in: a click that lands before it takes input is made again.
+    const bool genreOpened = spinUntil(
+        [&] {
+            if (!walk.find(QStringLiteral("genreDetailPage")))
+                if (QQuickItem *tile = findShownWith(
+                        walk, QStringLiteral("genreTile"), "title", QStringLiteral("Rock")))
+                    walk.click(tile);
+            return walk.find(QStringLiteral("genreDetailPage")) != nullptr;
+        },
+        10000);
+    if (!genreOpened || !spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 10000)) {
+        walk.shoot(QStringLiteral("genre-without-songs"));
+        walk.findings << (genreOpened ? QStringLiteral("the Rock genre shows no song")
+                                      : QStringLiteral("the Rock tile opens no genre page"));
+        return;
+    }
+    walk.checkTexts(QStringLiteral("genre"), walk.currentPage());
+    walk.shoot(QStringLiteral("genre-Rock"));
+    const auto genreQueued = [&] {
+        const std::optional<PlayQueue> &queue = player->queueManager()->queue();
+        return queue && queue->id == u"genre=Rock" && queue->items.size() == 2;
+    };
+    // A click the list's Flickable keeps to itself is made as the row's own tap.
+    QQuickItem *songRow = walk.find(QStringLiteral("songRow"));
+    walk.click(songRow);
+    if (!spinUntil(genreQueued, 2000) && songRow)
+        QMetaObject::invokeMethod(
+            songRow, "tapped", Q_ARG(int, songRow->property("index").toInt()));
+    const bool genrePlays = spinUntil(genreQueued, 10000) && playing();
+    if (!genrePlays)
+        walk.findings << QStringLiteral("a song of the Rock genre does not play");
+    walk.shoot(QStringLiteral("genre-playing"));
+    // Stopped, so that only the station can move the position on.
+    wait(player->currentPlayer()->stop());
+
+    router.go(QStringLiteral("/"));
+    walk.settle();
+    walk.click(QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::radio)));
+    QQuickItem *row = nullptr;
+    spinUntil(
+        [&] {
+            row = findShownWith(walk, QStringLiteral("stationRow"), "name", station.name);
+            return row != nullptr;
+        },
+        10000);
+    if (!row) {
+        walk.findings << QStringLiteral("the radio page does not show the walk's station");
+        return;
+    }
+    walk.checkTexts(QStringLiteral("radio"), walk.currentPage());
+    walk.shoot(QStringLiteral("radio"));
+    QVariant opened;
+    QMetaObject::invokeMethod(row, "open", Q_RETURN_ARG(QVariant, opened),
+        Q_ARG(QVariant, QVariant(20)), Q_ARG(QVariant, QVariant(20)));
+    walk.settle();
+    if (QObject *menu = row->property("shown").value<QObject *>())
+        walk.checkTexts(
+            QStringLiteral("station menu"), menu->property("contentItem").value<QQuickItem *>());
+    walk.shoot(QStringLiteral("radio-menu"));
+    if (QObject *menu = row->property("shown").value<QObject *>())
+        QMetaObject::invokeMethod(menu, "close");
+    spinUntil([&] { return !row->property("menuOpen").toBool(); }, 3000);
+    walk.settle();
+    const auto stationCurrent = [&] {
+        const std::optional<AudioInfo> current = player->currentItem();
+        return current && current->directUrl == station.streamUrl;
+    };
+    const bool stationPlays
+        = spinUntil(
+              [&] {
+                  if (!stationCurrent() && walk.find(row))
+                      walk.click(row->findChild<QQuickItem *>(QStringLiteral("stationButton")));
+                  return stationCurrent();
+              },
+              10000)
+        && playing() && !station.stream.requests().isEmpty();
+    if (!stationPlays)
+        walk.findings << QStringLiteral("the walk's station does not play from its stream");
+    walk.checkTexts(QStringLiteral("radio playing"), walk.currentPage());
+    walk.shoot(QStringLiteral("radio-playing"));
+    wait(player->currentPlayer()->stop());
+    walk.settle();
+}
+
+// The language setting of a walk's language.
+QString languageSetting(const QString &language)
+{
+    if (language == QLatin1String("zh"))
+        return QStringLiteral("zhCn");
+    if (language == QLatin1String("zh_Hant"))
+        return QStringLiteral("zhHant");
+    return language;
+}
+
+// `alsoIn`: after the whole walk, the language is changed to this one and the genres and
+// radio pages are walked once more in it.
+void walkTheApp(const QString &language, const QString &alsoIn)
 {
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
     if (!peer)
@@ -562,8 +815,8 @@ void walkTheApp(const QString &language)
         app.mainWindow()->resize(1200, 800);
 
         // The language, as the settings page sets it.
-        if (language == QLatin1String("zh")) {
-            app.settings().other.language = QStringLiteral("zhCn");
+        if (language != QLatin1String("en")) {
+            app.settings().other.language = languageSetting(language);
             appEventBus().fire(LanguageChangedEvent{});
         }
 
@@ -630,6 +883,8 @@ void walkTheApp(const QString &language)
         walk.shoot(QStringLiteral("home"));
 
         std::cout << "[walk] home done after " << took.elapsed() << " ms" << std::endl;
+        walkGenresAndRadio(walk, app, *peer, language);
+        std::cout << "[walk] genres and radio done after " << took.elapsed() << " ms" << std::endl;
         Router &router = *app.router();
         const auto backHome = [&] {
             router.go(QStringLiteral("/"));
@@ -927,6 +1182,17 @@ void walkTheApp(const QString &language)
         }
         walk.click(QStringLiteral("nowPlayingCloseButton"));
 
+        // The genres and radio pages in a further language, as the settings page changes it.
+        UserWalk other(app, alsoIn);
+        app.settings().other.language = languageSetting(alsoIn);
+        appEventBus().fire(LanguageChangedEvent{});
+        other.settle();
+        walkGenresAndRadio(other, app, *peer, alsoIn);
+        walk.findings << other.findings;
+        walk.untranslated << other.untranslated;
+        std::cout << "[walk] genres and radio in " << alsoIn.toStdString() << " done after "
+                  << took.elapsed() << " ms" << std::endl;
+
         const QStringList views = viewFiles();
         QStringList unreached;
         for (const QString &view : views)
@@ -976,10 +1242,10 @@ void walkTheApp(const QString &language)
 
 TEST(UserWalk, InEnglish)
 {
-    walkTheApp(QStringLiteral("en"));
+    walkTheApp(QStringLiteral("en"), QStringLiteral("es"));
 }
 
 TEST(UserWalk, InChinese)
 {
-    walkTheApp(QStringLiteral("zh"));
+    walkTheApp(QStringLiteral("zh"), QStringLiteral("zh_Hant"));
 }

@@ -333,6 +333,31 @@ TEST_F(MusicServiceExtTest, AlbumsArtistsPlaylistsAndSearchInTheirModes)
     EXPECT_EQ(wait(MusicServiceExt::search(failing, QStringLiteral("Love"))).songs.size(), 2);
 }
 
+TEST_F(MusicServiceExtTest, AGenreTheServerDoesNotAnswerIsNeverTheWholeStore)
+{
+    // The store holds songs and an artist of the library; it knows no genre of any of them.
+    storeSongs(3);
+    Artist artist;
+    artist.serverType = QStringLiteral("jellyfin");
+    artist.serverId = QStringLiteral("srv");
+    artist.itemId = QStringLiteral("r1");
+    artist.name = QStringLiteral("Stored Artist");
+    auto server = service(true);
+    server->artistList = {artist};
+    ASSERT_EQ(wait(MusicServiceExt::artistsExt(server, {})).size(), 1);
+    const QList<ListFilter> genre{ListFilter{FilterType::genre, QStringLiteral("Jazz")}};
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct mode" : "store mode, forced");
+        auto failing = service(direct, true);
+        EXPECT_THROW(wait(MusicServiceExt::songs(failing, 200, genre, true)), std::exception);
+        EXPECT_THROW(wait(MusicServiceExt::artistsExt(failing, genre, true)), std::exception);
+        EXPECT_THROW(wait(MusicServiceExt::albumsExt(failing, genre, true)), std::exception);
+        // Without the genre the store still answers for the failing server.
+        EXPECT_EQ(wait(MusicServiceExt::songs(failing, 200, {}, true)).items.size(), 3);
+        EXPECT_EQ(wait(MusicServiceExt::artistsExt(failing, {}, true)).size(), 1);
+    }
+}
+
 TEST_F(MusicServiceExtTest, AlbumsAndPlaylistsOfTwoServersWithTheSameItemIdsStayApart)
 {
     auto server = [](const QString &id, bool direct, bool failing = false) {
