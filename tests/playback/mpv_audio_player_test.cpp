@@ -12,10 +12,13 @@
 #include "support/manual_timer.h"
 #include "support/test_http_server.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+
+#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -96,6 +99,7 @@ protected:
         options.engineOptions << engine;
         options.localVolume = [this] { return localVolume; };
         options.retryDelay = retryDelay;
+        options.streamUrl = streamUrl;
         player = std::make_unique<MpvAudioPlayer>(queue.get(), false, fades, std::move(options));
         ASSERT_TRUE(player->engine()->isValid());
         QObject::connect(player.get(), &AudioPlayer::noticeRaised,
@@ -120,6 +124,7 @@ protected:
     std::unique_ptr<AudioQueueManager> queue;
     std::unique_ptr<MpvAudioPlayer> player;
     double localVolume = 1.0;
+    StreamUrlFunction streamUrl;
     QList<PlaybackReport> completed;
     QList<double> volumes;
     QStringList notices;
@@ -212,6 +217,148 @@ TEST_F(MpvAudioPlayerTest, TheSeamBetweenTwoSongsHasNoGap)
         longest = std::max(longest, run);
     }
     EXPECT_LT(longest, 220);
+}
+
+TEST_F(MpvAudioPlayerTest, AnAutomaticAdvanceWithFadesLeavesTheVolumeAlone)
+{
+    // In real time with the app's fades on and mpv's own gapless mode: once the first song has
+    // faded in, the seam to the second one never touches the volume.
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    makePlayer(false, true, 500ms, MpvEngine::Options{{"gapless-audio", "weak"}});
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }));
+    volumes.clear();
+    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    EXPECT_EQ(completed.size(), 2);
+    EXPECT_TRUE(volumes.isEmpty()) << volumes.size() << " volume changes, the lowest "
+                                   << *std::min_element(volumes.begin(), volumes.end());
+}
+
+TEST_F(MpvAudioPlayerTest, NoPositionBeforeTheStartIsPublishedAfterAnAdvance)
+{
+    // Just after a gapless advance the engine counts the previous song's buffered audio as
+    // before the start of the new one; the seek line never sees those.
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    makePlayer(false);
+    install(items);
+    QList<qint64> published;
+    QObject::connect(player.get(), &AudioPlayer::positionChanged,
+        [&](const DurationStateEvent &e) { published << e.progress.count(); });
+    qint64 lowestRead = 0;
+    QObject::connect(player->engine(), &MpvEngine::positionChanged, [&] {
+        if (const auto at = player->position())
+            lowestRead = std::min<qint64>(lowestRead, at->count());
+    });
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    ASSERT_EQ(completed.size(), 2);
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_GE(*std::min_element(published.begin(), published.end()), 0);
+    EXPECT_GE(lowestRead, 0);
+}
+
+TEST_F(MpvAudioPlayerTest, AFadeInStartsWithTheSongsFirstAudio)
+{
+    // The engine starts at volume 0 and the ramp begins when the engine reports the new
+    // song's audio: no step of silence after that, however quick the load.
+    const QList<AudioInfo> items = cachedItems(2, 3.0);
+    makePlayer(false, true);
+    QStringList steps;
+    QElapsedTimer clock;
+    qint64 firstSound = -1;
+    QObject::connect(player->engine(), &MpvEngine::playbackRestarted,
+        [&] { steps << QStringLiteral("restart"); });
+    QObject::connect(player.get(), &MpvAudioPlayer::volumeSet, [&](double v) {
+        steps << QString::number(v);
+        if (v > 0 && firstSound < 0)
+            firstSound = clock.elapsed();
+    });
+    for (qsizetype current : {0, 1}) {
+        steps.clear();
+        firstSound = -1;
+        install(items, current);
+        clock.start();
+        wait(player->play());
+        ASSERT_TRUE(settleLong([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }));
+        const qsizetype restart = steps.indexOf(QStringLiteral("restart"));
+        ASSERT_GT(restart, 0) << steps.join(' ').toStdString();
+        EXPECT_EQ(steps[restart - 1], QStringLiteral("0")) << steps.join(' ').toStdString();
+        EXPECT_FALSE(steps.mid(restart + 1).contains(QStringLiteral("0")))
+            << steps.join(' ').toStdString();
+        std::cout << "first volume step after play: " << firstSound << " ms\n";
+    }
+}
+
+TEST_F(MpvAudioPlayerTest, TheDiskCacheLivesInTheAppsCacheFolder)
+{
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(1, 1.0);
+    makePlayer(true);
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return !completed.isEmpty(); }));
+    EXPECT_FALSE(log.contains(QStringLiteral("Failed to create file cache")));
+    EXPECT_EQ(engineText("cache-dir"),
+        QDir(CustomCacheManager::instance().cachesDirectory()).filePath(QStringLiteral("mpv")));
+}
+
+TEST_F(MpvAudioPlayerTest, AStreamedNextSongIsOpenedBeforeTheCurrentOneEnds)
+{
+    // A streamed seam has no gap only when the next song's stream is already open when the
+    // current one ends: the engine asks for it while the first is still playing.
+    const QString file = cache.filePath(QStringLiteral("tone.flac"));
+    ASSERT_TRUE(makeTone(file, 1.0));
+    const QByteArray body = bytesOf(file);
+    AppSettings::instance().transform.saveWhenStreaming = false;
+    {
+        TestHttpServer server;
+        server.on(QStringLiteral("/a"), TestHttpServer::Response{200, body, "audio/flac", {}});
+        server.on(QStringLiteral("/b"), TestHttpServer::Response{200, body, "audio/flac", {}});
+        QList<AudioInfo> items = audioItems(2);
+        const QList<QUrl> urls{server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b"))};
+        streamUrl = [items, urls](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
+            co_return urls[item.id == items[0].id ? 0 : 1].toString();
+        };
+        completed.clear();
+        makePlayer(false);
+        std::optional<bool> nextOpenAtEnd;
+        QObject::connect(player->engine(), &MpvEngine::endFile,
+            [&](MpvEngine::EndReason reason, qint64, const QString &) {
+                if (reason == MpvEngine::EndReason::eof && !nextOpenAtEnd)
+                    nextOpenAtEnd = !server.requestsTo(QStringLiteral("/b")).isEmpty();
+            });
+        install(items);
+        wait(player->play());
+        ASSERT_TRUE(settleLong([&] { return completed.size() == 2; }));
+        ASSERT_TRUE(nextOpenAtEnd.has_value());
+        EXPECT_TRUE(*nextOpenAtEnd);
+        player.reset();
+    }
+    AppSettings::instance().transform.saveWhenStreaming = true;
+}
+
+TEST_F(MpvAudioPlayerTest, ANewQueueNeverPlaysOnThePausedSong)
+{
+    // A song restored paused, then a play of another queue: what comes out is the new song
+    // alone, not a moment of the paused one first (the output writes as fast as it decodes).
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    const QString pcm = cache.filePath(QStringLiteral("out.pcm"));
+    makePlayer(true, false, 500ms,
+        MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
+            {"ao-pcm-waveheader", "no"}, {"audio-format", "s16"}});
+    QSignalSpy loaded(player->engine(), &MpvEngine::fileLoaded);
+    install(items.mid(0, 1));
+    wait(player->init());
+    ASSERT_TRUE(settleLong([&] { return loaded.size() == 1; }));
+    install(items.mid(1, 1));
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return completed.size() == 1; }));
+    player.reset(); // closes the output file
+    const qsizetype frames = bytesOf(pcm).size() / 4;
+    EXPECT_NEAR(frames, 44100, 2205) << "frames of the paused song came first";
 }
 
 TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)

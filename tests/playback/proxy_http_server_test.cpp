@@ -302,6 +302,23 @@ TEST_F(ProxyHttpServerTest, AServerWithoutRangesIsAnsweredWholeFromTheStart)
     EXPECT_EQ(upstream.requestsTo(QStringLiteral("/song")).size(), 1);
 }
 
+TEST_F(ProxyHttpServerTest, TheTypeFileIsWrittenOnlyOnceTheSongIsWhole)
+{
+    // Nothing is synced to disk before the player has its first bytes: the song's type is kept
+    // for the cached copy when the copy is complete.
+    const QByteArray song = songBytes(256 * 1024);
+    TestHttpServer upstream;
+    serveSong(upstream, song, Upstream{true, false, std::nullopt, 200, 16 * 1024, 10});
+    auto source = registerSong(upstream.url(QStringLiteral("/song")).toString());
+    const auto fetch = get(songUrl);
+    ASSERT_TRUE(spinUntil(
+        [&] { return source->isDownloading() && QFileInfo(source->partFile()).size() > 0; }));
+    EXPECT_FALSE(QFile::exists(source->mimeFile()));
+    EXPECT_EQ(sha256(done(fetch).body), sha256(song));
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(cacheFile); }));
+    EXPECT_EQ(fileBytes(source->mimeFile()), "audio/flac");
+}
+
 TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
 {
     const QByteArray song = songBytes(96 * 1024);
@@ -328,6 +345,7 @@ TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(cacheFile);
+        QFile::remove(cacheFile + QStringLiteral(".mime"));
         TestHttpServer upstream;
         serveSong(upstream, song, c.how);
         auto source = registerSong(upstream.url(QStringLiteral("/song")).toString());
@@ -336,6 +354,8 @@ TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
         QTest::qWait(2 * ProxyStreamSource::kRenameDelayMs);
         EXPECT_EQ(QFile::exists(cacheFile), c.cached);
         EXPECT_FALSE(QFile::exists(source->partFile()));
+        // The type file goes with the cached song only: a failed copy leaves none.
+        EXPECT_EQ(QFile::exists(source->mimeFile()), c.cached);
         if (c.cached) {
             EXPECT_EQ(f.body, song);
             EXPECT_EQ(sha256(fileBytes(cacheFile)), sha256(song));

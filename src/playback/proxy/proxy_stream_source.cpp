@@ -338,13 +338,6 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
             throw std::runtime_error(QStringLiteral("cannot write %1: %2")
                                          .arg(partFile(), download->part.errorString())
                                          .toStdString());
-        if (!type.isEmpty()) {
-            QSaveFile mime(mimeFile());
-            if (mime.open(QIODevice::WriteOnly)) {
-                mime.write(type.toUtf8());
-                mime.commit();
-            }
-        }
         download->downloaded = 0;
         for (;;) {
             std::optional<QByteArray> chunk = co_await download->stream->nextChunk();
@@ -515,9 +508,19 @@ QCoro::Task<void> ProxyStreamSource::finish(std::shared_ptr<Download> download)
     if (QFileInfo::exists(m_cacheFile)) {
         // Another copy was put in place meanwhile: it holds the same song.
         QFile::remove(partFile());
-    } else if (!QFile::rename(partFile(), m_cacheFile)) {
-        logError(kTag, QStringLiteral("缓存文件改名失败: ") + m_cacheFile);
-        QFile::remove(partFile());
+    } else {
+        // The type is kept for the cached copy only, and only now: its sync to disk never
+        // holds up the first bytes a player waits for.
+        QSaveFile mime(mimeFile());
+        if (mime.open(QIODevice::WriteOnly)) {
+            mime.write(download->contentType.toUtf8());
+            mime.commit();
+        }
+        if (!QFile::rename(partFile(), m_cacheFile)) {
+            logError(kTag, QStringLiteral("缓存文件改名失败: ") + m_cacheFile);
+            QFile::remove(partFile());
+            QFile::remove(mimeFile());
+        }
     }
     answerPendingFromFile();
 }
