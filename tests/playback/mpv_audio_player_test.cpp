@@ -524,20 +524,60 @@ TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
 
 TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
 {
-    LogCapture log;
-    const QList<AudioInfo> items = cachedItems(2, 1.0);
-    // The file opens; the audio output cannot (its file lies in a folder that does not exist).
-    makePlayer(true, false, 20ms,
-        {{"ao", "pcm"},
-            {"ao-pcm-file", cache.filePath(QStringLiteral("missing/out.wav")).toUtf8()}});
-    install(items);
-    wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
-    EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
-    EXPECT_EQ(notices,
-        QStringList{QStringLiteral("Playback stopped: no audio output device could be opened")});
-    EXPECT_FALSE(player->isPlaying());
-    EXPECT_EQ(queue->currentItem()->id, items[0].id);
+    // With fades and without: the wait for the song's first audio changes the order of the
+    // engine's events and the player's volume and pause changes.
+    for (const bool fades : {false, true}) {
+        SCOPED_TRACE(fades ? "with fades" : "without fades");
+        LogCapture log;
+        notices.clear();
+        const QList<AudioInfo> items = cachedItems(2, 1.0);
+        // The file opens; the audio output cannot (its file lies in a folder that does not
+        // exist).
+        makePlayer(true, fades, 20ms,
+            {{"ao", "pcm"},
+                {"ao-pcm-file", cache.filePath(QStringLiteral("missing/out.wav")).toUtf8()}});
+        std::optional<bool> announced;
+        QObject::connect(
+            player.get(), &AudioPlayer::playingChanged, [&](bool playing) { announced = playing; });
+        install(items);
+        wait(player->play());
+        ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
+        EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
+        EXPECT_EQ(notices,
+            QStringList{
+                QStringLiteral("Playback stopped: no audio output device could be opened")});
+        EXPECT_FALSE(player->isPlaying());
+        // What the listeners were told last is the stopped state.
+        EXPECT_EQ(announced, std::optional<bool>(false));
+        EXPECT_EQ(queue->currentItem()->id, items[0].id);
+        player.reset();
+    }
+}
+
+// Every change of the pause state is announced as it is set: a listener that read the state at
+// any moment is told of the next change, also of a change the engine never got to report.
+TEST(MpvEngine, APauseSetAndSetBackIsAnnouncedBothWays)
+{
+    MpvEngine engine({{"ao", "null"}, {"vo", "null"}});
+    ASSERT_TRUE(engine.isValid());
+    QList<bool> announced;
+    QObject::connect(&engine, &MpvEngine::pausedChanged, [&](bool paused) { announced << paused; });
+    // The engine starts paused.
+    engine.setFlag("pause", false);
+    EXPECT_EQ(announced, QList<bool>{false});
+    EXPECT_FALSE(engine.paused());
+    engine.setFlag("pause", true);
+    EXPECT_EQ(announced, (QList<bool>{false, true}));
+    // The engine's own reports of those changes, old ones included, come before that of a
+    // later volume change: once that one is in, the pause has not been said to change again.
+    engine.setDouble("volume", 50);
+    ASSERT_TRUE(spinUntil([&] { return engine.volume() == 50; }));
+    EXPECT_EQ(announced, (QList<bool>{false, true}));
+    // A change the engine makes itself comes through its report.
+    engine.command({QStringLiteral("cycle"), QStringLiteral("pause")});
+    ASSERT_TRUE(spinUntil([&] { return announced.size() == 3; }));
+    EXPECT_EQ(announced.last(), false);
+    EXPECT_FALSE(engine.paused());
 }
 
 TEST_F(MpvAudioPlayerTest, PlayAfterAFailedLoadWhilePausedLoadsTheSongAgain)
