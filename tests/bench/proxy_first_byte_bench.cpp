@@ -16,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,12 +45,31 @@ struct Upstream
     TestHttpServer server;
 };
 
+// The median of a run's times, in milliseconds, as the counter "median_ms".
+struct Times
+{
+    std::vector<double> seconds;
+    void add(benchmark::State &state, double value)
+    {
+        seconds.push_back(value);
+        state.SetIterationTime(value);
+    }
+    void report(benchmark::State &state)
+    {
+        std::sort(seconds.begin(), seconds.end());
+        if (!seconds.empty())
+            state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
+    }
+};
+
 void BM_DirectFirstByte(benchmark::State &state)
 {
     Upstream upstream;
     QNetworkAccessManager network;
+    Times times;
     for (auto _ : state)
-        state.SetIterationTime(firstByte(network, upstream.server.url(QStringLiteral("/song"))));
+        times.add(state, firstByte(network, upstream.server.url(QStringLiteral("/song"))));
+    times.report(state);
 }
 BENCHMARK(BM_DirectFirstByte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -62,6 +83,7 @@ void BM_ProxyFirstByte(benchmark::State &state)
     TempDir dir;
     QNetworkAccessManager network;
     ProxyHttpServer proxy;
+    Times times;
     int n = 0;
     for (auto _ : state) {
         // A song not cached yet: the proxy fetches it from the upstream.
@@ -71,9 +93,10 @@ void BM_ProxyFirstByte(benchmark::State &state)
                 [](const QString &, const QString &) {});
         ++n;
         const QUrl url = proxy.registerStarted(source);
-        state.SetIterationTime(firstByte(network, url));
+        times.add(state, firstByte(network, url));
         source->shutdown();
     }
+    times.report(state);
 }
 BENCHMARK(BM_ProxyFirstByte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 

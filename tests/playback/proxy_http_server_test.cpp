@@ -254,6 +254,40 @@ TEST_F(ProxyHttpServerTest, TwoPlayersShareOneDownloadThenTheCacheAnswersEveryRa
     EXPECT_TRUE(upstream.requests().isEmpty());
 }
 
+TEST_F(ProxyHttpServerTest, TheAnswerStartsWithTheUpstreamsHeadersBeforeItsFirstBytes)
+{
+    const QByteArray song = songBytes(64 * 1024);
+    // An upstream that sends its head and holds the body until the test lets it go.
+    TestHttpServer upstream;
+    std::shared_ptr<QHttpServerResponder> held;
+    upstream.on(QStringLiteral("/song"),
+        [&](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+            held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            held->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+            held->writeHeader("Content-Type", "audio/flac");
+            held->writeHeader("Accept-Ranges", "bytes");
+            held->writeHeader("Content-Length", QByteArray::number(song.size()));
+            // The end of the head (the responder writes it only with a body).
+            held->socket()->write("\r\n");
+            held->socket()->flush();
+        });
+    registerSong(upstream.url(QStringLiteral("/song")).toString());
+    QNetworkRequest request(songUrl);
+    request.setRawHeader("Range", "bytes=0-");
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    bool headed = false;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] { headed = true; });
+    // The player learns the length and type while the server has sent no byte of the song.
+    ASSERT_TRUE(spinUntil([&] { return headed; }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+    EXPECT_EQ(reply->rawHeader("content-length"), QByteArray::number(song.size()));
+    EXPECT_EQ(reply->bytesAvailable(), 0);
+    ASSERT_TRUE(held);
+    held->socket()->write(song);
+    ASSERT_TRUE(spinUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(sha256(reply->readAll()), sha256(song));
+}
+
 TEST_F(ProxyHttpServerTest, ASeekPastTheDownloadedPartIsServedByARangedRequest)
 {
     const QByteArray song = songBytes(512 * 1024);

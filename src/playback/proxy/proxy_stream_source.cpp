@@ -279,6 +279,8 @@ QCoro::Task<RangeResponse> ProxyStreamSource::open(
         m_download = std::make_shared<Download>();
         m_download->cancelToken = std::make_shared<HttpCancelToken>();
         runDownload(m_download);
+    } else if (m_download && m_download->bodyOpen) {
+        answerPending(m_download); // the download is under way: no wait for its next chunk
     }
     std::shared_ptr<AsyncCompletion<RangeResponse>> answer = request.answer;
     co_return co_await wait(answer);
@@ -339,6 +341,9 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
                                          .arg(partFile(), download->part.errorString())
                                          .toStdString());
         download->downloaded = 0;
+        download->bodyOpen = true;
+        // The answers go out with the headers: their first bytes follow as they arrive.
+        answerPending(download);
         for (;;) {
             std::optional<QByteArray> chunk = co_await download->stream->nextChunk();
             if (download != m_download)
@@ -395,14 +400,22 @@ void ProxyStreamSource::onChunk(std::shared_ptr<Download> download, const QByteA
     }
     std::erase_if(d.forwarders, [](const auto &forwarder) { return forwarder->isDone(); });
 
+    answerPending(download);
+}
+
+void ProxyStreamSource::answerPending(const std::shared_ptr<Download> &download)
+{
     if (m_pending.empty())
         return;
+    Download &d = *download;
     // Everything up to the downloaded count is on disk before the answers read it; nothing
-    // else runs until they have their file handles, so no chunk falls between the two.
+    // else runs until they have their file handles, so no chunk falls between the two. A
+    // range that starts where the download stands is served by it; one further on by a
+    // request of its own.
     d.part.flush();
     const std::vector<Pending> waiting = std::exchange(m_pending, {});
     for (const Pending &request : waiting) {
-        const bool now = !d.acceptRanges || !request.start || *request.start < d.downloaded;
+        const bool now = !d.acceptRanges || !request.start || *request.start <= d.downloaded;
         if (!now) {
             fetchSeparately(download, request);
             continue;
