@@ -8,6 +8,7 @@
 #include "playback_store_fixture.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/manual_timer.h"
 #include "support/test_http_server.h"
@@ -371,9 +372,8 @@ TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
     QSignalSpy positions(player.get(), &AudioPlayer::positionChanged);
     wait(player->play());
     // The playing state is told in its own event, which may come a turn after the engine's.
-    ASSERT_TRUE(settleLong([&] {
-        return player->isPlaying() && player->duration() > 5s && !playing.isEmpty();
-    }));
+    ASSERT_TRUE(settleLong(
+        [&] { return player->isPlaying() && player->duration() > 5s && !playing.isEmpty(); }));
     EXPECT_EQ(playing.last().at(0).toBool(), true);
 
     wait(player->pause());
@@ -552,6 +552,24 @@ TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
         EXPECT_EQ(queue->currentItem()->id, items[0].id);
         player.reset();
     }
+}
+
+TEST_F(MpvAudioPlayerTest, ARestoredSongWhoseOutputCannotOpenSaysSoAtOnce)
+{
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    makePlayer(true, true, 20ms,
+        {{"ao", "pcm"},
+            {"ao-pcm-file", cache.filePath(QStringLiteral("missing/out.wav")).toUtf8()}});
+    install(items);
+    // Loaded paused, as at start: the output is opened all the same, and fails.
+    wait(player->init());
+    ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("No audio output device could be opened")});
+    EXPECT_FALSE(player->isPlaying());
+    // The engine lets go of both songs; the second one's failure says nothing more.
+    ASSERT_TRUE(settleLong([&] { return engineText("idle-active") == u"yes"; }));
+    ::settle();
+    EXPECT_EQ(notices.size(), 1);
 }
 
 // Every change of the pause state is announced as it is set: a listener that read the state at

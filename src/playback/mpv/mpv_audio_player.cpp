@@ -78,8 +78,13 @@ MpvEngine::Options engineOptions(const MpvEngine::Options &extra)
         {"demuxer-lavf-o",
             "protocol_whitelist=[file,http,https,tcp,tls,crypto,hls,applehttp,udp,rtp,data,"
             "httpproxy]"},
-        {"ao", MpvAudioPlayer::outputDrivers(MpvAudioOutDriver::auto_).toUtf8()},
     };
+    // The stored driver from the start on: the song restored at start opens the output too.
+    const AppSettings *settings = CurrentInstance<AppSettings>::find();
+    options.append({"ao",
+        MpvAudioPlayer::outputDrivers(
+            settings ? settings->player.mpvAudioOutDriver : MpvAudioOutDriver::auto_)
+            .toUtf8()});
     options << diskCacheOptions();
     options << extra; // later settings win
     return options;
@@ -787,6 +792,14 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
         // The engine holds nothing now: the next play loads the song again instead of
         // unpausing an empty engine.
         m_lastSyncedId.reset();
+        // A song loaded paused (the one restored at start) opens the output too: without
+        // one, the user is told now, not only after the retries of the first play.
+        if (MpvEngine::isAudioOutputFailure(text)) {
+            const QString message = QCoreApplication::translate(
+                "MpvAudioPlayer", "No audio output device could be opened");
+            logError(kTag, message);
+            Q_EMIT noticeRaised(message);
+        }
         return;
     }
     if (m_failures >= kMaxRetries) {
