@@ -25,20 +25,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A stereo sine tone made by ffmpeg, with tags and a track gain.
-bool makeTone(const QString &path, double seconds, int frequency = 440)
+// A stereo sine tone made by ffmpeg, with tags and a track gain (and its peak when asked).
+bool makeTone(const QString &path, double seconds, int frequency = 440, bool withPeak = false)
 {
+    QStringList peak;
+    if (withPeak)
+        peak << QStringLiteral("-metadata") << QStringLiteral("REPLAYGAIN_TRACK_PEAK=0.125");
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
+        QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+            QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=%1:duration=%2:sample_rate=44100")
                 .arg(frequency)
                 .arg(seconds),
             QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-metadata"),
             QStringLiteral("title=Tone %1").arg(frequency), QStringLiteral("-metadata"),
-            QStringLiteral("REPLAYGAIN_TRACK_GAIN=-6.50 dB"), path});
+            QStringLiteral("REPLAYGAIN_TRACK_GAIN=-6.50 dB")}
+            + peak + QStringList{path});
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
 }
 
@@ -66,14 +70,14 @@ protected:
     }
 
     // The cached copies of the first `count` stored songs, `seconds` long each.
-    QList<AudioInfo> cachedItems(int count, double seconds)
+    QList<AudioInfo> cachedItems(int count, double seconds, bool withPeak = false)
     {
         QList<AudioInfo> items = audioItems(count);
         const QString dir = CustomCacheManager::instance().songCacheDirectory();
         QDir().mkpath(dir);
         for (int i = 0; i < count; ++i)
-            EXPECT_TRUE(makeTone(
-                QDir(dir).filePath(items[i].id + QStringLiteral(".flac")), seconds, 440 + 110 * i));
+            EXPECT_TRUE(makeTone(QDir(dir).filePath(items[i].id + QStringLiteral(".flac")), seconds,
+                440 + 110 * i, withPeak));
         return items;
     }
     // Radio items whose direct address is a port on loopback that nobody listens on; `query`
@@ -432,6 +436,45 @@ TEST_F(MpvAudioPlayerTest, ReplayGainAndEngineOptionsReachMpv)
     EXPECT_EQ(engineText("audio-client-name"), QStringLiteral("Tonvale"));
     EXPECT_EQ(engineText("keep-open"), QStringLiteral("yes"));
     EXPECT_EQ(engineText("vo"), QStringLiteral("null"));
+}
+
+TEST_F(MpvAudioPlayerTest, ReplayGainSetWhileSongsAreLoadedReachesThemAndTheNextOne)
+{
+    // The loudest sample of each song's half of the output, with the gain off and then turned
+    // on once both songs are in the engine (no rebuild, no restart).
+    const auto peaks = [&](bool gain) {
+        LogCapture log;
+        const QList<AudioInfo> items = cachedItems(2, 1.0, true);
+        const QString pcm = cache.filePath(QStringLiteral("gain.pcm"));
+        makePlayer(true, false, 500ms,
+            MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
+                {"ao-pcm-waveheader", "no"}, {"gapless-audio", "yes"}, {"audio-format", "s16"}});
+        install(items);
+        wait(player->init());
+        EXPECT_EQ(player->engineItemIds().size(), 2);
+        wait(player->applyReplayGain(gain, false, 0));
+        wait(player->play());
+        EXPECT_TRUE(
+            settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+        player.reset(); // closes the output file
+        QFile out(pcm);
+        EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+        const QByteArray data = out.readAll();
+        const auto *samples = reinterpret_cast<const qint16 *>(data.constData());
+        const qsizetype count = data.size() / 2;
+        std::pair<int, int> loudest{0, 0};
+        for (qsizetype i = 0; i < count; ++i) {
+            int &half = i < count / 2 ? loudest.first : loudest.second;
+            half = std::max(half, std::abs(int(samples[i])));
+        }
+        return loudest;
+    };
+    const std::pair<int, int> plain = peaks(false);
+    const std::pair<int, int> adjusted = peaks(true);
+    ASSERT_GT(plain.first, 1000);
+    // The tags say -6.5 dB: a factor of 0.473, on the song playing and the one after it.
+    EXPECT_NEAR(double(adjusted.first) / plain.first, 0.473, 0.02);
+    EXPECT_NEAR(double(adjusted.second) / plain.second, 0.473, 0.02);
 }
 
 TEST(MpvAudioPlayerRules, OutputDriverLists)
