@@ -8,8 +8,10 @@
 #include "playback_store_fixture.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
+#include "support/app_parts.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "support/loopback_only_interceptor.h"
 #include "support/manual_timer.h"
 #include "support/test_http_server.h"
 
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <iostream>
 
@@ -44,6 +47,46 @@ bool makeTone(const QString &path, double seconds, int frequency = 440, bool wit
             QStringLiteral("REPLAYGAIN_TRACK_GAIN=-6.50 dB")}
             + peak + QStringList{path});
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+// Runs ffmpeg with `arguments` (after its quiet options); true when it succeeded.
+bool runFfmpeg(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+            QStringLiteral("error"), QStringLiteral("-y")}
+            + arguments);
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+// Raw stereo s16 frames at 44.1 kHz encoded by ffmpeg into `path` (its suffix says how).
+bool encodeFrames(const QByteArray &frames, const QString &path)
+{
+    const QString raw = path + QStringLiteral(".raw");
+    QFile out(raw);
+    if (!out.open(QIODevice::WriteOnly) || out.write(frames) != frames.size())
+        return false;
+    out.close();
+    const bool done = runFfmpeg({QStringLiteral("-f"), QStringLiteral("s16le"),
+        QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("2"),
+        QStringLiteral("-i"), raw, path});
+    QFile::remove(raw);
+    return done;
+}
+
+// The longest run of silent frames (both channels within +-2) in stereo s16 data.
+qsizetype longestSilence(const QByteArray &data)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(data.constData());
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < data.size() / 4; ++i) {
+        const bool quiet = std::abs(samples[2 * i]) <= 2 && std::abs(samples[2 * i + 1]) <= 2;
+        run = quiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 class MpvAudioPlayerTest : public PlaybackStoreTest
@@ -224,6 +267,84 @@ TEST_F(MpvAudioPlayerTest, TheSeamBetweenTwoSongsHasNoGap)
     EXPECT_LT(longest, 220);
 }
 
+TEST_F(MpvAudioPlayerTest, ASongSplitInTwoPlaysBackAsItsSourceStreamedDirectAndThroughTheProxy)
+{
+    // Two seconds of a stereo tone, split one frame short of a second plus 1234 frames: inside
+    // a FLAC block and an MP3 frame alike.
+    const QString sourceFile = cache.filePath(QStringLiteral("source.raw"));
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=440:duration=2:sample_rate=44100"), QStringLiteral("-ac"),
+        QStringLiteral("2"), QStringLiteral("-f"), QStringLiteral("s16le"), sourceFile}));
+    const QByteArray source = bytesOf(sourceFile);
+    const qsizetype split = (44100 + 1234) * 4;
+    struct Case
+    {
+        const char *suffix;
+        QByteArray type;
+        bool lossless;
+        int rate; // of the decoded output
+    };
+    const Case cases[] = {{"flac", "audio/flac", true, 44100}, {"wav", "audio/wav", true, 44100},
+        {"mp3", "audio/mpeg", false, 44100}, {"opus", "audio/ogg", false, 48000}};
+    const QList<AudioInfo> items = audioItems(2);
+    // The proxy fetches through the app's shared client.
+    HttpParts http;
+    QList<std::shared_ptr<HttpInterceptor>> interceptors;
+    interceptors << std::make_shared<LoopbackOnlyInterceptor>();
+    wait(http->init(interceptors, QStringLiteral("tonvale/test")));
+    for (const Case &c : cases) {
+        QList<QByteArray> bodies;
+        for (int i = 0; i < 2; ++i) {
+            const QString file = cache.filePath(QStringLiteral("part%1.%2").arg(i).arg(c.suffix));
+            ASSERT_TRUE(encodeFrames(i == 0 ? source.left(split) : source.mid(split), file));
+            bodies << bytesOf(file);
+        }
+        for (const bool viaProxy : {false, true}) {
+            SCOPED_TRACE(std::string(c.suffix) + (viaProxy ? " through the proxy" : " direct"));
+            for (const AudioInfo &item : items)
+                QFile::remove(audioCacheFilePath(item)); // streamed, not read from the cache
+            AppSettings::instance().transform.saveWhenStreaming = viaProxy;
+            TestHttpServer server;
+            server.on(QStringLiteral("/0"), TestHttpServer::Response{200, bodies[0], c.type, {}});
+            server.on(QStringLiteral("/1"), TestHttpServer::Response{200, bodies[1], c.type, {}});
+            const QList<QUrl> urls{
+                server.url(QStringLiteral("/0")), server.url(QStringLiteral("/1"))};
+            streamUrl = [items, urls](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
+                co_return urls[item.id == items[0].id ? 0 : 1].toString();
+            };
+            LogCapture log;
+            const QString pcm = cache.filePath(QStringLiteral("out.pcm"));
+            // The stored gapless mode, set as the app sets it. The output is written as fast
+            // as it is decoded, so a fade's steps (in real time) would land anywhere in it:
+            // fades are off here; that an automatic advance leaves the volume alone and that a
+            // play's fade-in starts with its first audio is checked in real time below.
+            makePlayer(true, false, 500ms,
+                MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
+                    {"ao-pcm-waveheader", "no"}, {"audio-format", "s16"}});
+            wait(player->setProperty(QStringLiteral("gapless-audio"),
+                enumName(AppSettings::instance().player.mpvGaplessMode)));
+            install(items);
+            wait(player->play());
+            ASSERT_TRUE(
+                settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+            player.reset(); // closes the output file
+            const QByteArray out = bytesOf(pcm);
+            if (c.lossless) {
+                // Every sample is the source's, across the seam too.
+                ASSERT_EQ(out.size(), source.size());
+                const auto differs = std::mismatch(out.begin(), out.end(), source.begin()).first;
+                EXPECT_TRUE(differs == out.end())
+                    << "first difference at frame " << (differs - out.begin()) / 4;
+            } else {
+                // Lossy: the whole length, and no silence at the seam or anywhere (5 ms).
+                EXPECT_NEAR(double(out.size() / 4), 2.0 * c.rate, c.rate * 0.01);
+                EXPECT_LT(longestSilence(out), c.rate / 200);
+            }
+        }
+    }
+    AppSettings::instance().transform.saveWhenStreaming = true;
+}
+
 TEST_F(MpvAudioPlayerTest, AnAutomaticAdvanceWithFadesLeavesTheVolumeAlone)
 {
     // In real time with the app's fades on and mpv's own gapless mode: once the first song has
@@ -312,35 +433,56 @@ TEST_F(MpvAudioPlayerTest, TheDiskCacheLivesInTheAppsCacheFolder)
 
 TEST_F(MpvAudioPlayerTest, AStreamedNextSongIsOpenedBeforeTheCurrentOneEnds)
 {
-    // A streamed seam has no gap only when the next song's stream is already open when the
-    // current one ends: the engine asks for it while the first is still playing.
+    // A streamed seam has no gap only when the next song's bytes are in when the current one
+    // ends: the engine asks for it while the first is still playing, early enough for a
+    // server whose first byte takes 300 ms, direct and through the proxy.
     const QString file = cache.filePath(QStringLiteral("tone.flac"));
     ASSERT_TRUE(makeTone(file, 1.0));
     const QByteArray body = bytesOf(file);
-    AppSettings::instance().transform.saveWhenStreaming = false;
-    {
-        TestHttpServer server;
-        server.on(QStringLiteral("/a"), TestHttpServer::Response{200, body, "audio/flac", {}});
-        server.on(QStringLiteral("/b"), TestHttpServer::Response{200, body, "audio/flac", {}});
-        QList<AudioInfo> items = audioItems(2);
-        const QList<QUrl> urls{server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b"))};
-        streamUrl = [items, urls](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
-            co_return urls[item.id == items[0].id ? 0 : 1].toString();
-        };
-        completed.clear();
-        makePlayer(false);
-        std::optional<bool> nextOpenAtEnd;
-        QObject::connect(player->engine(), &MpvEngine::endFile,
-            [&](MpvEngine::EndReason reason, qint64, const QString &) {
-                if (reason == MpvEngine::EndReason::eof && !nextOpenAtEnd)
-                    nextOpenAtEnd = !server.requestsTo(QStringLiteral("/b")).isEmpty();
-            });
-        install(items);
-        wait(player->play());
-        ASSERT_TRUE(settleLong([&] { return completed.size() == 2; }));
-        ASSERT_TRUE(nextOpenAtEnd.has_value());
-        EXPECT_TRUE(*nextOpenAtEnd);
-        player.reset();
+    HttpParts http;
+    QList<std::shared_ptr<HttpInterceptor>> interceptors;
+    interceptors << std::make_shared<LoopbackOnlyInterceptor>();
+    wait(http->init(interceptors, QStringLiteral("tonvale/test")));
+    const QList<AudioInfo> items = audioItems(2);
+    for (const bool viaProxy : {false, true}) {
+        for (const int delayMs : {0, 300}) {
+            SCOPED_TRACE(std::string(viaProxy ? "through the proxy" : "direct")
+                + ", first byte after " + std::to_string(delayMs) + " ms");
+            for (const AudioInfo &item : items)
+                QFile::remove(audioCacheFilePath(item));
+            AppSettings::instance().transform.saveWhenStreaming = viaProxy;
+            TestHttpServer server;
+            server.on(QStringLiteral("/a"), TestHttpServer::Response{200, body, "audio/flac", {}});
+            bool nextAnswered = false;
+            server.on(QStringLiteral("/b"),
+                [&, delayMs](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+                    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+                    QTimer::singleShot(delayMs, held->socket(), [&, held] {
+                        TestHttpServer::respond(
+                            *held, TestHttpServer::Response{200, body, "audio/flac", {}});
+                        nextAnswered = true;
+                    });
+                });
+            const QList<QUrl> urls{
+                server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b"))};
+            streamUrl = [items, urls](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
+                co_return urls[item.id == items[0].id ? 0 : 1].toString();
+            };
+            completed.clear();
+            makePlayer(false); // in real time: the seam is reached as a listener reaches it
+            std::optional<bool> nextInAtEnd;
+            QObject::connect(player->engine(), &MpvEngine::endFile,
+                [&](MpvEngine::EndReason reason, qint64, const QString &) {
+                    if (reason == MpvEngine::EndReason::eof && !nextInAtEnd)
+                        nextInAtEnd = nextAnswered;
+                });
+            install(items);
+            wait(player->play());
+            ASSERT_TRUE(settleLong([&] { return completed.size() == 2; }));
+            ASSERT_TRUE(nextInAtEnd.has_value());
+            EXPECT_TRUE(*nextInAtEnd);
+            player.reset();
+        }
     }
     AppSettings::instance().transform.saveWhenStreaming = true;
 }
