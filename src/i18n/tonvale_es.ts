@@ -1203,6 +1203,10 @@
         <source>Playback stopped: no audio output device could be opened</source>
         <translation>Reproducción detenida: no se pudo abrir ningún dispositivo de salida de audio</translation>
     </message>
+    <message>
+        <source>No audio output device could be opened</source>
+        <translation>No se pudo abrir ningún dispositivo de salida de audio</translation>
+    </message>
 </context>
 <context>
     <name>MusicBar</name>

@@ -1200,6 +1200,10 @@
         <source>Playback stopped: no audio output device could be opened</source>
         <translation>播放已停止：无法打开音频输出设备</translation>
     </message>
+    <message>
+        <source>No audio output device could be opened</source>
+        <translation>无法打开音频输出设备</translation>
+    </message>
 </context>
 <context>
     <name>MusicBar</name>

@@ -1200,6 +1200,10 @@
         <source>Playback stopped: no audio output device could be opened</source>
         <translation>播放已停止：無法開啟音訊輸出裝置</translation>
     </message>
+    <message>
+        <source>No audio output device could be opened</source>
+        <translation>無法開啟音訊輸出裝置</translation>
+    </message>
 </context>
 <context>
     <name>MusicBar</name>

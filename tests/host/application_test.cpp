@@ -23,6 +23,7 @@
 #include "store/library_store.h"
 #include "store/music_service_ext.h"
 #include "support/coro.h"
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
@@ -335,13 +336,30 @@ TEST(Application, WithNoSoundDeviceTheSongStopsAfterItsRetriesAndTheUserIsTold)
     wait(app.playerManager()->playQueue(
         PlayQueue::create(playableSongs(2, 2.0), 0, QStringLiteral("album=nd"), PlayMode::all)));
     ToastHost *toasts = ToastHost::currentSlot();
+    const QString stopped
+        = QStringLiteral("Playback stopped: no audio output device could be opened");
+    // What the window says at the moment the user is told. (A queue restored at start from an
+    // earlier test's save fails to open the output first, and says so.)
+    QString titleAtNotice;
+    bool playingAtNotice = true;
+    QObject::connect(local, &AudioPlayer::noticeRaised, [&](const QString &text) {
+        if (text != stopped)
+            return;
+        titleAtNotice = app.mainWindow()->title();
+        playingAtNotice = local->isPlaying();
+    });
     // Three retries wait 0.5, 1 and 2 s.
-    ASSERT_TRUE(spinUntil([&] { return toasts->noticeShown(); }, 15000));
-    EXPECT_EQ(toasts->notice(),
-        QStringLiteral("Playback stopped: no audio output device could be opened"));
+    ASSERT_TRUE(spinUntil([&] { return !titleAtNotice.isEmpty(); }, 15000));
+    EXPECT_TRUE(toasts->noticeShown());
+    EXPECT_EQ(toasts->notice(), stopped);
+    EXPECT_FALSE(playingAtNotice);
+    EXPECT_TRUE(titleAtNotice.startsWith(u"Paused")) << titleAtNotice.toStdString();
+    // The engine lets go of the songs; nothing that arrives meanwhile starts them again.
+    MpvEngine *engine = static_cast<MpvAudioPlayer *>(local)->engine();
+    ASSERT_TRUE(spinUntil([&] { return engine->property("idle-active") == u"yes"; }));
+    settle();
     EXPECT_FALSE(local->isPlaying());
-    EXPECT_TRUE(
-        spinUntil([&] { return app.mainWindow()->title().startsWith(u"Paused"); }, 15000))
+    EXPECT_TRUE(app.mainWindow()->title().startsWith(u"Paused"))
         << app.mainWindow()->title().toStdString();
     EXPECT_EQ(app.playerManager()->currentItem()->itemId, QStringLiteral("t0"));
 }

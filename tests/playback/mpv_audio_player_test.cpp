@@ -8,34 +8,85 @@
 #include "playback_store_fixture.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
+#include "support/app_parts.h"
+#include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "support/loopback_only_interceptor.h"
 #include "support/manual_timer.h"
 #include "support/test_http_server.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
+
+#include <iostream>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// A stereo sine tone made by ffmpeg, with tags and a track gain.
-bool makeTone(const QString &path, double seconds, int frequency = 440)
+// A stereo sine tone made by ffmpeg, with tags and a track gain (and its peak when asked).
+bool makeTone(const QString &path, double seconds, int frequency = 440, bool withPeak = false)
 {
+    QStringList peak;
+    if (withPeak)
+        peak << QStringLiteral("-metadata") << QStringLiteral("REPLAYGAIN_TRACK_PEAK=0.125");
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-            QStringLiteral("-i"),
+        QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+            QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=%1:duration=%2:sample_rate=44100")
                 .arg(frequency)
                 .arg(seconds),
             QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-metadata"),
             QStringLiteral("title=Tone %1").arg(frequency), QStringLiteral("-metadata"),
-            QStringLiteral("REPLAYGAIN_TRACK_GAIN=-6.50 dB"), path});
+            QStringLiteral("REPLAYGAIN_TRACK_GAIN=-6.50 dB")}
+            + peak + QStringList{path});
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+// Runs ffmpeg with `arguments` (after its quiet options); true when it succeeded.
+bool runFfmpeg(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+            QStringLiteral("error"), QStringLiteral("-y")}
+            + arguments);
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+// Raw stereo s16 frames at 44.1 kHz encoded by ffmpeg into `path` (its suffix says how).
+bool encodeFrames(const QByteArray &frames, const QString &path)
+{
+    const QString raw = path + QStringLiteral(".raw");
+    QFile out(raw);
+    if (!out.open(QIODevice::WriteOnly) || out.write(frames) != frames.size())
+        return false;
+    out.close();
+    const bool done = runFfmpeg({QStringLiteral("-f"), QStringLiteral("s16le"),
+        QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-ac"), QStringLiteral("2"),
+        QStringLiteral("-i"), raw, path});
+    QFile::remove(raw);
+    return done;
+}
+
+// The longest run of silent frames (both channels within +-2) in stereo s16 data.
+qsizetype longestSilence(const QByteArray &data)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(data.constData());
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < data.size() / 4; ++i) {
+        const bool quiet = std::abs(samples[2 * i]) <= 2 && std::abs(samples[2 * i + 1]) <= 2;
+        run = quiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 class MpvAudioPlayerTest : public PlaybackStoreTest
@@ -62,14 +113,14 @@ protected:
     }
 
     // The cached copies of the first `count` stored songs, `seconds` long each.
-    QList<AudioInfo> cachedItems(int count, double seconds)
+    QList<AudioInfo> cachedItems(int count, double seconds, bool withPeak = false)
     {
         QList<AudioInfo> items = audioItems(count);
         const QString dir = CustomCacheManager::instance().songCacheDirectory();
         QDir().mkpath(dir);
         for (int i = 0; i < count; ++i)
-            EXPECT_TRUE(makeTone(
-                QDir(dir).filePath(items[i].id + QStringLiteral(".flac")), seconds, 440 + 110 * i));
+            EXPECT_TRUE(makeTone(QDir(dir).filePath(items[i].id + QStringLiteral(".flac")), seconds,
+                440 + 110 * i, withPeak));
         return items;
     }
     // Radio items whose direct address is a port on loopback that nobody listens on; `query`
@@ -96,6 +147,7 @@ protected:
         options.engineOptions << engine;
         options.localVolume = [this] { return localVolume; };
         options.retryDelay = retryDelay;
+        options.streamUrl = streamUrl;
         player = std::make_unique<MpvAudioPlayer>(queue.get(), false, fades, std::move(options));
         ASSERT_TRUE(player->engine()->isValid());
         QObject::connect(player.get(), &AudioPlayer::noticeRaised,
@@ -120,6 +172,7 @@ protected:
     std::unique_ptr<AudioQueueManager> queue;
     std::unique_ptr<MpvAudioPlayer> player;
     double localVolume = 1.0;
+    StreamUrlFunction streamUrl;
     QList<PlaybackReport> completed;
     QList<double> volumes;
     QStringList notices;
@@ -214,6 +267,247 @@ TEST_F(MpvAudioPlayerTest, TheSeamBetweenTwoSongsHasNoGap)
     EXPECT_LT(longest, 220);
 }
 
+TEST_F(MpvAudioPlayerTest, ASongSplitInTwoPlaysBackAsItsSourceStreamedDirectAndThroughTheProxy)
+{
+    // Two seconds of a stereo tone, split one frame short of a second plus 1234 frames: inside
+    // a FLAC block and an MP3 frame alike.
+    const QString sourceFile = cache.filePath(QStringLiteral("source.raw"));
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("sine=frequency=440:duration=2:sample_rate=44100"), QStringLiteral("-ac"),
+        QStringLiteral("2"), QStringLiteral("-f"), QStringLiteral("s16le"), sourceFile}));
+    const QByteArray source = bytesOf(sourceFile);
+    const qsizetype split = (44100 + 1234) * 4;
+    struct Case
+    {
+        const char *suffix;
+        QByteArray type;
+        bool lossless;
+        int rate; // of the decoded output
+    };
+    const Case cases[] = {{"flac", "audio/flac", true, 44100}, {"wav", "audio/wav", true, 44100},
+        {"mp3", "audio/mpeg", false, 44100}, {"opus", "audio/ogg", false, 48000}};
+    const QList<AudioInfo> items = audioItems(2);
+    // The proxy fetches through the app's shared client.
+    HttpParts http;
+    QList<std::shared_ptr<HttpInterceptor>> interceptors;
+    interceptors << std::make_shared<LoopbackOnlyInterceptor>();
+    wait(http->init(interceptors, QStringLiteral("tonvale/test")));
+    for (const Case &c : cases) {
+        QList<QByteArray> bodies;
+        for (int i = 0; i < 2; ++i) {
+            const QString file = cache.filePath(QStringLiteral("part%1.%2").arg(i).arg(c.suffix));
+            ASSERT_TRUE(encodeFrames(i == 0 ? source.left(split) : source.mid(split), file));
+            bodies << bytesOf(file);
+        }
+        for (const bool viaProxy : {false, true}) {
+            SCOPED_TRACE(std::string(c.suffix) + (viaProxy ? " through the proxy" : " direct"));
+            for (const AudioInfo &item : items)
+                QFile::remove(audioCacheFilePath(item)); // streamed, not read from the cache
+            AppSettings::instance().transform.saveWhenStreaming = viaProxy;
+            TestHttpServer server;
+            server.on(QStringLiteral("/0"), TestHttpServer::Response{200, bodies[0], c.type, {}});
+            server.on(QStringLiteral("/1"), TestHttpServer::Response{200, bodies[1], c.type, {}});
+            const QList<QUrl> urls{
+                server.url(QStringLiteral("/0")), server.url(QStringLiteral("/1"))};
+            streamUrl = [items, urls](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
+                co_return urls[item.id == items[0].id ? 0 : 1].toString();
+            };
+            LogCapture log;
+            const QString pcm = cache.filePath(QStringLiteral("out.pcm"));
+            // The stored gapless mode, set as the app sets it. The output is written as fast
+            // as it is decoded, so a fade's steps (in real time) would land anywhere in it:
+            // fades are off here; that an automatic advance leaves the volume alone and that a
+            // play's fade-in starts with its first audio is checked in real time below.
+            makePlayer(true, false, 500ms,
+                MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
+                    {"ao-pcm-waveheader", "no"}, {"audio-format", "s16"}});
+            wait(player->setProperty(QStringLiteral("gapless-audio"),
+                enumName(AppSettings::instance().player.mpvGaplessMode)));
+            install(items);
+            wait(player->play());
+            ASSERT_TRUE(
+                settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+            player.reset(); // closes the output file
+            const QByteArray out = bytesOf(pcm);
+            if (c.lossless) {
+                // Every sample is the source's, across the seam too.
+                ASSERT_EQ(out.size(), source.size());
+                const auto differs = std::mismatch(out.begin(), out.end(), source.begin()).first;
+                EXPECT_TRUE(differs == out.end())
+                    << "first difference at frame " << (differs - out.begin()) / 4;
+            } else {
+                // Lossy: the whole length, and no silence at the seam or anywhere (5 ms).
+                EXPECT_NEAR(double(out.size() / 4), 2.0 * c.rate, c.rate * 0.01);
+                EXPECT_LT(longestSilence(out), c.rate / 200);
+            }
+        }
+    }
+    AppSettings::instance().transform.saveWhenStreaming = true;
+}
+
+TEST_F(MpvAudioPlayerTest, AnAutomaticAdvanceWithFadesLeavesTheVolumeAlone)
+{
+    // In real time with the app's fades on and mpv's own gapless mode: once the first song has
+    // faded in, the seam to the second one never touches the volume.
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    makePlayer(false, true, 500ms, MpvEngine::Options{{"gapless-audio", "weak"}});
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }));
+    volumes.clear();
+    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    EXPECT_EQ(completed.size(), 2);
+    EXPECT_TRUE(volumes.isEmpty()) << volumes.size() << " volume changes, the lowest "
+                                   << *std::min_element(volumes.begin(), volumes.end());
+}
+
+TEST_F(MpvAudioPlayerTest, NoPositionBeforeTheStartIsPublishedAfterAnAdvance)
+{
+    // Just after a gapless advance the engine counts the previous song's buffered audio as
+    // before the start of the new one; the seek line never sees those.
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    makePlayer(false);
+    install(items);
+    QList<qint64> published;
+    QObject::connect(player.get(), &AudioPlayer::positionChanged,
+        [&](const DurationStateEvent &e) { published << e.progress.count(); });
+    qint64 lowestRead = 0;
+    QObject::connect(player->engine(), &MpvEngine::positionChanged, [&] {
+        if (const auto at = player->position())
+            lowestRead = std::min<qint64>(lowestRead, at->count());
+    });
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    ASSERT_EQ(completed.size(), 2);
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_GE(*std::min_element(published.begin(), published.end()), 0);
+    EXPECT_GE(lowestRead, 0);
+}
+
+TEST_F(MpvAudioPlayerTest, AFadeInStartsWithTheSongsFirstAudio)
+{
+    // The engine starts at volume 0 and the ramp begins when the engine reports the new
+    // song's audio: no step of silence after that, however quick the load.
+    const QList<AudioInfo> items = cachedItems(2, 3.0);
+    makePlayer(false, true);
+    QStringList steps;
+    QElapsedTimer clock;
+    qint64 firstSound = -1;
+    QObject::connect(player->engine(), &MpvEngine::playbackRestarted,
+        [&] { steps << QStringLiteral("restart"); });
+    QObject::connect(player.get(), &MpvAudioPlayer::volumeSet, [&](double v) {
+        steps << QString::number(v);
+        if (v > 0 && firstSound < 0)
+            firstSound = clock.elapsed();
+    });
+    for (qsizetype current : {0, 1}) {
+        steps.clear();
+        firstSound = -1;
+        install(items, current);
+        clock.start();
+        wait(player->play());
+        ASSERT_TRUE(settleLong([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }));
+        const qsizetype restart = steps.indexOf(QStringLiteral("restart"));
+        ASSERT_GT(restart, 0) << steps.join(' ').toStdString();
+        EXPECT_EQ(steps[restart - 1], QStringLiteral("0")) << steps.join(' ').toStdString();
+        EXPECT_FALSE(steps.mid(restart + 1).contains(QStringLiteral("0")))
+            << steps.join(' ').toStdString();
+        std::cout << "first volume step after play: " << firstSound << " ms\n";
+    }
+}
+
+TEST_F(MpvAudioPlayerTest, TheDiskCacheLivesInTheAppsCacheFolder)
+{
+    LogCapture log;
+    const QList<AudioInfo> items = cachedItems(1, 1.0);
+    makePlayer(true);
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return !completed.isEmpty(); }));
+    EXPECT_FALSE(log.contains(QStringLiteral("Failed to create file cache")));
+    EXPECT_EQ(engineText("cache-dir"),
+        QDir(CustomCacheManager::instance().cachesDirectory()).filePath(QStringLiteral("mpv")));
+}
+
+TEST_F(MpvAudioPlayerTest, AStreamedNextSongIsOpenedBeforeTheCurrentOneEnds)
+{
+    // A streamed seam has no gap only when the next song's bytes are in when the current one
+    // ends: the engine asks for it while the first is still playing, early enough for a
+    // server whose first byte takes 300 ms, direct and through the proxy.
+    const QString file = cache.filePath(QStringLiteral("tone.flac"));
+    ASSERT_TRUE(makeTone(file, 1.0));
+    const QByteArray body = bytesOf(file);
+    HttpParts http;
+    QList<std::shared_ptr<HttpInterceptor>> interceptors;
+    interceptors << std::make_shared<LoopbackOnlyInterceptor>();
+    wait(http->init(interceptors, QStringLiteral("tonvale/test")));
+    const QList<AudioInfo> items = audioItems(2);
+    for (const bool viaProxy : {false, true}) {
+        for (const int delayMs : {0, 300}) {
+            SCOPED_TRACE(std::string(viaProxy ? "through the proxy" : "direct")
+                + ", first byte after " + std::to_string(delayMs) + " ms");
+            for (const AudioInfo &item : items)
+                QFile::remove(audioCacheFilePath(item));
+            AppSettings::instance().transform.saveWhenStreaming = viaProxy;
+            TestHttpServer server;
+            server.on(QStringLiteral("/a"), TestHttpServer::Response{200, body, "audio/flac", {}});
+            bool nextAnswered = false;
+            server.on(QStringLiteral("/b"),
+                [&, delayMs](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+                    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+                    QTimer::singleShot(delayMs, held->socket(), [&, held] {
+                        TestHttpServer::respond(
+                            *held, TestHttpServer::Response{200, body, "audio/flac", {}});
+                        nextAnswered = true;
+                    });
+                });
+            const QList<QUrl> urls{
+                server.url(QStringLiteral("/a")), server.url(QStringLiteral("/b"))};
+            streamUrl = [items, urls](AudioInfo item) -> QCoro::Task<std::optional<QString>> {
+                co_return urls[item.id == items[0].id ? 0 : 1].toString();
+            };
+            completed.clear();
+            makePlayer(false); // in real time: the seam is reached as a listener reaches it
+            std::optional<bool> nextInAtEnd;
+            QObject::connect(player->engine(), &MpvEngine::endFile,
+                [&](MpvEngine::EndReason reason, qint64, const QString &) {
+                    if (reason == MpvEngine::EndReason::eof && !nextInAtEnd)
+                        nextInAtEnd = nextAnswered;
+                });
+            install(items);
+            wait(player->play());
+            ASSERT_TRUE(settleLong([&] { return completed.size() == 2; }));
+            ASSERT_TRUE(nextInAtEnd.has_value());
+            EXPECT_TRUE(*nextInAtEnd);
+            player.reset();
+        }
+    }
+    AppSettings::instance().transform.saveWhenStreaming = true;
+}
+
+TEST_F(MpvAudioPlayerTest, ANewQueueNeverPlaysOnThePausedSong)
+{
+    // A song restored paused, then a play of another queue: what comes out is the new song
+    // alone, not a moment of the paused one first (the output writes as fast as it decodes).
+    const QList<AudioInfo> items = cachedItems(2, 1.0);
+    const QString pcm = cache.filePath(QStringLiteral("out.pcm"));
+    makePlayer(true, false, 500ms,
+        MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
+            {"ao-pcm-waveheader", "no"}, {"audio-format", "s16"}});
+    QSignalSpy loaded(player->engine(), &MpvEngine::fileLoaded);
+    install(items.mid(0, 1));
+    wait(player->init());
+    ASSERT_TRUE(settleLong([&] { return loaded.size() == 1; }));
+    install(items.mid(1, 1));
+    wait(player->play());
+    ASSERT_TRUE(settleLong([&] { return completed.size() == 1; }));
+    player.reset(); // closes the output file
+    const qsizetype frames = bytesOf(pcm).size() / 4;
+    EXPECT_NEAR(frames, 44100, 2205) << "frames of the paused song came first";
+}
+
 TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
 {
     const QList<AudioInfo> items = cachedItems(1, 6.0);
@@ -224,9 +518,8 @@ TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
     QSignalSpy positions(player.get(), &AudioPlayer::positionChanged);
     wait(player->play());
     // The playing state is told in its own event, which may come a turn after the engine's.
-    ASSERT_TRUE(settleLong([&] {
-        return player->isPlaying() && player->duration() > 5s && !playing.isEmpty();
-    }));
+    ASSERT_TRUE(settleLong(
+        [&] { return player->isPlaying() && player->duration() > 5s && !playing.isEmpty(); }));
     EXPECT_EQ(playing.last().at(0).toBool(), true);
 
     wait(player->pause());
@@ -285,6 +578,45 @@ TEST_F(MpvAudioPlayerTest, ReplayGainAndEngineOptionsReachMpv)
     EXPECT_EQ(engineText("audio-client-name"), QStringLiteral("Tonvale"));
     EXPECT_EQ(engineText("keep-open"), QStringLiteral("yes"));
     EXPECT_EQ(engineText("vo"), QStringLiteral("null"));
+}
+
+TEST_F(MpvAudioPlayerTest, ReplayGainSetWhileSongsAreLoadedReachesThemAndTheNextOne)
+{
+    // The loudest sample of each song's half of the output, with the gain off and then turned
+    // on once both songs are in the engine (no rebuild, no restart).
+    const auto peaks = [&](bool gain) {
+        LogCapture log;
+        const QList<AudioInfo> items = cachedItems(2, 1.0, true);
+        const QString pcm = cache.filePath(QStringLiteral("gain.pcm"));
+        makePlayer(true, false, 500ms,
+            MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
+                {"ao-pcm-waveheader", "no"}, {"gapless-audio", "yes"}, {"audio-format", "s16"}});
+        install(items);
+        wait(player->init());
+        EXPECT_EQ(player->engineItemIds().size(), 2);
+        wait(player->applyReplayGain(gain, false, 0));
+        wait(player->play());
+        EXPECT_TRUE(
+            settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+        player.reset(); // closes the output file
+        QFile out(pcm);
+        EXPECT_TRUE(out.open(QIODevice::ReadOnly));
+        const QByteArray data = out.readAll();
+        const auto *samples = reinterpret_cast<const qint16 *>(data.constData());
+        const qsizetype count = data.size() / 2;
+        std::pair<int, int> loudest{0, 0};
+        for (qsizetype i = 0; i < count; ++i) {
+            int &half = i < count / 2 ? loudest.first : loudest.second;
+            half = std::max(half, std::abs(int(samples[i])));
+        }
+        return loudest;
+    };
+    const std::pair<int, int> plain = peaks(false);
+    const std::pair<int, int> adjusted = peaks(true);
+    ASSERT_GT(plain.first, 1000);
+    // The tags say -6.5 dB: a factor of 0.473, on the song playing and the one after it.
+    EXPECT_NEAR(double(adjusted.first) / plain.first, 0.473, 0.02);
+    EXPECT_NEAR(double(adjusted.second) / plain.second, 0.473, 0.02);
 }
 
 TEST(MpvAudioPlayerRules, OutputDriverLists)
@@ -377,20 +709,78 @@ TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
 
 TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
 {
-    LogCapture log;
+    // With fades and without: the wait for the song's first audio changes the order of the
+    // engine's events and the player's volume and pause changes.
+    for (const bool fades : {false, true}) {
+        SCOPED_TRACE(fades ? "with fades" : "without fades");
+        LogCapture log;
+        notices.clear();
+        const QList<AudioInfo> items = cachedItems(2, 1.0);
+        // The file opens; the audio output cannot (its file lies in a folder that does not
+        // exist).
+        makePlayer(true, fades, 20ms,
+            {{"ao", "pcm"},
+                {"ao-pcm-file", cache.filePath(QStringLiteral("missing/out.wav")).toUtf8()}});
+        std::optional<bool> announced;
+        QObject::connect(
+            player.get(), &AudioPlayer::playingChanged, [&](bool playing) { announced = playing; });
+        install(items);
+        wait(player->play());
+        ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
+        EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
+        EXPECT_EQ(notices,
+            QStringList{
+                QStringLiteral("Playback stopped: no audio output device could be opened")});
+        EXPECT_FALSE(player->isPlaying());
+        // What the listeners were told last is the stopped state.
+        EXPECT_EQ(announced, std::optional<bool>(false));
+        EXPECT_EQ(queue->currentItem()->id, items[0].id);
+        player.reset();
+    }
+}
+
+TEST_F(MpvAudioPlayerTest, ARestoredSongWhoseOutputCannotOpenSaysSoAtOnce)
+{
     const QList<AudioInfo> items = cachedItems(2, 1.0);
-    // The file opens; the audio output cannot (its file lies in a folder that does not exist).
-    makePlayer(true, false, 20ms,
+    makePlayer(true, true, 20ms,
         {{"ao", "pcm"},
             {"ao-pcm-file", cache.filePath(QStringLiteral("missing/out.wav")).toUtf8()}});
     install(items);
-    wait(player->play());
+    // Loaded paused, as at start: the output is opened all the same, and fails.
+    wait(player->init());
     ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
-    EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
-    EXPECT_EQ(notices,
-        QStringList{QStringLiteral("Playback stopped: no audio output device could be opened")});
+    EXPECT_EQ(notices, QStringList{QStringLiteral("No audio output device could be opened")});
     EXPECT_FALSE(player->isPlaying());
-    EXPECT_EQ(queue->currentItem()->id, items[0].id);
+    // The engine lets go of both songs; the second one's failure says nothing more.
+    ASSERT_TRUE(settleLong([&] { return engineText("idle-active") == u"yes"; }));
+    ::settle();
+    EXPECT_EQ(notices.size(), 1);
+}
+
+// Every change of the pause state is announced as it is set: a listener that read the state at
+// any moment is told of the next change, also of a change the engine never got to report.
+TEST(MpvEngine, APauseSetAndSetBackIsAnnouncedBothWays)
+{
+    MpvEngine engine({{"ao", "null"}, {"vo", "null"}});
+    ASSERT_TRUE(engine.isValid());
+    QList<bool> announced;
+    QObject::connect(&engine, &MpvEngine::pausedChanged, [&](bool paused) { announced << paused; });
+    // The engine starts paused.
+    engine.setFlag("pause", false);
+    EXPECT_EQ(announced, QList<bool>{false});
+    EXPECT_FALSE(engine.paused());
+    engine.setFlag("pause", true);
+    EXPECT_EQ(announced, (QList<bool>{false, true}));
+    // The engine's own reports of those changes, old ones included, come before that of a
+    // later volume change: once that one is in, the pause has not been said to change again.
+    engine.setDouble("volume", 50);
+    ASSERT_TRUE(spinUntil([&] { return engine.volume() == 50; }));
+    EXPECT_EQ(announced, (QList<bool>{false, true}));
+    // A change the engine makes itself comes through its report.
+    engine.command({QStringLiteral("cycle"), QStringLiteral("pause")});
+    ASSERT_TRUE(spinUntil([&] { return announced.size() == 3; }));
+    EXPECT_EQ(announced.last(), false);
+    EXPECT_FALSE(engine.paused());
 }
 
 TEST_F(MpvAudioPlayerTest, PlayAfterAFailedLoadWhilePausedLoadsTheSongAgain)

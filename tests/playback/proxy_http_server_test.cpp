@@ -254,6 +254,40 @@ TEST_F(ProxyHttpServerTest, TwoPlayersShareOneDownloadThenTheCacheAnswersEveryRa
     EXPECT_TRUE(upstream.requests().isEmpty());
 }
 
+TEST_F(ProxyHttpServerTest, TheAnswerStartsWithTheUpstreamsHeadersBeforeItsFirstBytes)
+{
+    const QByteArray song = songBytes(64 * 1024);
+    // An upstream that sends its head and holds the body until the test lets it go.
+    TestHttpServer upstream;
+    std::shared_ptr<QHttpServerResponder> held;
+    upstream.on(QStringLiteral("/song"),
+        [&](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+            held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            held->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+            held->writeHeader("Content-Type", "audio/flac");
+            held->writeHeader("Accept-Ranges", "bytes");
+            held->writeHeader("Content-Length", QByteArray::number(song.size()));
+            // The end of the head (the responder writes it only with a body).
+            held->socket()->write("\r\n");
+            held->socket()->flush();
+        });
+    registerSong(upstream.url(QStringLiteral("/song")).toString());
+    QNetworkRequest request(songUrl);
+    request.setRawHeader("Range", "bytes=0-");
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    bool headed = false;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] { headed = true; });
+    // The player learns the length and type while the server has sent no byte of the song.
+    ASSERT_TRUE(spinUntil([&] { return headed; }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+    EXPECT_EQ(reply->rawHeader("content-length"), QByteArray::number(song.size()));
+    EXPECT_EQ(reply->bytesAvailable(), 0);
+    ASSERT_TRUE(held);
+    held->socket()->write(song);
+    ASSERT_TRUE(spinUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(sha256(reply->readAll()), sha256(song));
+}
+
 TEST_F(ProxyHttpServerTest, ASeekPastTheDownloadedPartIsServedByARangedRequest)
 {
     const QByteArray song = songBytes(512 * 1024);
@@ -302,6 +336,23 @@ TEST_F(ProxyHttpServerTest, AServerWithoutRangesIsAnsweredWholeFromTheStart)
     EXPECT_EQ(upstream.requestsTo(QStringLiteral("/song")).size(), 1);
 }
 
+TEST_F(ProxyHttpServerTest, TheTypeFileIsWrittenOnlyOnceTheSongIsWhole)
+{
+    // Nothing is synced to disk before the player has its first bytes: the song's type is kept
+    // for the cached copy when the copy is complete.
+    const QByteArray song = songBytes(256 * 1024);
+    TestHttpServer upstream;
+    serveSong(upstream, song, Upstream{true, false, std::nullopt, 200, 16 * 1024, 10});
+    auto source = registerSong(upstream.url(QStringLiteral("/song")).toString());
+    const auto fetch = get(songUrl);
+    ASSERT_TRUE(spinUntil(
+        [&] { return source->isDownloading() && QFileInfo(source->partFile()).size() > 0; }));
+    EXPECT_FALSE(QFile::exists(source->mimeFile()));
+    EXPECT_EQ(sha256(done(fetch).body), sha256(song));
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(cacheFile); }));
+    EXPECT_EQ(fileBytes(source->mimeFile()), "audio/flac");
+}
+
 TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
 {
     const QByteArray song = songBytes(96 * 1024);
@@ -328,6 +379,7 @@ TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(cacheFile);
+        QFile::remove(cacheFile + QStringLiteral(".mime"));
         TestHttpServer upstream;
         serveSong(upstream, song, c.how);
         auto source = registerSong(upstream.url(QStringLiteral("/song")).toString());
@@ -336,6 +388,8 @@ TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
         QTest::qWait(2 * ProxyStreamSource::kRenameDelayMs);
         EXPECT_EQ(QFile::exists(cacheFile), c.cached);
         EXPECT_FALSE(QFile::exists(source->partFile()));
+        // The type file goes with the cached song only: a failed copy leaves none.
+        EXPECT_EQ(QFile::exists(source->mimeFile()), c.cached);
         if (c.cached) {
             EXPECT_EQ(f.body, song);
             EXPECT_EQ(sha256(fileBytes(cacheFile)), sha256(song));

@@ -13,9 +13,12 @@
 #include "playback/stream_source.h"
 #include "playback/volume_bloc.h"
 #include "service/settings/app_settings.h"
+#include "store/cache/custom_cache_manager.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -39,6 +42,18 @@ QString seconds(std::chrono::milliseconds position)
     return QString::number(position.count() / 1000.0, 'f', 3);
 }
 
+// mpv's disk cache: a folder of its own in the app's cache folder; without one (or when it
+// cannot be made) the cache stays in memory.
+MpvEngine::Options diskCacheOptions()
+{
+    if (const CustomCacheManager *caches = CurrentInstance<CustomCacheManager>::find()) {
+        const QString dir = QDir(caches->cachesDirectory()).filePath(QStringLiteral("mpv"));
+        if (QDir().mkpath(dir))
+            return {{"cache-on-disk", "yes"}, {"cache-dir", QFile::encodeName(dir)}};
+    }
+    return {{"cache-on-disk", "no"}};
+}
+
 MpvEngine::Options engineOptions(const MpvEngine::Options &extra)
 {
     MpvEngine::Options options{
@@ -55,14 +70,22 @@ MpvEngine::Options engineOptions(const MpvEngine::Options &extra)
         {"keep-open", "yes"},
         {"network-timeout", "5"},
         {"cache", "yes"},
-        {"cache-on-disk", "yes"},
+        // The next entry's stream is opened while the current one still plays: a slow first
+        // byte then costs no gap at the seam.
+        {"prefetch-playlist", "yes"},
         {"demuxer-max-bytes", "33554432"},
         {"demuxer-max-back-bytes", "33554432"},
         {"demuxer-lavf-o",
             "protocol_whitelist=[file,http,https,tcp,tls,crypto,hls,applehttp,udp,rtp,data,"
             "httpproxy]"},
-        {"ao", MpvAudioPlayer::outputDrivers(MpvAudioOutDriver::auto_).toUtf8()},
     };
+    // The stored driver from the start on: the song restored at start opens the output too.
+    const AppSettings *settings = CurrentInstance<AppSettings>::find();
+    options.append({"ao",
+        MpvAudioPlayer::outputDrivers(
+            settings ? settings->player.mpvAudioOutDriver : MpvAudioOutDriver::auto_)
+            .toUtf8()});
+    options << diskCacheOptions();
     options << extra; // later settings win
     return options;
 }
@@ -90,8 +113,15 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
     connect(&m_engine, &MpvEngine::cacheTimeChanged, this, &MpvAudioPlayer::onCacheTime);
     connect(&m_engine, &MpvEngine::endFile, this, &MpvAudioPlayer::onEndFile);
     connect(&m_engine, &MpvEngine::eofReachedChanged, this, &MpvAudioPlayer::onEofReached);
-    connect(&m_engine, &MpvEngine::fileLoaded, this, [this] { m_fileLoaded = true; });
-    connect(&m_engine, &MpvEngine::playbackRestarted, this, [this] { m_seekInFlight = false; });
+    connect(&m_engine, &MpvEngine::fileLoaded, this, [this] {
+        m_fileLoaded = true;
+        if (std::exchange(m_unpauseOnLoad, false))
+            m_engine.setFlag("pause", false);
+    });
+    connect(&m_engine, &MpvEngine::playbackRestarted, this, [this] {
+        m_seekInFlight = false;
+        m_audioStarted = true;
+    });
     // The retry count starts again once a song really plays: a file that loads and then fails
     // (no audio output, say) would otherwise be retried for ever.
     connect(&m_engine, &MpvEngine::positionChanged, this, [this](double seconds) {
@@ -214,7 +244,7 @@ std::optional<std::chrono::milliseconds> MpvAudioPlayer::position() const
 {
     if (!m_fileLoaded || m_pendingSeek || m_seekInFlight)
         return std::nullopt;
-    return fromSeconds(m_engine.position());
+    return std::max(fromSeconds(m_engine.position()), 0ms);
 }
 
 std::optional<std::chrono::milliseconds> MpvAudioPlayer::duration() const
@@ -328,7 +358,11 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         m_entries.clear();
         m_fileLoaded = false;
         m_seekInFlight = false;
-        m_engine.setFlag("pause", !startPlaying);
+        m_audioStarted = false;
+        // The engine stays paused until the new song is loaded: unpaused before, it would
+        // play on the previous one for a moment.
+        m_engine.setFlag("pause", true);
+        m_unpauseOnLoad = startPlaying;
         for (qsizetype i = 0; i < wanted.size(); ++i) {
             m_engine.command({QStringLiteral("loadfile"), urls[i],
                 i == 0 ? QStringLiteral("replace") : QStringLiteral("append")});
@@ -346,8 +380,10 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
             co_return;
         }
         logDebug(kTag, QStringLiteral("更新播放列表"));
-        if (found != engineIndex)
+        if (found != engineIndex) {
+            m_audioStarted = false;
             m_engine.command({QStringLiteral("playlist-play-index"), QString::number(found)});
+        }
         const qint64 last = static_cast<qint64>(m_entries.size()) - 1;
         if (found < last) {
             // "playlist-move a b" puts entry a before b; past the end means last.
@@ -377,7 +413,7 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         if (resumeAt)
             seekNow(*resumeAt);
         if (volumeFadeInOut())
-            co_await fadeInAfterDelay(false);
+            co_await fadeInWhenAudible(false);
     }
 }
 
@@ -392,10 +428,16 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
     }
     QPointer<MpvAudioPlayer> self(this);
     if (current->id != m_lastSyncedId) {
+        // The engine went on to this song by itself (a gapless advance): the seam is already
+        // heard, so only the entry after it is queued and the volume is left alone.
+        const qint64 index = enginePos();
+        const bool advancedByEngine = isPlaying() && !restart && index >= 0
+            && index < static_cast<qint64>(m_entries.size())
+            && m_entries[index].item.id == current->id;
         m_playRequested = true;
         logInfo(kTag, QStringLiteral("同步播放列表"));
         co_await buildPlaylist();
-        if (!self)
+        if (!self || advancedByEngine)
             co_return;
     } else if (restart) {
         logInfo(kTag, QStringLiteral("重新开始播放"));
@@ -405,36 +447,43 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
     }
     m_playRequested = true;
     if (volumeFadeInOut()) {
-        co_await fadeInAfterDelay(true);
+        co_await fadeInWhenAudible(true);
         if (!self)
             co_return;
     } else if (!isPlaying()) {
         // The volume state holds also without fades: a muted song starts silent.
         applyVolume(targetVolume());
         logInfo(kTag, QStringLiteral("开始播放"));
-        m_engine.setFlag("pause", false);
+        if (!m_unpauseOnLoad)
+            m_engine.setFlag("pause", false);
     }
     if (const std::optional<AudioInfo> now = queueManager()->currentItem())
         m_lastSyncedId = now->id;
 }
 
-QCoro::Task<void> MpvAudioPlayer::fadeInAfterDelay(bool startEngine)
+QCoro::Task<void> MpvAudioPlayer::fadeInWhenAudible(bool startEngine)
 {
     QPointer<MpvAudioPlayer> self(this);
     cancelFade();
-    co_await QCoro::sleepFor(kFadeDelay);
-    if (!self)
-        co_return;
-    const double target = targetVolume();
-    const std::chrono::milliseconds tick = fadeTick(remainingMs(), target);
+    const quint64 generation = m_fadeGeneration;
     if (startEngine) {
         applyVolume(0);
-        if (!isPlaying()) {
+        if (!isPlaying() && !m_unpauseOnLoad) {
             logInfo(kTag, QStringLiteral("开始播放"));
             m_engine.setFlag("pause", false);
         }
     }
-    co_await fadeIn(target, tick);
+    // The fade starts with the song's first audio, however long the load takes; a load that
+    // never gets there (it failed) fades in after a while rather than staying silent.
+    if (!m_audioStarted) {
+        co_await qCoro(&m_engine, &MpvEngine::playbackRestarted, kRestartWaitMax);
+        if (!self)
+            co_return;
+    }
+    if (m_fadeGeneration != generation)
+        co_return; // a volume, a pause or another play came in meanwhile
+    const double target = targetVolume();
+    co_await fadeIn(target, fadeTick(remainingMs(), target));
 }
 
 QCoro::Task<void> MpvAudioPlayer::pause()
@@ -442,6 +491,7 @@ QCoro::Task<void> MpvAudioPlayer::pause()
     logInfo(kTag, QStringLiteral("暂停播放"));
     m_pendingSeek.reset();
     m_playRequested = false;
+    m_unpauseOnLoad = false;
     QPointer<MpvAudioPlayer> self(this);
     co_await fadeOutGradually();
     if (self)
@@ -452,6 +502,7 @@ QCoro::Task<void> MpvAudioPlayer::stop()
 {
     logInfo(kTag, QStringLiteral("停止播放"));
     m_playRequested = false;
+    m_unpauseOnLoad = false;
     m_engine.setFlag("pause", true);
     co_return;
 }
@@ -498,8 +549,10 @@ void MpvAudioPlayer::seekNow(std::chrono::milliseconds position)
 {
     if (m_engine.command(
             {QStringLiteral("seek"), seconds(position), QStringLiteral("absolute+exact")})
-        >= 0)
+        >= 0) {
         m_seekInFlight = true;
+        m_audioStarted = false;
+    }
 }
 
 void MpvAudioPlayer::onCacheTime(double cached)
@@ -622,6 +675,12 @@ QCoro::Task<void> MpvAudioPlayer::stopForSwitch()
 void MpvAudioPlayer::onPosition(double value)
 {
     const std::chrono::milliseconds now = fromSeconds(value);
+    // Just after a gapless advance the engine counts the previous song's audio still buffered
+    // as before the start of this one: such positions are not published.
+    if (now < 0ms) {
+        m_lastPosition = now;
+        return;
+    }
     const std::optional<std::chrono::milliseconds> marker = std::exchange(m_filteredPosition, {});
     if (isPlaying() && now < m_lastPosition && m_lastPosition - now < 1000ms && !marker) {
         m_filteredPosition = now;
@@ -728,10 +787,19 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
     m_entries.clear();
     m_fileLoaded = false;
     m_seekInFlight = false;
+    m_unpauseOnLoad = false;
     if (!playing) {
         // The engine holds nothing now: the next play loads the song again instead of
         // unpausing an empty engine.
         m_lastSyncedId.reset();
+        // A song loaded paused (the one restored at start) opens the output too: without
+        // one, the user is told now, not only after the retries of the first play.
+        if (MpvEngine::isAudioOutputFailure(text)) {
+            const QString message = QCoreApplication::translate(
+                "MpvAudioPlayer", "No audio output device could be opened");
+            logError(kTag, message);
+            Q_EMIT noticeRaised(message);
+        }
         return;
     }
     if (m_failures >= kMaxRetries) {
@@ -764,7 +832,7 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
 
 void MpvAudioPlayer::onCurrentItem(const std::optional<AudioInfo> &item)
 {
-    if (isPlaying() && item && item->id != m_lastSyncedId) {
+    if ((isPlaying() || m_unpauseOnLoad) && item && item->id != m_lastSyncedId) {
         logDebug(kTag, QStringLiteral("切换歌曲，自动播放：") + item->title);
         start(play(false));
     }

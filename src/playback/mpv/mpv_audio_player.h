@@ -37,6 +37,8 @@ public:
     static constexpr int kMaxRetries = 3;
     static constexpr std::chrono::milliseconds kFadeMax{350};
     static constexpr std::chrono::milliseconds kFadeDelay{100};
+    // The longest a fade-in waits for the song's first audio.
+    static constexpr std::chrono::milliseconds kRestartWaitMax{3000};
 
     MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWithOtherApps,
         bool volumeFadeInOut, Options options, QObject *parent = nullptr);
@@ -105,8 +107,9 @@ private:
     StreamUrlFunction streamUrlFunction() const;
     QCoro::Task<void> fadeIn(double target, std::chrono::milliseconds tick);
     QCoro::Task<void> fadeOutGradually();
-    // Waits a moment, then fades in to the local volume (starting the engine when asked).
-    QCoro::Task<void> fadeInAfterDelay(bool startEngine);
+    // Fades in to the local volume from the song's first audio on (starting the engine at
+    // volume 0 first when asked).
+    QCoro::Task<void> fadeInWhenAudible(bool startEngine);
     void cancelFade();
     void seekNow(std::chrono::milliseconds position);
     void applyVolume(double volume);
@@ -133,6 +136,10 @@ private:
     std::optional<std::chrono::milliseconds> m_pendingSeek;
     bool m_fileLoaded = false;
     bool m_seekInFlight = false;
+    // The engine reported the current song's audio (after its load or the last seek).
+    bool m_audioStarted = false;
+    // A play asked for while the song loads: the engine starts once it is loaded.
+    bool m_unpauseOnLoad = false;
     std::chrono::milliseconds m_lastPosition{0};
     std::optional<std::chrono::milliseconds> m_filteredPosition;
     std::optional<QString> m_lastSyncedId;

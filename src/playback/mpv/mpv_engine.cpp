@@ -151,10 +151,9 @@ void MpvEngine::handlePropertyChange(quint64 id, int format, void *data)
         : QString();
     switch (static_cast<PropertyId>(id)) {
     case idPause:
-        if (has && flag != m_paused) {
-            m_paused = flag;
-            Q_EMIT pausedChanged(m_paused);
-        }
+        // The event may be older than a pause set since: the engine's value now counts.
+        if (has)
+            announcePaused(paused());
         break;
     case idTimePos:
         if (has) {
@@ -205,11 +204,22 @@ void MpvEngine::handlePropertyChange(quint64 id, int format, void *data)
     }
 }
 
+void MpvEngine::announcePaused(bool paused)
+{
+    if (paused != m_paused) {
+        m_paused = paused;
+        Q_EMIT pausedChanged(m_paused);
+    }
+}
+
 int MpvEngine::setProperty(const char *name, const QString &value)
 {
     if (!m_handle)
         return MPV_ERROR_UNINITIALIZED;
-    return mpv_set_property_string(m_handle, name, value.toUtf8().constData());
+    const int result = mpv_set_property_string(m_handle, name, value.toUtf8().constData());
+    if (result >= 0 && qstrcmp(name, "pause") == 0)
+        announcePaused(paused());
+    return result;
 }
 
 int MpvEngine::setFlag(const char *name, bool value)
@@ -217,7 +227,12 @@ int MpvEngine::setFlag(const char *name, bool value)
     if (!m_handle)
         return MPV_ERROR_UNINITIALIZED;
     int flag = value ? 1 : 0;
-    return mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag);
+    const int result = mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag);
+    // Announced as it is set: the engine reports a change only when it gets to it, and not
+    // at all when the value is set back before then, while a reader of paused() saw it.
+    if (result >= 0 && qstrcmp(name, "pause") == 0)
+        announcePaused(value);
+    return result;
 }
 
 int MpvEngine::setDouble(const char *name, double value)

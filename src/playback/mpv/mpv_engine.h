@@ -50,6 +50,8 @@ public:
     static bool isAudioOutputFailure(const QString &error);
 
 Q_SIGNALS:
+    // Each change of the pause state, also one set here and set back before the engine
+    // reported it.
     void pausedChanged(bool paused);
     void positionChanged(double seconds);
     void durationChanged(double seconds);
@@ -71,6 +73,8 @@ private:
     static void wakeup(void *self);
     void drain();
     void handlePropertyChange(quint64 id, int format, void *data);
+    // pausedChanged when `paused` differs from the state announced last.
+    void announcePaused(bool paused);
 
     mpv_handle *m_handle = nullptr;
     std::atomic<bool> m_wakeupPending{false};

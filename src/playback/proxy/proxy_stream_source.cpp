@@ -279,6 +279,8 @@ QCoro::Task<RangeResponse> ProxyStreamSource::open(
         m_download = std::make_shared<Download>();
         m_download->cancelToken = std::make_shared<HttpCancelToken>();
         runDownload(m_download);
+    } else if (m_download && m_download->bodyOpen) {
+        answerPending(m_download); // the download is under way: no wait for its next chunk
     }
     std::shared_ptr<AsyncCompletion<RangeResponse>> answer = request.answer;
     co_return co_await wait(answer);
@@ -338,14 +340,10 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
             throw std::runtime_error(QStringLiteral("cannot write %1: %2")
                                          .arg(partFile(), download->part.errorString())
                                          .toStdString());
-        if (!type.isEmpty()) {
-            QSaveFile mime(mimeFile());
-            if (mime.open(QIODevice::WriteOnly)) {
-                mime.write(type.toUtf8());
-                mime.commit();
-            }
-        }
         download->downloaded = 0;
+        download->bodyOpen = true;
+        // The answers go out with the headers: their first bytes follow as they arrive.
+        answerPending(download);
         for (;;) {
             std::optional<QByteArray> chunk = co_await download->stream->nextChunk();
             if (download != m_download)
@@ -402,14 +400,22 @@ void ProxyStreamSource::onChunk(std::shared_ptr<Download> download, const QByteA
     }
     std::erase_if(d.forwarders, [](const auto &forwarder) { return forwarder->isDone(); });
 
+    answerPending(download);
+}
+
+void ProxyStreamSource::answerPending(const std::shared_ptr<Download> &download)
+{
     if (m_pending.empty())
         return;
+    Download &d = *download;
     // Everything up to the downloaded count is on disk before the answers read it; nothing
-    // else runs until they have their file handles, so no chunk falls between the two.
+    // else runs until they have their file handles, so no chunk falls between the two. A
+    // range that starts where the download stands is served by it; one further on by a
+    // request of its own.
     d.part.flush();
     const std::vector<Pending> waiting = std::exchange(m_pending, {});
     for (const Pending &request : waiting) {
-        const bool now = !d.acceptRanges || !request.start || *request.start < d.downloaded;
+        const bool now = !d.acceptRanges || !request.start || *request.start <= d.downloaded;
         if (!now) {
             fetchSeparately(download, request);
             continue;
@@ -515,9 +521,19 @@ QCoro::Task<void> ProxyStreamSource::finish(std::shared_ptr<Download> download)
     if (QFileInfo::exists(m_cacheFile)) {
         // Another copy was put in place meanwhile: it holds the same song.
         QFile::remove(partFile());
-    } else if (!QFile::rename(partFile(), m_cacheFile)) {
-        logError(kTag, QStringLiteral("缓存文件改名失败: ") + m_cacheFile);
-        QFile::remove(partFile());
+    } else {
+        // The type is kept for the cached copy only, and only now: its sync to disk never
+        // holds up the first bytes a player waits for.
+        QSaveFile mime(mimeFile());
+        if (mime.open(QIODevice::WriteOnly)) {
+            mime.write(download->contentType.toUtf8());
+            mime.commit();
+        }
+        if (!QFile::rename(partFile(), m_cacheFile)) {
+            logError(kTag, QStringLiteral("缓存文件改名失败: ") + m_cacheFile);
+            QFile::remove(partFile());
+            QFile::remove(mimeFile());
+        }
     }
     answerPendingFromFile();
 }

@@ -107,6 +107,8 @@ private:
         qint64 downloaded = 0;
         int lastPercent = -1;
         bool bodyStarted = false;
+        // The upstream's headers are in and the part file is open: requests are answered.
+        bool bodyOpen = false;
         std::vector<std::shared_ptr<LiveForwarder>> forwarders;
     };
 
@@ -116,6 +118,8 @@ private:
     RangeResponse answerFromFile(std::optional<qint64> start, std::optional<qint64> end);
     QCoro::Task<void> runDownload(std::shared_ptr<Download> download);
     void onChunk(std::shared_ptr<Download> download, const QByteArray &chunk);
+    // Answers the requests waiting for the download from what it holds and brings.
+    void answerPending(const std::shared_ptr<Download> &download);
     RangeResponse answerNow(Download &download, const Pending &request);
     QCoro::Task<void> fetchSeparately(std::shared_ptr<Download> download, Pending request);
     QCoro::Task<void> finish(std::shared_ptr<Download> download);
