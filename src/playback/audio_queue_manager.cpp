@@ -6,6 +6,7 @@
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
 #include "playback/audio_player.h"
+#include "playback/cover_palette.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/resolve_cover.h"
 #include "store/library_store.h"
@@ -43,7 +44,7 @@ void clearCover(AudioArtwork &artwork)
     artwork.coverFile.reset();
     artwork.coverUri.reset();
     artwork.coverUrl.reset();
-    artwork.colours.clear();
+    artwork.colours.reset();
 }
 
 } // namespace
@@ -424,6 +425,18 @@ QCoro::Task<bool> AudioQueueManager::loadCurrentFromStore()
             loaded.artwork.coverUri = QUrl::fromLocalFile(*cover.second);
             loaded.artwork.coverUrl
                 = cover.first ? std::optional<QUrl>(QUrl(*cover.first)) : std::nullopt;
+            // Without a palette the new cover still shows; the accent falls back to the seed
+            // colour instead of keeping the previous song's colours.
+            try {
+                loaded.artwork.colours = co_await coverPalette(*cover.second,
+                    m_paletteTimers ? m_paletteTimers() : std::make_unique<QtSingleShotTimer>());
+            } catch (...) {
+                loaded.artwork.colours.reset();
+                logError(kTag,
+                    QStringLiteral("获取歌曲信息失败：") + errorText(std::current_exception()));
+            }
+            if (!self || !stillCurrent())
+                co_return false;
         }
         m_queue->replaceCurrentItem(loaded);
     } catch (...) {
@@ -456,7 +469,7 @@ void AudioQueueManager::onLifecycle(const AppLifecycleEvent &event)
     if (event.state != QLatin1String("AppLifecycleState.resumed"))
         return;
     const auto item = currentItem();
-    if (item && !item->artwork.colours.isEmpty())
+    if (item && item->artwork.colours)
         return;
     startRefresh();
 }
