@@ -89,6 +89,10 @@ Application::~Application()
     // The player's queue reads and writes the store: it goes while the database is open.
     m_precache.reset();
     m_reports.reset();
+    m_suggestionsSlot.reset();
+    if (m_suggestions)
+        m_suggestions->close();
+    m_suggestions.reset();
     m_lyrics.reset();
     m_playQueueSlot.reset();
     m_playServiceSlot.reset();
@@ -154,8 +158,8 @@ void Application::createRootView()
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
     // With no server set up, the sidebar's entries raise the connect page: the login page.
-    QObject::connect(m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(),
-        [this] {
+    QObject::connect(
+        m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(), [this] {
             if (!m_sidebar->connectPageShown())
                 return;
             m_sidebar->setConnectPageShown(false);
@@ -257,6 +261,10 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
 {
     m_precache.reset();
     m_reports.reset();
+    m_suggestionsSlot.reset();
+    if (m_suggestions)
+        m_suggestions->close();
+    m_suggestions.reset();
     m_lyrics.reset();
     m_playQueueSlot.reset();
     m_playServiceSlot.reset();
@@ -278,6 +286,9 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
                 m_musicBar->setNowPlayingPanelShown(true);
         }});
     m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+    m_suggestions = std::make_unique<SuggestionBloc>(SuggestionBloc::environmentOf(m_player.get()));
+    m_suggestions->attach(m_player.get());
+    m_suggestionsSlot.emplace(*m_suggestions);
     // The next song is copied ahead once the proxy has served the current one.
     m_precache = std::make_unique<NextSongPrecache>(*m_player->queueManager());
     m_precache->start();
@@ -485,8 +496,8 @@ void Application::createShellBlocs()
     m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
         &m_shellContext, [](const ThemeSettingsSavedEvent &) { applyAppTheme(); });
     // The store's warnings reach the toast layer.
-    m_warningSubscription = appEventBus().on<WarningNotice>(&m_shellContext,
-        [](const WarningNotice &notice) { showWarningToast(notice.message); });
+    m_warningSubscription = appEventBus().on<WarningNotice>(
+        &m_shellContext, [](const WarningNotice &notice) { showWarningToast(notice.message); });
 
     if (m_desktop)
         m_desktop->startHotkeys();

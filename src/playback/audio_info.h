@@ -48,6 +48,7 @@ struct AudioInfo
     QString coverArtId;
     std::optional<QString> mediaSourceId;
     std::optional<QString> directUrl; // radio stations only: played as is
+    bool addedByRoaming = false; // put into the queue by music roaming
     AudioArtwork artwork;
 
     static AudioInfo fromSong(const SongRecord &song);

@@ -119,7 +119,8 @@ QCoro::Task<bool> AudioQueueManager::insertSong(AudioInfo item, std::optional<qs
     co_return true;
 }
 
-QCoro::Task<void> AudioQueueManager::addSongToQueue(SongRecord song, bool afterCurrent)
+QCoro::Task<void> AudioQueueManager::addSongToQueue(
+    SongRecord song, bool afterCurrent, bool addedByRoaming)
 {
     if (afterCurrent) {
         // "Next up" for the song that plays would skip it.
@@ -143,7 +144,9 @@ QCoro::Task<void> AudioQueueManager::addSongToQueue(SongRecord song, bool afterC
         const qsizetype wanted = m_queue->currentIndex ? *m_queue->currentIndex + 1 : 1;
         position = std::min(wanted, m_queue->order.size());
     }
-    co_await insertSong(AudioInfo::fromSong(song), position);
+    AudioInfo item = AudioInfo::fromSong(song);
+    item.addedByRoaming = addedByRoaming;
+    co_await insertSong(std::move(item), position);
 }
 
 QCoro::Task<bool> AudioQueueManager::removeAt(qsizetype p)

@@ -65,7 +65,8 @@ public:
     QCoro::Task<bool> insertSong(AudioInfo item, std::optional<qsizetype> position = std::nullopt);
     // Moves a queued song (or adds a new one) behind the current song, or to the end. The song
     // gets its local row written when it has none, so a saved queue always finds it.
-    QCoro::Task<void> addSongToQueue(SongRecord song, bool afterCurrent = true);
+    QCoro::Task<void> addSongToQueue(
+        SongRecord song, bool afterCurrent = true, bool addedByRoaming = false);
     // A position outside the play order is refused.
     QCoro::Task<bool> removeAt(qsizetype position);
     QCoro::Task<void> clear();
