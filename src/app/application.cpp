@@ -30,6 +30,7 @@
 #include "shell/theme/theme_colors.h"
 #include "shell/utility_channel.h"
 #include "shell/window/exit_sequence.h"
+#include "shell/window/screen_saver_inhibitor.h"
 #include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
 #include "store/download/download_task_repository.h"
@@ -60,7 +61,9 @@ Application::DeferredDeletes::~DeferredDeletes()
 
 Application::Application()
     : m_audioHandler(std::make_unique<AudioHandler>())
+    , m_screenSaver(std::make_unique<ScreenSaverInhibitor>())
 {
+    m_screenSaverSlot.emplace(*m_screenSaver);
 }
 
 Application::~Application()
@@ -70,6 +73,8 @@ Application::~Application()
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
     m_desktop.reset();
+    m_screenSaverSlot.reset();
+    m_screenSaver.reset();
     if (m_musicBar)
         m_musicBar->attach(nullptr);
     if (m_windowBloc)

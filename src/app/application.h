@@ -34,6 +34,7 @@ class ServerDataNotify;
 class MacStatusBarChannels;
 class NextSongPrecache;
 class QQmlApplicationEngine;
+class ScreenSaverInhibitor;
 class DownloadTaskRepository;
 struct DownloadServices;
 class AppBloc;
@@ -184,6 +185,9 @@ private:
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
     // The similar and hot songs of the song that plays, and music roaming; follows the player.
     std::unique_ptr<SuggestionBloc> m_suggestions;
+    // Keeps the display awake while the now-playing views ask for it.
+    std::unique_ptr<ScreenSaverInhibitor> m_screenSaver;
+    std::optional<CurrentInstance<ScreenSaverInhibitor>> m_screenSaverSlot;
     std::optional<CurrentInstance<SuggestionBloc>> m_suggestionsSlot;
     std::shared_ptr<DownloadTaskRepository> m_downloads;
     std::unique_ptr<NextSongPrecache> m_precache;

@@ -1,9 +1,9 @@
 #include "shell/window/screen_saver_inhibitor.h"
 
-#include "screen_saver_inhibitor_test.h"
 #include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/private_session_bus.h"
+#include "support/screen_saver_stand_in.h"
 
 #include <gtest/gtest.h>
 
