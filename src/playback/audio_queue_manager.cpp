@@ -430,9 +430,12 @@ QCoro::Task<bool> AudioQueueManager::loadCurrentFromStore()
                 = cover.first ? std::optional<QUrl>(QUrl(*cover.first)) : std::nullopt;
             // Without a palette the new cover still shows; the accent falls back to the seed
             // colour instead of keeping the previous song's colours.
+            // Made before the co_await: g++ 12 miscompiles a conditional among its arguments.
+            std::unique_ptr<SingleShotTimer> limit = m_paletteTimers
+                ? m_paletteTimers()
+                : std::unique_ptr<SingleShotTimer>(std::make_unique<QtSingleShotTimer>());
             try {
-                loaded.artwork.colours = co_await coverPalette(*cover.second,
-                    m_paletteTimers ? m_paletteTimers() : std::make_unique<QtSingleShotTimer>());
+                loaded.artwork.colours = co_await coverPalette(*cover.second, std::move(limit));
             } catch (...) {
                 loaded.artwork.colours.reset();
                 logError(kTag,
