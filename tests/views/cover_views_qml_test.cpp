@@ -116,6 +116,31 @@ TEST_F(CoverViewsQml, TheDiscAndTheSquareStyle)
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }
 
+TEST_F(CoverViewsQml, TheDiscTurnsStopsWhereItIsAndGoesBackToItsStart)
+{
+    QmlHarness qml;
+    QQuickItem *view = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/DiscCoverView.qml"),
+        {{QStringLiteral("image"), coverFile()}, {QStringLiteral("width"), 600},
+            {QStringLiteral("height"), 600}, {QStringLiteral("rotationState"), 0}});
+    ASSERT_NE(view, nullptr) << qml.warningText().toStdString();
+    qml.grab();
+    QQuickItem *disc = child(view, "discCoverDisc");
+    EXPECT_DOUBLE_EQ(disc->rotation(), 0);
+    view->setProperty("rotationState", 1);
+    EXPECT_TRUE(spinUntil([&] { return disc->rotation() > 1; }));
+    view->setProperty("rotationState", 2);
+    const double stopped = disc->rotation();
+    spinUntil([] { return false; }, 100);
+    EXPECT_DOUBLE_EQ(disc->rotation(), stopped) << "a new song while paused leaves it there";
+    view->setProperty("rotationState", 1);
+    EXPECT_TRUE(spinUntil([&] { return disc->rotation() > stopped + 0.5; }))
+        << "it turns on from where it stopped";
+    view->setProperty("rotationState", 0);
+    EXPECT_DOUBLE_EQ(disc->rotation(), 0);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete view;
+}
+
 TEST_F(CoverViewsQml, TheSwitcherShowsItsControllersSlotsOverTheDefault)
 {
     VirtualTimeline timeline;

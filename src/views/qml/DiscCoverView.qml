@@ -4,7 +4,9 @@ import QtQuick.Layouts
 
 // The playing song's cover in the middle of the now-playing views: a turning disc (`circle`)
 // or a square with rounded corners, centred in the largest square that fits above `below`.
-// `angle` is the disc's turn in degrees (the views' 20-second rotation); the square ignores it.
+// `angle` is the disc's turn in degrees; the square ignores it. Given a `rotationState` (the
+// controller's: 0 back at the start, 1 turning once per 20 seconds, 2 stopped where it is) the
+// view turns the disc itself.
 ColumnLayout {
     id: root
     objectName: "discCoverView"
@@ -13,7 +15,21 @@ ColumnLayout {
     property url image: "qrc:/Tonvale/Shell/assets/icons/app_icon.svg"
     property bool circle: true
     property real angle: 0
+    property int rotationState: -1
     property Component below: null
+
+    NumberAnimation {
+        id: turning
+        target: root
+        property: "angle"
+        from: 0
+        to: 360
+        duration: 20000
+        loops: Animation.Infinite
+        running: root.rotationState === 1 || root.rotationState === 2
+        paused: root.rotationState === 2
+    }
+    onRotationStateChanged: if (rotationState === 0) angle = 0
 
     spacing: 0
 
