@@ -20,12 +20,31 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// The app's logger stays Qt's message handler after the app has gone; a later test of the same
+// process that chains handlers (the user walk) would call itself through it.
+class MessageHandlerRestore
+{
+public:
+    MessageHandlerRestore()
+        : m_previous(qInstallMessageHandler(nullptr))
+    {
+        qInstallMessageHandler(m_previous);
+    }
+    ~MessageHandlerRestore() { qInstallMessageHandler(m_previous); }
+
+private:
+    QtMessageHandler m_previous;
+};
+} // namespace
+
 TEST(CoverTintLive, TheMusicBarTakesTheColourOfThePlayingSongsCover)
 {
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
     if (!peer)
         GTEST_SKIP() << "no supysonic peer (run through ctest)";
 
+    const MessageHandlerRestore handler;
     Application app;
     wait(app.start());
     ASSERT_TRUE(spinUntil([&] {
