@@ -32,6 +32,7 @@
 #include "shell/theme/theme_colors.h"
 #include "shell/utility_channel.h"
 #include "shell/window/exit_sequence.h"
+#include "shell/window/screen_saver_inhibitor.h"
 #include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
 #include "store/download/download_task_repository.h"
@@ -62,7 +63,9 @@ Application::DeferredDeletes::~DeferredDeletes()
 
 Application::Application()
     : m_audioHandler(std::make_unique<AudioHandler>())
+    , m_screenSaver(std::make_unique<ScreenSaverInhibitor>())
 {
+    m_screenSaverSlot.emplace(*m_screenSaver);
 }
 
 Application::~Application()
@@ -72,6 +75,8 @@ Application::~Application()
     setCurrentServerIsAudioStationProvider({});
     m_engine.reset();
     m_desktop.reset();
+    m_screenSaverSlot.reset();
+    m_screenSaver.reset();
     if (m_musicBar)
         m_musicBar->attach(nullptr);
     if (m_windowBloc)
@@ -91,6 +96,10 @@ Application::~Application()
     // The player's queue reads and writes the store: it goes while the database is open.
     m_precache.reset();
     m_reports.reset();
+    m_suggestionsSlot.reset();
+    if (m_suggestions)
+        m_suggestions->close();
+    m_suggestions.reset();
     m_lyrics.reset();
     m_playQueueSlot.reset();
     m_playServiceSlot.reset();
@@ -165,8 +174,8 @@ void Application::createRootView()
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
     // With no server set up, the sidebar's entries raise the connect page: the login page.
-    QObject::connect(m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(),
-        [this] {
+    QObject::connect(
+        m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(), [this] {
             if (!m_sidebar->connectPageShown())
                 return;
             m_sidebar->setConnectPageShown(false);
@@ -268,6 +277,10 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
 {
     m_precache.reset();
     m_reports.reset();
+    m_suggestionsSlot.reset();
+    if (m_suggestions)
+        m_suggestions->close();
+    m_suggestions.reset();
     m_lyrics.reset();
     m_playQueueSlot.reset();
     m_playServiceSlot.reset();
@@ -289,6 +302,9 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
                 m_musicBar->setNowPlayingPanelShown(true);
         }});
     m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+    m_suggestions = std::make_unique<SuggestionBloc>(SuggestionBloc::environmentOf(m_player.get()));
+    m_suggestions->attach(m_player.get());
+    m_suggestionsSlot.emplace(*m_suggestions);
     // The next song is copied ahead once the proxy has served the current one.
     m_precache = std::make_unique<NextSongPrecache>(*m_player->queueManager());
     m_precache->start();
@@ -499,8 +515,8 @@ void Application::createShellBlocs()
     m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
         &m_shellContext, [](const ThemeSettingsSavedEvent &) { applyAppTheme(); });
     // The store's warnings reach the toast layer.
-    m_warningSubscription = appEventBus().on<WarningNotice>(&m_shellContext,
-        [](const WarningNotice &notice) { showWarningToast(notice.message); });
+    m_warningSubscription = appEventBus().on<WarningNotice>(
+        &m_shellContext, [](const WarningNotice &notice) { showWarningToast(notice.message); });
 
     if (m_desktop)
         m_desktop->startHotkeys();

@@ -10,6 +10,7 @@
 #include "core/util/registered.h"
 #include "playback/global_blocs.h"
 #include "playback/player_manager.h"
+#include "playback/suggestion_bloc.h"
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
@@ -33,6 +34,7 @@ class ServerDataNotify;
 class MacStatusBarChannels;
 class NextSongPrecache;
 class QQmlApplicationEngine;
+class ScreenSaverInhibitor;
 class DownloadTaskRepository;
 struct DownloadServices;
 class AppBloc;
@@ -130,6 +132,7 @@ public:
     // Connects, syncs, downloads; on its first run also readies the player side.
     QCoro::Task<void> startPlaybackService();
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
+    SuggestionBloc *suggestions() const { return m_suggestions.get(); }
     // The one download queue, made on the open library database; the background-task machine,
     // the download dialog and the downloads page share it.
     void createDownloadQueue();
@@ -182,6 +185,12 @@ private:
     Registered<CustomCacheManager> m_caches;
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
+    // The similar and hot songs of the song that plays, and music roaming; follows the player.
+    std::unique_ptr<SuggestionBloc> m_suggestions;
+    // Keeps the display awake while the now-playing views ask for it.
+    std::unique_ptr<ScreenSaverInhibitor> m_screenSaver;
+    std::optional<CurrentInstance<ScreenSaverInhibitor>> m_screenSaverSlot;
+    std::optional<CurrentInstance<SuggestionBloc>> m_suggestionsSlot;
     std::shared_ptr<DownloadTaskRepository> m_downloads;
     std::unique_ptr<NextSongPrecache> m_precache;
     std::unique_ptr<MprisService> m_mpris;

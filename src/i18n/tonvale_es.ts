@@ -1260,6 +1260,21 @@
     </message>
 </context>
 <context>
+    <name>NowPlayingTab</name>
+    <message>
+        <source>Lyrics</source>
+        <translation>Letras</translation>
+    </message>
+    <message>
+        <source>Song</source>
+        <translation>Canción</translation>
+    </message>
+    <message>
+        <source>Suggestion</source>
+        <translation>Sugerencias</translation>
+    </message>
+</context>
+<context>
     <name>OnlineQualityPage</name>
     <message>
         <source>Online Music Quality</source>

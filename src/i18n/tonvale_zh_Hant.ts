@@ -1257,6 +1257,21 @@
     </message>
 </context>
 <context>
+    <name>NowPlayingTab</name>
+    <message>
+        <source>Lyrics</source>
+        <translation>歌詞</translation>
+    </message>
+    <message>
+        <source>Song</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Suggestion</source>
+        <translation>推薦</translation>
+    </message>
+</context>
+<context>
     <name>OnlineQualityPage</name>
     <message>
         <source>Online Music Quality</source>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/image/color_palette.h"
 #include "service/model/cover_art_ref.h"
 #include "service/model/song_record.h"
 
@@ -17,7 +18,7 @@ struct AudioArtwork
     std::optional<QString> coverFile; // the cover picture on disk
     std::optional<QUrl> coverUri; // its file URI
     std::optional<QUrl> coverUrl; // the remote address it came from
-    QList<QColor> colours;
+    std::optional<ColorPalette> colours; // the palette of the cover
     QString lyricText; // the saved lyrics when not empty, else the song's own lyric
     qint64 lyricOffsetMs = 0;
 
@@ -47,6 +48,7 @@ struct AudioInfo
     QString coverArtId;
     std::optional<QString> mediaSourceId;
     std::optional<QString> directUrl; // radio stations only: played as is
+    bool addedByRoaming = false; // put into the queue by music roaming
     AudioArtwork artwork;
 
     static AudioInfo fromSong(const SongRecord &song);

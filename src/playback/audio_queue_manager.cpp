@@ -6,6 +6,7 @@
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
 #include "playback/audio_player.h"
+#include "playback/cover_palette.h"
 #include "service/settings/app_settings.h"
 #include "store/cache/resolve_cover.h"
 #include "store/library_store.h"
@@ -43,7 +44,7 @@ void clearCover(AudioArtwork &artwork)
     artwork.coverFile.reset();
     artwork.coverUri.reset();
     artwork.coverUrl.reset();
-    artwork.colours.clear();
+    artwork.colours.reset();
 }
 
 } // namespace
@@ -118,7 +119,8 @@ QCoro::Task<bool> AudioQueueManager::insertSong(AudioInfo item, std::optional<qs
     co_return true;
 }
 
-QCoro::Task<void> AudioQueueManager::addSongToQueue(SongRecord song, bool afterCurrent)
+QCoro::Task<void> AudioQueueManager::addSongToQueue(
+    SongRecord song, bool afterCurrent, bool addedByRoaming)
 {
     if (afterCurrent) {
         // "Next up" for the song that plays would skip it.
@@ -142,7 +144,9 @@ QCoro::Task<void> AudioQueueManager::addSongToQueue(SongRecord song, bool afterC
         const qsizetype wanted = m_queue->currentIndex ? *m_queue->currentIndex + 1 : 1;
         position = std::min(wanted, m_queue->order.size());
     }
-    co_await insertSong(AudioInfo::fromSong(song), position);
+    AudioInfo item = AudioInfo::fromSong(song);
+    item.addedByRoaming = addedByRoaming;
+    co_await insertSong(std::move(item), position);
 }
 
 QCoro::Task<bool> AudioQueueManager::removeAt(qsizetype p)
@@ -424,6 +428,21 @@ QCoro::Task<bool> AudioQueueManager::loadCurrentFromStore()
             loaded.artwork.coverUri = QUrl::fromLocalFile(*cover.second);
             loaded.artwork.coverUrl
                 = cover.first ? std::optional<QUrl>(QUrl(*cover.first)) : std::nullopt;
+            // Without a palette the new cover still shows; the accent falls back to the seed
+            // colour instead of keeping the previous song's colours.
+            // Made before the co_await: g++ 12 miscompiles a conditional among its arguments.
+            std::unique_ptr<SingleShotTimer> limit = m_paletteTimers
+                ? m_paletteTimers()
+                : std::unique_ptr<SingleShotTimer>(std::make_unique<QtSingleShotTimer>());
+            try {
+                loaded.artwork.colours = co_await coverPalette(*cover.second, std::move(limit));
+            } catch (...) {
+                loaded.artwork.colours.reset();
+                logError(kTag,
+                    QStringLiteral("获取歌曲信息失败：") + errorText(std::current_exception()));
+            }
+            if (!self || !stillCurrent())
+                co_return false;
         }
         m_queue->replaceCurrentItem(loaded);
     } catch (...) {
@@ -456,7 +475,7 @@ void AudioQueueManager::onLifecycle(const AppLifecycleEvent &event)
     if (event.state != QLatin1String("AppLifecycleState.resumed"))
         return;
     const auto item = currentItem();
-    if (item && !item->artwork.colours.isEmpty())
+    if (item && item->artwork.colours)
         return;
     startRefresh();
 }

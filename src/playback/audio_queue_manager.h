@@ -37,6 +37,12 @@ public:
         std::unique_ptr<SingleShotTimer> cleanUpTimer = std::make_unique<QtSingleShotTimer>(),
         QObject *parent = nullptr);
 
+    // The timers that limit how long the palette of a cover may take (tests drive them).
+    void setPaletteTimers(std::function<std::unique_ptr<SingleShotTimer>()> timers)
+    {
+        m_paletteTimers = std::move(timers);
+    }
+
     // The back end commands go to (the player manager's current one); may answer none.
     void setPlayerSource(PlayerSource source) { m_playerSource = std::move(source); }
 
@@ -59,7 +65,8 @@ public:
     QCoro::Task<bool> insertSong(AudioInfo item, std::optional<qsizetype> position = std::nullopt);
     // Moves a queued song (or adds a new one) behind the current song, or to the end. The song
     // gets its local row written when it has none, so a saved queue always finds it.
-    QCoro::Task<void> addSongToQueue(SongRecord song, bool afterCurrent = true);
+    QCoro::Task<void> addSongToQueue(
+        SongRecord song, bool afterCurrent = true, bool addedByRoaming = false);
     // A position outside the play order is refused.
     QCoro::Task<bool> removeAt(qsizetype position);
     QCoro::Task<void> clear();
@@ -94,6 +101,7 @@ private:
     std::optional<PlayQueue> m_queue;
     std::optional<AudioInfo> m_lastItem;
     PlayerSource m_playerSource;
+    std::function<std::unique_ptr<SingleShotTimer>()> m_paletteTimers;
     Debouncer m_cleanUpDebouncer;
     std::optional<QCoro::Task<void>> m_refresh;
     EventSubscription m_songsChanged;

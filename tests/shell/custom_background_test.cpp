@@ -1,6 +1,6 @@
 #include "shell/background/custom_background.h"
-#include "shell/background/image_processor.h"
-#include "shell/theme/color_palette.h"
+#include "core/image/image_processor.h"
+#include "core/image/color_palette.h"
 
 #include "service/settings/app_settings.h"
 #include "support/app_parts.h"

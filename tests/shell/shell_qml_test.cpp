@@ -4,6 +4,7 @@
 // screenshot beside the test program; any QML warning fails the test.
 #include "media_controls_fixture.h"
 
+#include "core/image/color_palette.h"
 #include "core/util/current_instance.h"
 #include "core/util/registered.h"
 #include "playback/play_service_bloc.h"
@@ -282,6 +283,53 @@ TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
                 return true;
         return false;
     })) << "the seek line moves with the arrow keys";
+}
+
+TEST_F(ShellQml, TheMusicBarTintFollowsThePlayingSongsCover)
+{
+    load(MusicServerType::navidrome, false);
+    playQueue(2, 0);
+    settleRefresh();
+    QQuickItem *host = find(QStringLiteral("coverAccentBackground"));
+    QQuickItem *background = find(QStringLiteral("musicBarBackground"));
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(background, nullptr);
+    const auto hostColour = [&] { return host->property("colour").value<QColor>(); };
+    const QColor seed = QColor::fromRgba(coverAccentColour(std::nullopt));
+    EXPECT_TRUE(settle([&] { return hostColour() == seed; }));
+
+    // Covers of each kind: a muted grey-green one, a vivid red one without muted parts, one
+    // whose palette is empty; each item carries the palette the queue worked out for it.
+    const auto picture = [](QColor colour) {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(colour);
+        return ColorPalette::fromImage(image);
+    };
+    struct Case
+    {
+        const char *name;
+        std::optional<ColorPalette> palette;
+        double hue; // of the tint, in degrees; below 0: the seed's
+    };
+    const Case cases[] = {
+        {"muted", picture(QColor(0x70, 0x90, 0x70)), 120},
+        {"vibrant", picture(QColor(0xE0, 0x10, 0x10)), 0},
+        {"no swatch", picture(Qt::white), -1},
+        {"no palette", std::nullopt, -1},
+    };
+    for (const Case &c : cases) {
+        std::optional<AudioInfo> item = manager->currentItem();
+        ASSERT_TRUE(item);
+        item->artwork.colours = c.palette;
+        Q_EMIT manager->currentItemChanged(item);
+        const QColor target = QColor::fromRgba(coverAccentColour(c.palette));
+        EXPECT_TRUE(settle([&] { return hostColour() == target; })) << c.name;
+        EXPECT_NEAR(target.lightnessF(), 0.32, 0.01) << c.name;
+        const QColor tint = background->property("color").value<QColor>();
+        const double hue = c.hue < 0 ? seed.hslHueF() * 360 : c.hue;
+        EXPECT_NEAR(tint.hslHueF() * 360, hue, 4) << c.name;
+        screenshot(grab(), QStringLiteral("music_bar_tint_") + QString::fromLatin1(c.name));
+    }
 }
 
 TEST_F(ShellQml, ThePlayButtonFollowsAPlayerThatStartsAfterTheBar)

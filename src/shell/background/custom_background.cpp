@@ -3,8 +3,8 @@
 #include "core/async/detached.h"
 #include "core/async/off_thread.h"
 #include "service/settings/app_settings.h"
-#include "shell/background/image_processor.h"
-#include "shell/theme/color_palette.h"
+#include "core/image/image_processor.h"
+#include "core/image/color_palette.h"
 #include "shell/theme/theme_colors.h"
 #include "store/cache/custom_cache_manager.h"
 

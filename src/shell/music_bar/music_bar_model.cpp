@@ -468,13 +468,9 @@ double MusicBarModel::bottomInset() const
     return musicBarBottomInset(0, m_env.musicControllerOffset ? m_env.musicControllerOffset() : 0);
 }
 
-// The first colour of the cover at HSL lightness 0.32, else the app's seed colour.
 QColor MusicBarModel::accent() const
 {
-    if (!m_song || m_song->artwork.colours.isEmpty())
-        return QColor::fromRgba(0xFF013C6B);
-    const QColor c = m_song->artwork.colours.constFirst().toHsl();
-    return QColor::fromHslF(c.hslHueF(), c.hslSaturationF(), 0.32).toRgb();
+    return QColor::fromRgba(coverAccentColour(m_song ? m_song->artwork.colours : std::nullopt));
 }
 
 double MusicBarModel::volume() const

@@ -122,6 +122,7 @@ public:
     QString lyricTop() const;
     QString lyricBottom() const;
     bool lyricTopBold() const;
+    // The colour the playing item's cover gives the bar (coverAccentColour of its palette).
     QColor accent() const;
     double bottomInset() const;
     double volume() const;

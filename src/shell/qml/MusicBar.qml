@@ -16,7 +16,8 @@ FocusScope {
 
     property bool inShell: true
     property bool hovered: false
-    property color accent: MusicBarModel.accent
+    // The colour the host (CoverAccentBackground) animates; the seed colour when unset.
+    property color accent: "#013c6b"
     readonly property bool dark: MusicBarModel.darkAppearance
     readonly property color textColor: dark ? "white" : "black"
     readonly property color secondaryColor: dark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.6)
@@ -35,10 +36,6 @@ FocusScope {
                 return true
         }
         return false
-    }
-
-    Behavior on accent {
-        ColorAnimation { duration: 500 }
     }
 
     function formatTime(ms) {

@@ -52,7 +52,7 @@ Item {
                 id: pages
                 anchors.fill: parent
             }
-            MusicBar {
+            CoverAccentBackground {
                 id: musicBar
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -124,7 +124,7 @@ Item {
                 onClicked: WindowBloc.enterMiniWindow()
             }
         }
-        MusicBar {
+        CoverAccentBackground {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

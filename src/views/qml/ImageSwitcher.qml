@@ -1,15 +1,21 @@
 import QtQuick
+import Tonvale.Views
 
-// Two stacked pictures that cross-fade over 500 ms when the current one changes.
+// Two stacked pictures, each filling the area (cropped, centred), that cross-fade over 500 ms
+// when the current one changes. Given a `controller` (the now-playing backdrop), its two slots,
+// its default background and which slot shows; otherwise the three sources and the flag below.
 Item {
     id: root
+    objectName: "imageSwitcher"
 
-    property url firstSource
-    property url secondSource
-    property url fallbackSource
-    property bool firstCurrent: true
+    property ImageSwitcherController controller: null
+    property url firstSource: controller ? controller.slotA : ""
+    property url secondSource: controller ? controller.slotB : ""
+    property url fallbackSource: controller ? controller.defaultBackground : ""
+    property bool firstCurrent: controller ? controller.showingA : true
 
     Image {
+        objectName: "imageSwitcherFirst"
         anchors.fill: parent
         source: root.firstSource.toString().length > 0 ? root.firstSource : root.fallbackSource
         fillMode: Image.PreserveAspectCrop
@@ -20,6 +26,7 @@ Item {
         }
     }
     Image {
+        objectName: "imageSwitcherSecond"
         anchors.fill: parent
         source: root.secondSource.toString().length > 0 ? root.secondSource : root.fallbackSource
         fillMode: Image.PreserveAspectCrop

@@ -1,4 +1,4 @@
-#include "shell/theme/color_palette.h"
+#include "core/image/color_palette.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,6 +1,4 @@
-#include "shell/theme/color_palette.h"
-
-#include "shell/theme/color_scheme.h"
+#include "core/image/color_palette.h"
 
 #include <QColor>
 #include <QImageReader>
@@ -253,5 +251,7 @@ quint32 coverAccentColour(const std::optional<ColorPalette> &palette)
         else if (const auto vibrant = palette->swatch(PaletteTarget::vibrant))
             colour = vibrant->argb;
     }
-    return withHslLightness(colour, 0.32);
+    QColor hsl = QColor::fromRgba(colour).toHsl();
+    hsl.setHslF(hsl.hslHueF(), hsl.hslSaturationF(), 0.32f, hsl.alphaF());
+    return hsl.rgba();
 }

@@ -42,6 +42,8 @@ public:
     // light vibrant.
     std::optional<quint32> firstSwatchColour() const;
 
+    bool operator==(const ColorPalette &) const = default;
+
 private:
     QList<Swatch> m_swatches;
     std::array<std::optional<Swatch>, 6> m_targets;

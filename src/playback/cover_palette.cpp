@@ -1,0 +1,39 @@
+#include "playback/cover_palette.h"
+
+#include "core/async/async_primitives.h"
+#include "core/async/off_thread.h"
+
+#include <stdexcept>
+
+namespace {
+QCoro::Task<void> workOutPalette(
+    QString file, std::shared_ptr<AsyncCompletion<ColorPalette>> completion)
+{
+    try {
+        std::function<std::optional<ColorPalette>()> work
+            = [file] { return ColorPalette::fromFile(file); };
+        const std::optional<ColorPalette> palette
+            = co_await offThread<std::optional<ColorPalette>>(std::move(work));
+        if (!palette)
+            throw std::runtime_error("the cover " + file.toStdString() + " is no picture");
+        completion->complete(*palette);
+    } catch (...) {
+        completion->fail(std::current_exception());
+    }
+}
+} // namespace
+
+QCoro::Task<ColorPalette> coverPalette(
+    QString file, std::unique_ptr<SingleShotTimer> timer, int limitMs)
+{
+    auto completion = AsyncCompletion<ColorPalette>::create();
+    timer->start(limitMs, [completion] {
+        completion->fail(
+            std::make_exception_ptr(std::runtime_error("the palette of the cover took too long")));
+    });
+    // Whichever comes first settles the completion; the other is ignored.
+    workOutPalette(file, completion);
+    ColorPalette palette = co_await takeWhenDone(completion);
+    timer->cancel();
+    co_return palette;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/image/color_palette.h"
+#include "core/util/single_shot_timer.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+// How long the palette of a cover may take.
+inline constexpr int kCoverPaletteLimitMs = 15000;
+
+// The colour palette of a cover file, worked out on a worker thread. Fails with
+// std::runtime_error when the file is no picture, or when `limitMs` run out first (`timer`
+// measures it; the work itself then ends unseen).
+QCoro::Task<ColorPalette> coverPalette(
+    QString file, std::unique_ptr<SingleShotTimer> timer, int limitMs = kCoverPaletteLimitMs);
