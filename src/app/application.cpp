@@ -29,6 +29,7 @@
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
 #include "shell/utility_channel.h"
+#include "shell/version_provider.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
@@ -163,6 +164,8 @@ void Application::createRootView()
         });
     m_musicBar = std::make_unique<MusicBarModel>(nullptr);
     m_musicBarSlot.emplace(*m_musicBar);
+    m_versionProvider = std::make_unique<VersionProvider>(nullptr);
+    m_versionProviderSlot.emplace(*m_versionProvider);
     connectFavouriteActions();
     createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -503,6 +506,8 @@ void Application::createShellBlocs()
         window, &QQuickWindow::frameSwapped, &m_shellContext,
         [this] {
             m_connecting->onFirstFrame();
+            // Once per run; nobody waits for it.
+            m_versionProvider->fetchLatest();
             if (m_desktop)
                 m_desktop->registerSystemHotkeys();
         },

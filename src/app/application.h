@@ -52,6 +52,7 @@ class WindowBloc;
 class Sidebar;
 class MusicBarModel;
 class ExitSequence;
+class VersionProvider;
 
 // The composition root: it owns every app-wide part and wires them in the start-up order.
 // It is built after the Qt application object and destroyed before it, so nothing holding a
@@ -98,6 +99,8 @@ public:
     MusicBarModel *musicBar() const { return m_musicBar.get(); }
     // The user's way out: stops playback, writes the play queue, quits.
     ExitSequence *exitSequence() const { return m_exit.get(); }
+    // The version check of this run; made with the root view.
+    VersionProvider *versionProvider() const { return m_versionProvider.get(); }
     // Shows the main window again (a second launch, the media controls, the tray).
     void raiseMainWindow();
     bool tvMode() const { return m_tvMode; }
@@ -203,6 +206,8 @@ private:
     std::unique_ptr<MusicBarModel> m_musicBar;
     std::optional<CurrentInstance<MusicBarModel>> m_musicBarSlot;
     std::unique_ptr<ExitSequence> m_exit;
+    std::unique_ptr<VersionProvider> m_versionProvider;
+    std::optional<CurrentInstance<VersionProvider>> m_versionProviderSlot;
     std::optional<CurrentInstance<ExitSequence>> m_exitSlot;
     std::unique_ptr<BackgroundTasks> m_backgroundTasks;
     std::optional<CurrentInstance<BackgroundTasks>> m_backgroundTasksSlot;

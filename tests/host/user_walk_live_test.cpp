@@ -116,6 +116,7 @@ const QStringList kUnreachedViews{
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
     QStringLiteral("SongMenuPanel"),
+    QStringLiteral("UpdateDialog"),
 };
 
 // Views the app shows that the walk does not reach yet (a running task, a folder list, the
