@@ -9,6 +9,7 @@
 #include "core/settings/preferences_store.h"
 #include "core/util/registered.h"
 #include "playback/global_blocs.h"
+#include "playback/playback_info_notifier.h"
 #include "playback/player_manager.h"
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
@@ -181,6 +182,8 @@ private:
     std::unique_ptr<GlobalBlocs> m_blocs;
     std::optional<CurrentInstance<GlobalBlocs>> m_blocsSlot;
     Registered<CustomCacheManager> m_caches;
+    // Before the player: the local player reports its audio outputs here from its start.
+    Registered<PlaybackInfoNotifier> m_playbackInfo{nullptr};
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
     std::shared_ptr<DownloadTaskRepository> m_downloads;

@@ -1,4 +1,5 @@
 #include "playback/mpv/mpv_audio_player.h"
+#include "playback/playback_info_notifier.h"
 #include "playback/stop_timer.h"
 #include "support/manual_clock.h"
 
@@ -285,6 +286,24 @@ TEST_F(MpvAudioPlayerTest, ReplayGainAndEngineOptionsReachMpv)
     EXPECT_EQ(engineText("audio-client-name"), QStringLiteral("Tonvale"));
     EXPECT_EQ(engineText("keep-open"), QStringLiteral("yes"));
     EXPECT_EQ(engineText("vo"), QStringLiteral("null"));
+}
+
+TEST_F(MpvAudioPlayerTest, TheEngineOutputsReachTheAppWideRecordAndTheChoiceMovesIt)
+{
+    PlaybackInfoNotifier info;
+    CurrentInstance<PlaybackInfoNotifier> slot(info);
+    makePlayer(true);
+    ASSERT_TRUE(settleLong([&] { return !info.audioDevices().isEmpty(); }));
+    // mpv always offers its own choice first.
+    EXPECT_EQ(info.audioDevices().first().name, QStringLiteral("auto"));
+    EXPECT_FALSE(info.audioDevices().first().description.isEmpty());
+    ASSERT_TRUE(settleLong([&] { return info.audioDevice() == QStringLiteral("auto"); }));
+
+    const QString other = info.audioDevices().size() > 1 ? info.audioDevices().at(1).name
+                                                         : QStringLiteral("null/none");
+    player->setAudioDevice(other);
+    EXPECT_TRUE(settleLong([&] { return info.audioDevice() == other; }));
+    EXPECT_EQ(engineText("audio-device"), other);
 }
 
 TEST(MpvAudioPlayerRules, OutputDriverLists)
