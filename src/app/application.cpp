@@ -483,6 +483,11 @@ void Application::createShellBlocs()
             installAppTranslation(m_settings->other.language);
             if (m_engine)
                 m_engine->retranslate();
+            // What the models put together themselves is read again too.
+            if (m_sidebar)
+                m_sidebar->model()->retranslate();
+            if (m_musicBar)
+                m_musicBar->retranslate();
         });
     // The colours follow every save of the theme settings.
     m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(

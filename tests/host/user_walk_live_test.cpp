@@ -133,11 +133,8 @@ const QStringList kViewsTheWalkMisses{
     QStringLiteral("TransportControls"),
 };
 
-// Texts known to show in English in the Chinese window, to be mended where they are made:
-// the music bar's empty line comes back untranslated after a language change.
-const QStringList kTextsToTranslate{
-    QStringLiteral("Connect your music"),
-};
+// Texts known to show in English in the Chinese window, to be mended where they are made.
+const QStringList kTextsToTranslate{};
 
 // Texts of the peer's library (tests/support/peers): shown as the server sends them.
 const QStringList kLibraryTexts{

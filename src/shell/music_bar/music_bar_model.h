@@ -89,6 +89,8 @@ public:
     {
         m_env.setFavourite = std::move(action);
     }
+    // The texts it makes itself (the app name, "Connect your music") in the new language.
+    void retranslate() { Q_EMIT songChanged(); }
     // Follows this player (none: shows nothing).
     void attach(PlayerManager *player);
     // Follows the lyric lines of the current song.
