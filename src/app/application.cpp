@@ -503,6 +503,7 @@ void Application::createShellBlocs()
     QQuickWindow *window = mainWindow();
     if (!window) {
         m_connecting->onFirstFrame();
+        m_versionProvider->fetchLatest();
         if (m_desktop)
             m_desktop->registerSystemHotkeys();
         return;
