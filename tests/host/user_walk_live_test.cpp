@@ -635,9 +635,13 @@ void walkHelpAndAbout(UserWalk &walk, Application &app, const QString &own, cons
                             .arg(entries->data(entries->index(0), SidebarModel::KindRole).toInt()));
         if (!home || home->property("label").toString() != tr("Suggestion"))
             walk.findings << QStringLiteral("the sidebar kept its language") + tag;
-        QQuickItem *secondLine = walk.find(QStringLiteral("musicBarSecondLine"));
-        if (!secondLine || secondLine->property("text").toString() != tr("Connect your music"))
-            walk.findings << QStringLiteral("the music bar kept its language") + tag;
+        // The bar shows its line in the pager of queue titles, or (when open) in its own row.
+        QQuickItem *secondLine = walk.find(QStringLiteral("pagerBottomLine"));
+        if (!secondLine)
+            secondLine = walk.find(QStringLiteral("musicBarSecondLine"));
+        const QString connect = secondLine ? secondLine->property("text").toString() : QString();
+        if (connect != tr("Connect your music"))
+            walk.findings << QStringLiteral("the music bar kept its language: ") + connect + tag;
         walk.shoot(QStringLiteral("help-") + setting);
 
         // The pages of this part in the language, by their routes.

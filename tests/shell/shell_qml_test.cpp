@@ -770,3 +770,31 @@ TEST_F(ShellQml, TheToolbarOffersTheUpdateOnlyWhileANewerBuildIsKnown)
     dialogs->close();
     installAppTranslation(QStringLiteral("en"));
 }
+
+TEST_F(ShellQml, ANewLanguageReachesTheSidebarAndTheMusicBarAtOnce)
+{
+    installAppTranslation(QStringLiteral("zhCn"));
+    load(MusicServerType::navidrome, false);
+    QQuickItem *line = find(QStringLiteral("musicBarSecondLine"), false);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("连接你的音乐"));
+
+    installAppTranslation(QStringLiteral("zhHant"));
+    engine->retranslate();
+    sidebar->model()->retranslate();
+    bar->retranslate();
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("連接你的音樂"));
+    QQuickItem *pagerLine = find(QStringLiteral("pagerBottomLine"), false);
+    ASSERT_NE(pagerLine, nullptr);
+    EXPECT_EQ(pagerLine->property("text").toString(), QStringLiteral("連接你的音樂"));
+    EXPECT_EQ(
+        sidebar->model()->data(sidebar->model()->index(0), SidebarModel::LabelRole).toString(),
+        QStringLiteral("推薦"));
+    QQuickItem *home = find(QStringLiteral("sidebarRow_%1")
+                                .arg(sidebar->model()
+                                         ->data(sidebar->model()->index(0), SidebarModel::KindRole)
+                                         .toInt()));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->property("label").toString(), QStringLiteral("推薦"));
+    installAppTranslation(QStringLiteral("en"));
+}
