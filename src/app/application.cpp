@@ -31,6 +31,7 @@
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
 #include "shell/utility_channel.h"
+#include "shell/version_provider.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/screen_saver_inhibitor.h"
 #include "shell/window/window_bloc.h"
@@ -183,6 +184,8 @@ void Application::createRootView()
         });
     m_musicBar = std::make_unique<MusicBarModel>(nullptr);
     m_musicBarSlot.emplace(*m_musicBar);
+    m_versionProvider = std::make_unique<VersionProvider>(nullptr);
+    m_versionProviderSlot.emplace(*m_versionProvider);
     connectFavouriteActions();
     createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -510,6 +513,11 @@ void Application::createShellBlocs()
             installAppTranslation(m_settings->other.language);
             if (m_engine)
                 m_engine->retranslate();
+            // What the models put together themselves is read again too.
+            if (m_sidebar)
+                m_sidebar->model()->retranslate();
+            if (m_musicBar)
+                m_musicBar->retranslate();
         });
     // The colours follow every save of the theme settings.
     m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
@@ -525,6 +533,7 @@ void Application::createShellBlocs()
     QQuickWindow *window = mainWindow();
     if (!window) {
         m_connecting->onFirstFrame();
+        m_versionProvider->fetchLatest();
         if (m_desktop)
             m_desktop->registerSystemHotkeys();
         return;
@@ -533,6 +542,8 @@ void Application::createShellBlocs()
         window, &QQuickWindow::frameSwapped, &m_shellContext,
         [this] {
             m_connecting->onFirstFrame();
+            // Once per run; nobody waits for it.
+            m_versionProvider->fetchLatest();
             if (m_desktop)
                 m_desktop->registerSystemHotkeys();
         },

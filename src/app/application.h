@@ -9,6 +9,7 @@
 #include "core/settings/preferences_store.h"
 #include "core/util/registered.h"
 #include "playback/global_blocs.h"
+#include "playback/playback_info_notifier.h"
 #include "playback/player_manager.h"
 #include "playback/suggestion_bloc.h"
 #include "service/music_service_hub.h"
@@ -56,6 +57,7 @@ class Sidebar;
 class MusicBarModel;
 class ExitSequence;
 class GenrePartitionTip;
+class VersionProvider;
 
 // The composition root: it owns every app-wide part and wires them in the start-up order.
 // It is built after the Qt application object and destroyed before it, so nothing holding a
@@ -102,6 +104,8 @@ public:
     MusicBarModel *musicBar() const { return m_musicBar.get(); }
     // The user's way out: stops playback, writes the play queue, quits.
     ExitSequence *exitSequence() const { return m_exit.get(); }
+    // The version check of this run; made with the root view.
+    VersionProvider *versionProvider() const { return m_versionProvider.get(); }
     // Shows the main window again (a second launch, the media controls, the tray).
     void raiseMainWindow();
     bool tvMode() const { return m_tvMode; }
@@ -183,6 +187,8 @@ private:
     std::unique_ptr<GlobalBlocs> m_blocs;
     std::optional<CurrentInstance<GlobalBlocs>> m_blocsSlot;
     Registered<CustomCacheManager> m_caches;
+    // Before the player: the local player reports its audio outputs here from its start.
+    Registered<PlaybackInfoNotifier> m_playbackInfo{nullptr};
     std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<PlayerLyricsLink> m_lyrics;
     // The similar and hot songs of the song that plays, and music roaming; follows the player.
@@ -216,6 +222,8 @@ private:
     std::unique_ptr<MusicBarModel> m_musicBar;
     std::optional<CurrentInstance<MusicBarModel>> m_musicBarSlot;
     std::unique_ptr<ExitSequence> m_exit;
+    std::unique_ptr<VersionProvider> m_versionProvider;
+    std::optional<CurrentInstance<VersionProvider>> m_versionProviderSlot;
     std::optional<CurrentInstance<ExitSequence>> m_exitSlot;
     std::unique_ptr<BackgroundTasks> m_backgroundTasks;
     std::optional<CurrentInstance<BackgroundTasks>> m_backgroundTasksSlot;

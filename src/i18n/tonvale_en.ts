@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>AboutPage</name>
+    <message numerus="yes">
+        <source>Tap %n more times to enter developer mode</source>
+        <translation>
+            <numerusform>Tap %n more time to enter developer mode</numerusform>
+            <numerusform>Tap %n more times to enter developer mode</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AddToPlaylistDialog</name>
     <message numerus="yes">
         <source>%n songs</source>

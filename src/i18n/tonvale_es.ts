@@ -2,6 +2,56 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation>Conecta tu música</translation>
+    </message>
+    <message>
+        <source>Current Version</source>
+        <translation>Versión actual</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Buscar actualizaciones</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>Nueva versión disponible</translation>
+    </message>
+    <message>
+        <source>Already the latest version</source>
+        <translation>Ya es la última versión</translation>
+    </message>
+    <message>
+        <source>Developer</source>
+        <translation>Desarrollador</translation>
+    </message>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>Comentarios y sugerencias</translation>
+    </message>
+    <message>
+        <source>Official Website</source>
+        <translation>Sitio web oficial</translation>
+    </message>
+    <message>
+        <source>Already in developer mode</source>
+        <translation>Ya estás en modo desarrollador</translation>
+    </message>
+    <message numerus="yes">
+        <source>Tap %n more times to enter developer mode</source>
+        <translation>
+            <numerusform>Toca %n vez más para entrar en modo desarrollador</numerusform>
+            <numerusform>Toca %n veces más para entrar en modo desarrollador</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AddToPlaylistDialog</name>
     <message>
         <source>Add</source>
@@ -472,6 +522,57 @@
     </message>
 </context>
 <context>
+    <name>DeveloperPage</name>
+    <message>
+        <source>Developer</source>
+        <translation>Desarrollador</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Registro</translation>
+    </message>
+    <message>
+        <source>Log Level</source>
+        <translation>Nivel de registro</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>Varios</translation>
+    </message>
+    <message>
+        <source>Clear Database Cache</source>
+        <translation>Borrar caché de la base de datos</translation>
+    </message>
+    <message>
+        <source>Audio Output Device</source>
+        <translation>Dispositivo de salida de audio</translation>
+    </message>
+    <message>
+        <source>Saved successfully, effective on next launch</source>
+        <translation>Guardado; se aplica en el próximo inicio</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>The songs forget their cached and downloaded files, saved lyrics, lyric offsets and play progress, and the playlists their own order. The files stay on disk, shown as not downloaded. Continue Operation?</source>
+        <translation>Las canciones olvidarán sus archivos en caché y descargados, las letras guardadas, los desfases de letra y el progreso, y las listas su propio orden. Los archivos quedan en el disco, mostrados como no descargados. ¿Continuar?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>Operación exitosa</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDialog</name>
     <message>
         <source>Download Settings</source>
@@ -567,6 +668,49 @@
     <message>
         <source>Exiting app...</source>
         <translation>Saliendo de la app...</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackPage</name>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>Comentarios y sugerencias</translation>
+    </message>
+    <message>
+        <source>Latest Log</source>
+        <translation>Último registro</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Send by Email</source>
+        <translation>Enviar por correo</translation>
+    </message>
+    <message>
+        <source>Issue on Github</source>
+        <translation>Informar en Github</translation>
+    </message>
+    <message>
+        <source>Problem Feedback</source>
+        <translation>Informar de un problema</translation>
+    </message>
+    <message>
+        <source>Feature Request</source>
+        <translation>Solicitud de función</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Otro</translation>
+    </message>
+    <message>
+        <source>Please select feedback type</source>
+        <translation>Selecciona el tipo de comentario</translation>
+    </message>
+    <message>
+        <source>Cannot open email app</source>
+        <translation>No se puede abrir la app de correo</translation>
     </message>
 </context>
 <context>
@@ -668,6 +812,14 @@
         <source>Spanish</source>
         <translation>Español</translation>
     </message>
+    <message>
+        <source>Operation Guide</source>
+        <translation>Guía de uso</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>Preguntas frecuentes</translation>
+    </message>
 </context>
 <context>
     <name>HostQualityPage</name>
@@ -752,6 +904,41 @@
     <message>
         <source>System Hotkey</source>
         <translation>Tecla rápida del sistema</translation>
+    </message>
+</context>
+<context>
+    <name>LatestRequestPage</name>
+    <message>
+        <source>Latest Request</source>
+        <translation>Última solicitud</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>Request Address</source>
+        <translation>Dirección de la solicitud</translation>
+    </message>
+    <message>
+        <source>Request Method</source>
+        <translation>Método de la solicitud</translation>
+    </message>
+    <message>
+        <source>Request Header</source>
+        <translation>Cabeceras de la solicitud</translation>
+    </message>
+    <message>
+        <source>Response Code</source>
+        <translation>Código de respuesta</translation>
+    </message>
+    <message>
+        <source>Response Header</source>
+        <translation>Cabeceras de la respuesta</translation>
+    </message>
+    <message>
+        <source>Response Body</source>
+        <translation>Cuerpo de la respuesta</translation>
     </message>
 </context>
 <context>
@@ -947,6 +1134,17 @@
     <message>
         <source>Loading...</source>
         <translation>Cargando...</translation>
+    </message>
+</context>
+<context>
+    <name>LogViewerPage</name>
+    <message>
+        <source>Latest Log</source>
+        <translation>Último registro</translation>
+    </message>
+    <message>
+        <source>No log file</source>
+        <translation>No hay archivo de registro</translation>
     </message>
 </context>
 <context>
@@ -2575,6 +2773,21 @@
     <message>
         <source>UI Test</source>
         <translation>Prueba de UI</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Latest version is %1</source>
+        <translation>La última versión es %1</translation>
+    </message>
+    <message>
+        <source>Update content:</source>
+        <translation>Novedades:</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Actualizar ahora</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,55 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation>连接你的音乐</translation>
+    </message>
+    <message>
+        <source>Current Version</source>
+        <translation>当前版本</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>Already the latest version</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>Developer</source>
+        <translation>开发者</translation>
+    </message>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>意见与建议</translation>
+    </message>
+    <message>
+        <source>Official Website</source>
+        <translation>官方网站</translation>
+    </message>
+    <message>
+        <source>Already in developer mode</source>
+        <translation>已处于开发者模式</translation>
+    </message>
+    <message numerus="yes">
+        <source>Tap %n more times to enter developer mode</source>
+        <translation>
+            <numerusform>还需点击 %n 次进入开发者模式</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AddToPlaylistDialog</name>
     <message>
         <source>Add</source>
@@ -470,6 +519,57 @@
     </message>
 </context>
 <context>
+    <name>DeveloperPage</name>
+    <message>
+        <source>Developer</source>
+        <translation>开发者</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>日志</translation>
+    </message>
+    <message>
+        <source>Log Level</source>
+        <translation>日志级别</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Clear Database Cache</source>
+        <translation>清除数据库缓存</translation>
+    </message>
+    <message>
+        <source>Audio Output Device</source>
+        <translation>音频输出设备</translation>
+    </message>
+    <message>
+        <source>Saved successfully, effective on next launch</source>
+        <translation>保存成功，下次启动生效</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The songs forget their cached and downloaded files, saved lyrics, lyric offsets and play progress, and the playlists their own order. The files stay on disk, shown as not downloaded. Continue Operation?</source>
+        <translation>歌曲将不再记得已缓存和已下载的文件、保存的歌词、歌词偏移和播放进度，歌单也将失去自定义顺序。文件仍留在磁盘上，并显示为未下载。是否继续操作？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDialog</name>
     <message>
         <source>Download Settings</source>
@@ -564,6 +664,49 @@
     <message>
         <source>Exiting app...</source>
         <translation>正在退出应用...</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackPage</name>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>意见与建议</translation>
+    </message>
+    <message>
+        <source>Latest Log</source>
+        <translation>最新日志</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Send by Email</source>
+        <translation>通过邮件发送</translation>
+    </message>
+    <message>
+        <source>Issue on Github</source>
+        <translation>在 Github 提交问题</translation>
+    </message>
+    <message>
+        <source>Problem Feedback</source>
+        <translation>问题反馈</translation>
+    </message>
+    <message>
+        <source>Feature Request</source>
+        <translation>功能建议</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Please select feedback type</source>
+        <translation>请选择反馈类型</translation>
+    </message>
+    <message>
+        <source>Cannot open email app</source>
+        <translation>无法打开邮件应用</translation>
     </message>
 </context>
 <context>
@@ -665,6 +808,14 @@
         <source>Spanish</source>
         <translation>Español</translation>
     </message>
+    <message>
+        <source>Operation Guide</source>
+        <translation>使用指南</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>常见问题</translation>
+    </message>
 </context>
 <context>
     <name>HostQualityPage</name>
@@ -749,6 +900,41 @@
     <message>
         <source>System Hotkey</source>
         <translation>系统热键</translation>
+    </message>
+</context>
+<context>
+    <name>LatestRequestPage</name>
+    <message>
+        <source>Latest Request</source>
+        <translation>最近请求</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Request Address</source>
+        <translation>请求地址</translation>
+    </message>
+    <message>
+        <source>Request Method</source>
+        <translation>请求方法</translation>
+    </message>
+    <message>
+        <source>Request Header</source>
+        <translation>请求头</translation>
+    </message>
+    <message>
+        <source>Response Code</source>
+        <translation>响应码</translation>
+    </message>
+    <message>
+        <source>Response Header</source>
+        <translation>响应头</translation>
+    </message>
+    <message>
+        <source>Response Body</source>
+        <translation>响应体</translation>
     </message>
 </context>
 <context>
@@ -944,6 +1130,17 @@
     <message>
         <source>Loading...</source>
         <translation>加载中...</translation>
+    </message>
+</context>
+<context>
+    <name>LogViewerPage</name>
+    <message>
+        <source>Latest Log</source>
+        <translation>最新日志</translation>
+    </message>
+    <message>
+        <source>No log file</source>
+        <translation>没有日志文件</translation>
     </message>
 </context>
 <context>
@@ -2568,6 +2765,21 @@
     <message>
         <source>UI Test</source>
         <translation>UI 测试</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Latest version is %1</source>
+        <translation>最新版本: %1</translation>
+    </message>
+    <message>
+        <source>Update content:</source>
+        <translation>更新内容:</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>立即更新</translation>
     </message>
 </context>
 <context>

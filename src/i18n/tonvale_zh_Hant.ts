@@ -2,6 +2,55 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AboutPage</name>
+    <message>
+        <source>About</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation>連接你的音樂</translation>
+    </message>
+    <message>
+        <source>Current Version</source>
+        <translation>當前版本</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>檢查更新</translation>
+    </message>
+    <message>
+        <source>New version available</source>
+        <translation>發現新版本</translation>
+    </message>
+    <message>
+        <source>Already the latest version</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>Developer</source>
+        <translation>開發者</translation>
+    </message>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>意見與建議</translation>
+    </message>
+    <message>
+        <source>Official Website</source>
+        <translation>官方網站</translation>
+    </message>
+    <message>
+        <source>Already in developer mode</source>
+        <translation>已處於開發者模式</translation>
+    </message>
+    <message numerus="yes">
+        <source>Tap %n more times to enter developer mode</source>
+        <translation>
+            <numerusform>還需點擊 %n 次進入開發者模式</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AddToPlaylistDialog</name>
     <message>
         <source>Add</source>
@@ -470,6 +519,57 @@
     </message>
 </context>
 <context>
+    <name>DeveloperPage</name>
+    <message>
+        <source>Developer</source>
+        <translation>開發者</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>日誌</translation>
+    </message>
+    <message>
+        <source>Log Level</source>
+        <translation>日誌級別</translation>
+    </message>
+    <message>
+        <source>Miscellaneous</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Clear Database Cache</source>
+        <translation>清除資料庫快取</translation>
+    </message>
+    <message>
+        <source>Audio Output Device</source>
+        <translation>音訊輸出裝置</translation>
+    </message>
+    <message>
+        <source>Saved successfully, effective on next launch</source>
+        <translation>儲存成功，下次啟動生效</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The songs forget their cached and downloaded files, saved lyrics, lyric offsets and play progress, and the playlists their own order. The files stay on disk, shown as not downloaded. Continue Operation?</source>
+        <translation>歌曲將不再記得已快取和已下載的檔案、儲存的歌詞、歌詞偏移和播放進度，歌單也將失去自訂順序。檔案仍留在磁碟上，並顯示為未下載。是否繼續操作？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
+    </message>
+</context>
+<context>
     <name>DownloadDialog</name>
     <message>
         <source>Download Settings</source>
@@ -564,6 +664,49 @@
     <message>
         <source>Exiting app...</source>
         <translation>正在退出應用...</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackPage</name>
+    <message>
+        <source>Feedback and Suggestions</source>
+        <translation>意見與建議</translation>
+    </message>
+    <message>
+        <source>Latest Log</source>
+        <translation>最新日誌</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>Send by Email</source>
+        <translation>透過郵件發送</translation>
+    </message>
+    <message>
+        <source>Issue on Github</source>
+        <translation>在 Github 提交問題</translation>
+    </message>
+    <message>
+        <source>Problem Feedback</source>
+        <translation>問題回饋</translation>
+    </message>
+    <message>
+        <source>Feature Request</source>
+        <translation>功能建議</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Please select feedback type</source>
+        <translation>請選擇回饋類型</translation>
+    </message>
+    <message>
+        <source>Cannot open email app</source>
+        <translation>無法開啟郵件應用</translation>
     </message>
 </context>
 <context>
@@ -665,6 +808,14 @@
         <source>Spanish</source>
         <translation>Español</translation>
     </message>
+    <message>
+        <source>Operation Guide</source>
+        <translation>使用指南</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>常見問題</translation>
+    </message>
 </context>
 <context>
     <name>HostQualityPage</name>
@@ -749,6 +900,41 @@
     <message>
         <source>System Hotkey</source>
         <translation>系統熱鍵</translation>
+    </message>
+</context>
+<context>
+    <name>LatestRequestPage</name>
+    <message>
+        <source>Latest Request</source>
+        <translation>最近請求</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <source>Request Address</source>
+        <translation>請求地址</translation>
+    </message>
+    <message>
+        <source>Request Method</source>
+        <translation>請求方法</translation>
+    </message>
+    <message>
+        <source>Request Header</source>
+        <translation>請求標頭</translation>
+    </message>
+    <message>
+        <source>Response Code</source>
+        <translation>回應碼</translation>
+    </message>
+    <message>
+        <source>Response Header</source>
+        <translation>回應標頭</translation>
+    </message>
+    <message>
+        <source>Response Body</source>
+        <translation>回應內容</translation>
     </message>
 </context>
 <context>
@@ -944,6 +1130,17 @@
     <message>
         <source>Loading...</source>
         <translation>加載中...</translation>
+    </message>
+</context>
+<context>
+    <name>LogViewerPage</name>
+    <message>
+        <source>Latest Log</source>
+        <translation>最新日誌</translation>
+    </message>
+    <message>
+        <source>No log file</source>
+        <translation>沒有日誌檔案</translation>
     </message>
 </context>
 <context>
@@ -2568,6 +2765,21 @@
     <message>
         <source>UI Test</source>
         <translation>UI 測試</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Latest version is %1</source>
+        <translation>最新版本: %1</translation>
+    </message>
+    <message>
+        <source>Update content:</source>
+        <translation>更新內容:</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>立即更新</translation>
     </message>
 </context>
 <context>

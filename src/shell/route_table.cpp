@@ -118,6 +118,16 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("settings/StorageSettingsPage");
         else if (def.path == QLatin1String("/settings/helps"))
             def.page = QStringLiteral("settings/HelpPage");
+        else if (def.path == QLatin1String("/settings/about"))
+            def.page = QStringLiteral("settings/AboutPage");
+        else if (def.path == QLatin1String("/settings/feedback"))
+            def.page = QStringLiteral("settings/FeedbackPage");
+        else if (def.path == QLatin1String("/settings/developer"))
+            def.page = QStringLiteral("settings/DeveloperPage");
+        else if (def.path == QLatin1String("/log_viewer"))
+            def.page = QStringLiteral("LogViewerPage");
+        else if (def.path == QLatin1String("/http_info"))
+            def.page = QStringLiteral("settings/LatestRequestPage");
         else if (def.path == QLatin1String("/url_viewer"))
             def.page = QStringLiteral("UrlViewerPage");
         else if (def.path == QLatin1String("/songs"))

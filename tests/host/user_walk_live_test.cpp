@@ -2,7 +2,8 @@
 // and a private session bus, the login through the login page's controls against the real
 // Subsonic peer, the first sync, then every route of the route table, every sidebar entry,
 // every toolbar button, every entry of the song menu and the song selection bar, and each
-// dialog they open. Once in English and once in Chinese (Simplified).
+// dialog they open. Once in English and once in Chinese (Simplified); on the way each walk
+// switches the language on the help page to one more (Spanish, Traditional Chinese) and back.
 //
 // It fails when a route shows the placeholder page (unless it is in `kRoutesToBuild`), when a
 // dialog the code opens has no QML file, on any QML warning, and when a text on screen is not in
@@ -20,16 +21,19 @@
 #include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 #include "shell/login_page_switch.h"
+#include "shell/music_bar/music_bar_model.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "shell/sidebar/sidebar.h"
 #include "shell/sidebar/sidebar_entries.h"
+#include "shell/version_provider.h"
 #include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
 #include "support/coro.h"
 #include "support/private_session_bus.h"
 #include "support/supysonic_peer.h"
 #include "support/test_http_server.h"
+#include "support/test_tls.h"
 #include "views/dialog_host.h"
 #include "views/menus/context_menu.h"
 #include "views/songs/song_context_menu.h"
@@ -77,9 +81,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/data_transfer"),
     QStringLiteral("/settings/theme"),
     QStringLiteral("/settings/network"),
-    QStringLiteral("/settings/feedback"),
-    QStringLiteral("/settings/about"),
-    QStringLiteral("/settings/developer"),
     QStringLiteral("/settings/mpv"),
     QStringLiteral("/settings/gesture"),
     QStringLiteral("/settings/custom_api"),
@@ -91,11 +92,9 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/settings/long_audio"),
     QStringLiteral("/settings/personalization"),
     QStringLiteral("/text_viewer"),
-    QStringLiteral("/log_viewer"),
     QStringLiteral("/lyrics_info"),
     QStringLiteral("/select_artist"),
     QStringLiteral("/artist_info"),
-    QStringLiteral("/http_info"),
     QStringLiteral("/duplicate_detection"),
     QStringLiteral("/duplicate_detail"),
     QStringLiteral("/unorganized_detail"),
@@ -109,7 +108,6 @@ const QStringList kDialogsToBuild{};
 // The view files of Tonvale.Views that no page, sheet or menu of the walk shows yet. Take a
 // view out when a page uses it; a new view nothing shows fails the walk.
 const QStringList kUnreachedViews{
-    QStringLiteral("ActionSheet"),
     QStringLiteral("CollapsingHeader"),
     QStringLiteral("DashedBorderBox"),
     QStringLiteral("DiscCoverView"),
@@ -136,11 +134,11 @@ const QStringList kViewsTheWalkMisses{
     QStringLiteral("TransportControls"),
 };
 
-// Texts known to show in English in the Chinese window, to be mended where they are made:
-// the music bar's empty line comes back untranslated after a language change.
-const QStringList kTextsToTranslate{
-    QStringLiteral("Connect your music"),
-};
+// Texts known to show in English in the Chinese window, to be mended where they are made.
+const QStringList kTextsToTranslate{};
+
+// Items that show what a file or a server wrote (the log, the latest request).
+const QStringList kContentTexts{QStringLiteral("logText"), QStringLiteral("sectionText")};
 
 // Texts of the peer's library (tests/support/peers): shown as the server sends them.
 const QStringList kLibraryTexts{
@@ -386,6 +384,33 @@ public:
     }
     bool click(const QString &name) { return click(find(name)); }
 
+    // Scrolls the list that holds the item of that name until the item is in view, as a
+    // person scrolls to a row below the fold; then clicks it.
+    bool scrollToAndClick(const QString &name)
+    {
+        QQuickItem *target = nullptr;
+        visit(window()->contentItem(), [&](QQuickItem *item) {
+            if (!target && item->objectName() == name && item->isVisible())
+                target = item;
+        });
+        if (!target)
+            return false;
+        for (QQuickItem *i = target->parentItem(); i; i = i->parentItem()) {
+            if (!i->property("contentY").isValid() || !i->property("contentHeight").isValid())
+                continue;
+            auto *content = i->property("contentItem").value<QQuickItem *>();
+            if (!content)
+                continue;
+            const qreal y = target->mapToItem(content, QPointF(0, 0)).y();
+            const qreal most
+                = std::max<qreal>(0, i->property("contentHeight").toReal() - i->height());
+            i->setProperty("contentY", std::clamp<qreal>(y - i->height() / 3, 0, most));
+            break;
+        }
+        settle();
+        return click(find(name));
+    }
+
     void shoot(const QString &name)
     {
         settle();
@@ -407,11 +432,12 @@ public:
         return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
     }
 
-    // Every text on screen, checked against the language of the walk.
+    // Every text on screen, checked against the language of the walk; what a file or a
+    // server wrote (the log, a request) is shown as it stands.
     void checkTexts(const QString &where, QQuickItem *root = nullptr)
     {
         visit(root ? root : window()->contentItem(), [&](QQuickItem *item) {
-            if (!shown(item))
+            if (!shown(item) || kContentTexts.contains(item->objectName()))
                 return;
             for (const char *property : {"text", "placeholderText", "title"}) {
                 const QVariant value = item->property(property);
@@ -786,6 +812,155 @@ QString languageSetting(const QString &language)
     return language;
 }
 
+// The help and about pages as a new user finds them: the language switched on the help page
+// (the open page takes it at once, nothing is reopened) to `other` and back to `own`, the
+// pages of this part shot in both, then about with the update the version check found, the
+// seven taps into developer mode, the developer page, the log and the feedback page. The
+// English walk takes Spanish as the other language, the Chinese walk Traditional Chinese: the
+// two walks show the four languages.
+void walkHelpAndAbout(UserWalk &walk, Application &app, const QString &own, const QString &other)
+{
+    Router &router = *app.router();
+    // A version check against a loopback https server that announces a newer build.
+    TestTls::trustInClients();
+    TestHttpServer files{TestTls::instance().server};
+    files.on(QStringLiteral("/tonvale/latest_version.json"),
+        TestHttpServer::Response{200,
+            R"({"version": "9.0.0", "build": 900000, "updateAt": "2026-12-17",
+                "list": ["更好的播放"], "enList": ["Better playback"]})"});
+    app.versionProvider()->setVersionFileAddress(
+        files.url(QStringLiteral("/tonvale/latest_version.json")).toString());
+    wait(app.versionProvider()->fetchLatest());
+    if (!app.versionProvider()->hasUpdate())
+        walk.findings << QStringLiteral("the version check found no newer build");
+
+    const QString i18n = QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/");
+    const struct
+    {
+        const char *setting;
+        const char *file; // empty: English, the source texts
+    } all[] = {{"zhHant", "tonvale_zh_Hant.ts"}, {"es", "tonvale_es.ts"}, {"en", ""},
+        {"zhCn", "tonvale_zh.ts"}};
+    std::vector<std::pair<QString, QString>> order;
+    for (const QString &wanted : {other, own})
+        for (const auto &l : all)
+            if (QString::fromLatin1(l.setting) == wanted)
+                order.emplace_back(wanted, QString::fromLatin1(l.file));
+
+    const auto titleIs = [&](const QString &expected) {
+        QQuickItem *page = walk.currentPage();
+        QQuickItem *title = nullptr;
+        walk.visit(page, [&](QQuickItem *item) {
+            if (!title && item->objectName() == QLatin1String("pageTitle"))
+                title = item;
+        });
+        return title && title->property("text").toString() == expected;
+    };
+    router.go(QStringLiteral("/settings"));
+    walk.settle();
+    walk.scrollToAndClick(QStringLiteral("helpRow"));
+    QQuickItem *help = walk.find(QStringLiteral("helpPage"));
+    if (!help) {
+        walk.findings << QStringLiteral("the settings page does not lead to help");
+        return;
+    }
+    for (const auto &[setting, file] : order) {
+        const QHash<QString, QString> texts
+            = file.isEmpty() ? QHash<QString, QString>() : readTranslations(i18n + file);
+        const auto tr = [&](const char *source) {
+            const QString text = QString::fromUtf8(source);
+            return texts.value(text, text);
+        };
+        const QString tag = QStringLiteral(" (%1)").arg(setting);
+        router.go(QStringLiteral("/settings/helps"));
+        walk.settle();
+        help = walk.find(QStringLiteral("helpPage"));
+        QQuickItem *menu = walk.find(QStringLiteral("languageMenu"));
+        const QVariantList options = menu ? menu->property("options").toList() : QVariantList();
+        int index = -1;
+        for (int i = 0; i < options.size(); ++i)
+            if (options[i].toMap().value(QStringLiteral("value")).toString() == setting)
+                index = i;
+        if (index < 0) {
+            walk.findings << QStringLiteral("the help page offers no language ") + setting;
+            continue;
+        }
+        QMetaObject::invokeMethod(menu, "activated", Q_ARG(int, index));
+        walk.settle();
+        if (walk.find(QStringLiteral("helpPage")) != help)
+            walk.findings << QStringLiteral("the help page was made anew for a language") + tag;
+        if (!spinUntil([&] { return titleIs(tr("Help")); }, 3000))
+            walk.findings << QStringLiteral("the open help page kept its language") + tag;
+        // The window around it too, as it shows: the sidebar and the music bar.
+        SidebarModel *entries = app.sidebar()->model();
+        QQuickItem *home
+            = walk.find(QStringLiteral("sidebarRow_%1")
+                            .arg(entries->data(entries->index(0), SidebarModel::KindRole).toInt()));
+        if (!home || home->property("label").toString() != tr("Suggestion"))
+            walk.findings << QStringLiteral("the sidebar kept its language") + tag;
+        // The bar shows its line in the pager of queue titles, or (when open) in its own row.
+        QQuickItem *secondLine = walk.find(QStringLiteral("pagerBottomLine"));
+        if (!secondLine)
+            secondLine = walk.find(QStringLiteral("musicBarSecondLine"));
+        const QString connect = secondLine ? secondLine->property("text").toString() : QString();
+        if (connect != tr("Connect your music"))
+            walk.findings << QStringLiteral("the music bar kept its language: ") + connect + tag;
+        walk.shoot(QStringLiteral("help-") + setting);
+
+        // The pages of this part in the language, by their routes.
+        const struct
+        {
+            const char *location;
+            const char *title;
+            const char *shot;
+        } pages[] = {{"/settings/about", "About", "about-"},
+            {"/settings/developer", "Developer", "developer-"},
+            {"/settings/feedback", "Feedback and Suggestions", "feedback-"},
+            {"/log_viewer", "Latest Log", "log-"}};
+        for (const auto &p : pages) {
+            if (setting == own)
+                break; // the route walk shot them in the walk's language
+            router.go(QString::fromLatin1(p.location));
+            walk.settle();
+            if (!titleIs(tr(p.title)))
+                walk.findings << QStringLiteral("%1 is not in the language").arg(p.location) + tag;
+            walk.shoot(QString::fromLatin1(p.shot) + setting);
+        }
+    }
+
+    // In the walk's own language, as a person goes: settings, about, the update the check
+    // found (its dialog is shot and dismissed by the walk), seven taps into developer mode,
+    // the developer page with its question and its log, then the feedback page.
+    router.go(QStringLiteral("/settings"));
+    walk.settle();
+    walk.scrollToAndClick(QStringLiteral("aboutRow"));
+    if (!walk.find(QStringLiteral("aboutPage")))
+        walk.findings << QStringLiteral("the settings page does not lead to about");
+    walk.click(QStringLiteral("checkUpdateRow"));
+    for (int tap = 0; tap < 7; ++tap)
+        walk.click(QStringLiteral("versionRow"));
+    if (walk.click(QStringLiteral("developerRow"))) {
+        walk.click(QStringLiteral("clearDatabaseRow")); // the question, dismissed
+        walk.click(QStringLiteral("logRow"));
+        if (!walk.find(QStringLiteral("logViewerPage")))
+            walk.findings << QStringLiteral("the developer page does not open the log");
+        router.pop();
+        router.pop();
+        walk.settle();
+    } else {
+        walk.findings << QStringLiteral("seven taps did not enter developer mode");
+    }
+    walk.click(QStringLiteral("feedbackRow"));
+    for (int send = 0; send < 3; ++send)
+        walk.click(QStringLiteral("sendEmailButton"));
+    if (!walk.find(QStringLiteral("latestLogButton")))
+        walk.findings << QStringLiteral("three sends without a type show no log");
+    walk.shoot(QStringLiteral("feedback-after-three-sends"));
+    router.go(QStringLiteral("/"));
+    walk.settle();
+}
+
+
 // `alsoIn`: after the whole walk, the language is changed to this one and the genres and
 // radio pages are walked once more in it.
 void walkTheApp(const QString &language, const QString &alsoIn)
@@ -930,6 +1105,11 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         }
 
         std::cout << "[walk] routes done after " << took.elapsed() << " ms" << std::endl;
+        if (language == QLatin1String("zh"))
+            walkHelpAndAbout(walk, app, QStringLiteral("zhCn"), QStringLiteral("zhHant"));
+        else
+            walkHelpAndAbout(walk, app, QStringLiteral("en"), QStringLiteral("es"));
+        std::cout << "[walk] help and about done after " << took.elapsed() << " ms" << std::endl;
         // Every sidebar entry.
         SidebarModel *entries = app.sidebar()->model();
         for (int row = 0; row < entries->rowCount(); ++row) {

@@ -120,6 +120,11 @@ TEST(SettingsRoutes, EachSettingsRouteShowsItsPage)
         {"/settings/storage", "settings/StorageSettingsPage"},
         {"/settings/helps", "settings/HelpPage"},
         {"/settings/helps/hotkeys", "HotkeysPage"},
+        {"/settings/about", "settings/AboutPage"},
+        {"/settings/feedback", "settings/FeedbackPage"},
+        {"/settings/developer", "settings/DeveloperPage"},
+        {"/log_viewer", "LogViewerPage"},
+        {"/http_info", "settings/LatestRequestPage"},
     };
     for (const auto &c : cases) {
         const std::optional<RouteSettings> route
@@ -569,6 +574,12 @@ TEST_F(SettingsPagesTest, TheHelpPageSavesTheLanguageAndSaysSo)
     QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QStringLiteral("xx")));
     EXPECT_EQ(stored("other").value("language").toString(), QStringLiteral("zhHant"));
     EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("Chinese(Traditional)"));
+    // The maker's documentation: a build without its addresses shows the rows disabled.
+    for (const char *row : {"guideRow", "faqRow"}) {
+        QQuickItem *item = findItem(page, QString::fromLatin1(row));
+        ASSERT_NE(item, nullptr) << row;
+        EXPECT_FALSE(item->isEnabled()) << row;
+    }
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
 }

@@ -1,4 +1,5 @@
 #include "playback/mpv/mpv_audio_player.h"
+#include "playback/playback_info_notifier.h"
 #include "playback/stop_timer.h"
 #include "support/manual_clock.h"
 
@@ -617,6 +618,24 @@ TEST_F(MpvAudioPlayerTest, ReplayGainSetWhileSongsAreLoadedReachesThemAndTheNext
     // The tags say -6.5 dB: a factor of 0.473, on the song playing and the one after it.
     EXPECT_NEAR(double(adjusted.first) / plain.first, 0.473, 0.02);
     EXPECT_NEAR(double(adjusted.second) / plain.second, 0.473, 0.02);
+}
+
+TEST_F(MpvAudioPlayerTest, TheEngineOutputsReachTheAppWideRecordAndTheChoiceMovesIt)
+{
+    PlaybackInfoNotifier info;
+    CurrentInstance<PlaybackInfoNotifier> slot(info);
+    makePlayer(true);
+    ASSERT_TRUE(settleLong([&] { return !info.audioDevices().isEmpty(); }));
+    // mpv always offers its own choice first.
+    EXPECT_EQ(info.audioDevices().first().name, QStringLiteral("auto"));
+    EXPECT_FALSE(info.audioDevices().first().description.isEmpty());
+    ASSERT_TRUE(settleLong([&] { return info.audioDevice() == QStringLiteral("auto"); }));
+
+    const QString other = info.audioDevices().size() > 1 ? info.audioDevices().at(1).name
+                                                         : QStringLiteral("null/none");
+    player->setAudioDevice(other);
+    EXPECT_TRUE(settleLong([&] { return info.audioDevice() == other; }));
+    EXPECT_EQ(engineText("audio-device"), other);
 }
 
 TEST(MpvAudioPlayerRules, OutputDriverLists)

@@ -5,6 +5,7 @@
 #include "media_controls_fixture.h"
 
 #include "core/image/color_palette.h"
+#include "core/i18n/app_locale.h"
 #include "core/util/current_instance.h"
 #include "core/util/registered.h"
 #include "playback/play_service_bloc.h"
@@ -15,7 +16,9 @@
 #include "shell/sidebar/sidebar.h"
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
+#include "shell/version_provider.h"
 #include "shell/window/window_bloc.h"
+#include "views/dialog_host.h"
 
 #include <QDir>
 #include <QProcess>
@@ -782,4 +785,64 @@ TEST_F(ShellQml, TheToolbarLeadsToTheSettingsAndOnToTheShortcuts)
     click(find(QStringLiteral("shortcutsRow")));
     EXPECT_TRUE(settle([&] { return find(QStringLiteral("hotkeysPage")) != nullptr; }));
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("hotkeysSettings"));
+}
+
+TEST_F(ShellQml, TheToolbarOffersTheUpdateOnlyWhileANewerBuildIsKnown)
+{
+    installAppTranslation(QStringLiteral("zhHant"));
+    Registered<DialogHost> dialogs{nullptr};
+    Registered<VersionProvider> versions{QString(), QStringLiteral("142")};
+    load(MusicServerType::navidrome, false);
+    EXPECT_EQ(find(QStringLiteral("updateButton")), nullptr) << "no check has ended";
+
+    versions->setLatest(VersionInfo{QStringLiteral("1.4.2"), 142, {}, {}});
+    QTest::qWait(50);
+    EXPECT_EQ(find(QStringLiteral("updateButton")), nullptr) << "the same build";
+
+    versions->setLatest(VersionInfo{QStringLiteral("1.5.0"), 150,
+        {QStringLiteral("修复播放"), QStringLiteral("新的歌词")}, {QStringLiteral("Fixed")}});
+    ASSERT_TRUE(settle([&] { return find(QStringLiteral("updateButton")) != nullptr; }));
+    click(find(QStringLiteral("updateButton")));
+    QQuickItem *dialog = nullptr;
+    ASSERT_TRUE(settle([&] { return (dialog = find(QStringLiteral("updateDialog"))) != nullptr; }));
+    EXPECT_TRUE(dialogs->centerWhenWide());
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("最新版本: 1.5.0(150)"));
+    EXPECT_EQ(dialog->property("bodyText").toString(),
+        QStringLiteral("更新內容:\n- 修复播放\n- 新的歌词"));
+    screenshot(grab(), QStringLiteral("update_dialog_zh_Hant"));
+
+    // "Update Now" opens the version notes and leaves the dialog open.
+    click(find(QStringLiteral("actionButton")));
+    QTest::qWait(DialogHost::kAnimationMs + 50);
+    EXPECT_TRUE(dialogs->isOpen());
+    dialogs->close();
+    installAppTranslation(QStringLiteral("en"));
+}
+
+TEST_F(ShellQml, ANewLanguageReachesTheSidebarAndTheMusicBarAtOnce)
+{
+    installAppTranslation(QStringLiteral("zhCn"));
+    load(MusicServerType::navidrome, false);
+    QQuickItem *line = find(QStringLiteral("musicBarSecondLine"), false);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("连接你的音乐"));
+
+    installAppTranslation(QStringLiteral("zhHant"));
+    engine->retranslate();
+    sidebar->model()->retranslate();
+    bar->retranslate();
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("連接你的音樂"));
+    QQuickItem *pagerLine = find(QStringLiteral("pagerBottomLine"), false);
+    ASSERT_NE(pagerLine, nullptr);
+    EXPECT_EQ(pagerLine->property("text").toString(), QStringLiteral("連接你的音樂"));
+    EXPECT_EQ(
+        sidebar->model()->data(sidebar->model()->index(0), SidebarModel::LabelRole).toString(),
+        QStringLiteral("推薦"));
+    QQuickItem *home = find(QStringLiteral("sidebarRow_%1")
+                                .arg(sidebar->model()
+                                         ->data(sidebar->model()->index(0), SidebarModel::KindRole)
+                                         .toInt()));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->property("label").toString(), QStringLiteral("推薦"));
+    installAppTranslation(QStringLiteral("en"));
 }

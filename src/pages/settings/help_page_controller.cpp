@@ -2,7 +2,9 @@
 
 #include "core/event_bus/app_event_bus.h"
 #include "core/i18n/app_locale.h"
+#include "core/util/utils.h"
 #include "service/settings/app_settings.h"
+#include "shell/product_links.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>
@@ -62,4 +64,26 @@ void HelpPageController::chooseLanguage(const QString &value)
     if (AppEventBus *bus = CurrentInstance<AppEventBus>::find())
         bus->fire(LanguageChangedEvent{});
     Q_EMIT changed();
+}
+
+bool HelpPageController::hasGuide()
+{
+    return !ProductLinks::fromBuild().guide.isEmpty();
+}
+
+bool HelpPageController::hasFaq()
+{
+    return !ProductLinks::fromBuild().faq.isEmpty();
+}
+
+void HelpPageController::openGuide() const
+{
+    if (hasGuide())
+        CommonUtil::openLink(ProductLinks::fromBuild().guide);
+}
+
+void HelpPageController::openFaq() const
+{
+    if (hasFaq())
+        CommonUtil::openLink(ProductLinks::fromBuild().faq);
 }

@@ -6,10 +6,12 @@
 #include "core/http/http_client_holder.h"
 #include "core/log/app_logger.h"
 #include "core/redact.h"
+#include "core/util/current_instance.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/audio_session.h"
 #include "playback/embedded_lyrics_notice.h"
 #include "playback/global_blocs.h"
+#include "playback/playback_info_notifier.h"
 #include "playback/stream_source.h"
 #include "playback/volume_bloc.h"
 #include "service/settings/app_settings.h"
@@ -132,10 +134,17 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
         [this](const QString &level, const QString &prefix, const QString &text) {
             logDebug(kTag, QStringLiteral("[%1] %2: %3").arg(level, prefix, maskedText(text)));
         });
-    connect(&m_engine, &MpvEngine::audioDevicesChanged, this,
-        [](const QString &devices) { logDebug(kTag, QStringLiteral("可用音频设备：") + devices); });
-    connect(&m_engine, &MpvEngine::audioDeviceChanged, this,
-        [](const QString &device) { logDebug(kTag, QStringLiteral("当前音频设备：") + device); });
+    // The app-wide record of the outputs follows the engine (looked up at each change).
+    connect(&m_engine, &MpvEngine::audioDevicesChanged, this, [](const QString &devices) {
+        logDebug(kTag, QStringLiteral("可用音频设备：") + devices);
+        if (PlaybackInfoNotifier *info = CurrentInstance<PlaybackInfoNotifier>::find())
+            info->setAudioDevices(PlaybackInfoNotifier::parseDeviceList(devices));
+    });
+    connect(&m_engine, &MpvEngine::audioDeviceChanged, this, [](const QString &device) {
+        logDebug(kTag, QStringLiteral("当前音频设备：") + device);
+        if (PlaybackInfoNotifier *info = CurrentInstance<PlaybackInfoNotifier>::find())
+            info->setAudioDevice(device);
+    });
     connect(
         queueManager, &AudioQueueManager::currentItemChanged, this, &MpvAudioPlayer::onCurrentItem);
     connect(queueManager, &AudioQueueManager::queueChanged, this, &MpvAudioPlayer::onQueue);
@@ -649,6 +658,13 @@ QCoro::Task<void> MpvAudioPlayer::setProperty(QString name, QString value)
             QStringLiteral("设置属性失败：%1=%2, %3")
                 .arg(name, value, MpvEngine::errorText(result)));
     co_return;
+}
+
+void MpvAudioPlayer::setAudioDevice(const QString &name)
+{
+    const int result = m_engine.setProperty("audio-device", name);
+    if (result < 0)
+        logWarning(kTag, QStringLiteral("切换音频设备失败：") + MpvEngine::errorText(result));
 }
 
 QCoro::Task<QList<OutputDevice>> MpvAudioPlayer::devices()

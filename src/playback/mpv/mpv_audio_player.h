@@ -69,6 +69,8 @@ public:
     double speed() const override;
 
     MpvEngine *engine() { return &m_engine; }
+    // Moves the engine's output to the audio device of that id (see PlaybackInfoNotifier).
+    void setAudioDevice(const QString &name);
     // The ids of the items in the engine playlist, in order.
     QStringList engineItemIds() const;
 

@@ -233,3 +233,28 @@ QCoro::Task<std::optional<QString>> OfficialWebsiteServiceImpl::fetchQuote(QStri
         QStringLiteral("获取一言失败：") + errorText(failure));
     co_return std::nullopt;
 }
+
+QCoro::Task<std::optional<VersionInfo>> OfficialWebsiteServiceImpl::fetchLatestVersion(
+    QString address)
+{
+    std::exception_ptr failure;
+    try {
+        const QUrl url(address);
+        if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+            throw std::invalid_argument("the version file is asked for over https only");
+        auto client = co_await sharedHttpClient();
+        const HttpResponse response = co_await client->get(address);
+        QJsonParseError parse;
+        const QJsonDocument doc = QJsonDocument::fromJson(response.body, &parse);
+        if (parse.error != QJsonParseError::NoError)
+            throw std::invalid_argument(parse.errorString().toStdString());
+        if (!doc.isObject())
+            throw std::invalid_argument("the answer is not an object");
+        co_return VersionInfo::fromJson(doc.object());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("OfficialWebsiteServiceImpl"),
+        QStringLiteral("获取最新版本失败：") + errorText(failure));
+    co_return std::nullopt;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/custom/version_info.h"
 #include "service/model/results.h"
 
 #include <QCoroTask>
@@ -48,7 +49,8 @@ public:
         std::shared_ptr<HttpCancelToken> cancelToken, QString filePath, QString url);
 };
 
-// Fixed outside services: the quote of the day for the end of long lists.
+// Fixed outside services: the quote of the day for the end of long lists, and the maker's
+// version file.
 class OfficialWebsiteServiceImpl
 {
 public:
@@ -60,6 +62,10 @@ public:
     }
     // One "c" parameter per sentence type letter, in order; none on any failure.
     QCoro::Task<std::optional<QString>> fetchQuote(QStringList types);
+    // The newest release from the version file at `address`; none on any failure (logged).
+    // Only an https address is asked: over plain http anyone on the way could announce a
+    // release of their own.
+    QCoro::Task<std::optional<VersionInfo>> fetchLatestVersion(QString address);
 
 private:
     QString m_endpoint;

@@ -89,6 +89,13 @@ public:
     {
         m_env.setFavourite = std::move(action);
     }
+    // The texts it makes itself (the app name, "Connect your music") in the new language, in
+    // the bar and in its pages of queue titles.
+    void retranslate()
+    {
+        Q_EMIT songChanged();
+        Q_EMIT queueChanged();
+    }
     // Follows this player (none: shows nothing).
     void attach(PlayerManager *player);
     // Follows the lyric lines of the current song.

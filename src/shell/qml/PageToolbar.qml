@@ -5,7 +5,8 @@ import Tonvale.Shell
 import Tonvale.Views
 
 // The toolbar of a page: a back button while the router can pop, the title (at least 150 wide),
-// the page's own actions, then the app-wide buttons (settings, theme settings, mini window).
+// the page's own actions, then the app-wide buttons (settings, theme settings, the update while
+// a newer build is known, mini window).
 // Pages that lay themselves out use it directly (with `routeTest` off, every button shows);
 // PageFrame uses it with the route test, so a settings page hides the button of itself.
 ToolBar {
@@ -80,6 +81,15 @@ ToolBar {
             iconSize: 20
             Accessible.name: "ThemeSettings"
             onClicked: Router.push("/settings/theme")
+        }
+        IconAction {
+            objectName: "updateButton"
+            visible: VersionProvider.hasUpdate
+            iconSource: "../assets/icons/update.svg"
+            iconColor: bar.foreground
+            iconSize: 20
+            Accessible.name: "Update"
+            onClicked: DialogHost.open("UpdateDialog", {}, true)
         }
         IconAction {
             id: miniButton

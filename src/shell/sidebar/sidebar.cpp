@@ -209,6 +209,12 @@ void SidebarModel::setBadge(const QString &badge)
     }
 }
 
+void SidebarModel::retranslate()
+{
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::DisplayRole, LabelRole});
+}
+
 int SidebarModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -38,6 +38,8 @@ public:
 
     void reset(const QList<SidebarEntry> &entries, const QString &badge);
     void setBadge(const QString &badge);
+    // The labels are read again (the language changed).
+    void retranslate();
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -113,3 +113,10 @@ QCoro::Task<qint64> deleteLocalSongInfos(QStringList ids)
     const QString column = QStringLiteral("_id");
     co_return co_await deleteIn(table, column, ids);
 }
+
+QCoro::Task<qint64> deleteAllLocalSongInfos()
+{
+    auto db = requireLibraryDatabase();
+    const ExecResult result = co_await db->execute(QStringLiteral("DELETE FROM local_song"));
+    co_return result.changes;
+}

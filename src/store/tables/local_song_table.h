@@ -27,3 +27,5 @@ QCoro::Task<void> saveLocalSongInfos(QList<LocalSongInfo> infos);
 QCoro::Task<SongRecord> loadLocalInfo(SongRecord song);
 QCoro::Task<QList<LocalSongInfo>> localSongInfosByIds(QStringList ids);
 QCoro::Task<qint64> deleteLocalSongInfos(QStringList ids);
+// Deletes every row: the songs forget their cached files, saved lyrics, offsets and progress.
+QCoro::Task<qint64> deleteAllLocalSongInfos();

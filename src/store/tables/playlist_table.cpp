@@ -223,3 +223,10 @@ QCoro::Task<QList<PlaylistEntryItem>> playlistEntriesInRange(
             optionalText(row, QStringLiteral("item_id"))};
     });
 }
+
+QCoro::Task<qint64> deleteAllLocalPlaylists()
+{
+    auto db = requireLibraryDatabase();
+    const ExecResult result = co_await db->execute(QStringLiteral("DELETE FROM local_playlist"));
+    co_return result.changes;
+}

@@ -70,6 +70,8 @@ QCoro::Task<qint64> deletePlaylistsOfServer(
     QString serverId, std::optional<QString> sectionId = {});
 QCoro::Task<qint64> deletePlaylistRelationsOfServer(QString serverId);
 QCoro::Task<qint64> deletePlaylistRow(QString playlistId);
+// Deletes every "local_playlist" row: the user's own order of the playlists is gone.
+QCoro::Task<qint64> deleteAllLocalPlaylists();
 QCoro::Task<qint64> deleteRelationsOfSongs(QStringList ids);
 
 // One entry of a playlist with the server's id of its song (none when the song row is gone).

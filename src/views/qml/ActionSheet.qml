@@ -4,7 +4,8 @@ import Tonvale.Shell
 import Tonvale.Views
 
 // A sheet with a title, a text body and one wide button (the update dialog): shown through
-// DialogHost with centerWhenWide. The button closes the sheet with true.
+// DialogHost with centerWhenWide. The button closes the sheet with true, unless
+// `closesOnAction` is off (the sheet then stays until it is dismissed).
 DialogSheet {
     id: sheet
     objectName: "actionSheet"
@@ -14,6 +15,7 @@ DialogSheet {
     property string actionLabel
     property color actionColor: Theme.primary
     property color actionTextColor: Theme.onPrimary
+    property bool closesOnAction: true
     signal action()
 
     allCorners: true
@@ -82,7 +84,8 @@ DialogSheet {
             }
             onClicked: {
                 sheet.action()
-                DialogHost.close(true)
+                if (sheet.closesOnAction)
+                    DialogHost.close(true)
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
+#include "support/test_tls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -182,8 +183,7 @@ TEST_F(CustomServicesTest, DownloadKeepsOnlyAWholeAudioAnswer)
         server.on("/song", c.answer);
         TempDir dir;
         const QString path = dir.filePath("song.temp");
-        const bool ok
-            = wait(service.downloadSong({}, path, server.url("/song").toString()));
+        const bool ok = wait(service.downloadSong({}, path, server.url("/song").toString()));
         EXPECT_EQ(ok, c.kept);
         EXPECT_EQ(QFileInfo::exists(path), c.kept);
         if (c.kept) {
@@ -220,6 +220,79 @@ TEST_F(CustomServicesTest, QuoteOfTheDay)
     EXPECT_EQ(r.query.queryItemValue("encode"), "json");
     EXPECT_EQ(r.query.queryItemValue("charset"), "utf-8");
     EXPECT_EQ(r.query.queryItemValue("max_length"), "15");
+}
+
+// The version file over a loopback https server whose certificate the test trusts.
+class VersionFileTest : public CustomServicesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CustomServicesTest::SetUpTestSuite();
+        TestTls::trustInClients();
+    }
+    TestHttpServer secure{TestTls::instance().server};
+    OfficialWebsiteServiceImpl website;
+    const QString address = secure.url(QStringLiteral("/tonvale/latest_version.json")).toString();
+};
+
+const QByteArray kVersionFile = R"({"version": "1.4.2", "build": 142, "updateAt": "2026-12-01",
+    "list": ["修复播放", "新的歌词"], "enList": ["Playback fixed", "New lyrics"]})";
+
+TEST_F(VersionFileTest, AValidFileIsTheLatestVersion)
+{
+    secure.on("/tonvale/latest_version.json", TestHttpServer::Response{200, kVersionFile});
+    const std::optional<VersionInfo> latest = wait(website.fetchLatestVersion(address));
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(*latest,
+        (VersionInfo{"1.4.2", 142, {"修复播放", "新的歌词"}, {"Playback fixed", "New lyrics"}}));
+    EXPECT_EQ(secure.requests().size(), 1);
+}
+
+TEST_F(VersionFileTest, AnyFlawOfTheFileIsNoVersionAndALogLine)
+{
+    const struct
+    {
+        const char *what;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"no build", 200, R"({"version": "1", "updateAt": "x", "list": [], "enList": []})"},
+        {"build as text", 200,
+            R"({"version": "1", "build": "142", "updateAt": "x", "list": [], "enList": []})"},
+        {"build not whole", 200,
+            R"({"version": "1", "build": 1.5, "updateAt": "x", "list": [], "enList": []})"},
+        {"version null", 200,
+            R"({"version": null, "build": 1, "updateAt": "x", "list": [], "enList": []})"},
+        {"updateAt a number", 200,
+            R"({"version": "1", "build": 1, "updateAt": 5, "list": [], "enList": []})"},
+        {"a note not text", 200,
+            R"({"version": "1", "build": 1, "updateAt": "x", "list": [1], "enList": []})"},
+        {"enList missing", 200, R"({"version": "1", "build": 1, "updateAt": "x", "list": []})"},
+        {"a list", 200, "[1, 2]"},
+        {"no JSON", 200, "<html>moved</html>"},
+        {"not found", 404, kVersionFile},
+    };
+    for (const auto &c : cases) {
+        secure.on("/tonvale/latest_version.json", TestHttpServer::Response{c.status, c.body});
+        LogCapture log;
+        EXPECT_EQ(wait(website.fetchLatestVersion(address)), std::nullopt) << c.what;
+        EXPECT_TRUE(log.contains("[OfficialWebsiteServiceImpl] 获取最新版本失败：")) << c.what;
+    }
+}
+
+TEST_F(VersionFileTest, OnlyAnHttpsAddressIsAsked)
+{
+    // A plain server with a perfect file: asking it would let anyone on the way announce one.
+    server.on("/tonvale/latest_version.json", TestHttpServer::Response{200, kVersionFile});
+    for (const QString &plain :
+        {server.url(QStringLiteral("/tonvale/latest_version.json")).toString(), QString(),
+            QStringLiteral("ftp://127.0.0.1/tonvale/latest_version.json")}) {
+        LogCapture log;
+        EXPECT_EQ(wait(website.fetchLatestVersion(plain)), std::nullopt) << plain.toStdString();
+        EXPECT_TRUE(log.contains("获取最新版本失败：")) << plain.toStdString();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 } // namespace

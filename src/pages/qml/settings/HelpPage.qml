@@ -5,7 +5,7 @@ import Tonvale.Views
 import Tonvale.Pages
 
 // Entries that fit nowhere else: moving data to another device, the player engine's
-// configuration, the application language and the shortcut list.
+// configuration, the application language, the shortcut list and the maker's documentation.
 SettingsPageScaffold {
     id: page
     objectName: "helpPage"
@@ -58,6 +58,24 @@ SettingsPageScaffold {
             iconBackground: "#8E24AA"
             arrow: true
             onClicked: Router.pushNamed("hotkeysSettings")
+        }
+        SettingsRow {
+            objectName: "guideRow"
+            enabled: controller.hasGuide
+            label: qsTr("Operation Guide")
+            iconSource: page.icons + "music_list.svg"
+            iconBackground: "#00897B"
+            arrow: true
+            onClicked: controller.openGuide()
+        }
+        SettingsRow {
+            objectName: "faqRow"
+            enabled: controller.hasFaq
+            label: qsTr("FAQ")
+            iconSource: page.icons + "person.svg"
+            iconBackground: "#F4511E"
+            arrow: true
+            onClicked: controller.openFaq()
         }
     }
 }
