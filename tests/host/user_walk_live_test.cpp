@@ -903,7 +903,8 @@ void walkHelpAndAbout(UserWalk &walk, Application &app, const QString &own, cons
         if (!secondLine)
             secondLine = walk.find(QStringLiteral("musicBarSecondLine"));
         const QString connect = secondLine ? secondLine->property("text").toString() : QString();
-        if (connect != tr("Connect your music"))
+        // An earlier step may have left a radio station in the queue: its line then.
+        if (connect != tr("Connect your music") && connect != tr("Please enjoy the radio program"))
             walk.findings << QStringLiteral("the music bar kept its language: ") + connect + tag;
         walk.shoot(QStringLiteral("help-") + setting);
 
