@@ -16,6 +16,7 @@
 #include "core/event_bus/app_event_bus.h"
 #include "core/i18n/app_locale.h"
 #include "pages/settings/connection_lines_controller.h"
+#include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 #include "shell/login_page_switch.h"
 #include "shell/route_table.h"
@@ -61,8 +62,6 @@ namespace {
 const QStringList kRoutesToBuild{
     QStringLiteral("/"),
     QStringLiteral("/lyrics/search"),
-    QStringLiteral("/artists"),
-    QStringLiteral("/albumArtists"),
     QStringLiteral("/genres"),
     QStringLiteral("/radio"),
     QStringLiteral("/genres/detail"),
@@ -91,8 +90,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/text_viewer"),
     QStringLiteral("/log_viewer"),
     QStringLiteral("/lyrics_info"),
-    QStringLiteral("/select_artist"),
-    QStringLiteral("/artist_info"),
     QStringLiteral("/http_info"),
     QStringLiteral("/duplicate_detection"),
     QStringLiteral("/duplicate_detail"),
@@ -111,8 +108,6 @@ const QStringList kUnreachedViews{
     QStringLiteral("CollapsingHeader"),
     QStringLiteral("DashedBorderBox"),
     QStringLiteral("ImageSwitcher"),
-    QStringLiteral("IndexBar"),
-    QStringLiteral("IndexLetterBubble"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
     QStringLiteral("SongMenuPanel"),
@@ -166,13 +161,24 @@ std::map<QString, PageCheck> pageChecks()
     checks[QStringLiteral("/settings/host/edit")] = {QStringLiteral("/settings/host/edit"), lines,
         {QStringLiteral("connectionEditPage"), QStringLiteral("lineUrlField")}};
     checks[QStringLiteral("/settings/helps/hotkeys")] = {{}, {}, {QStringLiteral("hotkeysPage")}};
+    checks[QStringLiteral("/artists")]
+        = {{}, {}, {QStringLiteral("artistsPage"), QStringLiteral("artistIndexBar")}};
+    checks[QStringLiteral("/albumArtists")] = {{}, {}, {QStringLiteral("artistsPage")}};
     checks[QStringLiteral("/url_viewer")]
         = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {},
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
     // Pages whose callers hand over an object: a plain one stands in until the page lands.
     const auto some = [](Application &) { return QVariant(QVariantMap{}); };
-    for (const char *path : {"/genres/detail", "/artist_info", "/duplicate_detail"})
+    for (const char *path : {"/genres/detail", "/duplicate_detail"})
         checks[QString::fromLatin1(path)] = {{}, some, {}};
+    // An artist as the artists page hands it over.
+    checks[QStringLiteral("/artist_info")] = {{},
+        [](Application &) {
+            return QVariant(QVariantMap{{QStringLiteral("itemId"), QStringLiteral("walk")},
+                {QStringLiteral("name"), QStringLiteral("Walk")}});
+        },
+        {QStringLiteral("artistInfoPage"), QStringLiteral("artistSongsTab")}};
+    checks[QStringLiteral("/select_artist")] = {{}, {}, {QStringLiteral("selectArtistPage")}};
     return checks;
 }
 
@@ -279,7 +285,10 @@ public:
     {
         QDir(m_shots).removeRecursively();
         QDir().mkpath(m_shots);
-        const QString i18n = QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_zh.ts");
+        // The translations of the walk's language (English is checked for Chinese text).
+        const QString file = m_language == QLatin1String("en") ? QStringLiteral("zh") : m_language;
+        const QString i18n
+            = QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_%1.ts").arg(file);
         m_zh = readTranslations(i18n);
     }
 
@@ -490,7 +499,7 @@ private:
         } else if (m_zh.contains(text) && hasWord(text)) {
             const QString zh = m_zh.value(text);
             if (zh.isEmpty())
-                fault = QStringLiteral("no Chinese translation");
+                fault = QStringLiteral("no translation");
             else if (zh != text)
                 fault = QStringLiteral("shown in English");
         }
@@ -551,8 +560,11 @@ void walkTheApp(const QString &language)
         app.mainWindow()->resize(1200, 800);
 
         // The language, as the settings page sets it.
-        if (language == QLatin1String("zh")) {
-            app.settings().other.language = QStringLiteral("zhCn");
+        const std::map<QString, QString> settingOf{{QStringLiteral("zh"), QStringLiteral("zhCn")},
+            {QStringLiteral("zh_Hant"), QStringLiteral("zhHant")},
+            {QStringLiteral("es"), QStringLiteral("es")}};
+        if (const auto setting = settingOf.find(language); setting != settingOf.end()) {
+            app.settings().other.language = setting->second;
             appEventBus().fire(LanguageChangedEvent{});
         }
 
@@ -821,6 +833,75 @@ void walkTheApp(const QString &language)
             QTest::keyClick(walk.window(), Qt::Key_Escape);
         }
 
+        // The artists: the sidebar's entry, a letter held on the index bar, the grid, then an
+        // artist opened from a song's menu and its songs tab played.
+        router.go(QStringLiteral("/"));
+        walk.settle();
+        walk.click(QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::artists)));
+        if (!spinUntil([&] { return walk.find(QStringLiteral("artistRow")); }, 10000))
+            walk.findings << QStringLiteral("the artists page shows no artist");
+        walk.checkTexts(QStringLiteral("artists"));
+        walk.shoot(QStringLiteral("artists-list"));
+        if (QQuickItem *bar = walk.find(QStringLiteral("artistIndexBar"))) {
+            const QStringList letters = bar->property("letters").toStringList();
+            // The last letter, pressed where the bar draws it.
+            const qreal rowHeight = bar->property("rowHeight").toReal();
+            const qreal top = (bar->height() - rowHeight * letters.size()) / 2;
+            const QPointF at = bar->mapToScene(
+                QPointF(bar->width() / 2, top + rowHeight * (letters.size() - 0.5)));
+            QTest::mousePress(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            walk.settle();
+            if (!walk.find(QStringLiteral("artistLetterBubble")))
+                walk.findings << QStringLiteral("holding a letter shows no bubble");
+            walk.shoot(QStringLiteral("artists-letter"));
+            QTest::mouseRelease(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            walk.settle();
+        } else {
+            walk.findings << QStringLiteral("the artists page shows no letter index");
+        }
+        walk.click(QStringLiteral("artistLayoutButton"));
+        spinUntil([&] { return walk.find(QStringLiteral("artistTile")); }, 5000);
+        walk.checkTexts(QStringLiteral("artists grid"));
+        walk.shoot(QStringLiteral("artists-grid"));
+        walk.click(QStringLiteral("artistLayoutButton"));
+        walk.settle();
+        openSongs();
+        if (ContextMenuModel *menu = openSongMenu()) {
+            const QString artistEntry = QCoreApplication::translate("SongMenu", "Artist");
+            for (int row = 0; row < menu->count(); ++row)
+                if (menu->data(menu->index(row), ContextMenuModel::LabelRole) == artistEntry)
+                    menu->trigger(row);
+            if (shownMenu)
+                QMetaObject::invokeMethod(shownMenu, "close");
+        }
+        const auto pageIs = [&](const char *name) {
+            QQuickItem *page = walk.currentPage();
+            return page && page->objectName() == QLatin1String(name);
+        };
+        spinUntil([&] { return pageIs("artistInfoPage") || pageIs("selectArtistPage"); }, 10000);
+        if (pageIs("selectArtistPage")) {
+            spinUntil([&] { return walk.find(QStringLiteral("selectArtistTile")); }, 10000);
+            walk.checkTexts(QStringLiteral("select artist"));
+            walk.shoot(QStringLiteral("select-artist"));
+            if (QQuickItem *tile = walk.find(QStringLiteral("selectArtistTile")))
+                QMetaObject::invokeMethod(tile, "tapped");
+            spinUntil([&] { return pageIs("artistInfoPage"); }, 5000);
+        }
+        if (!pageIs("artistInfoPage")) {
+            walk.findings << QStringLiteral("a song's artist link opens no artist");
+        } else {
+            spinUntil([&] { return walk.find(QStringLiteral("artistSongRow")); }, 10000);
+            walk.checkTexts(QStringLiteral("artist songs"));
+            walk.shoot(QStringLiteral("artist-songs"));
+            PlayerManager *player = app.playerManager();
+            if (QQuickItem *header = walk.find(QStringLiteral("artistSongsHeader")))
+                QMetaObject::invokeMethod(header, "play");
+            if (!player || !spinUntil([&] { return player->currentItem().has_value(); }, 10000))
+                walk.findings << QStringLiteral("the artist's songs tab plays nothing");
+            walk.shoot(QStringLiteral("artist-songs-playing"));
+        }
+
+        std::cout << "[walk] artists done after " << took.elapsed() << " ms" << std::endl;
         // The music bar: the play queue, the now-playing panel with its output devices and
         // the mini window.
         openSongs();
@@ -895,4 +976,14 @@ TEST(UserWalk, InEnglish)
 TEST(UserWalk, InChinese)
 {
     walkTheApp(QStringLiteral("zh"));
+}
+
+TEST(UserWalk, InTraditionalChinese)
+{
+    walkTheApp(QStringLiteral("zh_Hant"));
+}
+
+TEST(UserWalk, InSpanish)
+{
+    walkTheApp(QStringLiteral("es"));
 }
