@@ -443,3 +443,30 @@ TEST(MusicKitProviderLinks, EachArtistOpensAPageOfItsOwn)
     MusicKitProvider::openArtistInfo(two);
     EXPECT_EQ(router.get().depth(), home + 2);
 }
+
+TEST_F(ArtistsPageTest, TheArtistPageShowsTheArtistHandedOver)
+{
+    Registered<Theme> theme{nullptr};
+    QmlHarness qml;
+    const ArtistRecord artist = ArtistRecord::fromArtist(artistOf(0));
+    const std::optional<RouteSettings> route
+        = RouteTable::app().resolve(QStringLiteral("/artist_info?id=ar00"),
+            MusicKitProvider::artistRouteObject(artist));
+    ASSERT_TRUE(route);
+    QQuickItem *page = qml.showFilling(
+        QStringLiteral("qrc:/Tonvale/Pages/qml/library/ArtistInfoPage.qml"),
+        {{QStringLiteral("route"), route->toMap()},
+            {QStringLiteral("arguments"), route->arguments}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    qml.window.resize(800, 600);
+    page->setSize(qml.window.size());
+    qml.window.show();
+    QQuickItem *name = findItem(page, QStringLiteral("artistInfoName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Aa 0"));
+    ASSERT_TRUE(settleArtists([&] { return !findItems(page, QStringLiteral("artistSongRow")).isEmpty(); }));
+    qml.screenshot(QStringLiteral("artist_songs"));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}

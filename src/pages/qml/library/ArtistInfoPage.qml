@@ -10,7 +10,7 @@ PageFrame {
     objectName: "artistInfoPage"
     property var route: ({})
     property var arguments: ({})
-    readonly property var artist: arguments.extra || ({})
+    readonly property var artist: page.arguments.extra || ({})
     readonly property alias songsTab: songsTab
 
     title: songsTab.controller.artistName.length > 0 ? songsTab.controller.artistName : qsTr("Artist")
