@@ -134,8 +134,9 @@ const QStringList kTextsToTranslate{
 };
 
 // Texts of the peer's library (tests/support/peers): shown as the server sends them.
-const QStringList kLibraryTexts{
-    QStringLiteral("晨光"), QStringLiteral("李明"), QStringLiteral("早晨"), QStringLiteral("流行")};
+// "李" is the artist's initial on its picture.
+const QStringList kLibraryTexts{QStringLiteral("晨光"), QStringLiteral("李明"),
+    QStringLiteral("早晨"), QStringLiteral("流行"), QStringLiteral("李")};
 
 // What a page needs beyond its location, and what it must show.
 struct PageCheck
@@ -837,9 +838,18 @@ void walkTheApp(const QString &language)
         // artist opened from a song's menu and its songs tab played.
         router.go(QStringLiteral("/"));
         walk.settle();
+        const auto pageIs = [&](const char *name) {
+            QQuickItem *page = walk.currentPage();
+            return page && page->objectName() == QLatin1String(name);
+        };
         walk.click(QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::artists)));
         if (!spinUntil([&] { return walk.find(QStringLiteral("artistRow")); }, 10000))
             walk.findings << QStringLiteral("the artists page shows no artist");
+        // Playback started earlier may open the now-playing page over it.
+        for (int i = 0; i < 3 && !pageIs("artistsPage"); ++i) {
+            router.pop();
+            walk.settle();
+        }
         walk.checkTexts(QStringLiteral("artists"));
         walk.shoot(QStringLiteral("artists-list"));
         if (QQuickItem *bar = walk.find(QStringLiteral("artistIndexBar"))) {
@@ -867,17 +877,22 @@ void walkTheApp(const QString &language)
         walk.settle();
         openSongs();
         if (ContextMenuModel *menu = openSongMenu()) {
+            // "View", then "Artist".
+            const QString view = QCoreApplication::translate("SongMenu", "View");
             const QString artistEntry = QCoreApplication::translate("SongMenu", "Artist");
-            for (int row = 0; row < menu->count(); ++row)
-                if (menu->data(menu->index(row), ContextMenuModel::LabelRole) == artistEntry)
-                    menu->trigger(row);
+            for (int row = 0; row < menu->count(); ++row) {
+                const QModelIndex index = menu->index(row);
+                if (menu->data(index, ContextMenuModel::LabelRole) != view)
+                    continue;
+                auto *sub
+                    = menu->data(index, ContextMenuModel::SubmenuRole).value<ContextMenuModel *>();
+                for (int subRow = 0; sub && subRow < sub->count(); ++subRow)
+                    if (sub->data(sub->index(subRow), ContextMenuModel::LabelRole) == artistEntry)
+                        sub->trigger(subRow);
+            }
             if (shownMenu)
                 QMetaObject::invokeMethod(shownMenu, "close");
         }
-        const auto pageIs = [&](const char *name) {
-            QQuickItem *page = walk.currentPage();
-            return page && page->objectName() == QLatin1String(name);
-        };
         spinUntil([&] { return pageIs("artistInfoPage") || pageIs("selectArtistPage"); }, 10000);
         if (pageIs("selectArtistPage")) {
             spinUntil([&] { return walk.find(QStringLiteral("selectArtistTile")); }, 10000);
@@ -891,6 +906,9 @@ void walkTheApp(const QString &language)
             walk.findings << QStringLiteral("a song's artist link opens no artist");
         } else {
             spinUntil([&] { return walk.find(QStringLiteral("artistSongRow")); }, 10000);
+            QQuickItem *name = walk.find(QStringLiteral("artistInfoName"));
+            if (!name || name->property("text").toString().isEmpty())
+                walk.findings << QStringLiteral("the artist's page names no artist");
             walk.checkTexts(QStringLiteral("artist songs"));
             walk.shoot(QStringLiteral("artist-songs"));
             PlayerManager *player = app.playerManager();

@@ -237,8 +237,7 @@ TEST_F(ArtistsPageTest, OnlyRowsStillOnScreenAfterTheDelayGetTheirDetails)
     page.setDisplayedRows(ba1, ba1);
     delay->fire();
     ASSERT_TRUE(settleArtists([&] { return page.hasDuplicates(ba1).has_value(); }));
-    EXPECT_EQ(
-        page.data(page.index(ba1), ArtistsPageController::SubtitleRole), QStringLiteral("1 songs"));
+    EXPECT_EQ(page.data(page.index(ba1), ArtistsPageController::SongCountRole), 1);
     EXPECT_EQ(page.hasDuplicates(ba1), false);
     EXPECT_FALSE(page.hasDuplicates(aa0).has_value());
     EXPECT_FALSE(page.hasDuplicates(other).has_value());
@@ -436,8 +435,8 @@ TEST(MusicKitProviderLinks, EachArtistOpensAPageOfItsOwn)
     MusicKitProvider::openArtistInfo(one);
     MusicKitProvider::openArtistInfo(two);
     ASSERT_EQ(router.get().depth(), home + 2) << "the second artist opens over the first";
-    EXPECT_EQ(router.get().currentMap().value("arguments").toMap().value("extra").toMap().value(
-                  "itemId"),
+    EXPECT_EQ(
+        router.get().currentMap().value("arguments").toMap().value("extra").toMap().value("itemId"),
         two.artist.itemId);
     // The artist on top asked again keeps its page.
     MusicKitProvider::openArtistInfo(two);
@@ -449,14 +448,13 @@ TEST_F(ArtistsPageTest, TheArtistPageShowsTheArtistHandedOver)
     Registered<Theme> theme{nullptr};
     QmlHarness qml;
     const ArtistRecord artist = ArtistRecord::fromArtist(artistOf(0));
-    const std::optional<RouteSettings> route
-        = RouteTable::app().resolve(QStringLiteral("/artist_info?id=ar00"),
-            MusicKitProvider::artistRouteObject(artist));
+    const std::optional<RouteSettings> route = RouteTable::app().resolve(
+        QStringLiteral("/artist_info?id=ar00"), MusicKitProvider::artistRouteObject(artist));
     ASSERT_TRUE(route);
-    QQuickItem *page = qml.showFilling(
-        QStringLiteral("qrc:/Tonvale/Pages/qml/library/ArtistInfoPage.qml"),
-        {{QStringLiteral("route"), route->toMap()},
-            {QStringLiteral("arguments"), route->arguments}});
+    QQuickItem *page
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/library/ArtistInfoPage.qml"),
+            {{QStringLiteral("route"), route->toMap()},
+                {QStringLiteral("arguments"), route->arguments}});
     ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
     qml.window.resize(800, 600);
     page->setSize(qml.window.size());
@@ -464,7 +462,8 @@ TEST_F(ArtistsPageTest, TheArtistPageShowsTheArtistHandedOver)
     QQuickItem *name = findItem(page, QStringLiteral("artistInfoName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), QStringLiteral("Aa 0"));
-    ASSERT_TRUE(settleArtists([&] { return !findItems(page, QStringLiteral("artistSongRow")).isEmpty(); }));
+    ASSERT_TRUE(
+        settleArtists([&] { return !findItems(page, QStringLiteral("artistSongRow")).isEmpty(); }));
     qml.screenshot(QStringLiteral("artist_songs"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
