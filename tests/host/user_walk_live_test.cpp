@@ -859,8 +859,16 @@ void walkTheApp(const QString &language)
             const qreal top = (bar->height() - rowHeight * letters.size()) / 2;
             const QPointF at = bar->mapToScene(
                 QPointF(bar->width() / 2, top + rowHeight * (letters.size() - 0.5)));
-            QTest::mousePress(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
-            walk.settle();
+            // A press that arrives while a closing pop-up still holds the mouse is lost: the
+            // letter is pressed again then.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                QTest::mousePress(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+                walk.settle();
+                if (walk.find(QStringLiteral("artistLetterBubble")))
+                    break;
+                QTest::mouseRelease(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+                walk.settle();
+            }
             if (!walk.find(QStringLiteral("artistLetterBubble")))
                 walk.findings << QStringLiteral("holding a letter shows no bubble");
             walk.shoot(QStringLiteral("artists-letter"));
