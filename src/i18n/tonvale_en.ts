@@ -22,6 +22,16 @@
     </message>
 </context>
 <context>
+    <name>ArtistsPage</name>
+    <message numerus="yes">
+        <source>%n songs</source>
+        <translation type="unfinished">
+            <numerusform>%n song</numerusform>
+            <numerusform>%n songs</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message numerus="yes">
         <source>Downloading %n songs</source>

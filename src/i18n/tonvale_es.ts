@@ -227,6 +227,58 @@
     </message>
 </context>
 <context>
+    <name>ArtistInfoPage</name>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>Canciones</translation>
+    </message>
+</context>
+<context>
+    <name>ArtistSongsTab</name>
+    <message>
+        <source>Load Error</source>
+        <translation>Error de carga</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+</context>
+<context>
+    <name>ArtistsPage</name>
+    <message>
+        <source>Artists</source>
+        <translation>Artistas</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>Artista del álbum</translation>
+    </message>
+    <message>
+        <source>GridView</source>
+        <translation>GridView</translation>
+    </message>
+    <message>
+        <source>ListView</source>
+        <translation>ListView</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n songs</source>
+        <translation>
+            <numerusform>%n canción</numerusform>
+            <numerusform>%n canciones</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AudioHandler</name>
     <message>
         <source>Tonvale</source>
@@ -1785,6 +1837,21 @@
     <message>
         <source>Delete Success</source>
         <translation>Eliminado</translation>
+    </message>
+</context>
+<context>
+    <name>SelectArtistPage</name>
+    <message>
+        <source>Select Artist</source>
+        <translation>Seleccionar artista</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>Artista del álbum</translation>
     </message>
 </context>
 <context>

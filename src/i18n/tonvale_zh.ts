@@ -225,6 +225,57 @@
     </message>
 </context>
 <context>
+    <name>ArtistInfoPage</name>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>ArtistSongsTab</name>
+    <message>
+        <source>Load Error</source>
+        <translation>加载失败</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>暂无数据</translation>
+    </message>
+</context>
+<context>
+    <name>ArtistsPage</name>
+    <message>
+        <source>Artists</source>
+        <translation>歌手列表</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>专辑艺术家</translation>
+    </message>
+    <message>
+        <source>GridView</source>
+        <translation>GridView</translation>
+    </message>
+    <message>
+        <source>ListView</source>
+        <translation>ListView</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n songs</source>
+        <translation>
+            <numerusform>%n 首歌曲</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AudioHandler</name>
     <message>
         <source>Tonvale</source>
@@ -1781,6 +1832,21 @@
     <message>
         <source>Delete Success</source>
         <translation>删除成功</translation>
+    </message>
+</context>
+<context>
+    <name>SelectArtistPage</name>
+    <message>
+        <source>Select Artist</source>
+        <translation>选择艺术家</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Album Artist</source>
+        <translation>专辑艺术家</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "core/util/debouncer.h"
 #include "playback/play_queue.h"
 #include "playback/player_types.h"
+#include "store/tables/artist_table.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,10 +17,12 @@
 class AudioPlayer;
 
 // Stored songs changed (details refreshed, starred, ...): the queue takes the new values.
-// Without a list it is ignored.
+// Without a list it is ignored. An artist's record that changed (its rating, its star) comes
+// as `artist`: lists that show the artist take the new record.
 struct SongsChangedEvent
 {
     std::optional<QList<SongRecord>> songs;
+    std::optional<ArtistRecord> artist;
 };
 
 // Owns the current play queue, moves through it, edits it and publishes each change. The

@@ -140,6 +140,13 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/GenreDetailPage");
         else if (def.path == QLatin1String("/radio"))
             def.page = QStringLiteral("library/RadioPage");
+        else if (def.path == QLatin1String("/artists")
+            || def.path == QLatin1String("/albumArtists"))
+            def.page = QStringLiteral("library/ArtistsPage");
+        else if (def.path == QLatin1String("/select_artist"))
+            def.page = QStringLiteral("library/SelectArtistPage");
+        else if (def.path == QLatin1String("/artist_info"))
+            def.page = QStringLiteral("library/ArtistInfoPage");
         else if (def.path.startsWith(QLatin1String("/search")))
             def.page = QStringLiteral("library/SearchPage");
         else if (def.path == QLatin1String("/song_info"))
@@ -150,7 +157,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/PlaylistReorderPage");
     }
     for (RouteDefinition &def : routes) {
-        if (def.path == QLatin1String("/songs"))
+        // One page per list, and one per artist (the artist's id rides in the query).
+        if (def.path == QLatin1String("/songs") || def.path == QLatin1String("/artist_info"))
             def.keyedByLocation = true;
     }
     return routes;
@@ -211,7 +219,6 @@ QVariant mapTextOrNone(const QVariantMap &map, const QString &key)
     return value.isNull() ? QVariant() : QVariant(value.toString());
 }
 
-
 } // namespace
 
 QVariantMap pageInfoMap(const PageInfo &info)
@@ -229,7 +236,8 @@ QVariantMap pageInfoMap(const PageInfo &info)
 
 PageInfo pageInfoFromMap(const QVariantMap &map)
 {
-    const auto text = [&](const char *key) { return map.value(QString::fromLatin1(key)).toString(); };
+    const auto text
+        = [&](const char *key) { return map.value(QString::fromLatin1(key)).toString(); };
     const auto flag = [&](const char *key) {
         const QVariant v = map.value(QString::fromLatin1(key));
         return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == u"true";

@@ -74,8 +74,6 @@ namespace {
 const QStringList kRoutesToBuild{
     QStringLiteral("/"),
     QStringLiteral("/lyrics/search"),
-    QStringLiteral("/artists"),
-    QStringLiteral("/albumArtists"),
     QStringLiteral("/qrcode/services"),
     QStringLiteral("/qrcode/scanners"),
     QStringLiteral("/data_transfer"),
@@ -93,8 +91,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/settings/personalization"),
     QStringLiteral("/text_viewer"),
     QStringLiteral("/lyrics_info"),
-    QStringLiteral("/select_artist"),
-    QStringLiteral("/artist_info"),
     QStringLiteral("/duplicate_detection"),
     QStringLiteral("/duplicate_detail"),
     QStringLiteral("/unorganized_detail"),
@@ -112,8 +108,6 @@ const QStringList kUnreachedViews{
     QStringLiteral("DashedBorderBox"),
     QStringLiteral("DiscCoverView"),
     QStringLiteral("ImageSwitcher"),
-    QStringLiteral("IndexBar"),
-    QStringLiteral("IndexLetterBubble"),
     QStringLiteral("LrcChip"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
@@ -141,8 +135,9 @@ const QStringList kTextsToTranslate{};
 const QStringList kContentTexts{QStringLiteral("logText"), QStringLiteral("sectionText")};
 
 // Texts of the peer's library (tests/support/peers): shown as the server sends them.
-const QStringList kLibraryTexts{
-    QStringLiteral("晨光"), QStringLiteral("李明"), QStringLiteral("早晨"), QStringLiteral("流行")};
+// "李" is the artist's initial on its picture.
+const QStringList kLibraryTexts{QStringLiteral("晨光"), QStringLiteral("李明"),
+    QStringLiteral("早晨"), QStringLiteral("流行"), QStringLiteral("李")};
 
 // What a page needs beyond its location, and what it must show.
 struct PageCheck
@@ -180,6 +175,9 @@ std::map<QString, PageCheck> pageChecks()
         = {{}, {}, {QStringLiteral("libraryAliasPage"), QStringLiteral("aliasField")}, true};
     checks[QStringLiteral("/settings/libraries/:id/password")]
         = {{}, {}, {QStringLiteral("libraryPasswordPage"), QStringLiteral("passwordField")}, true};
+    checks[QStringLiteral("/artists")]
+        = {{}, {}, {QStringLiteral("artistsPage"), QStringLiteral("artistIndexBar")}};
+    checks[QStringLiteral("/albumArtists")] = {{}, {}, {QStringLiteral("artistsPage")}};
     checks[QStringLiteral("/url_viewer")]
         = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {},
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
@@ -193,8 +191,16 @@ std::map<QString, PageCheck> pageChecks()
                 {QStringLiteral("title"), QStringLiteral("Rock")}});
         },
         {QStringLiteral("genreDetailPage")}};
-    for (const char *path : {"/artist_info", "/duplicate_detail"})
+    for (const char *path : {"/duplicate_detail"})
         checks[QString::fromLatin1(path)] = {{}, some, {}};
+    // An artist as the artists page hands it over.
+    checks[QStringLiteral("/artist_info")] = {{},
+        [](Application &) {
+            return QVariant(QVariantMap{{QStringLiteral("itemId"), QStringLiteral("walk")},
+                {QStringLiteral("name"), QStringLiteral("Walk")}});
+        },
+        {QStringLiteral("artistInfoPage"), QStringLiteral("artistSongsTab")}};
+    checks[QStringLiteral("/select_artist")] = {{}, {}, {QStringLiteral("selectArtistPage")}};
     return checks;
 }
 
@@ -545,7 +551,7 @@ private:
         } else if (m_zh.contains(text) && hasWord(text)) {
             const QString zh = m_zh.value(text);
             if (zh.isEmpty())
-                fault = QStringLiteral("no Chinese translation");
+                fault = QStringLiteral("no translation");
             else if (zh != text)
                 fault = QStringLiteral("shown in English");
         }
@@ -961,7 +967,6 @@ void walkHelpAndAbout(UserWalk &walk, Application &app, const QString &own, cons
     walk.settle();
 }
 
-
 // `alsoIn`: after the whole walk, the language is changed to this one and the genres and
 // radio pages are walked once more in it.
 void walkTheApp(const QString &language, const QString &alsoIn)
@@ -1106,10 +1111,13 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         }
 
         std::cout << "[walk] routes done after " << took.elapsed() << " ms" << std::endl;
-        if (language == QLatin1String("zh"))
-            walkHelpAndAbout(walk, app, QStringLiteral("zhCn"), QStringLiteral("zhHant"));
-        else
-            walkHelpAndAbout(walk, app, QStringLiteral("en"), QStringLiteral("es"));
+        // The language is switched to another one and back.
+        const QString own = languageSetting(language);
+        const QString switchedTo = own == QLatin1String("zhCn") ? QStringLiteral("zhHant")
+            : own == QLatin1String("zhHant")                    ? QStringLiteral("zhCn")
+            : own == QLatin1String("es")                        ? QStringLiteral("en")
+                                                                : QStringLiteral("es");
+        walkHelpAndAbout(walk, app, own, switchedTo);
         std::cout << "[walk] help and about done after " << took.elapsed() << " ms" << std::endl;
         // Every sidebar entry.
         SidebarModel *entries = app.sidebar()->model();
@@ -1346,6 +1354,100 @@ void walkTheApp(const QString &language, const QString &alsoIn)
             QTest::keyClick(walk.window(), Qt::Key_Escape);
         }
 
+        // The artists: the sidebar's entry, a letter held on the index bar, the grid, then an
+        // artist opened from a song's menu and its songs tab played.
+        router.go(QStringLiteral("/"));
+        walk.settle();
+        const auto pageIs = [&](const char *name) {
+            QQuickItem *page = walk.currentPage();
+            return page && page->objectName() == QLatin1String(name);
+        };
+        walk.click(QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::artists)));
+        if (!spinUntil([&] { return walk.find(QStringLiteral("artistRow")); }, 10000))
+            walk.findings << QStringLiteral("the artists page shows no artist");
+        // Playback started earlier may open the now-playing page over it.
+        for (int i = 0; i < 3 && !pageIs("artistsPage"); ++i) {
+            router.pop();
+            walk.settle();
+        }
+        walk.checkTexts(QStringLiteral("artists"));
+        walk.shoot(QStringLiteral("artists-list"));
+        if (QQuickItem *bar = walk.find(QStringLiteral("artistIndexBar"))) {
+            const QStringList letters = bar->property("letters").toStringList();
+            // The last letter, pressed where the bar draws it.
+            const qreal rowHeight = bar->property("rowHeight").toReal();
+            const qreal top = (bar->height() - rowHeight * letters.size()) / 2;
+            const QPointF at = bar->mapToScene(
+                QPointF(bar->width() / 2, top + rowHeight * (letters.size() - 0.5)));
+            // A press that arrives while a closing pop-up still holds the mouse is lost: the
+            // letter is pressed again then.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                QTest::mousePress(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+                walk.settle();
+                if (walk.find(QStringLiteral("artistLetterBubble")))
+                    break;
+                QTest::mouseRelease(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+                walk.settle();
+            }
+            if (!walk.find(QStringLiteral("artistLetterBubble")))
+                walk.findings << QStringLiteral("holding a letter shows no bubble");
+            walk.shoot(QStringLiteral("artists-letter"));
+            QTest::mouseRelease(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+            walk.settle();
+        } else {
+            walk.findings << QStringLiteral("the artists page shows no letter index");
+        }
+        walk.click(QStringLiteral("artistLayoutButton"));
+        spinUntil([&] { return walk.find(QStringLiteral("artistTile")); }, 5000);
+        walk.checkTexts(QStringLiteral("artists grid"));
+        walk.shoot(QStringLiteral("artists-grid"));
+        walk.click(QStringLiteral("artistLayoutButton"));
+        walk.settle();
+        openSongs();
+        if (ContextMenuModel *menu = openSongMenu()) {
+            // "View", then "Artist".
+            const QString view = QCoreApplication::translate("SongMenu", "View");
+            const QString artistEntry = QCoreApplication::translate("SongMenu", "Artist");
+            for (int row = 0; row < menu->count(); ++row) {
+                const QModelIndex index = menu->index(row);
+                if (menu->data(index, ContextMenuModel::LabelRole) != view)
+                    continue;
+                auto *sub
+                    = menu->data(index, ContextMenuModel::SubmenuRole).value<ContextMenuModel *>();
+                for (int subRow = 0; sub && subRow < sub->count(); ++subRow)
+                    if (sub->data(sub->index(subRow), ContextMenuModel::LabelRole) == artistEntry)
+                        sub->trigger(subRow);
+            }
+            if (shownMenu)
+                QMetaObject::invokeMethod(shownMenu, "close");
+        }
+        spinUntil([&] { return pageIs("artistInfoPage") || pageIs("selectArtistPage"); }, 10000);
+        if (pageIs("selectArtistPage")) {
+            spinUntil([&] { return walk.find(QStringLiteral("selectArtistTile")); }, 10000);
+            walk.checkTexts(QStringLiteral("select artist"));
+            walk.shoot(QStringLiteral("select-artist"));
+            if (QQuickItem *tile = walk.find(QStringLiteral("selectArtistTile")))
+                QMetaObject::invokeMethod(tile, "tapped");
+            spinUntil([&] { return pageIs("artistInfoPage"); }, 5000);
+        }
+        if (!pageIs("artistInfoPage")) {
+            walk.findings << QStringLiteral("a song's artist link opens no artist");
+        } else {
+            spinUntil([&] { return walk.find(QStringLiteral("artistSongRow")); }, 10000);
+            QQuickItem *name = walk.find(QStringLiteral("artistInfoName"));
+            if (!name || name->property("text").toString().isEmpty())
+                walk.findings << QStringLiteral("the artist's page names no artist");
+            walk.checkTexts(QStringLiteral("artist songs"));
+            walk.shoot(QStringLiteral("artist-songs"));
+            PlayerManager *player = app.playerManager();
+            if (QQuickItem *header = walk.find(QStringLiteral("artistSongsHeader")))
+                QMetaObject::invokeMethod(header, "play");
+            if (!player || !spinUntil([&] { return player->currentItem().has_value(); }, 10000))
+                walk.findings << QStringLiteral("the artist's songs tab plays nothing");
+            walk.shoot(QStringLiteral("artist-songs-playing"));
+        }
+
+        std::cout << "[walk] artists done after " << took.elapsed() << " ms" << std::endl;
         // The music bar: the play queue, the now-playing panel with its output devices and
         // the mini window.
         openSongs();
@@ -1366,15 +1468,17 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         walk.click(QStringLiteral("nowPlayingCloseButton"));
 
         // The genres and radio pages in a further language, as the settings page changes it.
-        UserWalk other(app, alsoIn);
-        app.settings().other.language = languageSetting(alsoIn);
-        appEventBus().fire(LanguageChangedEvent{});
-        other.settle();
-        walkGenresAndRadio(other, app, *peer, alsoIn);
-        walk.findings << other.findings;
-        walk.untranslated << other.untranslated;
-        std::cout << "[walk] genres and radio in " << alsoIn.toStdString() << " done after "
-                  << took.elapsed() << " ms" << std::endl;
+        if (!alsoIn.isEmpty()) {
+            UserWalk other(app, alsoIn);
+            app.settings().other.language = languageSetting(alsoIn);
+            appEventBus().fire(LanguageChangedEvent{});
+            other.settle();
+            walkGenresAndRadio(other, app, *peer, alsoIn);
+            walk.findings << other.findings;
+            walk.untranslated << other.untranslated;
+            std::cout << "[walk] genres and radio in " << alsoIn.toStdString() << " done after "
+                      << took.elapsed() << " ms" << std::endl;
+        }
 
         const QStringList views = viewFiles();
         QStringList unreached;
@@ -1431,4 +1535,14 @@ TEST(UserWalk, InEnglish)
 TEST(UserWalk, InChinese)
 {
     walkTheApp(QStringLiteral("zh"), QStringLiteral("zh_Hant"));
+}
+
+TEST(UserWalk, InTraditionalChinese)
+{
+    walkTheApp(QStringLiteral("zh_Hant"), {});
+}
+
+TEST(UserWalk, InSpanish)
+{
+    walkTheApp(QStringLiteral("es"), {});
 }

@@ -353,7 +353,25 @@ QCoro::Task<PagedResult<Song>> SubsonicService::topSongs(QString artistId, qint6
             throw;
         qCWarning(subsonicServiceLog) << "no top songs:" << failure.message;
     }
-    co_return PagedResult<Song>{{}, std::nullopt, page, 0};
+    // A server before API 1.13 knows no top songs: the artist's songs on its albums instead,
+    // all in the first page.
+    QList<Song> songs;
+    if (page == 1) {
+        const QList<Album> albums = co_await artistAlbums(artistId);
+        for (const Album &album : albums) {
+            AlbumSongsQuery query;
+            query.albumId = album.id;
+            const PagedResult<Song> found = co_await albumSongs(std::move(query));
+            const bool ownAlbum
+                = album.artistIds.contains(artistId) || album.albumArtistIds.contains(artistId);
+            for (const Song &song : found.items)
+                if (ownAlbum || song.artistIds.contains(artistId)
+                    || song.albumArtistIds.contains(artistId))
+                    songs << song;
+        }
+    }
+    const qint64 count = songs.size();
+    co_return PagedResult<Song>{songs, count, page, count};
 }
 
 QCoro::Task<PagedResult<Song>> SubsonicService::songList(SongListQuery query)

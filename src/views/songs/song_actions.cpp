@@ -16,6 +16,7 @@
 #include "views/download/download_services.h"
 #include "views/menus/context_menu.h"
 #include "views/songs/delete_file_dialog.h"
+#include "views/songs/music_kit_provider.h"
 #include "views/songs/song_context_menu.h"
 #include "views/songs/song_list_controller.h"
 #include "views/songs/song_selection.h"
@@ -241,16 +242,7 @@ void openSongInfo(const QString &itemId)
 void openSongArtists(const SongRecord &song)
 {
     closeOpenDialog();
-    QStringList ids = song.artistIds;
-    for (const QString &id : song.albumArtistIds) {
-        if (!ids.contains(id))
-            ids << id;
-    }
-    if (ids.isEmpty()) {
-        showErrorToast(QCoreApplication::translate("SongMenu", "Failed to get artist info"));
-        return;
-    }
-    push(QStringLiteral("/select_artist?songId=") + QString::fromLatin1(QUrl::toPercentEncoding(song.id)));
+    MusicKitProvider::openArtistPage(song.id);
 }
 
 } // namespace SongActions

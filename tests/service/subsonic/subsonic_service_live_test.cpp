@@ -299,7 +299,10 @@ TEST_F(SubsonicLive, ArtistPageWithoutArtistInformationOrTopSongs)
     top.artistId = delta->itemId;
     const auto songs = run(service().songList(top));
     ASSERT_TRUE(songs.value) << (songs.failure ? songs.failure->toString().toStdString() : "");
-    EXPECT_TRUE(songs.value->items.isEmpty());
+    // No top songs before API 1.13: the songs of the artist's albums.
+    ASSERT_EQ(songs.value->items.size(), 1);
+    EXPECT_EQ(songs.value->items.first().title, "Covered Tone");
+    EXPECT_FALSE(songs.value->hasMore());
 }
 
 TEST_F(SubsonicLive, LyricsAndServerInformation)
