@@ -110,6 +110,12 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("settings/StorageSettingsPage");
         else if (def.path == QLatin1String("/settings/helps"))
             def.page = QStringLiteral("settings/HelpPage");
+        else if (def.name == QLatin1String("qrcodeServices"))
+            def.page = QStringLiteral("transfer/QrCodeServicesPage");
+        else if (def.name == QLatin1String("qrcodeScanners"))
+            def.page = QStringLiteral("transfer/QrCodeScannerPage");
+        else if (def.name == QLatin1String("dataTransfer"))
+            def.page = QStringLiteral("transfer/DataTransferPage");
         else if (def.path == QLatin1String("/url_viewer"))
             def.page = QStringLiteral("UrlViewerPage");
         else if (def.path == QLatin1String("/songs"))
@@ -187,7 +193,6 @@ QVariant mapTextOrNone(const QVariantMap &map, const QString &key)
     return value.isNull() ? QVariant() : QVariant(value.toString());
 }
 
-
 } // namespace
 
 QVariantMap pageInfoMap(const PageInfo &info)
@@ -205,7 +210,8 @@ QVariantMap pageInfoMap(const PageInfo &info)
 
 PageInfo pageInfoFromMap(const QVariantMap &map)
 {
-    const auto text = [&](const char *key) { return map.value(QString::fromLatin1(key)).toString(); };
+    const auto text
+        = [&](const char *key) { return map.value(QString::fromLatin1(key)).toString(); };
     const auto flag = [&](const char *key) {
         const QVariant v = map.value(QString::fromLatin1(key));
         return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == u"true";
