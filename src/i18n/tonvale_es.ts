@@ -462,6 +462,38 @@
         <source>Check that %1 shows this code: %2</source>
         <translation>Comprueba que %1 muestra este código: %2</translation>
     </message>
+    <message>
+        <source>Proxy: %1</source>
+        <translation>Proxy: %1</translation>
+    </message>
+    <message>
+        <source>Proxy off (%1)</source>
+        <translation>Proxy desactivado (%1)</translation>
+    </message>
+    <message>
+        <source>No proxy</source>
+        <translation>Sin proxy</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Send to %1</source>
+        <translation>Enviar a %1</translation>
+    </message>
+    <message>
+        <source>Waiting for %1 to receive...</source>
+        <translation>Esperando a que %1 lo reciba...</translation>
+    </message>
+    <message>
+        <source>Sent Failed</source>
+        <translation>Error al enviar</translation>
+    </message>
+    <message>
+        <source>Sent Success</source>
+        <translation>Enviado</translation>
+    </message>
 </context>
 <context>
     <name>DeleteFileDialog</name>
@@ -1320,6 +1352,22 @@
     <message>
         <source>Open</source>
         <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>No QR code found in the picture</source>
+        <translation>No hay ningún código QR en la imagen</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no QR code or address</source>
+        <translation>El portapapeles no contiene un código QR ni una dirección</translation>
+    </message>
+    <message>
+        <source>Unable to perform this operation</source>
+        <translation>Operación no disponible</translation>
+    </message>
+    <message>
+        <source>The current client version is too low</source>
+        <translation>Versión de app obsoleta</translation>
     </message>
 </context>
 <context>

@@ -460,6 +460,38 @@
         <source>Check that %1 shows this code: %2</source>
         <translation>请确认 %1 显示的是此验证码：%2</translation>
     </message>
+    <message>
+        <source>Proxy: %1</source>
+        <translation>代理：%1</translation>
+    </message>
+    <message>
+        <source>Proxy off (%1)</source>
+        <translation>代理已关闭（%1）</translation>
+    </message>
+    <message>
+        <source>No proxy</source>
+        <translation>无代理</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Send to %1</source>
+        <translation>发送到 %1</translation>
+    </message>
+    <message>
+        <source>Waiting for %1 to receive...</source>
+        <translation>等待 %1 接收...</translation>
+    </message>
+    <message>
+        <source>Sent Failed</source>
+        <translation>发送失败</translation>
+    </message>
+    <message>
+        <source>Sent Success</source>
+        <translation>发送成功</translation>
+    </message>
 </context>
 <context>
     <name>DeleteFileDialog</name>
@@ -1317,6 +1349,22 @@
     <message>
         <source>Open</source>
         <translation>打开</translation>
+    </message>
+    <message>
+        <source>No QR code found in the picture</source>
+        <translation>图片中没有找到二维码</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no QR code or address</source>
+        <translation>剪贴板中没有二维码或地址</translation>
+    </message>
+    <message>
+        <source>Unable to perform this operation</source>
+        <translation>无法执行此操作</translation>
+    </message>
+    <message>
+        <source>The current client version is too low</source>
+        <translation>当前客户端版本过低</translation>
     </message>
 </context>
 <context>

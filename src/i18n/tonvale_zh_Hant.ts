@@ -460,6 +460,38 @@
         <source>Check that %1 shows this code: %2</source>
         <translation>請確認 %1 顯示的是此驗證碼：%2</translation>
     </message>
+    <message>
+        <source>Proxy: %1</source>
+        <translation>代理：%1</translation>
+    </message>
+    <message>
+        <source>Proxy off (%1)</source>
+        <translation>代理已關閉（%1）</translation>
+    </message>
+    <message>
+        <source>No proxy</source>
+        <translation>無代理</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Send to %1</source>
+        <translation>傳送到 %1</translation>
+    </message>
+    <message>
+        <source>Waiting for %1 to receive...</source>
+        <translation>等待 %1 接收...</translation>
+    </message>
+    <message>
+        <source>Sent Failed</source>
+        <translation>傳送失敗</translation>
+    </message>
+    <message>
+        <source>Sent Success</source>
+        <translation>傳送成功</translation>
+    </message>
 </context>
 <context>
     <name>DeleteFileDialog</name>
@@ -1317,6 +1349,22 @@
     <message>
         <source>Open</source>
         <translation>開啟</translation>
+    </message>
+    <message>
+        <source>No QR code found in the picture</source>
+        <translation>圖片中沒有找到二維碼</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no QR code or address</source>
+        <translation>剪貼簿中沒有二維碼或位址</translation>
+    </message>
+    <message>
+        <source>Unable to perform this operation</source>
+        <translation>無法執行此操作</translation>
+    </message>
+    <message>
+        <source>The current client version is too low</source>
+        <translation>當前客戶端版本過低</translation>
     </message>
 </context>
 <context>

@@ -31,6 +31,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -888,7 +889,14 @@ TEST_F(TransferPagesTest, AddByQrCodeAtFirstStartBringsTheLoginBackWhenTheReceiv
         QQuickItem *page = qml.showFilling(kTransferPages + "QrCodeServicesPage.qml");
         ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
         EXPECT_TRUE(findItem(page, QStringLiteral("backToLoginButton"))->isVisible());
+        auto *receiver = page->property("controller").value<QRCodeServiceController *>();
+        ASSERT_TRUE(receiver && receiver->port());
+        const quint16 port = quint16(*receiver->port());
         delete page;
+        // The receiver listens only while its page is open.
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_FALSE(probe.waitForConnected(2000));
     }
     EXPECT_TRUE(loginSwitch->showLogin()) << "the receiver page closed with no server";
 

@@ -149,10 +149,10 @@ QString DataTransferController::proxyText() const
         return QString();
     const QString address = network->proxyAddress.value_or(QString());
     if (network->enableProxy && !address.isEmpty())
-        return transferText("Proxy: %1").arg(address);
+        return transferText(QT_TRANSLATE_NOOP("DataTransferPage", "Proxy: %1")).arg(address);
     if (!address.isEmpty())
-        return transferText("Proxy off (%1)").arg(address);
-    return transferText("No proxy");
+        return transferText(QT_TRANSLATE_NOOP("DataTransferPage", "Proxy off (%1)")).arg(address);
+    return transferText(QT_TRANSLATE_NOOP("DataTransferPage", "No proxy"));
 }
 
 QVariantList DataTransferController::servers() const
@@ -195,10 +195,11 @@ bool DataTransferController::waiting() const
 QString DataTransferController::buttonText() const
 {
     if (!m_isSender)
-        return transferText("Save");
+        return transferText(QT_TRANSLATE_NOOP("DataTransferPage", "Save"));
     if (!waiting())
-        return transferText("Send to %1").arg(m_targetName);
-    return transferText("Waiting for %1 to receive...").arg(m_targetName);
+        return transferText(QT_TRANSLATE_NOOP("DataTransferPage", "Send to %1")).arg(m_targetName);
+    return transferText(QT_TRANSLATE_NOOP("DataTransferPage", "Waiting for %1 to receive..."))
+        .arg(m_targetName);
 }
 
 bool DataTransferController::buttonEnabled() const
@@ -261,7 +262,7 @@ QCoro::Task<bool> DataTransferController::sendNow()
     const std::shared_ptr<bool> alive = m_alive;
     const QPointer<DataTransferController> self(this);
     const QString target = m_targetUrl;
-    const QString failed = transferText("Sent Failed");
+    const QString failed = transferText(QT_TRANSLATE_NOOP("DataTransferPage", "Sent Failed"));
     m_sending = true;
     Q_EMIT changed();
     const auto finished = [&](bool ok) {
@@ -305,7 +306,7 @@ QCoro::Task<bool> DataTransferController::sendNow()
         errorToast(failed);
         co_return finished(false);
     }
-    successToast(transferText("Sent Success"));
+    successToast(transferText(QT_TRANSLATE_NOOP("DataTransferPage", "Sent Success")));
     finished(true);
     Q_EMIT closeRequested();
     co_return true;

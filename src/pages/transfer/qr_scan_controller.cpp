@@ -68,7 +68,8 @@ bool QrScanController::readImage(const QImage &image)
 {
     const std::optional<QrReading> reading = readQrCode(image);
     if (!reading || reading->text.trimmed().isEmpty()) {
-        errorToast(scanText("No QR code found in the picture"));
+        errorToast(
+            scanText(QT_TRANSLATE_NOOP("QrCodeScannerPage", "No QR code found in the picture")));
         return false;
     }
     setScannedText(reading->text);
@@ -81,7 +82,8 @@ bool QrScanController::readImageFile(const QUrl &file)
     const QImage image(path);
     if (image.isNull()) {
         logWarning(kScanTag, QStringLiteral("Cannot read the picture ") + path);
-        errorToast(scanText("No QR code found in the picture"));
+        errorToast(
+            scanText(QT_TRANSLATE_NOOP("QrCodeScannerPage", "No QR code found in the picture")));
         return false;
     }
     return readImage(image);
@@ -95,7 +97,8 @@ bool QrScanController::pasteFromClipboard()
         return readImage(clipboard->image());
     const QString text = data && data->hasText() ? data->text().trimmed() : QString();
     if (text.isEmpty()) {
-        errorToast(scanText("The clipboard holds no QR code or address"));
+        errorToast(scanText(
+            QT_TRANSLATE_NOOP("QrCodeScannerPage", "The clipboard holds no QR code or address")));
         return false;
     }
     setScannedText(text);
@@ -125,11 +128,13 @@ QCoro::Task<bool> QrScanController::connectToScannedDevice()
     if (!*alive)
         co_return false;
     if (probe.status == TransferStatus::unsupported) {
-        errorToast(scanText("Unable to perform this operation"));
+        errorToast(
+            scanText(QT_TRANSLATE_NOOP("QrCodeScannerPage", "Unable to perform this operation")));
         co_return false;
     }
     if (probe.status == TransferStatus::lowVersion) {
-        errorToast(scanText("The current client version is too low"));
+        errorToast(scanText(
+            QT_TRANSLATE_NOOP("QrCodeScannerPage", "The current client version is too low")));
         co_return false;
     }
     const QString name = probe.friendlyName.value_or(QString());

@@ -72,8 +72,7 @@ SettingsPageScaffold {
                 required property var modelData
                 objectName: "serverRow_" + modelData.id
                 label: modelData.title
-                iconSource: page.logoOf(modelData.kind)
-                iconBackground: "white"
+                logoSource: page.logoOf(modelData.kind)
                 isSwitch: true
                 switchOn: modelData.selected
                 onToggled: on => controller.setServerSelected(modelData.id, on)

@@ -49,7 +49,7 @@ PageFrame {
                         id: card
                         objectName: "qrCard"
                         readonly property real side: Math.max(
-                            0.7 * Math.min(codeHalf.width, codeHalf.height - 60), 200)
+                            0.7 * Math.min(codeHalf.width, codeHalf.height), 200)
                         width: side
                         height: side
                         radius: 8
