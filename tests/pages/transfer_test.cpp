@@ -907,3 +907,37 @@ TEST_F(TransferPagesTest, AddByQrCodeAtFirstStartBringsTheLoginBackWhenTheReceiv
     loginSwitch->receiverClosed();
     EXPECT_FALSE(loginSwitch->showLogin());
 }
+
+TEST_F(TransferPagesTest, TheAddressChipOffersEveryAddressAndTheChosenOneMakesTheCode)
+{
+    QRCodeServiceController::Environment env = *QRCodeServiceController::defaultEnvironment();
+    env.localAddresses = [] {
+        return QStringList{QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5")};
+    };
+    QRCodeServiceController::defaultEnvironment() = env;
+    QmlHarness qml;
+    QQuickItem *page = qml.showFilling(kTransferPages + "QrCodeServicesPage.qml");
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    auto *receiver = page->property("controller").value<QRCodeServiceController *>();
+    ASSERT_TRUE(spinUntil([&] { return !receiver->qrText().isEmpty(); }));
+    QQuickItem *chip = findItem(page, QStringLiteral("addressChip"));
+    ASSERT_TRUE(chip->property("several").toBool());
+    auto *menu = page->findChild<QObject *>(QStringLiteral("addressMenu"));
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(spinUntil([&] { return menu->property("count").toInt() == 2; }));
+    const auto item = [&](int index) {
+        QQuickItem *made = nullptr;
+        QMetaObject::invokeMethod(
+            menu, "itemAt", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, index));
+        return made;
+    };
+    EXPECT_EQ(item(0)->property("text").toString(), QStringLiteral("192.168.1.20"));
+    EXPECT_FALSE(item(0)->isEnabled()) << "the address in use";
+    ASSERT_TRUE(item(1)->isEnabled());
+    QMetaObject::invokeMethod(item(1), "triggered");
+    EXPECT_TRUE(receiver->qrText().startsWith(QStringLiteral("http://10.0.0.5:")));
+    EXPECT_EQ(
+        findItem(page, QStringLiteral("qrCode"))->property("text").toString(), receiver->qrText());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
