@@ -66,9 +66,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/genres"),
     QStringLiteral("/radio"),
     QStringLiteral("/genres/detail"),
-    QStringLiteral("/qrcode/services"),
-    QStringLiteral("/qrcode/scanners"),
-    QStringLiteral("/data_transfer"),
     QStringLiteral("/settings/libraries"),
     QStringLiteral("/settings/libraries/:id"),
     QStringLiteral("/settings/libraries/:id/password"),
@@ -171,6 +168,21 @@ std::map<QString, PageCheck> pageChecks()
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
     // Pages whose callers hand over an object: a plain one stands in until the page lands.
     const auto some = [](Application &) { return QVariant(QVariantMap{}); };
+    // Data another device sent: a server and network settings with a proxy.
+    checks[QStringLiteral("/data_transfer")] = {{},
+        [](Application &) {
+            return QVariant(QStringLiteral(
+                R"({"network":{"enableProxy":true,"proxyAddress":"192.168.1.9:3128"},"servers":[)"
+                R"({"id":"walk-1","serverType":1,"nickname":"Living Room","username":"ana",)"
+                R"("hosts":[{"url":"http://192.168.1.7:4533"}],)"
+                R"("credentials":[{"username":"ana","password":"pw"}]}]})"));
+        },
+        {QStringLiteral("dataTransferPage"), QStringLiteral("networkRow"),
+            QStringLiteral("serverRow_walk-1")}};
+    checks[QStringLiteral("/qrcode/services")]
+        = {{}, {}, {QStringLiteral("qrCodeServicesPage"), QStringLiteral("friendlyName")}};
+    checks[QStringLiteral("/qrcode/scanners")]
+        = {{}, {}, {QStringLiteral("qrCodeScannerPage"), QStringLiteral("pasteButton")}};
     for (const char *path : {"/genres/detail", "/artist_info", "/duplicate_detail"})
         checks[QString::fromLatin1(path)] = {{}, some, {}};
     return checks;
@@ -279,8 +291,10 @@ public:
     {
         QDir(m_shots).removeRecursively();
         QDir().mkpath(m_shots);
-        const QString i18n = QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_zh.ts");
-        m_zh = readTranslations(i18n);
+        // The English walk is checked against the Simplified Chinese file (no Chinese on screen).
+        const QString file = m_language == QLatin1String("en") ? QStringLiteral("zh") : m_language;
+        m_zh = readTranslations(
+            QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_") + file + ".ts");
     }
 
     QQuickWindow *window() const { return m_app.mainWindow(); }
@@ -551,8 +565,12 @@ void walkTheApp(const QString &language)
         app.mainWindow()->resize(1200, 800);
 
         // The language, as the settings page sets it.
-        if (language == QLatin1String("zh")) {
-            app.settings().other.language = QStringLiteral("zhCn");
+        const std::map<QString, QString> languageSettings{
+            {QStringLiteral("zh"), QStringLiteral("zhCn")},
+            {QStringLiteral("zh_Hant"), QStringLiteral("zhHant")},
+            {QStringLiteral("es"), QStringLiteral("es")}};
+        if (const auto chosen = languageSettings.find(language); chosen != languageSettings.end()) {
+            app.settings().other.language = chosen->second;
             appEventBus().fire(LanguageChangedEvent{});
         }
 
@@ -658,6 +676,34 @@ void walkTheApp(const QString &language)
         }
 
         std::cout << "[walk] routes done after " << took.elapsed() << " ms" << std::endl;
+        // Moving data between devices, as the help page and the connect page lead there.
+        const auto fromHelpPage
+            = [&](const char *row, const char *page) {
+                  router.push(QStringLiteral("/settings/helps"));
+                  walk.settle();
+                  if (!walk.click(QString::fromLatin1(row)))
+                      walk.findings
+                          << QStringLiteral("the help page shows no %1").arg(QLatin1String(row));
+                  if (!spinUntil([&] { return walk.find(QString::fromLatin1(page)); }, 5000))
+                      walk.findings << QStringLiteral("%1 does not open %2")
+                                           .arg(QLatin1String(row), QLatin1String(page));
+                  walk.checkTexts(QString::fromLatin1(page));
+                  walk.shoot(QStringLiteral("transfer-") + QString::fromLatin1(page));
+                  backHome();
+              };
+        fromHelpPage("syncDataRow", "qrCodeServicesPage");
+        fromHelpPage("sendDataRow", "qrCodeScannerPage");
+        app.loginSwitch()->showForAdding();
+        spinUntil([&] { return walk.find(QStringLiteral("addByQrCode")); }, 10000);
+        if (!walk.click(QStringLiteral("addByQrCode"))
+            || !spinUntil([&] { return walk.find(QStringLiteral("qrCodeServicesPage")); }, 5000))
+            walk.findings << QStringLiteral("Add by QR Code does not open the receiver page");
+        if (app.loginSwitch()->showLogin())
+            walk.findings << QStringLiteral("Add by QR Code left the login page over the app");
+        walk.shoot(QStringLiteral("transfer-add-by-qr-code"));
+        backHome();
+        if (app.loginSwitch()->showLogin())
+            walk.findings << QStringLiteral("the login came back although a server is configured");
         // Every sidebar entry.
         SidebarModel *entries = app.sidebar()->model();
         for (int row = 0; row < entries->rowCount(); ++row) {
@@ -895,4 +941,14 @@ TEST(UserWalk, InEnglish)
 TEST(UserWalk, InChinese)
 {
     walkTheApp(QStringLiteral("zh"));
+}
+
+TEST(UserWalk, InTraditionalChinese)
+{
+    walkTheApp(QStringLiteral("zh_Hant"));
+}
+
+TEST(UserWalk, InSpanish)
+{
+    walkTheApp(QStringLiteral("es"));
 }
