@@ -244,14 +244,21 @@ QStringList *g_warnings = nullptr;
 QtMessageHandler g_previous = nullptr;
 void recordWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // The app's hook of an earlier test in this process may hand the message back here.
+    static bool passing = false;
+    if (passing)
+        return;
     if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
         const QString category = QString::fromLatin1(context.category ? context.category : "");
         if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
             || message.contains(QLatin1String(".qml:")))
             g_warnings->append(message);
     }
-    if (g_previous)
+    if (g_previous) {
+        passing = true;
         g_previous(type, context, message);
+        passing = false;
+    }
 }
 
 // Fresh XDG folders and HOME for one walk.
