@@ -941,3 +941,28 @@ TEST_F(TransferPagesTest, TheAddressChipOffersEveryAddressAndTheChosenOneMakesTh
         findItem(page, QStringLiteral("qrCode"))->property("text").toString(), receiver->qrText());
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }
+
+TEST_F(TransferPagesTest, ARejectOnThePageEndsTheSendWithSentFailedAndTheButtonComesBack)
+{
+    QmlHarness qml;
+    QQuickItem *page = qml.showFilling(kTransferPages + "QrCodeServicesPage.qml");
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    auto *receiver = page->property("controller").value<QRCodeServiceController *>();
+    ASSERT_TRUE(spinUntil([&] { return !receiver->qrText().isEmpty(); }));
+    std::unique_ptr<DataTransferController> sending = senderPage(receiver->qrText());
+    sending->setServerSelected(senderServerId, true);
+    const auto sent = start(sending->sendNow());
+    ASSERT_TRUE(spinUntil([&] { return receiver->hasPending(); }, 10000));
+    EXPECT_FALSE(sending->buttonEnabled()) << "no second send while one waits";
+    QQuickItem *consent = findItem(page, QStringLiteral("consentPanel"));
+    ASSERT_TRUE(spinUntil([&] { return consent->opacity() >= 1.0; }));
+    press(findItem(page, QStringLiteral("rejectButton")));
+    EXPECT_TRUE(spinUntil([&] { return !consent->isVisible(); })) << "the panel fades out";
+    ASSERT_TRUE(driveSender([&] { return sent->done; }));
+    EXPECT_EQ(sent->value, false);
+    EXPECT_EQ(senderErrors, QStringList{QStringLiteral("Sent Failed")});
+    EXPECT_TRUE(successes.isEmpty());
+    EXPECT_TRUE(sending->buttonEnabled()) << "the user may try again";
+    EXPECT_TRUE(sending->buttonText().startsWith(QStringLiteral("Send to Receiver")));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
