@@ -539,6 +539,65 @@
     </message>
 </context>
 <context>
+    <name>DataTransferPage</name>
+    <message>
+        <source>Send Data</source>
+        <translation>Enviar datos</translation>
+    </message>
+    <message>
+        <source>Receive Data</source>
+        <translation>Recibir datos</translation>
+    </message>
+    <message>
+        <source>Custom API</source>
+        <translation>API personalizada</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>Ajustes de red</translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation>Lista de bibliotecas</translation>
+    </message>
+    <message>
+        <source>Check that %1 shows this code: %2</source>
+        <translation>Comprueba que %1 muestra este código: %2</translation>
+    </message>
+    <message>
+        <source>Proxy: %1</source>
+        <translation>Proxy: %1</translation>
+    </message>
+    <message>
+        <source>Proxy off (%1)</source>
+        <translation>Proxy desactivado (%1)</translation>
+    </message>
+    <message>
+        <source>No proxy</source>
+        <translation>Sin proxy</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Send to %1</source>
+        <translation>Enviar a %1</translation>
+    </message>
+    <message>
+        <source>Waiting for %1 to receive...</source>
+        <translation>Esperando a que %1 lo reciba...</translation>
+    </message>
+    <message>
+        <source>Sent Failed</source>
+        <translation>Error al enviar</translation>
+    </message>
+    <message>
+        <source>Sent Success</source>
+        <translation>Enviado</translation>
+    </message>
+</context>
+<context>
     <name>DeleteFileDialog</name>
     <message>
         <source>Warning</source>
@@ -871,6 +930,10 @@
     <message>
         <source>FAQ</source>
         <translation>Preguntas frecuentes</translation>
+    </message>
+    <message>
+        <source>Send Data to Another Device</source>
+        <translation>Enviar datos a otro dispositivo</translation>
     </message>
 </context>
 <context>
@@ -1745,6 +1808,108 @@
     <message>
         <source>Failed</source>
         <translation>Fallido</translation>
+    </message>
+</context>
+<context>
+    <name>QrCodeScannerPage</name>
+    <message>
+        <source>Scan QR Code</source>
+        <translation>Escanear código QR</translation>
+    </message>
+    <message>
+        <source>Choose a Picture of the QR Code</source>
+        <translation>Elegir una imagen del código QR</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.bmp *.webp)</source>
+        <translation>Imágenes (*.png *.jpg *.jpeg *.bmp *.webp)</translation>
+    </message>
+    <message>
+        <source>Open a picture of the other device&apos;s QR code, or paste it or its address from the clipboard.</source>
+        <translation>Abre una imagen del código QR del otro dispositivo, o pega el código o su dirección desde el portapapeles.</translation>
+    </message>
+    <message>
+        <source>Or type the address shown under the QR code</source>
+        <translation>O escribe la dirección que aparece bajo el código QR</translation>
+    </message>
+    <message>
+        <source>Scan Result</source>
+        <translation>Resultado</translation>
+    </message>
+    <message>
+        <source>Scanning QR Code...</source>
+        <translation>Escaneando código QR...</translation>
+    </message>
+    <message>
+        <source>Scan from Picture File</source>
+        <translation>Escanear desde imagen</translation>
+    </message>
+    <message>
+        <source>Paste from Clipboard</source>
+        <translation>Pegar del portapapeles</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>No QR code found in the picture</source>
+        <translation>No hay ningún código QR en la imagen</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no QR code or address</source>
+        <translation>El portapapeles no contiene un código QR ni una dirección</translation>
+    </message>
+    <message>
+        <source>Unable to perform this operation</source>
+        <translation>Operación no disponible</translation>
+    </message>
+    <message>
+        <source>The current client version is too low</source>
+        <translation>Versión de app obsoleta</translation>
+    </message>
+</context>
+<context>
+    <name>QrCodeServicesPage</name>
+    <message>
+        <source>Add by QR Code</source>
+        <translation>Añadir por código QR</translation>
+    </message>
+    <message>
+        <source>No network address to receive on. Connect this computer to a local network and open this page again.</source>
+        <translation>No hay ninguna dirección de red para recibir. Conecta este equipo a una red local y vuelve a abrir esta página.</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source> wants to share data with you</source>
+        <translation> quiere compartir datos contigo</translation>
+    </message>
+    <message>
+        <source>Accept only when the other device shows the same code:</source>
+        <translation>Acepta solo si el otro dispositivo muestra el mismo código:</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Rechazar</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>Nombre del dispositivo</translation>
+    </message>
+    <message>
+        <source>Please open &apos;Tonvale&apos; on another device, scan the QR code or enter the URL to add.</source>
+        <translation>Abre &apos;Tonvale&apos; en otro dispositivo y escanea el código QR o introduce la URL para añadirlo.</translation>
+    </message>
+    <message>
+        <source>Back to Login</source>
+        <translation>Volver al inicio de sesión</translation>
     </message>
 </context>
 <context>

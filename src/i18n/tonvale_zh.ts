@@ -535,6 +535,65 @@
     </message>
 </context>
 <context>
+    <name>DataTransferPage</name>
+    <message>
+        <source>Send Data</source>
+        <translation>发送数据</translation>
+    </message>
+    <message>
+        <source>Receive Data</source>
+        <translation>接收数据</translation>
+    </message>
+    <message>
+        <source>Custom API</source>
+        <translation>自定义 API</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>网络设置</translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation>资料库列表</translation>
+    </message>
+    <message>
+        <source>Check that %1 shows this code: %2</source>
+        <translation>请确认 %1 显示的是此验证码：%2</translation>
+    </message>
+    <message>
+        <source>Proxy: %1</source>
+        <translation>代理：%1</translation>
+    </message>
+    <message>
+        <source>Proxy off (%1)</source>
+        <translation>代理已关闭（%1）</translation>
+    </message>
+    <message>
+        <source>No proxy</source>
+        <translation>无代理</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Send to %1</source>
+        <translation>发送到 %1</translation>
+    </message>
+    <message>
+        <source>Waiting for %1 to receive...</source>
+        <translation>等待 %1 接收...</translation>
+    </message>
+    <message>
+        <source>Sent Failed</source>
+        <translation>发送失败</translation>
+    </message>
+    <message>
+        <source>Sent Success</source>
+        <translation>发送成功</translation>
+    </message>
+</context>
+<context>
     <name>DeleteFileDialog</name>
     <message>
         <source>Warning</source>
@@ -866,6 +925,10 @@
     <message>
         <source>FAQ</source>
         <translation>常见问题</translation>
+    </message>
+    <message>
+        <source>Send Data to Another Device</source>
+        <translation>发送数据到另一台设备</translation>
     </message>
 </context>
 <context>
@@ -1740,6 +1803,108 @@
     <message>
         <source>Failed</source>
         <translation>失败</translation>
+    </message>
+</context>
+<context>
+    <name>QrCodeScannerPage</name>
+    <message>
+        <source>Scan QR Code</source>
+        <translation>扫描二维码</translation>
+    </message>
+    <message>
+        <source>Choose a Picture of the QR Code</source>
+        <translation>选择二维码图片</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.bmp *.webp)</source>
+        <translation>图片 (*.png *.jpg *.jpeg *.bmp *.webp)</translation>
+    </message>
+    <message>
+        <source>Open a picture of the other device&apos;s QR code, or paste it or its address from the clipboard.</source>
+        <translation>打开另一台设备二维码的图片，或从剪贴板粘贴二维码或其地址。</translation>
+    </message>
+    <message>
+        <source>Or type the address shown under the QR code</source>
+        <translation>或输入二维码下方显示的地址</translation>
+    </message>
+    <message>
+        <source>Scan Result</source>
+        <translation>扫描结果</translation>
+    </message>
+    <message>
+        <source>Scanning QR Code...</source>
+        <translation>正在扫描二维码...</translation>
+    </message>
+    <message>
+        <source>Scan from Picture File</source>
+        <translation>从图片文件扫描</translation>
+    </message>
+    <message>
+        <source>Paste from Clipboard</source>
+        <translation>从剪贴板粘贴</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>No QR code found in the picture</source>
+        <translation>图片中没有找到二维码</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no QR code or address</source>
+        <translation>剪贴板中没有二维码或地址</translation>
+    </message>
+    <message>
+        <source>Unable to perform this operation</source>
+        <translation>无法执行此操作</translation>
+    </message>
+    <message>
+        <source>The current client version is too low</source>
+        <translation>当前客户端版本过低</translation>
+    </message>
+</context>
+<context>
+    <name>QrCodeServicesPage</name>
+    <message>
+        <source>Add by QR Code</source>
+        <translation>扫码添加</translation>
+    </message>
+    <message>
+        <source>No network address to receive on. Connect this computer to a local network and open this page again.</source>
+        <translation>没有可用于接收的网络地址。请将此电脑连接到局域网后重新打开此页面。</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source> wants to share data with you</source>
+        <translation> 想要与你共享数据</translation>
+    </message>
+    <message>
+        <source>Accept only when the other device shows the same code:</source>
+        <translation>仅当另一台设备显示相同的验证码时才接受：</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Please open &apos;Tonvale&apos; on another device, scan the QR code or enter the URL to add.</source>
+        <translation>请在另一台设备上打开“Tonvale”，扫描二维码或输入网址进行添加。</translation>
+    </message>
+    <message>
+        <source>Back to Login</source>
+        <translation>返回登录</translation>
     </message>
 </context>
 <context>

@@ -535,6 +535,65 @@
     </message>
 </context>
 <context>
+    <name>DataTransferPage</name>
+    <message>
+        <source>Send Data</source>
+        <translation>發送資料</translation>
+    </message>
+    <message>
+        <source>Receive Data</source>
+        <translation>接收資料</translation>
+    </message>
+    <message>
+        <source>Custom API</source>
+        <translation>自訂 API</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>網路設定</translation>
+    </message>
+    <message>
+        <source>Library List</source>
+        <translation>資料庫列表</translation>
+    </message>
+    <message>
+        <source>Check that %1 shows this code: %2</source>
+        <translation>請確認 %1 顯示的是此驗證碼：%2</translation>
+    </message>
+    <message>
+        <source>Proxy: %1</source>
+        <translation>代理：%1</translation>
+    </message>
+    <message>
+        <source>Proxy off (%1)</source>
+        <translation>代理已關閉（%1）</translation>
+    </message>
+    <message>
+        <source>No proxy</source>
+        <translation>無代理</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Send to %1</source>
+        <translation>傳送到 %1</translation>
+    </message>
+    <message>
+        <source>Waiting for %1 to receive...</source>
+        <translation>等待 %1 接收...</translation>
+    </message>
+    <message>
+        <source>Sent Failed</source>
+        <translation>傳送失敗</translation>
+    </message>
+    <message>
+        <source>Sent Success</source>
+        <translation>傳送成功</translation>
+    </message>
+</context>
+<context>
     <name>DeleteFileDialog</name>
     <message>
         <source>Warning</source>
@@ -866,6 +925,10 @@
     <message>
         <source>FAQ</source>
         <translation>常見問題</translation>
+    </message>
+    <message>
+        <source>Send Data to Another Device</source>
+        <translation>傳送資料到另一台裝置</translation>
     </message>
 </context>
 <context>
@@ -1740,6 +1803,108 @@
     <message>
         <source>Failed</source>
         <translation>失敗</translation>
+    </message>
+</context>
+<context>
+    <name>QrCodeScannerPage</name>
+    <message>
+        <source>Scan QR Code</source>
+        <translation>掃描二維碼</translation>
+    </message>
+    <message>
+        <source>Choose a Picture of the QR Code</source>
+        <translation>選擇二維碼圖片</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.bmp *.webp)</source>
+        <translation>圖片 (*.png *.jpg *.jpeg *.bmp *.webp)</translation>
+    </message>
+    <message>
+        <source>Open a picture of the other device&apos;s QR code, or paste it or its address from the clipboard.</source>
+        <translation>開啟另一台裝置二維碼的圖片，或從剪貼簿貼上二維碼或其位址。</translation>
+    </message>
+    <message>
+        <source>Or type the address shown under the QR code</source>
+        <translation>或輸入二維碼下方顯示的位址</translation>
+    </message>
+    <message>
+        <source>Scan Result</source>
+        <translation>掃描結果</translation>
+    </message>
+    <message>
+        <source>Scanning QR Code...</source>
+        <translation>正在掃描二維碼...</translation>
+    </message>
+    <message>
+        <source>Scan from Picture File</source>
+        <translation>從圖片檔案掃描</translation>
+    </message>
+    <message>
+        <source>Paste from Clipboard</source>
+        <translation>從剪貼簿貼上</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>No QR code found in the picture</source>
+        <translation>圖片中沒有找到二維碼</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no QR code or address</source>
+        <translation>剪貼簿中沒有二維碼或位址</translation>
+    </message>
+    <message>
+        <source>Unable to perform this operation</source>
+        <translation>無法執行此操作</translation>
+    </message>
+    <message>
+        <source>The current client version is too low</source>
+        <translation>當前客戶端版本過低</translation>
+    </message>
+</context>
+<context>
+    <name>QrCodeServicesPage</name>
+    <message>
+        <source>Add by QR Code</source>
+        <translation>掃碼新增</translation>
+    </message>
+    <message>
+        <source>No network address to receive on. Connect this computer to a local network and open this page again.</source>
+        <translation>沒有可用於接收的網路位址。請將此電腦連接到區域網路後重新開啟此頁面。</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source> wants to share data with you</source>
+        <translation> 想要與你共享資料</translation>
+    </message>
+    <message>
+        <source>Accept only when the other device shows the same code:</source>
+        <translation>僅當另一台裝置顯示相同的驗證碼時才接受：</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>接受</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>拒絕</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>裝置名稱</translation>
+    </message>
+    <message>
+        <source>Please open &apos;Tonvale&apos; on another device, scan the QR code or enter the URL to add.</source>
+        <translation>請在另一台裝置上開啟「Tonvale」，掃描二維碼或輸入網址進行新增。</translation>
+    </message>
+    <message>
+        <source>Back to Login</source>
+        <translation>返回登入</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,12 @@ const ServerConfig &MusicService::config() const
     return const_cast<MusicService *>(this)->config();
 }
 
+void MusicService::forgetSettings(const MusicServerSettings *owner)
+{
+    if (m_config.settings == owner)
+        m_config.settings = nullptr;
+}
+
 void MusicService::handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner)
 {
     if (incoming.id != m_config.id)

@@ -264,6 +264,9 @@ public:
     // there, else the copy the service was created with.
     ServerConfig &config();
     const ServerConfig &config() const;
+    // The settings group `owner` is going away: the service works on its own copy from then on
+    // (a request still running when the app's parts end finishes on it).
+    void forgetSettings(const MusicServerSettings *owner);
     // Called by `owner` before it stores `incoming` (this service's configuration): while the
     // service still works on its detached copy, what a login wrote there (tokens, the
     // legacy-password flag, the server information) moves into `incoming`; from then on the

@@ -1,6 +1,17 @@
 #include "shell/login_page_switch.h"
 
+#include "service/settings/app_settings.h"
 #include "shell/qml_singleton.h"
+
+namespace {
+
+bool noServerConfigured()
+{
+    const AppSettings *settings = CurrentInstance<AppSettings>::find();
+    return !settings || settings->musicServer.servers().empty();
+}
+
+} // namespace
 
 void LoginPageSwitch::setShowLogin(bool show)
 {
@@ -20,6 +31,7 @@ void LoginPageSwitch::setAddingServer(bool adding)
 
 void LoginPageSwitch::showForAdding()
 {
+    m_returnsAfterReceiver = false;
     m_addingServer = true;
     m_showLogin = true;
     Q_EMIT changed();
@@ -29,6 +41,22 @@ void LoginPageSwitch::hide()
 {
     m_addingServer = false;
     m_showLogin = false;
+    Q_EMIT changed();
+}
+
+void LoginPageSwitch::hideForReceiver()
+{
+    m_returnsAfterReceiver = noServerConfigured();
+    hide();
+}
+
+void LoginPageSwitch::receiverClosed()
+{
+    if (!m_returnsAfterReceiver)
+        return;
+    m_returnsAfterReceiver = false;
+    if (noServerConfigured())
+        m_showLogin = true;
     Q_EMIT changed();
 }
 

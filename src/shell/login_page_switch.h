@@ -15,6 +15,9 @@ class LoginPageSwitch : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool showLogin READ showLogin WRITE setShowLogin NOTIFY changed)
     Q_PROPERTY(bool addingServer READ addingServer WRITE setAddingServer NOTIFY changed)
+    // The login was hidden for the receiver page with no server configured: it comes back
+    // when that page closes without one.
+    Q_PROPERTY(bool returnsAfterReceiver READ returnsAfterReceiver NOTIFY changed)
 
 public:
     // No default constructor: QML would make an instance of its own instead of the app's.
@@ -25,6 +28,7 @@ public:
 
     bool showLogin() const { return m_showLogin; }
     bool addingServer() const { return m_addingServer; }
+    bool returnsAfterReceiver() const { return m_returnsAfterReceiver; }
     void setShowLogin(bool show);
     void setAddingServer(bool adding);
 
@@ -32,6 +36,10 @@ public:
     Q_INVOKABLE void showForAdding();
     // Hides the page (Cancel, the QR-code entry, a finished login).
     Q_INVOKABLE void hide();
+    // Hides the page for the receiver page ("Add by QR Code"); without a configured server
+    // the login comes back once the receiver page closes (`receiverClosed`).
+    Q_INVOKABLE void hideForReceiver();
+    Q_INVOKABLE void receiverClosed();
 
     static LoginPageSwitch *create(QQmlEngine *engine, QJSEngine *);
     static LoginPageSwitch *&currentSlot();
@@ -42,4 +50,5 @@ Q_SIGNALS:
 private:
     bool m_showLogin = false;
     bool m_addingServer = false;
+    bool m_returnsAfterReceiver = false;
 };

@@ -128,6 +128,12 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("LogViewerPage");
         else if (def.path == QLatin1String("/http_info"))
             def.page = QStringLiteral("settings/LatestRequestPage");
+        else if (def.name == QLatin1String("qrcodeServices"))
+            def.page = QStringLiteral("transfer/QrCodeServicesPage");
+        else if (def.name == QLatin1String("qrcodeScanners"))
+            def.page = QStringLiteral("transfer/QrCodeScannerPage");
+        else if (def.name == QLatin1String("dataTransfer"))
+            def.page = QStringLiteral("transfer/DataTransferPage");
         else if (def.path == QLatin1String("/url_viewer"))
             def.page = QStringLiteral("UrlViewerPage");
         else if (def.path == QLatin1String("/songs"))

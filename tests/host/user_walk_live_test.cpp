@@ -74,9 +74,6 @@ namespace {
 const QStringList kRoutesToBuild{
     QStringLiteral("/"),
     QStringLiteral("/lyrics/search"),
-    QStringLiteral("/qrcode/services"),
-    QStringLiteral("/qrcode/scanners"),
-    QStringLiteral("/data_transfer"),
     QStringLiteral("/settings/theme"),
     QStringLiteral("/settings/network"),
     QStringLiteral("/settings/mpv"),
@@ -191,6 +188,21 @@ std::map<QString, PageCheck> pageChecks()
                 {QStringLiteral("title"), QStringLiteral("Rock")}});
         },
         {QStringLiteral("genreDetailPage")}};
+    // Data another device sent: a server and network settings with a proxy.
+    checks[QStringLiteral("/data_transfer")] = {{},
+        [](Application &) {
+            return QVariant(QStringLiteral(
+                R"({"network":{"enableProxy":true,"proxyAddress":"192.168.1.9:3128"},"servers":[)"
+                R"({"id":"walk-1","serverType":1,"nickname":"Living Room","username":"ana",)"
+                R"("hosts":[{"url":"http://192.168.1.7:4533"}],)"
+                R"("credentials":[{"username":"ana","password":"pw"}]}]})"));
+        },
+        {QStringLiteral("dataTransferPage"), QStringLiteral("networkRow"),
+            QStringLiteral("serverRow_walk-1")}};
+    checks[QStringLiteral("/qrcode/services")]
+        = {{}, {}, {QStringLiteral("qrCodeServicesPage"), QStringLiteral("friendlyName")}};
+    checks[QStringLiteral("/qrcode/scanners")]
+        = {{}, {}, {QStringLiteral("qrCodeScannerPage"), QStringLiteral("pasteButton")}};
     for (const char *path : {"/duplicate_detail"})
         checks[QString::fromLatin1(path)] = {{}, some, {}};
     // An artist as the artists page hands it over.
@@ -263,14 +275,21 @@ QStringList *g_warnings = nullptr;
 QtMessageHandler g_previous = nullptr;
 void recordWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // The app's hook of an earlier test in this process may hand the message back here.
+    static bool passing = false;
+    if (passing)
+        return;
     if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
         const QString category = QString::fromLatin1(context.category ? context.category : "");
         if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
             || message.contains(QLatin1String(".qml:")))
             g_warnings->append(message);
     }
-    if (g_previous)
+    if (g_previous) {
+        passing = true;
         g_previous(type, context, message);
+        passing = false;
+    }
 }
 
 // Fresh XDG folders and HOME for one walk.
@@ -1119,6 +1138,34 @@ void walkTheApp(const QString &language, const QString &alsoIn)
                                                                 : QStringLiteral("es");
         walkHelpAndAbout(walk, app, own, switchedTo);
         std::cout << "[walk] help and about done after " << took.elapsed() << " ms" << std::endl;
+        // Moving data between devices, as the help page and the connect page lead there.
+        const auto fromHelpPage
+            = [&](const char *row, const char *page) {
+                  router.push(QStringLiteral("/settings/helps"));
+                  walk.settle();
+                  if (!walk.click(QString::fromLatin1(row)))
+                      walk.findings
+                          << QStringLiteral("the help page shows no %1").arg(QLatin1String(row));
+                  if (!spinUntil([&] { return walk.find(QString::fromLatin1(page)); }, 5000))
+                      walk.findings << QStringLiteral("%1 does not open %2")
+                                           .arg(QLatin1String(row), QLatin1String(page));
+                  walk.checkTexts(QString::fromLatin1(page));
+                  walk.shoot(QStringLiteral("transfer-") + QString::fromLatin1(page));
+                  backHome();
+              };
+        fromHelpPage("syncDataRow", "qrCodeServicesPage");
+        fromHelpPage("sendDataRow", "qrCodeScannerPage");
+        app.loginSwitch()->showForAdding();
+        spinUntil([&] { return walk.find(QStringLiteral("addByQrCode")); }, 10000);
+        if (!walk.click(QStringLiteral("addByQrCode"))
+            || !spinUntil([&] { return walk.find(QStringLiteral("qrCodeServicesPage")); }, 5000))
+            walk.findings << QStringLiteral("Add by QR Code does not open the receiver page");
+        if (app.loginSwitch()->showLogin())
+            walk.findings << QStringLiteral("Add by QR Code left the login page over the app");
+        walk.shoot(QStringLiteral("transfer-add-by-qr-code"));
+        backHome();
+        if (app.loginSwitch()->showLogin())
+            walk.findings << QStringLiteral("the login came back although a server is configured");
         // Every sidebar entry.
         SidebarModel *entries = app.sidebar()->model();
         for (int row = 0; row < entries->rowCount(); ++row) {

@@ -1,10 +1,18 @@
 #include "core/secrets/secret_store.h"
+#include "core/util/registered.h"
+#include "pages/transfer/data_transfer_controller.h"
 #include "pages/transfer/qr_code_service_controller.h"
+#include "pages/transfer/qr_scan_controller.h"
 #include "pages/transfer/transfer_export.h"
 #include "pages/transfer/transfer_import.h"
 #include "service/music_service_hub.h"
 #include "service/service_test_support.h"
 #include "service/settings/app_settings.h"
+#include "shell/login_page_switch.h"
+#include "shell/qr/qr_code.h"
+#include "shell/qr/qr_reader.h"
+#include "shell/router.h"
+#include "shell/theme.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/event_loop.h"
@@ -15,12 +23,15 @@
 #include "support/test_http_server.h"
 #include "tools/transfer/data_sender.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -519,4 +530,439 @@ TEST_F(DeviceTransferTest, ACodeThatIsNoPairingCodeIsNotUsed)
             << answer.constData();
         EXPECT_TRUE(side.sender->confirmationCode().isEmpty());
     }
+}
+
+namespace {
+
+const QString kTransferPages = QStringLiteral("qrc:/Tonvale/Pages/qml/transfer/");
+
+// The item's `clicked`, as a press on it gives.
+void press(QQuickItem *item)
+{
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    QMetaObject::invokeMethod(item, "clicked");
+}
+
+} // namespace
+
+// The three pages as the app shows them: the receiver page in a window, a sender that reads its
+// QR code from a screenshot, the data transfer page on both sides.
+class TransferPagesTest : public DeviceTransferTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceTransferTest::SetUp();
+        QRCodeServiceController::Environment env;
+        env.bindAddress = QHostAddress::LocalHost;
+        env.localAddresses = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+        env.timers = receiverTimers;
+        env.showNotice = [](const QString &) {};
+        env.showErrorToast = [this](const QString &text) { errors << text; };
+        QRCodeServiceController::defaultEnvironment() = env;
+
+        DataTransferController::Environment page;
+        page.settings = &receiverSettings();
+        page.hub = &hub;
+        page.restartApp = [this](const std::optional<QString> &old) { restarts << old; };
+        page.showErrorToast = [this](const QString &text) { errors << text; };
+        page.showSuccessToast = [this](const QString &text) { successes << text; };
+        DataTransferController::defaultEnvironment() = page;
+    }
+    void TearDown() override
+    {
+        QRCodeServiceController::defaultEnvironment().reset();
+        DataTransferController::defaultEnvironment().reset();
+        DeviceTransferTest::TearDown();
+    }
+
+    // A controller of the sending instance, on its own settings and timers.
+    std::unique_ptr<DataTransferController> senderPage(const QString &targetUrl)
+    {
+        DataTransferController::Environment env;
+        env.settings = &senderSettings;
+        env.sender.timers = senderTimers;
+        env.sender.allowLoopback = true;
+        env.showErrorToast = [this](const QString &text) { senderErrors << text; };
+        env.showSuccessToast = [this](const QString &text) { successes << text; };
+        auto made = std::make_unique<DataTransferController>(env);
+        made->setIsSender(true);
+        made->setTargetUrl(targetUrl);
+        made->setTargetName(QStringLiteral("Receiver"));
+        return made;
+    }
+    // Fires the sender's pauses by hand until `done`.
+    bool driveSender(const std::function<bool()> &done)
+    {
+        return spinUntil([&] {
+            for (auto *timer : senderTimers->active())
+                timer->fire();
+            return done();
+        });
+    }
+    // A server of the sending instance.
+    QString addSenderServer(const char *nickname, MusicServerType type, const char *url)
+    {
+        ServerConfig server = configOf(type, {QString::fromLatin1(url)},
+            credentialOf("alice", QString::fromLatin1(nickname) + QStringLiteral("-secret")));
+        server.nickname = QString::fromLatin1(nickname);
+        AppSettings::addServer(senderSettings.musicServer, server, true);
+        return server.id;
+    }
+    // The titles of the server rows, in their order on screen.
+    static QStringList rowTitles(QQuickItem *page)
+    {
+        QList<QQuickItem *> rows;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName().startsWith(QLatin1String("serverRow_")))
+                    rows << child;
+                visit(child);
+            }
+        };
+        visit(page);
+        std::stable_sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        QStringList titles;
+        for (QQuickItem *row : rows)
+            titles << row->property("label").toString();
+        return titles;
+    }
+
+    Registered<Theme> theme{nullptr};
+    Registered<Router> router{nullptr};
+    std::shared_ptr<ManualServiceTimers> senderTimers = std::make_shared<ManualServiceTimers>();
+    QList<std::optional<QString>> restarts;
+    QStringList successes;
+    QStringList senderErrors;
+};
+
+TEST_F(TransferPagesTest, TheScannedCodeOfThePageSendsTheTwoChosenServersAndSaveAppliesThose)
+{
+    const QString home = senderServerId;
+    const QString office
+        = addSenderServer("Office", MusicServerType::jellyfin, "http://10.1.1.2:8096");
+    const QString spare
+        = addSenderServer("Spare", MusicServerType::subsonic, "http://10.1.1.3:4040");
+
+    // The receiver page, as the connect page's entry opens it.
+    ASSERT_TRUE(router->pushNamed(QStringLiteral("qrcodeServices")));
+    QmlHarness qml;
+    QQuickItem *receiverPage = qml.showFilling(kTransferPages + "QrCodeServicesPage.qml");
+    ASSERT_NE(receiverPage, nullptr) << qml.warningText().toStdString();
+    auto *pageReceiver = receiverPage->property("controller").value<QRCodeServiceController *>();
+    ASSERT_NE(pageReceiver, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !pageReceiver->qrText().isEmpty(); }));
+
+    // The code on screen, as a screenshot holds it, reads back to the address and the key.
+    const QString shot = dir.filePath(QStringLiteral("receiver.png"));
+    ASSERT_TRUE(qml.grab().save(shot));
+    qml.screenshot(QStringLiteral("transfer-receiver"));
+    const std::optional<QrReading> reading = readQrCode(QImage(shot));
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->text, pageReceiver->qrText());
+    EXPECT_EQ(reading->errorCorrection, QStringLiteral("H"));
+    const std::optional<TransferTarget> scanned = TransferTarget::parse(reading->text, true);
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->base.host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(scanned->base.port(), pageReceiver->portOrZero());
+    EXPECT_EQ(scanned->receiverKey.size(), 32);
+
+    // The sender's scan page reads the same picture and opens the transfer page.
+    QrScanController::Environment scanEnv;
+    scanEnv.sender.allowLoopback = true;
+    QString openedUrl;
+    QString openedName;
+    scanEnv.openTransfer = [&](const QString &url, const QString &name) {
+        openedUrl = url;
+        openedName = name;
+    };
+    QrScanController scanPage(scanEnv);
+    ASSERT_TRUE(scanPage.readImageFile(QUrl::fromLocalFile(shot)));
+    EXPECT_EQ(scanPage.result(), reading->text);
+    EXPECT_TRUE(valueOf(scanPage.connectToScannedDevice()));
+    EXPECT_EQ(openedUrl, reading->text);
+    EXPECT_EQ(openedName, pageReceiver->friendlyName());
+
+    // Two of three servers, and the network settings, go to the receiver.
+    std::unique_ptr<DataTransferController> sending = senderPage(openedUrl);
+    EXPECT_EQ(sending->servers().size(), 3);
+    EXPECT_FALSE(sending->buttonEnabled()) << "no server chosen yet";
+    sending->setServerSelected(home, true);
+    sending->setServerSelected(spare, true);
+    sending->setNetworkOn(true);
+    ASSERT_TRUE(sending->buttonEnabled());
+    QSignalSpy senderClosed(sending.get(), &DataTransferController::closeRequested);
+    const auto sent = start(sending->sendNow());
+
+    // The consent panel shows the sender with the code the sender shows.
+    ASSERT_TRUE(spinUntil([&] { return pageReceiver->hasPending(); }, 10000));
+    QQuickItem *consent = findItem(receiverPage, QStringLiteral("consentPanel"));
+    ASSERT_NE(consent, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return consent->opacity() >= 1.0; }));
+    EXPECT_EQ(findItem(receiverPage, QStringLiteral("consentCode"))->property("text").toString(),
+        sending->confirmationCode());
+    EXPECT_EQ(sending->confirmationCode().size(), 6);
+    EXPECT_TRUE(findItem(receiverPage, QStringLiteral("consentText"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(sending->sender().ownInfo().friendlyName));
+    EXPECT_TRUE(sending->buttonText().startsWith(QStringLiteral("Waiting for Receiver")));
+    qml.screenshot(QStringLiteral("transfer-consent"));
+    press(findItem(receiverPage, QStringLiteral("acceptButton")));
+    ASSERT_TRUE(driveSender([&] { return sent->done; }));
+    EXPECT_EQ(sent->value, true) << senderErrors.join(u',').toStdString();
+    EXPECT_EQ(successes, QStringList{QStringLiteral("Sent Success")});
+    EXPECT_EQ(senderClosed.size(), 1);
+
+    // The received data opened the transfer page in receiver mode.
+    ASSERT_TRUE(spinUntil([&] { return router->stack().size() == 3; }));
+    const RouteSettings &opened = router->stack().last();
+    ASSERT_EQ(opened.name, QStringLiteral("dataTransfer"));
+    EXPECT_FALSE(opened.arguments.value(QStringLiteral("isSender")).toBool());
+    QQuickItem *receiving = qml.showFilling(
+        kTransferPages + "DataTransferPage.qml", {{QStringLiteral("arguments"), opened.arguments}});
+    ASSERT_NE(receiving, nullptr) << qml.warningText().toStdString();
+    EXPECT_EQ(receiving->property("title").toString(), QStringLiteral("Receive Data"));
+    EXPECT_EQ(rowTitles(receiving), (QStringList{QStringLiteral("Home"), QStringLiteral("Spare")}));
+    // The proxy that came along is shown before it can be taken.
+    QQuickItem *network = findItem(receiving, QStringLiteral("networkRow"));
+    ASSERT_TRUE(network && network->isVisible());
+    EXPECT_EQ(network->property("description").toString(), QStringLiteral("Proxy: 10.0.0.9:3128"));
+    EXPECT_FALSE(findItem(receiving, QStringLiteral("customApiRow"))->isVisible());
+    QQuickItem *save = findItem(receiving, QStringLiteral("transferButton"));
+    EXPECT_FALSE(save->isEnabled());
+    for (const QString &id : {home, spare})
+        QMetaObject::invokeMethod(
+            findItem(receiving, QStringLiteral("serverRow_") + id), "toggled", Q_ARG(bool, true));
+    qml.screenshot(QStringLiteral("transfer-receive-data"));
+    press(save);
+
+    // Exactly the two servers; the proxy was left off, so it is not taken.
+    std::vector<QString> held;
+    for (const ServerConfig &config : receiverSettings().musicServer.servers())
+        held.push_back(config.nickname.value_or(QString()));
+    EXPECT_EQ(held, (std::vector<QString>{QStringLiteral("Home"), QStringLiteral("Spare")}));
+    EXPECT_EQ(receiverSettings().musicServer.currentServerId, spare);
+    EXPECT_FALSE(receiverSettings().musicServer.server(office));
+    EXPECT_FALSE(receiverSettings().network.enableProxy);
+    EXPECT_EQ(restarts, (QList<std::optional<QString>>{std::nullopt}));
+    EXPECT_FALSE(save->isEnabled()) << "a second Save would add the servers again";
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    EXPECT_TRUE(richTextsUnder(receiving).isEmpty());
+}
+
+TEST_F(TransferPagesTest, TheReceivingPageListsOnlyUsableServersAndShowsAnyNetworkSettings)
+{
+    ServerConfig local
+        = configOf(MusicServerType::subsonic, {QStringLiteral("http://127.0.0.1:1")});
+    local.nickname = QStringLiteral("Local");
+    const QString localId = local.id;
+    AppSettings::addServer(receiverSettings().musicServer, local, true);
+    // One usable server whose id is taken here, and one broken entry of each kind.
+    const QString text
+        = QStringLiteral(R"J({"network":{"enableProxy":true,"proxyAddress":"6.6.6.6:8080"},
+        "servers":[
+        {"id":"%1","serverType":1,"nickname":"Peer","hosts":[{"url":"https://music.example.org"}],
+         "username":"bob","credentials":[{"username":"bob","password":"pw"}]},
+        {"id":"k","serverType":6,"hosts":[{"url":"http://192.168.1.3"}],"username":"x"},
+        {"id":"s","serverType":1,"hosts":[{"url":"javascript:alert(1)"}],"username":"x"},
+        {"id":"t","serverType":1,"hosts":[{"url":"http://192.168.1.4"}],"username":"x",
+         "credentials":[{"username":"x","password":5}]},
+        {"id":"u","serverType":1,"hosts":[{"url":"http://192.168.1.5"}],"username":["x"]},
+        4]})J")
+              .arg(localId);
+    QmlHarness qml;
+    QQuickItem *page = qml.showFilling(kTransferPages + "DataTransferPage.qml",
+        {{QStringLiteral("arguments"), QVariantMap{{QStringLiteral("json"), text}}}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    EXPECT_EQ(rowTitles(page), QStringList{QStringLiteral("Peer")});
+    // Network settings without custom API ones still get their row, with the proxy.
+    QQuickItem *network = findItem(page, QStringLiteral("networkRow"));
+    ASSERT_TRUE(network->isVisible());
+    EXPECT_EQ(network->property("description").toString(), QStringLiteral("Proxy: 6.6.6.6:8080"));
+    EXPECT_FALSE(findItem(page, QStringLiteral("customApiRow"))->isVisible());
+
+    QMetaObject::invokeMethod(
+        findItem(page, QStringLiteral("serverRow_") + localId), "toggled", Q_ARG(bool, true));
+    press(findItem(page, QStringLiteral("transferButton")));
+    ASSERT_EQ(receiverSettings().musicServer.servers().size(), 2u);
+    EXPECT_EQ(receiverSettings().musicServer.server(localId)->nickname, QStringLiteral("Local"));
+    EXPECT_NE(receiverSettings().musicServer.currentServerId, localId);
+    EXPECT_FALSE(receiverSettings().network.enableProxy) << "the network row was left off";
+    EXPECT_EQ(restarts, (QList<std::optional<QString>>{localId}));
+
+    // Data that is no JSON object: an empty page whose Save stays off.
+    QQuickItem *empty = qml.showFilling(kTransferPages + "DataTransferPage.qml",
+        {{QStringLiteral("arguments"),
+            QVariantMap{{QStringLiteral("json"), QStringLiteral("[1]")}}}});
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(rowTitles(empty).isEmpty());
+    EXPECT_FALSE(findItem(empty, QStringLiteral("transferButton"))->isEnabled());
+    EXPECT_FALSE(findItem(empty, QStringLiteral("networkRow"))->isVisible());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
+
+TEST_F(TransferPagesTest, APageClosedWhileWaitingSendsNothingLater)
+{
+    std::unique_ptr<DataTransferController> sending = senderPage(target);
+    sending->setServerSelected(senderServerId, true);
+    const auto sent = start(sending->sendNow());
+    ASSERT_TRUE(spinUntil([&] { return controller->hasPending(); }, 10000));
+    sending.reset();
+    controller->accept();
+    // The sender's wait ends with the Accept; what follows it on a closed page is nothing.
+    ASSERT_TRUE(driveSender([&] { return sent->done; }));
+    EXPECT_EQ(sent->value, false);
+    spinUntil([] { return false; }, 200);
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(successes.isEmpty());
+}
+
+TEST_F(TransferPagesTest, TheScanPageRefusesWhatIsNoReceiverAndReadsTheClipboard)
+{
+    QrScanController::Environment env;
+    env.sender.allowLoopback = true;
+    QStringList toasts;
+    env.showErrorToast = [&](const QString &text) { toasts << text; };
+    bool opened = false;
+    env.openTransfer = [&](const QString &, const QString &) { opened = true; };
+    QrScanController scan(env);
+    const struct
+    {
+        QString text;
+        QString toast;
+    } cases[] = {
+        {QStringLiteral("https://example.org/?192.168.1.2"),
+            QStringLiteral("Unable to perform this operation")},
+        {QStringLiteral("just some words"), QStringLiteral("Unable to perform this operation")},
+        {target.left(target.indexOf(QLatin1Char('#'))), // the key left out
+            QStringLiteral("Unable to perform this operation")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        toasts.clear();
+        scan.setScannedText(c.text);
+        EXPECT_FALSE(valueOf(scan.connectToScannedDevice()));
+        EXPECT_EQ(toasts, QStringList{c.toast});
+    }
+    EXPECT_FALSE(opened);
+
+    // A picture without a code, and the clipboard: a picture of the code, then the address.
+    QImage blank(300, 300, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    toasts.clear();
+    EXPECT_FALSE(scan.readImage(blank));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("No QR code found in the picture")});
+    QGuiApplication::clipboard()->setImage(qrCodeImage(target, 400, QrErrorCorrection::high));
+    scan.setScannedText(QString());
+    ASSERT_TRUE(scan.pasteFromClipboard());
+    EXPECT_EQ(scan.result(), target);
+    QGuiApplication::clipboard()->setText(QStringLiteral("  ") + target + QStringLiteral("\n"));
+    scan.setScannedText(QString());
+    ASSERT_TRUE(scan.pasteFromClipboard());
+    EXPECT_EQ(scan.result(), target);
+    EXPECT_TRUE(valueOf(scan.connectToScannedDevice()));
+    EXPECT_TRUE(opened);
+
+    QmlHarness qml;
+    QQuickItem *page = qml.showFilling(kTransferPages + "QrCodeScannerPage.qml");
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    EXPECT_EQ(findItem(page, QStringLiteral("scanResultLine"))->property("text").toString(),
+        QStringLiteral("Scanning QR Code..."));
+    EXPECT_FALSE(findItem(page, QStringLiteral("openButton"))->isEnabled());
+    qml.screenshot(QStringLiteral("transfer-scan"));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
+
+TEST_F(TransferPagesTest, AddByQrCodeAtFirstStartBringsTheLoginBackWhenTheReceiverCloses)
+{
+    Registered<LoginPageSwitch> loginSwitch{nullptr};
+    loginSwitch->setShowLogin(true);
+    loginSwitch->hideForReceiver();
+    EXPECT_FALSE(loginSwitch->showLogin());
+    EXPECT_TRUE(loginSwitch->returnsAfterReceiver());
+    {
+        QmlHarness qml;
+        QQuickItem *page = qml.showFilling(kTransferPages + "QrCodeServicesPage.qml");
+        ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+        EXPECT_TRUE(findItem(page, QStringLiteral("backToLoginButton"))->isVisible());
+        auto *receiver = page->property("controller").value<QRCodeServiceController *>();
+        ASSERT_TRUE(receiver && receiver->port());
+        const quint16 port = quint16(*receiver->port());
+        delete page;
+        // The receiver listens only while its page is open.
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_FALSE(probe.waitForConnected(2000));
+    }
+    EXPECT_TRUE(loginSwitch->showLogin()) << "the receiver page closed with no server";
+
+    // With a server received (or configured before) the login stays away.
+    loginSwitch->hideForReceiver();
+    AppSettings::addServer(receiverSettings().musicServer,
+        configOf(MusicServerType::subsonic, {QStringLiteral("http://127.0.0.1:1")}), true);
+    loginSwitch->receiverClosed();
+    EXPECT_FALSE(loginSwitch->showLogin());
+}
+
+TEST_F(TransferPagesTest, TheAddressChipOffersEveryAddressAndTheChosenOneMakesTheCode)
+{
+    QRCodeServiceController::Environment env = *QRCodeServiceController::defaultEnvironment();
+    env.localAddresses = [] {
+        return QStringList{QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5")};
+    };
+    QRCodeServiceController::defaultEnvironment() = env;
+    QmlHarness qml;
+    QQuickItem *page = qml.showFilling(kTransferPages + "QrCodeServicesPage.qml");
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    auto *receiver = page->property("controller").value<QRCodeServiceController *>();
+    ASSERT_TRUE(spinUntil([&] { return !receiver->qrText().isEmpty(); }));
+    QQuickItem *chip = findItem(page, QStringLiteral("addressChip"));
+    ASSERT_TRUE(chip->property("several").toBool());
+    auto *menu = page->findChild<QObject *>(QStringLiteral("addressMenu"));
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(spinUntil([&] { return menu->property("count").toInt() == 2; }));
+    const auto item = [&](int index) {
+        QQuickItem *made = nullptr;
+        QMetaObject::invokeMethod(
+            menu, "itemAt", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, index));
+        return made;
+    };
+    EXPECT_EQ(item(0)->property("text").toString(), QStringLiteral("192.168.1.20"));
+    EXPECT_FALSE(item(0)->isEnabled()) << "the address in use";
+    ASSERT_TRUE(item(1)->isEnabled());
+    QMetaObject::invokeMethod(item(1), "triggered");
+    EXPECT_TRUE(receiver->qrText().startsWith(QStringLiteral("http://10.0.0.5:")));
+    EXPECT_EQ(
+        findItem(page, QStringLiteral("qrCode"))->property("text").toString(), receiver->qrText());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
+
+TEST_F(TransferPagesTest, ARejectOnThePageEndsTheSendWithSentFailedAndTheButtonComesBack)
+{
+    QmlHarness qml;
+    QQuickItem *page = qml.showFilling(kTransferPages + "QrCodeServicesPage.qml");
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    auto *receiver = page->property("controller").value<QRCodeServiceController *>();
+    ASSERT_TRUE(spinUntil([&] { return !receiver->qrText().isEmpty(); }));
+    std::unique_ptr<DataTransferController> sending = senderPage(receiver->qrText());
+    sending->setServerSelected(senderServerId, true);
+    const auto sent = start(sending->sendNow());
+    ASSERT_TRUE(spinUntil([&] { return receiver->hasPending(); }, 10000));
+    EXPECT_FALSE(sending->buttonEnabled()) << "no second send while one waits";
+    QQuickItem *consent = findItem(page, QStringLiteral("consentPanel"));
+    ASSERT_TRUE(spinUntil([&] { return consent->opacity() >= 1.0; }));
+    press(findItem(page, QStringLiteral("rejectButton")));
+    EXPECT_TRUE(spinUntil([&] { return !consent->isVisible(); })) << "the panel fades out";
+    ASSERT_TRUE(driveSender([&] { return sent->done; }));
+    EXPECT_EQ(sent->value, false);
+    EXPECT_EQ(senderErrors, QStringList{QStringLiteral("Sent Failed")});
+    EXPECT_TRUE(successes.isEmpty());
+    EXPECT_TRUE(sending->buttonEnabled()) << "the user may try again";
+    EXPECT_TRUE(sending->buttonText().startsWith(QStringLiteral("Send to Receiver")));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }

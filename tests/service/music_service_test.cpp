@@ -111,6 +111,25 @@ TEST(MusicService, LoginStateOfADetachedConfigurationSurvivesPutServer)
     EXPECT_FALSE(settings.putServer(other).currentCredential()->userId);
 }
 
+TEST(MusicService, AServiceOutlivingItsSettingsGroupWorksOnItsOwnCopy)
+{
+    ServerConfig config = configOf(MusicServerType::subsonic, {"http://a/"});
+    const auto service = serviceFor(config, plainClients());
+    {
+        auto settings = std::make_unique<MusicServerSettings>();
+        settings->putServer(config).nickname = QStringLiteral("stored");
+        EXPECT_EQ(service->config().nickname, QStringLiteral("stored"));
+        // A copy of the group going away changes nothing.
+        {
+            const MusicServerSettings copy = *settings;
+        }
+        EXPECT_EQ(service->config().nickname, QStringLiteral("stored"));
+    }
+    // A request that ends after the app's parts are gone reads no freed group.
+    EXPECT_EQ(service->config().id, config.id);
+    EXPECT_EQ(service->config().settings, nullptr);
+}
+
 TEST(MusicService, RequestDescriptionCarriesNoCredential)
 {
     for (const MusicServerType type :

@@ -1,5 +1,6 @@
 // The QR code of the URL viewer, read back by a real decoder (zbarimg).
 #include "shell/qr/qr_code.h"
+#include "shell/qr/qr_reader.h"
 
 #include <QDir>
 #include <QProcess>
@@ -14,7 +15,8 @@ namespace {
 QString decode(const QString &png)
 {
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
+    zbar.start(
+        QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
     if (!zbar.waitForFinished(20000))
         return QStringLiteral("<timeout>");
     return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
@@ -41,6 +43,33 @@ TEST(QrCode, TheCodeWithTheIconInItsCentreDecodesToItsText)
     }
     // Kept next to the test program for people to look at.
     qrCodeImage(urls[0], 360).save(QCoreApplication::applicationDirPath() + "/url_viewer_qr.png");
+}
+
+TEST(QrCode, TheReaderGetsTextAndLevelBackFromEitherLevelWithTheIcon)
+{
+    // A receiver's address (long enough for a code with an alignment pattern in its centre,
+    // under the icon) and a short one.
+    const QString texts[] = {
+        QStringLiteral(
+            "http://"
+            "192.168.1.20:40123#k=3q2-7wAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA&s=abcdefghijklmnop"),
+        QStringLiteral("http://10.0.0.2:80"),
+    };
+    for (const QString &text : texts) {
+        for (const auto &[level, letter] :
+            {std::pair{QrErrorCorrection::medium, "M"}, std::pair{QrErrorCorrection::high, "H"}}) {
+            SCOPED_TRACE(text.toStdString() + " " + letter);
+            const std::optional<QrReading> read = readQrCode(qrCodeImage(text, 300, level));
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->text, text);
+            EXPECT_EQ(read->errorCorrection, QString::fromLatin1(letter));
+        }
+    }
+    QImage blank(300, 300, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_FALSE(readQrCode(blank));
+    EXPECT_FALSE(readQrCode(QImage()));
+    EXPECT_FALSE(readQrCode(qrCodeImage(texts[1], 300).scaled(10, 10)));
 }
 
 TEST(QrCode, TextTooLongForACodeGivesNone)

@@ -2,6 +2,8 @@
 
 #include "core/log/app_logger.h"
 #include "core/util/utils.h"
+#include "pages/transfer/open_received_transfer.h"
+#include "shell/router.h"
 #include "tools/transfer/transfer_target.h"
 #include "views/toast_host.h"
 
@@ -79,6 +81,12 @@ void QRCodeServiceController::selectAddress(const QString &address)
         return;
     m_selectedAddress = address;
     Q_EMIT changed();
+}
+
+bool QRCodeServiceController::openReceivedTransfer(const QString &text, bool pageShown)
+{
+    Router *router = Router::currentSlot();
+    return router && ::openReceivedTransfer(*router, text, pageShown);
 }
 
 void QRCodeServiceController::notice(const QString &text)

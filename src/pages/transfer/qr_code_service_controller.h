@@ -66,6 +66,8 @@ public:
     Q_INVOKABLE void refuse();
     // One of `addresses` becomes the address of the QR text.
     Q_INVOKABLE void selectAddress(const QString &address);
+    // The page's answer to `received` (see openReceivedTransfer), through the app's router.
+    Q_INVOKABLE bool openReceivedTransfer(const QString &text, bool pageShown);
 
     const TransferDeviceInfo &ownInfo() const { return m_ownInfo; }
     QString friendlyName() const { return m_ownInfo.friendlyName; }

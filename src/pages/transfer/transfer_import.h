@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/settings_groups.h"
 #include "service/config/server_config.h"
 #include "service/settings/service_settings_groups.h"
 

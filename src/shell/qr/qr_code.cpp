@@ -17,7 +17,8 @@ void drawCode(QPainter &p, const QrMatrix &m, const QRectF &area)
     if (m.size == 0)
         return;
     // Whole pixels per module: fractional modules leave seams that readers take for light ones.
-    const int unit = std::max(1, int(std::min(area.width(), area.height())) / (m.size + 2 * kQuietModules));
+    const int unit
+        = std::max(1, int(std::min(area.width(), area.height())) / (m.size + 2 * kQuietModules));
     const int codeSide = unit * m.size;
     const QPoint origin(int(area.left() + (area.width() - codeSide) / 2),
         int(area.top() + (area.height() - codeSide) / 2));
@@ -26,13 +27,14 @@ void drawCode(QPainter &p, const QrMatrix &m, const QRectF &area)
     for (int y = 0; y < m.size; ++y) {
         for (int x = 0; x < m.size; ++x) {
             if (m.at(x, y))
-                p.fillRect(QRect(origin.x() + x * unit, origin.y() + y * unit, unit, unit), Qt::black);
+                p.fillRect(
+                    QRect(origin.x() + x * unit, origin.y() + y * unit, unit, unit), Qt::black);
         }
     }
     p.restore();
     const double iconSide = codeSide * kIconShare;
-    const QRectF icon(origin.x() + (codeSide - iconSide) / 2, origin.y() + (codeSide - iconSide) / 2,
-        iconSide, iconSide);
+    const QRectF icon(origin.x() + (codeSide - iconSide) / 2,
+        origin.y() + (codeSide - iconSide) / 2, iconSide, iconSide);
     QSvgRenderer renderer(kIcon);
     if (renderer.isValid())
         renderer.render(&p, icon);
@@ -40,14 +42,15 @@ void drawCode(QPainter &p, const QrMatrix &m, const QRectF &area)
 
 } // namespace
 
-// Level M, not L: the icon in the centre hides about 4 % of the modules, more than a level-L code
-// of a short address can lose and still be read.
-QrMatrix encodeQr(const QString &text)
+// Level M at least, not L: the icon in the centre hides about 4 % of the modules, more than a
+// level-L code of a short address can lose and still be read.
+QrMatrix encodeQr(const QString &text, QrErrorCorrection level)
 {
     QrMatrix matrix;
     const QByteArray data = text.toUtf8();
-    QRcode *code = QRcode_encodeData(
-        int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, QR_ECLEVEL_M);
+    QRcode *code = QRcode_encodeData(int(data.size()),
+        reinterpret_cast<const unsigned char *>(data.constData()), 0,
+        level == QrErrorCorrection::high ? QR_ECLEVEL_H : QR_ECLEVEL_M);
     if (!code)
         return matrix;
     matrix.size = code->width;
@@ -58,12 +61,12 @@ QrMatrix encodeQr(const QString &text)
     return matrix;
 }
 
-QImage qrCodeImage(const QString &text, int side)
+QImage qrCodeImage(const QString &text, int side, QrErrorCorrection level)
 {
     QImage image(side, side, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    drawCode(p, encodeQr(text), QRectF(0, 0, side, side));
+    drawCode(p, encodeQr(text, level), QRectF(0, 0, side, side));
     return image;
 }
 
@@ -78,7 +81,18 @@ void QrCodeView::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_matrix = encodeQr(text);
+    m_matrix = encodeQr(text, m_level);
+    Q_EMIT textChanged();
+    update();
+}
+
+void QrCodeView::setHighErrorCorrection(bool on)
+{
+    const QrErrorCorrection level = on ? QrErrorCorrection::high : QrErrorCorrection::medium;
+    if (level == m_level)
+        return;
+    m_level = level;
+    m_matrix = encodeQr(m_text, m_level);
     Q_EMIT textChanged();
     update();
 }

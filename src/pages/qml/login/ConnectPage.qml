@@ -136,8 +136,8 @@ Item {
                     text: qsTr("Add by QR Code")
                     glyph: "\u25a6"
                     onClicked: connect.withConsent(false, () => {
-                        Router.push("/qrcode/services")
-                        LoginPageSwitch.hide()
+                        Router.pushNamed("qrcodeServices")
+                        LoginPageSwitch.hideForReceiver()
                     })
                 }
             }

@@ -25,6 +25,14 @@ SettingsPageScaffold {
             onClicked: Router.pushNamed("qrcodeServices")
         }
         SettingsRow {
+            objectName: "sendDataRow"
+            label: qsTr("Send Data to Another Device")
+            iconSource: page.icons + "people.svg"
+            iconBackground: "#00897B"
+            arrow: true
+            onClicked: Router.pushNamed("qrcodeScanners")
+        }
+        SettingsRow {
             objectName: "mpvRow"
             label: qsTr("MPV Configuration")
             iconSource: page.icons + "gear.svg"

@@ -12,6 +12,8 @@ ItemDelegate {
     property string description
     property url iconSource
     property color iconBackground: "#9E9E9E"
+    // A picture drawn as it is (a server's logo), 30 by 30, instead of the tile icon.
+    property url logoSource
     property string trailingText
     property bool arrow: false
     property bool checkMark: false
@@ -35,6 +37,14 @@ ItemDelegate {
     }
     contentItem: RowLayout {
         spacing: 10
+        Image {
+            visible: row.logoSource.toString().length > 0
+            Layout.preferredWidth: 30
+            Layout.preferredHeight: 30
+            source: row.logoSource
+            sourceSize: Qt.size(60, 60)
+            fillMode: Image.PreserveAspectFit
+        }
         SettingsTileIcon {
             visible: row.iconSource.toString().length > 0
             iconSource: row.iconSource
