@@ -25,7 +25,7 @@
     <name>ArtistsPage</name>
     <message numerus="yes">
         <source>%n songs</source>
-        <translation type="unfinished">
+        <translation>
             <numerusform>%n song</numerusform>
             <numerusform>%n songs</numerusform>
         </translation>

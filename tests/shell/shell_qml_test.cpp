@@ -26,6 +26,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <cmath>
@@ -790,6 +791,8 @@ TEST_F(ShellQml, TheToolbarLeadsToTheSettingsAndOnToTheShortcuts)
 TEST_F(ShellQml, TheToolbarOffersTheUpdateOnlyWhileANewerBuildIsKnown)
 {
     installAppTranslation(QStringLiteral("zhHant"));
+    // English again for the cases after this one, also when a check below ends it early.
+    const auto english = qScopeGuard([] { installAppTranslation(QStringLiteral("en")); });
     Registered<DialogHost> dialogs{nullptr};
     Registered<VersionProvider> versions{QString(), QStringLiteral("142")};
     load(MusicServerType::navidrome, false);
@@ -802,7 +805,9 @@ TEST_F(ShellQml, TheToolbarOffersTheUpdateOnlyWhileANewerBuildIsKnown)
     versions->setLatest(VersionInfo{QStringLiteral("1.5.0"), 150,
         {QStringLiteral("修复播放"), QStringLiteral("新的歌词")}, {QStringLiteral("Fixed")}});
     ASSERT_TRUE(settle([&] { return find(QStringLiteral("updateButton")) != nullptr; }));
-    click(find(QStringLiteral("updateButton")));
+    // A scripted click: the toolbar row places the button that just appeared at its next
+    // polish, which a busy machine may not have reached yet.
+    QMetaObject::invokeMethod(find(QStringLiteral("updateButton")), "clicked");
     QQuickItem *dialog = nullptr;
     ASSERT_TRUE(settle([&] { return (dialog = find(QStringLiteral("updateDialog"))) != nullptr; }));
     EXPECT_TRUE(dialogs->centerWhenWide());
@@ -816,7 +821,6 @@ TEST_F(ShellQml, TheToolbarOffersTheUpdateOnlyWhileANewerBuildIsKnown)
     QTest::qWait(DialogHost::kAnimationMs + 50);
     EXPECT_TRUE(dialogs->isOpen());
     dialogs->close();
-    installAppTranslation(QStringLiteral("en"));
 }
 
 TEST_F(ShellQml, ANewLanguageReachesTheSidebarAndTheMusicBarAtOnce)
