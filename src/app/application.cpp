@@ -8,6 +8,7 @@
 #include "core/event_bus/warning_notice.h"
 #include "core/i18n/app_locale.h"
 #include "core/lifecycle/app_lifecycle.h"
+#include "core/log/app_logger.h"
 #include "core/net/network_type.h"
 #include "lyrics/lyric_sources.h"
 #include "pages/library/genres/genre_partition_tip.h"
@@ -116,6 +117,8 @@ Application::~Application()
         setMacStatusBarChannels(nullptr);
     // The database thread is joined here, on this thread, before the parts its jobs log to.
     m_database.reset();
+    // Qt's messages go back to the handler the start found.
+    uninstallUncaughtErrorHook();
 }
 
 QCoro::Task<void> Application::start()

@@ -45,7 +45,15 @@ MusicServiceHub::MusicServiceHub(std::shared_ptr<ServiceTimers> timers)
     m_clients.client->addInterceptor(std::make_shared<PlexInterceptor>());
 }
 
-MusicServiceHub::~MusicServiceHub() = default;
+MusicServiceHub::~MusicServiceHub()
+{
+    // A request still running (a service's task that nothing awaits any more) ends here, while
+    // the settings its service reads still exist, instead of resuming once they are gone.
+    for (const auto &client : {m_clients.client, m_clients.secondClient}) {
+        if (client)
+            client->closeAndAbort();
+    }
+}
 
 MusicServiceHub *&MusicServiceHub::currentSlot()
 {

@@ -2,6 +2,8 @@
 
 #include "core/http/http_test_helpers.h"
 
+#include <optional>
+
 // A server that takes the request and never answers is given up, on both clients.
 TEST(MusicServiceHubClients, AStalledServerIsGivenUpAfterTheReceiveTimeout)
 {
@@ -41,4 +43,25 @@ TEST(MusicServiceHubClients, ATricklingAnswerIsGivenUpAtTheDeadline)
         EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
         EXPECT_EQ(failure.message, "The request took longer than 120000 ms");
     }
+}
+
+// A request still running when the hub goes (its task awaited by nothing any more) ends with
+// the hub, as cancelled, on both clients; it never resumes later against parts that are gone.
+TEST(MusicServiceHubClients, ARequestStillRunningEndsWithTheHub)
+{
+    TestHttpServer server;
+    HeldAnswers held;
+    server.on("/rest/getPlaylists", held.handler());
+    std::optional<MusicServiceHub> hub;
+    hub.emplace();
+    HttpRequestOptions options;
+    options.path = server.baseUrl() + "/rest/getPlaylists";
+    auto first = hub->client()->request(options);
+    auto second = hub->secondClient()->request(options);
+    ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 2; }));
+    hub.reset();
+    ASSERT_TRUE(first.isReady());
+    ASSERT_TRUE(second.isReady());
+    EXPECT_EQ(failureOf(std::move(first)).kind, HttpFailureKind::cancel);
+    EXPECT_EQ(failureOf(std::move(second)).kind, HttpFailureKind::cancel);
 }

@@ -8,6 +8,9 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -386,4 +389,20 @@ QCoro::Task<HttpResponse> HttpRequestClient::send(HttpRequestOptions options)
 void HttpRequestClient::close()
 {
     m_network.reset();
+}
+
+void HttpRequestClient::closeAndAbort()
+{
+    const std::shared_ptr<QNetworkAccessManager> network = std::exchange(m_network, nullptr);
+    if (!network)
+        return;
+    // Each abort resumes its request at once (what follows may end other replies too); a
+    // request started from there fails, the client being closed.
+    QList<QPointer<QNetworkReply>> running;
+    for (QNetworkReply *reply : network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        running << reply;
+    for (const QPointer<QNetworkReply> &reply : std::as_const(running)) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
 }

@@ -52,6 +52,8 @@ public:
 
     // New requests fail from now on; running ones finish.
     void close();
+    // The same, and the running requests end now, failing as cancelled: their owner goes.
+    void closeAndAbort();
     bool isClosed() const { return !m_network; }
 
 private:

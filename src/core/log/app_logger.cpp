@@ -240,3 +240,13 @@ void installUncaughtErrorHook()
     if (previous != uncaughtErrorHook)
         g_previousHandler = previous;
 }
+
+void uninstallUncaughtErrorHook()
+{
+    const QtMessageHandler current = qInstallMessageHandler(g_previousHandler);
+    if (current != uncaughtErrorHook) {
+        qInstallMessageHandler(current);
+        return;
+    }
+    g_previousHandler = nullptr;
+}

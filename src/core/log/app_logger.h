@@ -93,3 +93,6 @@ void setMusicServiceLogger(AppLogger *logger);
 
 // Routes Qt's own messages (QML errors, warnings) into the app log under the tag "app".
 void installUncaughtErrorHook();
+// Gives the messages back to the handler before it, when the hook is still the one in force
+// (a handler put over it since stays, the hook beneath it).
+void uninstallUncaughtErrorHook();

@@ -5,7 +5,7 @@ import Tonvale.Views
 
 // The loading overlay: blocks every input to the pages beneath it while work runs.
 Item {
-    id: layer
+    id: loadingLayer
     objectName: "loadingLayer"
     opacity: ToastHost.loadingShown ? 1 : 0
     visible: opacity > 0
@@ -27,7 +27,7 @@ Item {
     Rectangle {
         objectName: "loadingBox"
         anchors.centerIn: parent
-        width: Math.min(row.implicitWidth + 32, layer.width - 40)
+        width: Math.min(row.implicitWidth + 32, loadingLayer.width - 40)
         height: row.implicitHeight + 24
         radius: 12
         color: "black"
@@ -35,22 +35,26 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: 6
-            BusyIndicator {
-                visible: ToastHost.loadingProgress < 0
-                running: ToastHost.loadingShown && ToastHost.loadingProgress < 0
-                width: 20
-                height: 20
-                anchors.verticalCenter: parent.verticalCenter
-            }
+            // The fraction done, or a quarter ring turning while none is known. Drawn by
+            // itself in white, so it shows on the black box in every style.
             ProgressRing {
-                visible: ToastHost.loadingProgress >= 0
-                progress: Math.max(0, ToastHost.loadingProgress)
+                id: ring
+                objectName: "loadingRing"
+                progress: ToastHost.loadingProgress >= 0 ? ToastHost.loadingProgress : 0.25
                 anchors.verticalCenter: parent.verticalCenter
+                RotationAnimator on rotation {
+                    running: ToastHost.loadingShown && ToastHost.loadingProgress < 0
+                    from: 0
+                    to: 360
+                    duration: 1000
+                    loops: Animation.Infinite
+                    onStopped: ring.rotation = 0
+                }
             }
             Label {
                 objectName: "loadingMessage"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, layer.width - 100)
+                width: Math.min(implicitWidth, loadingLayer.width - 100)
                 elide: Text.ElideRight
                 text: ToastHost.loadingMessage
                 color: Qt.rgba(1, 1, 1, 0.9)

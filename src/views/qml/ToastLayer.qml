@@ -6,7 +6,9 @@ import Tonvale.Views
 // Toasts (top centre, drawn over each other) and the one notice (bottom centre). Pointer input
 // passes through to the page.
 Item {
-    id: layer
+    // Not `layer`: inside the delegate (a context of its own) that name is the item's own
+    // `layer` property, which has no width.
+    id: toastLayer
     objectName: "toastLayer"
 
     Repeater {
@@ -19,7 +21,7 @@ Item {
                 modelData.kind >= 0 && modelData.kind <= 3 ? modelData.kind : 1]
             anchors.horizontalCenter: parent.horizontalCenter
             y: 100
-            width: Math.min(row.implicitWidth + 40, layer.width - 40)
+            width: Math.min(row.implicitWidth + 40, toastLayer.width - 40)
             height: 40
             radius: 100
             color: kindColor
@@ -37,6 +39,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 16
                 Text {
+                    objectName: "toastIcon"
                     anchors.verticalCenter: parent.verticalCenter
                     text: ["\u2714", "\u2139", "\u26A0", "\u2716"][
                         toast.modelData.kind >= 0 && toast.modelData.kind <= 3 ? toast.modelData.kind : 1]
@@ -45,7 +48,7 @@ Item {
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, layer.width - 120)
+                    width: Math.min(implicitWidth, toastLayer.width - 120)
                     elide: Text.ElideRight
                     text: toast.modelData.message
                     textFormat: Text.PlainText
@@ -61,7 +64,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 100
-        width: Math.min(noticeText.implicitWidth + 40, layer.width - 40)
+        width: Math.min(noticeText.implicitWidth + 40, toastLayer.width - 40)
         height: 36
         radius: 100
         color: Qt.rgba(0, 0, 0, 0.6)
@@ -73,7 +76,7 @@ Item {
         Label {
             id: noticeText
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, layer.width - 80)
+            width: Math.min(implicitWidth, toastLayer.width - 80)
             elide: Text.ElideRight
             text: ToastHost.notice
             textFormat: Text.PlainText

@@ -142,3 +142,32 @@ TEST_F(AppLoggerTest, LogFilesAreTheOwnersOnly)
     QCoreApplication::processEvents();
     EXPECT_EQ(fileMode(todayFile()), 0600);
 }
+
+// Two starts in one process (an app made again after the first went): the hook the first
+// start put in goes with it, so the second one's chain of handlers never leads back into it.
+namespace {
+int g_outerCalls = 0;
+void countingHandler(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    ++g_outerCalls;
+}
+} // namespace
+
+TEST(UncaughtErrorHook, GoesAgainAndHandsBackTheHandlerBeforeIt)
+{
+    const QtMessageHandler original = qInstallMessageHandler(countingHandler);
+    g_outerCalls = 0;
+    installUncaughtErrorHook();
+    qWarning("through the hook");
+    EXPECT_EQ(g_outerCalls, 1) << "the hook passes the message on";
+    uninstallUncaughtErrorHook();
+    EXPECT_EQ(qInstallMessageHandler(countingHandler), countingHandler)
+        << "the handler before the hook is in force again";
+
+    // A handler put over the hook since stays in force when the hook goes.
+    installUncaughtErrorHook();
+    qInstallMessageHandler(countingHandler);
+    uninstallUncaughtErrorHook();
+    EXPECT_EQ(qInstallMessageHandler(countingHandler), countingHandler);
+    qInstallMessageHandler(original);
+}
