@@ -10,6 +10,7 @@
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/net/network_type.h"
 #include "lyrics/lyric_sources.h"
+#include "pages/home/home_data_bloc.h"
 #include "pages/login/login_services.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mobile_data_prompt.h"
@@ -76,6 +77,8 @@ Application::~Application()
         m_windowBloc->attach(nullptr);
     m_mpris.reset();
     m_connecting.reset();
+    m_homeDataSlot.reset();
+    m_homeData.reset();
     m_appBloc.reset();
     m_downloadServicesSlot.reset();
     m_downloadServices.reset();
@@ -154,8 +157,8 @@ void Application::createRootView()
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
     // With no server set up, the sidebar's entries raise the connect page: the login page.
-    QObject::connect(m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(),
-        [this] {
+    QObject::connect(
+        m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(), [this] {
             if (!m_sidebar->connectPageShown())
                 return;
             m_sidebar->setConnectPageShown(false);
@@ -424,8 +427,15 @@ void Application::createShellBlocs()
         m_downloadServicesSlot.emplace(*m_downloadServices);
     }
     m_appBloc = std::make_unique<AppBloc>();
+    m_homeData = std::make_unique<HomeDataBloc>();
+    m_homeDataSlot.emplace(*m_homeData);
 
     ConnectingOverlay::Environment env;
+    env.clearHomeData = [this] {
+        if (m_homeData)
+            m_homeData->add(ClearHomeDataEvent{});
+    };
+    env.loadHomeData = [this] { loadHomeData(); };
     env.sendBackgroundTask = [this](const BackgroundTaskEvent &event) {
         if (m_backgroundTaskBloc)
             m_backgroundTaskBloc->add(event);
@@ -485,8 +495,8 @@ void Application::createShellBlocs()
     m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
         &m_shellContext, [](const ThemeSettingsSavedEvent &) { applyAppTheme(); });
     // The store's warnings reach the toast layer.
-    m_warningSubscription = appEventBus().on<WarningNotice>(&m_shellContext,
-        [](const WarningNotice &notice) { showWarningToast(notice.message); });
+    m_warningSubscription = appEventBus().on<WarningNotice>(
+        &m_shellContext, [](const WarningNotice &notice) { showWarningToast(notice.message); });
 
     if (m_desktop)
         m_desktop->startHotkeys();
@@ -519,10 +529,21 @@ void Application::stopPlaybackForLogin()
     resetPlayQueue();
 }
 
+void Application::loadHomeData()
+{
+    if (!m_homeData)
+        return;
+    LoadHomeDataEvent load;
+    load.loadPlaylist = true;
+    load.loadRecommend = true;
+    m_homeData->add(load);
+}
+
 QCoro::Task<void> Application::startPlaybackService()
 {
     const bool first = !m_playbackServiceRan;
     m_playbackServiceRan = true;
+    loadHomeData();
     if (m_backgroundTaskBloc) {
         m_backgroundTaskBloc->add(StartDownloadAudioEvent{true});
         m_backgroundTaskBloc->add(StartServerDataSyncEvent{false, std::nullopt});

@@ -36,6 +36,7 @@ class QQmlApplicationEngine;
 class DownloadTaskRepository;
 struct DownloadServices;
 class AppBloc;
+class HomeDataBloc;
 class BackgroundTaskBloc;
 class BackgroundTasks;
 class ConnectingOverlay;
@@ -119,6 +120,7 @@ public:
     // after the window's first frame.
     void createShellBlocs();
     BackgroundTaskBloc *backgroundTaskBloc() const { return m_backgroundTaskBloc.get(); }
+    HomeDataBloc *homeDataBloc() const { return m_homeData.get(); }
     AppBloc *appBloc() const { return m_appBloc.get(); }
     ConnectingOverlay *connectingOverlay() const { return m_connecting.get(); }
     DialogHost *dialogHost() const { return m_dialogHost.get(); }
@@ -127,6 +129,8 @@ public:
     LoginPageSwitch *loginSwitch() const { return m_loginSwitch.get(); }
     // Connects, syncs, downloads; on its first run also readies the player side.
     QCoro::Task<void> startPlaybackService();
+    // The playlists and every section of the home page, unless sections still load.
+    void loadHomeData();
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
     // The one download queue, made on the open library database; the background-task machine,
     // the download dialog and the downloads page share it.
@@ -211,6 +215,8 @@ private:
     std::unique_ptr<DownloadServices> m_downloadServices;
     std::optional<CurrentInstance<DownloadServices>> m_downloadServicesSlot;
     std::unique_ptr<AppBloc> m_appBloc;
+    std::unique_ptr<HomeDataBloc> m_homeData;
+    std::optional<CurrentInstance<HomeDataBloc>> m_homeDataSlot;
     std::unique_ptr<ConnectingOverlay> m_connecting;
     EventSubscription m_languageSubscription;
     EventSubscription m_themeSubscription;

@@ -88,7 +88,9 @@ QList<RouteDefinition> appRoutes()
         route("/ui_test", "uiTest"),
     };
     for (RouteDefinition &def : routes) {
-        if (def.path == QLatin1String("/ui_test"))
+        if (def.path == QLatin1String("/"))
+            def.page = QStringLiteral("home/HomePage");
+        else if (def.path == QLatin1String("/ui_test"))
             def.page = QStringLiteral("UiTestPage");
         else if (def.name == QLatin1String("libraryHostSettings"))
             def.page = QStringLiteral("settings/ConnectionLinesPage");
@@ -187,7 +189,6 @@ QVariant mapTextOrNone(const QVariantMap &map, const QString &key)
     return value.isNull() ? QVariant() : QVariant(value.toString());
 }
 
-
 } // namespace
 
 QVariantMap pageInfoMap(const PageInfo &info)
@@ -205,7 +206,8 @@ QVariantMap pageInfoMap(const PageInfo &info)
 
 PageInfo pageInfoFromMap(const QVariantMap &map)
 {
-    const auto text = [&](const char *key) { return map.value(QString::fromLatin1(key)).toString(); };
+    const auto text
+        = [&](const char *key) { return map.value(QString::fromLatin1(key)).toString(); };
     const auto flag = [&](const char *key) {
         const QVariant v = map.value(QString::fromLatin1(key));
         return v.typeId() == QMetaType::Bool ? v.toBool() : v.toString() == u"true";

@@ -59,7 +59,6 @@ namespace {
 // The routes whose pages are not built yet: they show the placeholder page. Take a route out
 // when its page lands (the walk fails while a listed route shows a real page).
 const QStringList kRoutesToBuild{
-    QStringLiteral("/"),
     QStringLiteral("/lyrics/search"),
     QStringLiteral("/artists"),
     QStringLiteral("/albumArtists"),
