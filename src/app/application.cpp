@@ -20,6 +20,7 @@
 #include "playback/server_data_notify.h"
 #include "shell/audio_handler.h"
 #include "shell/hotkeys/menu_bar_controller.h"
+#include "shell/list_end_tips_notifier.h"
 #include "shell/login_page_switch.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/mpris_service.h"
@@ -79,6 +80,8 @@ Application::~Application()
     m_connecting.reset();
     m_homeDataSlot.reset();
     m_homeData.reset();
+    m_listEndTipsSlot.reset();
+    m_listEndTips.reset();
     m_appBloc.reset();
     m_downloadServicesSlot.reset();
     m_downloadServices.reset();
@@ -166,6 +169,11 @@ void Application::createRootView()
         });
     m_musicBar = std::make_unique<MusicBarModel>(nullptr);
     m_musicBarSlot.emplace(*m_musicBar);
+    // The quote at the end of long lists: once now (nothing is asked unless sentence types
+    // are chosen).
+    m_listEndTips = std::make_unique<ListEndTipsNotifier>();
+    m_listEndTipsSlot.emplace(*m_listEndTips);
+    m_listEndTips->refresh();
     connectFavouriteActions();
     createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();

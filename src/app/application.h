@@ -37,6 +37,7 @@ class DownloadTaskRepository;
 struct DownloadServices;
 class AppBloc;
 class HomeDataBloc;
+class ListEndTipsNotifier;
 class BackgroundTaskBloc;
 class BackgroundTasks;
 class ConnectingOverlay;
@@ -121,6 +122,7 @@ public:
     void createShellBlocs();
     BackgroundTaskBloc *backgroundTaskBloc() const { return m_backgroundTaskBloc.get(); }
     HomeDataBloc *homeDataBloc() const { return m_homeData.get(); }
+    ListEndTipsNotifier *listEndTips() const { return m_listEndTips.get(); }
     AppBloc *appBloc() const { return m_appBloc.get(); }
     ConnectingOverlay *connectingOverlay() const { return m_connecting.get(); }
     DialogHost *dialogHost() const { return m_dialogHost.get(); }
@@ -217,6 +219,8 @@ private:
     std::unique_ptr<AppBloc> m_appBloc;
     std::unique_ptr<HomeDataBloc> m_homeData;
     std::optional<CurrentInstance<HomeDataBloc>> m_homeDataSlot;
+    std::unique_ptr<ListEndTipsNotifier> m_listEndTips;
+    std::optional<CurrentInstance<ListEndTipsNotifier>> m_listEndTipsSlot;
     std::unique_ptr<ConnectingOverlay> m_connecting;
     EventSubscription m_languageSubscription;
     EventSubscription m_themeSubscription;
