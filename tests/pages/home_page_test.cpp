@@ -242,6 +242,25 @@ TEST_F(HomePageTest, TheDailySetHoldsForTheDayAndIsDrawnAnewOnTheNext)
     EXPECT_EQ(stamped.size(), 10);
 }
 
+// A connect and a finished sync send their loads together: the second finds the sections
+// loading and draws no second set beside the first.
+TEST_F(HomePageTest, TwoLoadsInARowDrawOneSet)
+{
+    LoadHomeDataEvent event;
+    event.loadRecommend = true;
+    int draws = 0;
+    QObject context;
+    bloc->listen(&context, [&](const HomeDataState &) { ++draws; });
+    bloc->add(event);
+    bloc->add(event);
+    ASSERT_TRUE(homeWaitFor([&] { return draws > 0 && fields().loadingCount() == 0; }));
+    QTest::qWait(100);
+    EXPECT_EQ(fields().loadingCount(), 0);
+    EXPECT_EQ(fields().recommendSongs->size(), 10);
+    const QString stamp = parts.settings().dataFetch.suggestionListId;
+    EXPECT_EQ(wait(songsRecommendedOn(stamp, std::nullopt, QStringLiteral("srv"))).size(), 10);
+}
+
 TEST_F(HomePageTest, RefreshDrawsANewSetAndIsOnlyAcceptedWhenNothingLoads)
 {
     loadAll();

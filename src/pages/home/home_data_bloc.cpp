@@ -242,6 +242,16 @@ void HomeDataBloc::reloadSections()
     const bool albums
         = settings && settings->personalization.homeSuggestionType == HomeSuggestionType::album;
     const int generation = m_generation;
+    // The flags are set here, before the next event is handled: a second load right behind
+    // this one (a connect and a finished sync together) sees them and reloads nothing.
+    UpdateHomeDataEvent start;
+    start.loadingRecommend = true;
+    start.loadingRecentAdded = true;
+    start.loadingRecentPlayed = true;
+    start.loadingOftenPlayed = true;
+    start.loadingRandomAlbums = true;
+    start.generation = generation;
+    apply(start);
     loadRecommend(service, generation);
     loadRecentAdded(service, generation);
     loadPlayed(service, true, albums, generation);
@@ -273,9 +283,6 @@ QCoro::Task<void> HomeDataBloc::loadPlaylists(int generation)
 QCoro::Task<void> HomeDataBloc::loadRecommend(std::shared_ptr<MusicService> service, int generation)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    UpdateHomeDataEvent start;
-    start.loadingRecommend = true;
-    report(generation, std::move(start));
     renewRecommendationId(false);
     const AppSettings *settings = homeSettings();
     const qint64 maxDuration = (settings ? settings->player.longAudioMinDuration : 7) * 60;
@@ -302,9 +309,6 @@ QCoro::Task<void> HomeDataBloc::loadRecentAdded(
     std::shared_ptr<MusicService> service, int generation)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    UpdateHomeDataEvent start;
-    start.loadingRecentAdded = true;
-    report(generation, std::move(start));
     UpdateHomeDataEvent done;
     done.loadingRecentAdded = false;
     const QList<ListFilter> noFilters;
@@ -325,9 +329,6 @@ QCoro::Task<void> HomeDataBloc::loadPlayed(
     std::shared_ptr<MusicService> service, bool recent, bool albums, int generation)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    UpdateHomeDataEvent start;
-    (recent ? start.loadingRecentPlayed : start.loadingOftenPlayed) = true;
-    report(generation, std::move(start));
     UpdateHomeDataEvent done;
     (recent ? done.loadingRecentPlayed : done.loadingOftenPlayed) = false;
     const QList<SortType> sorts{recent ? SortType::playTimeDesc : SortType::playCountDesc};
@@ -353,9 +354,6 @@ QCoro::Task<void> HomeDataBloc::loadRandomAlbums(
     std::shared_ptr<MusicService> service, int generation)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    UpdateHomeDataEvent start;
-    start.loadingRandomAlbums = true;
-    report(generation, std::move(start));
     UpdateHomeDataEvent done;
     done.loadingRandomAlbums = false;
     const QList<SortType> sorts{SortType::random};
