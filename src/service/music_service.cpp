@@ -34,6 +34,16 @@ const ServerConfig &MusicService::config() const
     return const_cast<MusicService *>(this)->config();
 }
 
+void MusicService::releaseSettings(const MusicServerSettings *owner)
+{
+    if (!owner || m_config.settings != owner)
+        return;
+    ServerConfig copy = config();
+    copy.service.reset(); // the copy must not own the service that owns it
+    copy.settings = nullptr;
+    m_config = std::move(copy);
+}
+
 void MusicService::handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner)
 {
     if (incoming.id != m_config.id)

@@ -269,6 +269,9 @@ public:
     // legacy-password flag, the server information) moves into `incoming`; from then on the
     // service follows the stored configuration.
     void handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner);
+    // Called by `owner` as it goes: a request still running on this service (it outlives the
+    // app's settings) goes on with a copy of the configuration, never with the gone group.
+    void releaseSettings(const MusicServerSettings *owner);
     const std::shared_ptr<HttpRequestClient> &client() const { return m_clients.client; }
     const std::shared_ptr<HttpRequestClient> &secondClient() const
     {

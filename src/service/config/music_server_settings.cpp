@@ -42,6 +42,13 @@ MusicServerSettings &MusicServerSettings::operator=(const MusicServerSettings &o
     return *this;
 }
 
+MusicServerSettings::~MusicServerSettings()
+{
+    for (ServerConfig &config : m_servers)
+        if (config.service)
+            config.service->releaseSettings(this);
+}
+
 void MusicServerSettings::adoptServers()
 {
     for (ServerConfig &config : m_servers)
