@@ -22,6 +22,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSet>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -588,4 +589,28 @@ TEST_F(HomePageTest, WithNothingLoadedOnlyTheNoDataBoxShows)
         EXPECT_FALSE(findItem(page, QString::fromLatin1(section))->isVisible()) << section;
     qml.screenshot(QStringLiteral("home_empty"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
+
+// The same rows again with newer fields (a sync or a play) change in place: a delegate being
+// tapped is not rebuilt; other rows reset the model.
+TEST(HomeCardModelTest, TheSameRowsWithNewerFieldsChangeInPlace)
+{
+    HomeCardModel model;
+    QAbstractItemModelTester tester(&model);
+    QList<SongRecord> songs(2);
+    songs[0]._id = QStringLiteral("a");
+    songs[0].title = QStringLiteral("One");
+    songs[1]._id = QStringLiteral("b");
+    songs[1].title = QStringLiteral("Two");
+    model.setSongs(songs);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    songs[0].title = QStringLiteral("One more");
+    model.setSongs(songs);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.data(model.index(0), HomeCardModel::TitleRole).toString(), u"One more");
+    songs[1]._id = QStringLiteral("c");
+    model.setSongs(songs);
+    EXPECT_EQ(reset.count(), 1);
 }

@@ -2,8 +2,19 @@
 
 #include "service/model/enums.h"
 
+#include <algorithm>
+
 void HomeCardModel::setSongs(const QList<SongRecord> &songs)
 {
+    // The same rows with newer fields (a sync or a play): changed in place, so a delegate
+    // being tapped is not rebuilt under the finger.
+    if (!m_holdsAlbums && !m_songs.isEmpty() && songs.size() == m_songs.size()
+        && std::equal(songs.cbegin(), songs.cend(), m_songs.cbegin(),
+            [](const SongRecord &a, const SongRecord &b) { return a._id == b._id; })) {
+        m_songs = songs;
+        Q_EMIT dataChanged(index(0), index(int(m_songs.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_songs = songs;
     m_albums.clear();
@@ -15,6 +26,14 @@ void HomeCardModel::setSongs(const QList<SongRecord> &songs)
 
 void HomeCardModel::setAlbums(const QList<AlbumRecord> &albums, bool withCount)
 {
+    if (m_holdsAlbums && withCount == m_withCount && !m_albums.isEmpty()
+        && albums.size() == m_albums.size()
+        && std::equal(albums.cbegin(), albums.cend(), m_albums.cbegin(),
+            [](const AlbumRecord &a, const AlbumRecord &b) { return a._id == b._id; })) {
+        m_albums = albums;
+        Q_EMIT dataChanged(index(0), index(int(m_albums.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_albums = albums;
     m_songs.clear();
