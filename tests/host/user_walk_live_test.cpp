@@ -15,7 +15,10 @@
 #include "app/application.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/i18n/app_locale.h"
+#include "core/log/app_logger.h"
 #include "pages/settings/connection_lines_controller.h"
+#include "playback/audio_queue_manager.h"
+#include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 #include "shell/login_page_switch.h"
 #include "shell/route_table.h"
@@ -41,6 +44,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -231,6 +236,15 @@ QStringList *g_warnings = nullptr;
 QtMessageHandler g_previous = nullptr;
 void recordWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // An app of an earlier test in this process left its handler in front, passing on to this
+    // one: the second call in a row only prints.
+    thread_local bool inside = false;
+    if (inside) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return;
+    }
+    inside = true;
+    const auto leave = qScopeGuard([] { inside = false; });
     if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
         const QString category = QString::fromLatin1(context.category ? context.category : "");
         if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
@@ -278,8 +292,11 @@ public:
     {
         QDir(m_shots).removeRecursively();
         QDir().mkpath(m_shots);
-        const QString i18n = QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_zh.ts");
-        m_zh = readTranslations(i18n);
+        // The texts are checked against the walk's own language (Simplified Chinese for the
+        // English walk, where a Chinese text must not show).
+        const QString file = m_language == QLatin1String("en") ? QStringLiteral("zh") : m_language;
+        m_zh = readTranslations(
+            QStringLiteral(TONVALE_TEST_SOURCE_DIR "/../src/i18n/tonvale_%1.ts").arg(file));
     }
 
     QQuickWindow *window() const { return m_app.mainWindow(); }
@@ -521,7 +538,149 @@ QStringList viewFiles()
     return out;
 }
 
-void walkTheApp(const QString &language)
+// Whether the home page shows each of these sections.
+bool homeShows(UserWalk &walk, const QStringList &sections)
+{
+    QQuickItem *home = walk.find(QStringLiteral("homePage"));
+    for (const QString &section : sections) {
+        QQuickItem *item = home ? home->findChild<QQuickItem *>(section) : nullptr;
+        if (!item || !item->isVisible())
+            return false;
+    }
+    return home != nullptr;
+}
+
+// The home page: a tap on a suggestion plays the day's list, Refresh (off while the sections
+// load) brings the song just played into Recently Played, the five sections at the three widths
+// the daily grid changes at (one, two and three columns), and a suggestion's menu: Play Queue
+// and Download.
+void walkHome(Application &app, UserWalk &walk, const QString &language)
+{
+    QQuickWindow *window = walk.window();
+    PlayerManager *player = app.playerManager();
+    // The sections load once more after the library sync: the tap follows, as a user's would.
+    spinUntil(
+        [&] {
+            QQuickItem *refresh = walk.find(QStringLiteral("homeRefreshButton"));
+            return refresh && refresh->isEnabled();
+        },
+        15000);
+    walk.settle();
+    if (QQuickItem *cell = walk.find(QStringLiteral("recommendCell")))
+        walk.click(cell);
+    else
+        walk.findings << QStringLiteral("the home page shows no daily recommendation");
+    if (player && !spinUntil([&] { return player->currentItem().has_value(); }, 20000)) {
+        walk.findings << QStringLiteral("a tap on a suggestion plays nothing");
+        if (AppLogger *logger = AppLogger::find())
+            logger->flush();
+        QDirIterator logs(QFile::decodeName(qgetenv("XDG_DATA_HOME")), {QStringLiteral("*.log")},
+            QDir::Files, QDirIterator::Subdirectories);
+        while (logs.hasNext()) {
+            QFile file(logs.next());
+            if (file.open(QIODevice::ReadOnly))
+                std::cerr << "[walk log] " << file.fileName().toStdString() << "\n"
+                          << file.readAll().right(4000).toStdString() << "\n";
+        }
+    }
+    // The server counts the play once the song is streamed.
+    spinUntil([] { return false; }, 1500);
+    walk.shoot(QStringLiteral("home-played"));
+    // Playing opens the now-playing panel over the page: closed again, as a user would.
+    if (spinUntil([&] { return walk.find(QStringLiteral("nowPlayingCloseButton")); }, 3000))
+        walk.click(QStringLiteral("nowPlayingCloseButton"));
+    if (!spinUntil([&] { return !walk.find(QStringLiteral("nowPlayingPanel")); }, 3000))
+        walk.findings << QStringLiteral("the now-playing panel does not close");
+
+    QQuickItem *refresh = walk.find(QStringLiteral("homeRefreshButton"));
+    if (!refresh || !walk.click(refresh))
+        walk.findings << QStringLiteral("the home page has no Refresh button");
+    else if (!spinUntil([&] { return refresh->isEnabled(); }, 20000))
+        walk.findings << QStringLiteral("Refresh stays disabled");
+    const QStringList five{QStringLiteral("recentAddedSection"), QStringLiteral("recommendSection"),
+        QStringLiteral("recentPlayedSection"), QStringLiteral("oftenPlayedSection"),
+        QStringLiteral("randomAlbumsSection")};
+    if (!spinUntil(
+            [&] {
+                walk.settle();
+                return homeShows(walk, five);
+            },
+            20000))
+        walk.findings << QStringLiteral("after a play and Refresh the home page does not show "
+                                        "its five sections");
+
+    const QSize size = window->size();
+    for (const int width : {299, 899, 1400}) {
+        window->resize(width, 800);
+        walk.settle();
+        QTest::qWait(250); // the daily grid's height moves over 200 ms
+        walk.checkTexts(QStringLiteral("home at %1").arg(width));
+        walk.shoot(QStringLiteral("home-%1-%2").arg(language).arg(width));
+        // The lower sections, scrolled to.
+        if (QQuickItem *sections = walk.find(QStringLiteral("homeSections"))) {
+            const qreal end = sections->property("contentHeight").toReal() - sections->height();
+            sections->setProperty("contentY", std::max<qreal>(0, end));
+            walk.settle();
+            walk.shoot(QStringLiteral("home-%1-%2-end").arg(language).arg(width));
+            sections->setProperty("contentY", 0);
+        }
+    }
+    window->resize(size);
+    walk.settle();
+
+    // A secondary click on a suggestion: its menu, then one entry of it.
+    const auto pick = [&](const QString &submenu, const QString &entry) {
+        QQuickItem *cell = walk.find(QStringLiteral("recommendCell"));
+        if (!cell) {
+            walk.findings << QStringLiteral("no suggestion to open a menu on");
+            return;
+        }
+        const QPointF centre(cell->width() / 2, cell->height() / 2);
+        QTest::mouseClick(
+            window, Qt::RightButton, Qt::NoModifier, cell->mapToScene(centre).toPoint());
+        walk.settle();
+        QObject *shown = cell->property("shown").value<QObject *>();
+        auto *menu = shown ? shown->property("menuModel").value<ContextMenuModel *>() : nullptr;
+        if (!menu) {
+            walk.findings << QStringLiteral("a suggestion has no menu");
+            return;
+        }
+        walk.checkTexts(QStringLiteral("suggestion menu"));
+        walk.shoot(QStringLiteral("home-menu"));
+        bool picked = false;
+        for (int row = 0; row < menu->count() && !picked; ++row) {
+            const QModelIndex index = menu->index(row);
+            const QString label = menu->data(index, ContextMenuModel::LabelRole).toString();
+            if (submenu.isEmpty() && label == entry) {
+                menu->trigger(row);
+                picked = true;
+            } else if (label == submenu) {
+                auto *sub
+                    = menu->data(index, ContextMenuModel::SubmenuRole).value<ContextMenuModel *>();
+                for (int r = 0; sub && r < sub->count() && !picked; ++r)
+                    if (sub->data(sub->index(r), ContextMenuModel::LabelRole).toString() == entry) {
+                        sub->trigger(r);
+                        picked = true;
+                    }
+            }
+        }
+        if (!picked)
+            walk.findings << QStringLiteral("the suggestion menu has no %1").arg(entry);
+        if (QObject *open = cell->property("shown").value<QObject *>())
+            QMetaObject::invokeMethod(open, "close");
+        walk.settle();
+        walk.shoot(QStringLiteral("home-menu-") + entry);
+    };
+    pick(QCoreApplication::translate("SongMenu", "Add"),
+        QCoreApplication::translate("SongMenu", "Play Queue"));
+    if (player && !player->queueManager()->queue())
+        walk.findings << QStringLiteral("Play Queue from a suggestion left no queue");
+    pick(QString(), QCoreApplication::translate("SongMenu", "Download"));
+    if (!walk.dialogsSeen.contains(QStringLiteral("DownloadDialog")))
+        walk.findings << QStringLiteral("Download from a suggestion shows no dialog");
+}
+
+void walkTheApp(const QString &language, bool homeOnly = false)
 {
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
     if (!peer)
@@ -550,10 +709,16 @@ void walkTheApp(const QString &language)
         app.mainWindow()->resize(1200, 800);
 
         // The language, as the settings page sets it.
-        if (language == QLatin1String("zh")) {
-            app.settings().other.language = QStringLiteral("zhCn");
+        const std::map<QString, QString> settingOf{{QStringLiteral("zh"), QStringLiteral("zhCn")},
+            {QStringLiteral("zh_Hant"), QStringLiteral("zhHant")},
+            {QStringLiteral("es"), QStringLiteral("es")}};
+        if (const auto it = settingOf.find(language); it != settingOf.end()) {
+            app.settings().other.language = it->second;
             appEventBus().fire(LanguageChangedEvent{});
         }
+        // The peer's library holds six songs: a daily set of five fits it (a library smaller
+        // than the set gets none).
+        app.settings().dataFetch.suggestionSize = 5;
 
         // The login page: the server kind, the privacy consent, the form, home.
         ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("kind_subsonic")); }, 20000));
@@ -614,269 +779,299 @@ void walkTheApp(const QString &language)
         ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
         ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
         walk.settle();
+        // A new user lands on the home page, its sections filled from the server's library.
+        ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("homePage")); }, 10000))
+            << "after the login the home page shows";
+        // Nothing is played yet on a new server: Recently Played follows the first play.
+        const QStringList four{QStringLiteral("recentAddedSection"),
+            QStringLiteral("recommendSection"), QStringLiteral("oftenPlayedSection"),
+            QStringLiteral("randomAlbumsSection")};
+        const bool filled = spinUntil(
+            [&] {
+                walk.settle();
+                return homeShows(walk, four);
+            },
+            30000);
         walk.checkTexts(QStringLiteral("home"));
         walk.shoot(QStringLiteral("home"));
-
-        std::cout << "[walk] home done after " << took.elapsed() << " ms" << std::endl;
-        Router &router = *app.router();
-        const auto backHome = [&] {
-            router.go(QStringLiteral("/"));
-            walk.settle();
-        };
-
-        // Every route of the route table.
-        const std::map<QString, PageCheck> checks = pageChecks();
-        for (const RouteDefinition &route : RouteTable::app().routes()) {
-            const auto check = checks.find(route.path);
-            const PageCheck none;
-            const PageCheck &page = check == checks.end() ? none : check->second;
-            const QString location = page.location.isEmpty() ? locationOf(route) : page.location;
-            const QVariant extra = page.extra ? page.extra(app) : QVariant();
-            if (!router.push(location, extra)) {
-                walk.findings
-                    << QStringLiteral("%1: the router refused %2").arg(route.path, location);
-                continue;
-            }
-            walk.settle();
-            QQuickItem *shown = walk.currentPage();
-            const bool placeholder
-                = shown && shown->objectName() == QLatin1String("placeholderPage");
-            if (placeholder)
-                walk.placeholderRoutes << route.path;
-            if (placeholder != kRoutesToBuild.contains(route.path))
-                walk.findings << (placeholder
-                        ? QStringLiteral("%1 shows the placeholder page").arg(route.path)
-                        : QStringLiteral("%1 has its page now: take it out of kRoutesToBuild")
-                              .arg(route.path));
-            for (const QString &name : page.shows)
-                if (!walk.find(name))
-                    walk.findings << QStringLiteral("%1 does not show %2").arg(route.path, name);
-            walk.checkTexts(route.path);
-            walk.shoot(QStringLiteral("route") + route.path);
-            backHome();
+        if (!filled)
+            walk.findings << QStringLiteral("the home page does not show its sections");
+        walkHome(app, walk, language);
+        if (homeOnly) {
+            EXPECT_TRUE(walk.findings.isEmpty()) << walk.findings.join(u'\n').toStdString();
+            EXPECT_TRUE(walk.untranslated.isEmpty()) << "texts not in the language:\n"
+                                                     << walk.untranslated.join(u'\n').toStdString();
         }
+        if (!homeOnly) {
 
-        std::cout << "[walk] routes done after " << took.elapsed() << " ms" << std::endl;
-        // Every sidebar entry.
-        SidebarModel *entries = app.sidebar()->model();
-        for (int row = 0; row < entries->rowCount(); ++row) {
-            const QModelIndex index = entries->index(row);
-            if (entries->data(index, SidebarModel::SectionHeaderRole).toBool())
-                continue;
-            const QString kind = entries->data(index, SidebarModel::KindRole).toString();
-            const QString label = entries->data(index, SidebarModel::LabelRole).toString();
-            QQuickItem *item = walk.find(QStringLiteral("sidebarRow_") + kind);
-            const int position = entries->data(index, SidebarModel::PositionRole).toInt();
-            if (item && entries->data(index, SidebarModel::PlaylistRole).toBool() == false)
-                walk.click(item);
-            else if (position >= 0)
-                app.sidebar()->select(position);
-            else
-                continue;
-            walk.settle();
-            walk.checkTexts(QStringLiteral("sidebar ") + label);
-            walk.shoot(QStringLiteral("sidebar-") + kind);
-            backHome();
-        }
+            std::cout << "[walk] home done after " << took.elapsed() << " ms" << std::endl;
+            Router &router = *app.router();
+            // Back to the home page under the stack, as the back button goes (not built anew).
+            const auto backHome = [&] {
+                while (router.canPop())
+                    router.pop();
+                if (router.location() != QLatin1String("/"))
+                    router.go(QStringLiteral("/"));
+                walk.settle();
+            };
 
-        std::cout << "[walk] sidebar done after " << took.elapsed() << " ms" << std::endl;
-        // The songs of the library, as the sidebar opens them.
-        const QString songsRow = QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::songs));
-        const auto openSongs = [&] {
-            router.go(QStringLiteral("/"));
-            walk.settle();
-            walk.click(songsRow);
-            spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 10000);
-        };
-
-        // The toolbar's buttons on a page with a page of its own.
-        openSongs();
-        for (const char *button :
-            {"pageMenuButton", "settingsButton", "themeSettingsButton", "backButton"}) {
-            if (!walk.click(QString::fromLatin1(button)))
-                walk.findings
-                    << QStringLiteral("the toolbar shows no %1").arg(QString::fromLatin1(button));
-            walk.checkTexts(QString::fromLatin1(button));
-            walk.shoot(QStringLiteral("toolbar-") + QString::fromLatin1(button));
-            QTest::keyClick(walk.window(), Qt::Key_Escape);
-            openSongs();
-        }
-
-        std::cout << "[walk] toolbar done after " << took.elapsed() << " ms" << std::endl;
-        // The song menu of the first song, entry by entry (not the ones that change the
-        // shared server's stars, ratings and play counts).
-        const QStringList keepOff{QCoreApplication::translate("SongMenu", "Add to Favorites"),
-            QCoreApplication::translate("SongMenu", "Remove from Favorites"),
-            QCoreApplication::translate("SongMenu", "Rating"), markAsPlayedText()};
-        QPointer<QObject> shownMenu;
-        const auto openSongMenu = [&]() -> ContextMenuModel * {
-            QQuickItem *row = walk.find(QStringLiteral("songRow"));
-            if (!row)
-                return nullptr;
-            QVariant opened;
-            QMetaObject::invokeMethod(row, "open", Q_RETURN_ARG(QVariant, opened),
-                Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
-            walk.settle();
-            QObject *menu = row->property("shown").value<QObject *>();
-            shownMenu = menu;
-            return menu ? menu->property("menuModel").value<ContextMenuModel *>() : nullptr;
-        };
-        ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 20000));
-        std::vector<std::pair<int, int>> picks; // row, and row of the submenu (-1: none)
-        if (ContextMenuModel *menu = openSongMenu()) {
-            walk.checkTexts(QStringLiteral("song menu"));
-            walk.shoot(QStringLiteral("song-menu"));
-            for (int row = 0; row < menu->count(); ++row) {
-                const QModelIndex index = menu->index(row);
-                const QString label = menu->data(index, ContextMenuModel::LabelRole).toString();
-                if (keepOff.contains(label)
-                    || !menu->data(index, ContextMenuModel::EnabledRole).toBool())
+            // Every route of the route table.
+            const std::map<QString, PageCheck> checks = pageChecks();
+            for (const RouteDefinition &route : RouteTable::app().routes()) {
+                const auto check = checks.find(route.path);
+                const PageCheck none;
+                const PageCheck &page = check == checks.end() ? none : check->second;
+                const QString location
+                    = page.location.isEmpty() ? locationOf(route) : page.location;
+                const QVariant extra = page.extra ? page.extra(app) : QVariant();
+                if (!router.push(location, extra)) {
+                    walk.findings
+                        << QStringLiteral("%1: the router refused %2").arg(route.path, location);
                     continue;
-                const QString type = menu->data(index, ContextMenuModel::TypeRole).toString();
-                if (type == QLatin1String("normal"))
-                    picks.emplace_back(row, -1);
-                if (type != QLatin1String("submenu"))
-                    continue;
-                auto *sub
-                    = menu->data(index, ContextMenuModel::SubmenuRole).value<ContextMenuModel *>();
-                for (int subRow = 0; sub && subRow < sub->count(); ++subRow)
-                    if (sub->data(sub->index(subRow), ContextMenuModel::EnabledRole).toBool())
-                        picks.emplace_back(row, subRow);
+                }
+                walk.settle();
+                QQuickItem *shown = walk.currentPage();
+                const bool placeholder
+                    = shown && shown->objectName() == QLatin1String("placeholderPage");
+                if (placeholder)
+                    walk.placeholderRoutes << route.path;
+                if (placeholder != kRoutesToBuild.contains(route.path))
+                    walk.findings << (placeholder
+                            ? QStringLiteral("%1 shows the placeholder page").arg(route.path)
+                            : QStringLiteral("%1 has its page now: take it out of kRoutesToBuild")
+                                  .arg(route.path));
+                for (const QString &name : page.shows)
+                    if (!walk.find(name))
+                        walk.findings
+                            << QStringLiteral("%1 does not show %2").arg(route.path, name);
+                walk.checkTexts(route.path);
+                walk.shoot(QStringLiteral("route") + route.path);
+                backHome();
             }
-            QTest::keyClick(walk.window(), Qt::Key_Escape);
-            walk.settle();
-        } else {
-            walk.findings << QStringLiteral("the song row has no menu");
-        }
-        for (const auto &[row, subRow] : picks) {
-            ContextMenuModel *menu = openSongMenu();
-            if (!menu)
-                break;
-            if (subRow < 0) {
-                menu->trigger(row);
-            } else if (auto *sub = menu->data(menu->index(row), ContextMenuModel::SubmenuRole)
-                                       .value<ContextMenuModel *>()) {
-                sub->trigger(subRow);
-            }
-            // A picked entry closes its menu.
-            if (shownMenu)
-                QMetaObject::invokeMethod(shownMenu, "close");
-            walk.settle();
-            walk.checkTexts(QStringLiteral("song menu entry"));
-            walk.shoot(QStringLiteral("song-menu-entry-%1-%2").arg(row).arg(subRow));
-            QTest::keyClick(walk.window(), Qt::Key_Escape);
-            openSongs();
-        }
 
-        std::cout << "[walk] song menu done after " << took.elapsed() << " ms" << std::endl;
-        // The selection bar: one song chosen, then each of its buttons.
-        for (const char *button : {"downloadSelected", "deleteSelected", "addSelectedToPlaylist"}) {
-            QQuickItem *page = walk.currentPage();
-            auto *list = page ? page->property("songList").value<QObject *>() : nullptr;
-            if (!list) {
-                walk.findings << QStringLiteral("the songs page has no song list");
-                break;
+            std::cout << "[walk] routes done after " << took.elapsed() << " ms" << std::endl;
+            // Every sidebar entry.
+            SidebarModel *entries = app.sidebar()->model();
+            for (int row = 0; row < entries->rowCount(); ++row) {
+                const QModelIndex index = entries->index(row);
+                if (entries->data(index, SidebarModel::SectionHeaderRole).toBool())
+                    continue;
+                const QString kind = entries->data(index, SidebarModel::KindRole).toString();
+                const QString label = entries->data(index, SidebarModel::LabelRole).toString();
+                QQuickItem *item = walk.find(QStringLiteral("sidebarRow_") + kind);
+                const int position = entries->data(index, SidebarModel::PositionRole).toInt();
+                if (item && entries->data(index, SidebarModel::PlaylistRole).toBool() == false)
+                    walk.click(item);
+                else if (position >= 0)
+                    app.sidebar()->select(position);
+                else
+                    continue;
+                walk.settle();
+                walk.checkTexts(QStringLiteral("sidebar ") + label);
+                walk.shoot(QStringLiteral("sidebar-") + kind);
+                backHome();
             }
-            QMetaObject::invokeMethod(list, "toggleMultiSelect");
-            QMetaObject::invokeMethod(list, "toggleRow", Q_ARG(int, 0));
-            walk.settle();
-            spinUntil([&] { return walk.find(QString::fromLatin1(button)); }, 3000);
-            walk.checkTexts(QStringLiteral("selection"));
-            if (!walk.click(QString::fromLatin1(button)))
-                walk.findings << QStringLiteral("the selection bar shows no %1")
-                                     .arg(QString::fromLatin1(button));
-            walk.shoot(QStringLiteral("selection-") + QString::fromLatin1(button));
-            if (list->property("selectionMode").toBool())
+
+            std::cout << "[walk] sidebar done after " << took.elapsed() << " ms" << std::endl;
+            // The songs of the library, as the sidebar opens them.
+            const QString songsRow
+                = QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::songs));
+            const auto openSongs = [&] {
+                backHome();
+                walk.click(songsRow);
+                spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 10000);
+            };
+
+            // The toolbar's buttons on a page with a page of its own.
+            openSongs();
+            for (const char *button :
+                {"pageMenuButton", "settingsButton", "themeSettingsButton", "backButton"}) {
+                if (!walk.click(QString::fromLatin1(button)))
+                    walk.findings << QStringLiteral("the toolbar shows no %1")
+                                         .arg(QString::fromLatin1(button));
+                walk.checkTexts(QString::fromLatin1(button));
+                walk.shoot(QStringLiteral("toolbar-") + QString::fromLatin1(button));
+                QTest::keyClick(walk.window(), Qt::Key_Escape);
+                openSongs();
+            }
+
+            std::cout << "[walk] toolbar done after " << took.elapsed() << " ms" << std::endl;
+            // The song menu of the first song, entry by entry (not the ones that change the
+            // shared server's stars, ratings and play counts).
+            const QStringList keepOff{QCoreApplication::translate("SongMenu", "Add to Favorites"),
+                QCoreApplication::translate("SongMenu", "Remove from Favorites"),
+                QCoreApplication::translate("SongMenu", "Rating"), markAsPlayedText()};
+            QPointer<QObject> shownMenu;
+            const auto openSongMenu = [&]() -> ContextMenuModel * {
+                QQuickItem *row = walk.find(QStringLiteral("songRow"));
+                if (!row)
+                    return nullptr;
+                QVariant opened;
+                QMetaObject::invokeMethod(row, "open", Q_RETURN_ARG(QVariant, opened),
+                    Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+                walk.settle();
+                QObject *menu = row->property("shown").value<QObject *>();
+                shownMenu = menu;
+                return menu ? menu->property("menuModel").value<ContextMenuModel *>() : nullptr;
+            };
+            ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 20000));
+            std::vector<std::pair<int, int>> picks; // row, and row of the submenu (-1: none)
+            if (ContextMenuModel *menu = openSongMenu()) {
+                walk.checkTexts(QStringLiteral("song menu"));
+                walk.shoot(QStringLiteral("song-menu"));
+                for (int row = 0; row < menu->count(); ++row) {
+                    const QModelIndex index = menu->index(row);
+                    const QString label = menu->data(index, ContextMenuModel::LabelRole).toString();
+                    if (keepOff.contains(label)
+                        || !menu->data(index, ContextMenuModel::EnabledRole).toBool())
+                        continue;
+                    const QString type = menu->data(index, ContextMenuModel::TypeRole).toString();
+                    if (type == QLatin1String("normal"))
+                        picks.emplace_back(row, -1);
+                    if (type != QLatin1String("submenu"))
+                        continue;
+                    auto *sub = menu->data(index, ContextMenuModel::SubmenuRole)
+                                    .value<ContextMenuModel *>();
+                    for (int subRow = 0; sub && subRow < sub->count(); ++subRow)
+                        if (sub->data(sub->index(subRow), ContextMenuModel::EnabledRole).toBool())
+                            picks.emplace_back(row, subRow);
+                }
+                QTest::keyClick(walk.window(), Qt::Key_Escape);
+                walk.settle();
+            } else {
+                walk.findings << QStringLiteral("the song row has no menu");
+            }
+            for (const auto &[row, subRow] : picks) {
+                ContextMenuModel *menu = openSongMenu();
+                if (!menu)
+                    break;
+                if (subRow < 0) {
+                    menu->trigger(row);
+                } else if (auto *sub = menu->data(menu->index(row), ContextMenuModel::SubmenuRole)
+                                           .value<ContextMenuModel *>()) {
+                    sub->trigger(subRow);
+                }
+                // A picked entry closes its menu.
+                if (shownMenu)
+                    QMetaObject::invokeMethod(shownMenu, "close");
+                walk.settle();
+                walk.checkTexts(QStringLiteral("song menu entry"));
+                walk.shoot(QStringLiteral("song-menu-entry-%1-%2").arg(row).arg(subRow));
+                QTest::keyClick(walk.window(), Qt::Key_Escape);
+                openSongs();
+            }
+
+            std::cout << "[walk] song menu done after " << took.elapsed() << " ms" << std::endl;
+            // The selection bar: one song chosen, then each of its buttons.
+            for (const char *button :
+                {"downloadSelected", "deleteSelected", "addSelectedToPlaylist"}) {
+                QQuickItem *page = walk.currentPage();
+                auto *list = page ? page->property("songList").value<QObject *>() : nullptr;
+                if (!list) {
+                    walk.findings << QStringLiteral("the songs page has no song list");
+                    break;
+                }
                 QMetaObject::invokeMethod(list, "toggleMultiSelect");
-            walk.settle();
-        }
+                QMetaObject::invokeMethod(list, "toggleRow", Q_ARG(int, 0));
+                walk.settle();
+                spinUntil([&] { return walk.find(QString::fromLatin1(button)); }, 3000);
+                walk.checkTexts(QStringLiteral("selection"));
+                if (!walk.click(QString::fromLatin1(button)))
+                    walk.findings << QStringLiteral("the selection bar shows no %1")
+                                         .arg(QString::fromLatin1(button));
+                walk.shoot(QStringLiteral("selection-") + QString::fromLatin1(button));
+                if (list->property("selectionMode").toBool())
+                    QMetaObject::invokeMethod(list, "toggleMultiSelect");
+                walk.settle();
+            }
 
-        std::cout << "[walk] selection done after " << took.elapsed() << " ms" << std::endl;
-        // The songs page's own menu, entry by entry.
-        const auto pageMenuItems = [&] {
-            QList<QQuickItem *> items;
-            walk.visit(walk.window()->contentItem(), [&](QQuickItem *item) {
-                if (item->objectName() == QLatin1String("pageMenuItem") && walk.find(item))
-                    items << item;
-            });
-            return items;
-        };
-        openSongs();
-        walk.click(QStringLiteral("pageMenuButton"));
-        const qsizetype pageEntries = pageMenuItems().size();
-        if (pageEntries == 0)
-            walk.findings << QStringLiteral("the songs page's menu is empty");
-        QTest::keyClick(walk.window(), Qt::Key_Escape);
-        for (qsizetype entry = 0; entry < pageEntries; ++entry) {
+            std::cout << "[walk] selection done after " << took.elapsed() << " ms" << std::endl;
+            // The songs page's own menu, entry by entry.
+            const auto pageMenuItems = [&] {
+                QList<QQuickItem *> items;
+                walk.visit(walk.window()->contentItem(), [&](QQuickItem *item) {
+                    if (item->objectName() == QLatin1String("pageMenuItem") && walk.find(item))
+                        items << item;
+                });
+                return items;
+            };
             openSongs();
             walk.click(QStringLiteral("pageMenuButton"));
-            const QList<QQuickItem *> items = pageMenuItems();
-            if (entry >= items.size() || !items[entry]->isEnabled())
-                continue;
-            const QString label = items[entry]->property("text").toString();
-            walk.click(items[entry]);
-            walk.checkTexts(QStringLiteral("page menu ") + label);
-            walk.shoot(QStringLiteral("page-menu-") + label);
+            const qsizetype pageEntries = pageMenuItems().size();
+            if (pageEntries == 0)
+                walk.findings << QStringLiteral("the songs page's menu is empty");
             QTest::keyClick(walk.window(), Qt::Key_Escape);
-        }
+            for (qsizetype entry = 0; entry < pageEntries; ++entry) {
+                openSongs();
+                walk.click(QStringLiteral("pageMenuButton"));
+                const QList<QQuickItem *> items = pageMenuItems();
+                if (entry >= items.size() || !items[entry]->isEnabled())
+                    continue;
+                const QString label = items[entry]->property("text").toString();
+                walk.click(items[entry]);
+                walk.checkTexts(QStringLiteral("page menu ") + label);
+                walk.shoot(QStringLiteral("page-menu-") + label);
+                QTest::keyClick(walk.window(), Qt::Key_Escape);
+            }
 
-        // The music bar: the play queue, the now-playing panel with its output devices and
-        // the mini window.
-        openSongs();
-        walk.click(QStringLiteral("queueButton"));
-        walk.shoot(QStringLiteral("music-bar-queue"));
-        walk.click(QStringLiteral("musicBarCover"));
-        spinUntil([&] { return walk.find(QStringLiteral("nowPlayingPanel")); }, 3000);
-        walk.checkTexts(QStringLiteral("now playing"));
-        walk.shoot(QStringLiteral("now-playing"));
-        walk.click(QStringLiteral("outputDeviceButton"));
-        walk.shoot(QStringLiteral("now-playing-output-devices"));
-        if (walk.click(QStringLiteral("nowPlayingMiniWindowButton"))) {
-            walk.checkTexts(QStringLiteral("mini window"));
-            walk.shoot(QStringLiteral("mini-window"));
-            app.windowBloc()->restoreWindow();
-            walk.settle();
-        }
-        walk.click(QStringLiteral("nowPlayingCloseButton"));
+            // The music bar: the play queue, the now-playing panel with its output devices and
+            // the mini window.
+            openSongs();
+            walk.click(QStringLiteral("queueButton"));
+            walk.shoot(QStringLiteral("music-bar-queue"));
+            walk.click(QStringLiteral("musicBarCover"));
+            spinUntil([&] { return walk.find(QStringLiteral("nowPlayingPanel")); }, 3000);
+            walk.checkTexts(QStringLiteral("now playing"));
+            walk.shoot(QStringLiteral("now-playing"));
+            walk.click(QStringLiteral("outputDeviceButton"));
+            walk.shoot(QStringLiteral("now-playing-output-devices"));
+            if (walk.click(QStringLiteral("nowPlayingMiniWindowButton"))) {
+                walk.checkTexts(QStringLiteral("mini window"));
+                walk.shoot(QStringLiteral("mini-window"));
+                app.windowBloc()->restoreWindow();
+                walk.settle();
+            }
+            walk.click(QStringLiteral("nowPlayingCloseButton"));
 
-        const QStringList views = viewFiles();
-        QStringList unreached;
-        for (const QString &view : views)
-            if (!walk.seenTypes.contains(view))
-                unreached << view;
-        for (const QString &view : unreached)
-            if (!kUnreachedViews.contains(view) && !kViewsTheWalkMisses.contains(view))
-                walk.findings << QStringLiteral("nothing shows the view %1").arg(view);
-        for (const QString &view : kUnreachedViews)
-            if (!unreached.contains(view))
-                walk.findings
-                    << QStringLiteral("%1 is shown now: take it out of its list").arg(view);
+            const QStringList views = viewFiles();
+            QStringList unreached;
+            for (const QString &view : views)
+                if (!walk.seenTypes.contains(view))
+                    unreached << view;
+            for (const QString &view : unreached)
+                if (!kUnreachedViews.contains(view) && !kViewsTheWalkMisses.contains(view))
+                    walk.findings << QStringLiteral("nothing shows the view %1").arg(view);
+            for (const QString &view : kUnreachedViews)
+                if (!unreached.contains(view))
+                    walk.findings
+                        << QStringLiteral("%1 is shown now: take it out of its list").arg(view);
 
-        std::cout << "[walk " << language.toStdString() << "] " << took.elapsed() / 1000
-                  << " s; screenshots in " << buildFolder().toStdString() << "/walk\n"
-                  << "  placeholder routes: " << walk.placeholderRoutes.join(u' ').toStdString()
-                  << "\n  unreached views: " << unreached.join(u' ').toStdString()
-                  << "\n  dialogs opened: " << walk.dialogsSeen.join(u' ').toStdString()
-                  << "\n  dialogs without a file: " << walk.emptyDialogs.join(u' ').toStdString()
-                  << "\n";
-        EXPECT_TRUE(walk.findings.isEmpty()) << walk.findings.join(u'\n').toStdString();
-        for (const QString &dialog : walk.emptyDialogs)
-            if (!kDialogsToBuild.contains(dialog))
-                walk.findings << QStringLiteral("the dialog %1 has no QML file").arg(dialog);
-        for (const QString &dialog : kDialogsToBuild)
-            if (walk.dialogsSeen.contains(dialog) && !walk.emptyDialogs.contains(dialog))
-                walk.findings << QStringLiteral("%1 has its file now: take it out of "
-                                                "kDialogsToBuild")
-                                     .arg(dialog);
-        // The missing files of the dialogs still to build are no QML fault of their own.
-        warnings.removeIf([](const QString &warning) {
+            std::cout << "[walk " << language.toStdString() << "] " << took.elapsed() / 1000
+                      << " s; screenshots in " << buildFolder().toStdString() << "/walk\n"
+                      << "  placeholder routes: " << walk.placeholderRoutes.join(u' ').toStdString()
+                      << "\n  unreached views: " << unreached.join(u' ').toStdString()
+                      << "\n  dialogs opened: " << walk.dialogsSeen.join(u' ').toStdString()
+                      << "\n  dialogs without a file: "
+                      << walk.emptyDialogs.join(u' ').toStdString() << "\n";
+            EXPECT_TRUE(walk.findings.isEmpty()) << walk.findings.join(u'\n').toStdString();
+            for (const QString &dialog : walk.emptyDialogs)
+                if (!kDialogsToBuild.contains(dialog))
+                    walk.findings << QStringLiteral("the dialog %1 has no QML file").arg(dialog);
             for (const QString &dialog : kDialogsToBuild)
-                if (warning.contains(QStringLiteral("/%1.qml: No such file").arg(dialog)))
-                    return true;
-            return false;
-        });
-        EXPECT_TRUE(walk.untranslated.isEmpty()) << "texts not in the language:\n"
-                                                 << walk.untranslated.join(u'\n').toStdString();
+                if (walk.dialogsSeen.contains(dialog) && !walk.emptyDialogs.contains(dialog))
+                    walk.findings << QStringLiteral("%1 has its file now: take it out of "
+                                                    "kDialogsToBuild")
+                                         .arg(dialog);
+            // The missing files of the dialogs still to build are no QML fault of their own.
+            warnings.removeIf([](const QString &warning) {
+                for (const QString &dialog : kDialogsToBuild)
+                    if (warning.contains(QStringLiteral("/%1.qml: No such file").arg(dialog)))
+                        return true;
+                return false;
+            });
+            EXPECT_TRUE(walk.untranslated.isEmpty()) << "texts not in the language:\n"
+                                                     << walk.untranslated.join(u'\n').toStdString();
+        }
     }
     qInstallMessageHandler(g_previous);
     g_warnings = nullptr;
@@ -894,4 +1089,15 @@ TEST(UserWalk, InEnglish)
 TEST(UserWalk, InChinese)
 {
     walkTheApp(QStringLiteral("zh"));
+}
+
+// The login and the home page in the two further languages.
+TEST(UserWalk, HomeInTraditionalChinese)
+{
+    walkTheApp(QStringLiteral("zh_Hant"), true);
+}
+
+TEST(UserWalk, HomeInSpanish)
+{
+    walkTheApp(QStringLiteral("es"), true);
 }
