@@ -13,6 +13,7 @@
 #include "lyrics/lyric_sources.h"
 #include "pages/library/genres/genre_partition_tip.h"
 #include "pages/library/libraries/library_services.h"
+#include "pages/home/home_data_bloc.h"
 #include "pages/login/login_services.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mobile_data_prompt.h"
@@ -22,6 +23,7 @@
 #include "playback/server_data_notify.h"
 #include "shell/audio_handler.h"
 #include "shell/hotkeys/menu_bar_controller.h"
+#include "shell/list_end_tips_notifier.h"
 #include "shell/login_page_switch.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/mpris_service.h"
@@ -85,6 +87,10 @@ Application::~Application()
         m_windowBloc->attach(nullptr);
     m_mpris.reset();
     m_connecting.reset();
+    m_homeDataSlot.reset();
+    m_homeData.reset();
+    m_listEndTipsSlot.reset();
+    m_listEndTips.reset();
     m_appBloc.reset();
     m_downloadServicesSlot.reset();
     m_downloadServices.reset();
@@ -189,6 +195,11 @@ void Application::createRootView()
     m_musicBarSlot.emplace(*m_musicBar);
     m_versionProvider = std::make_unique<VersionProvider>(nullptr);
     m_versionProviderSlot.emplace(*m_versionProvider);
+    // The quote at the end of long lists: once now (nothing is asked unless sentence types
+    // are chosen).
+    m_listEndTips = std::make_unique<ListEndTipsNotifier>();
+    m_listEndTipsSlot.emplace(*m_listEndTips);
+    m_listEndTips->refresh();
     connectFavouriteActions();
     createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -457,8 +468,15 @@ void Application::createShellBlocs()
         m_downloadServicesSlot.emplace(*m_downloadServices);
     }
     m_appBloc = std::make_unique<AppBloc>();
+    m_homeData = std::make_unique<HomeDataBloc>();
+    m_homeDataSlot.emplace(*m_homeData);
 
     ConnectingOverlay::Environment env;
+    env.clearHomeData = [this] {
+        if (m_homeData)
+            m_homeData->add(ClearHomeDataEvent{});
+    };
+    env.loadHomeData = [this] { loadHomeData(); };
     env.sendBackgroundTask = [this](const BackgroundTaskEvent &event) {
         if (m_backgroundTaskBloc)
             m_backgroundTaskBloc->add(event);
@@ -563,10 +581,21 @@ void Application::stopPlaybackForLogin()
     resetPlayQueue();
 }
 
+void Application::loadHomeData()
+{
+    if (!m_homeData)
+        return;
+    LoadHomeDataEvent load;
+    load.loadPlaylist = true;
+    load.loadRecommend = true;
+    m_homeData->add(load);
+}
+
 QCoro::Task<void> Application::startPlaybackService()
 {
     const bool first = !m_playbackServiceRan;
     m_playbackServiceRan = true;
+    loadHomeData();
     if (m_backgroundTaskBloc) {
         m_backgroundTaskBloc->add(StartDownloadAudioEvent{true});
         m_backgroundTaskBloc->add(StartServerDataSyncEvent{false, std::nullopt});

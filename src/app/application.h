@@ -39,6 +39,8 @@ class ScreenSaverInhibitor;
 class DownloadTaskRepository;
 struct DownloadServices;
 class AppBloc;
+class HomeDataBloc;
+class ListEndTipsNotifier;
 class BackgroundTaskBloc;
 class BackgroundTasks;
 class ConnectingOverlay;
@@ -127,6 +129,8 @@ public:
     // after the window's first frame.
     void createShellBlocs();
     BackgroundTaskBloc *backgroundTaskBloc() const { return m_backgroundTaskBloc.get(); }
+    HomeDataBloc *homeDataBloc() const { return m_homeData.get(); }
+    ListEndTipsNotifier *listEndTips() const { return m_listEndTips.get(); }
     AppBloc *appBloc() const { return m_appBloc.get(); }
     ConnectingOverlay *connectingOverlay() const { return m_connecting.get(); }
     DialogHost *dialogHost() const { return m_dialogHost.get(); }
@@ -135,6 +139,8 @@ public:
     LoginPageSwitch *loginSwitch() const { return m_loginSwitch.get(); }
     // Connects, syncs, downloads; on its first run also readies the player side.
     QCoro::Task<void> startPlaybackService();
+    // The playlists and every section of the home page, unless sections still load.
+    void loadHomeData();
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
     SuggestionBloc *suggestions() const { return m_suggestions.get(); }
     // The one download queue, made on the open library database; the background-task machine,
@@ -232,6 +238,10 @@ private:
     std::unique_ptr<DownloadServices> m_downloadServices;
     std::optional<CurrentInstance<DownloadServices>> m_downloadServicesSlot;
     std::unique_ptr<AppBloc> m_appBloc;
+    std::unique_ptr<HomeDataBloc> m_homeData;
+    std::optional<CurrentInstance<HomeDataBloc>> m_homeDataSlot;
+    std::unique_ptr<ListEndTipsNotifier> m_listEndTips;
+    std::optional<CurrentInstance<ListEndTipsNotifier>> m_listEndTipsSlot;
     std::unique_ptr<ConnectingOverlay> m_connecting;
     std::unique_ptr<GenrePartitionTip> m_genreTip;
     EventSubscription m_languageSubscription;

@@ -937,6 +937,53 @@
     </message>
 </context>
 <context>
+    <name>HomePage</name>
+    <message>
+        <source>Suggestion</source>
+        <translation>Sugerencias</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>Recently Added</source>
+        <translation>Añadidos recientemente</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+    <message>
+        <source>Daily Recommended</source>
+        <translation>Recomendaciones diarias</translation>
+    </message>
+    <message>
+        <source>more</source>
+        <translation>más</translation>
+    </message>
+    <message>
+        <source>Recently Played</source>
+        <translation>Reproducidos recientemente</translation>
+    </message>
+    <message>
+        <source>Frequently Played</source>
+        <translation>Reproducidos a menudo</translation>
+    </message>
+    <message>
+        <source>Random Albums</source>
+        <translation>Álbumes aleatorios</translation>
+    </message>
+    <message>
+        <source>year: </source>
+        <translation>Año: </translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+</context>
+<context>
     <name>HostQualityPage</name>
     <message>
         <source>Online Music Quality</source>

@@ -932,6 +932,53 @@
     </message>
 </context>
 <context>
+    <name>HomePage</name>
+    <message>
+        <source>Suggestion</source>
+        <translation>推荐</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Recently Added</source>
+        <translation>最近添加</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>暂无数据</translation>
+    </message>
+    <message>
+        <source>Daily Recommended</source>
+        <translation>每日推荐</translation>
+    </message>
+    <message>
+        <source>more</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Recently Played</source>
+        <translation>最近播放</translation>
+    </message>
+    <message>
+        <source>Frequently Played</source>
+        <translation>经常播放</translation>
+    </message>
+    <message>
+        <source>Random Albums</source>
+        <translation>随机专辑</translation>
+    </message>
+    <message>
+        <source>year: </source>
+        <translation>年代: </translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
     <name>HostQualityPage</name>
     <message>
         <source>Online Music Quality</source>

@@ -34,10 +34,14 @@ const ServerConfig &MusicService::config() const
     return const_cast<MusicService *>(this)->config();
 }
 
-void MusicService::forgetSettings(const MusicServerSettings *owner)
+void MusicService::releaseSettings(const MusicServerSettings *owner)
 {
-    if (m_config.settings == owner)
-        m_config.settings = nullptr;
+    if (!owner || m_config.settings != owner)
+        return;
+    ServerConfig copy = config();
+    copy.service.reset(); // the copy must not own the service that owns it
+    copy.settings = nullptr;
+    m_config = std::move(copy);
 }
 
 void MusicService::handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner)

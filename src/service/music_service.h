@@ -264,14 +264,14 @@ public:
     // there, else the copy the service was created with.
     ServerConfig &config();
     const ServerConfig &config() const;
-    // The settings group `owner` is going away: the service works on its own copy from then on
-    // (a request still running when the app's parts end finishes on it).
-    void forgetSettings(const MusicServerSettings *owner);
     // Called by `owner` before it stores `incoming` (this service's configuration): while the
     // service still works on its detached copy, what a login wrote there (tokens, the
     // legacy-password flag, the server information) moves into `incoming`; from then on the
     // service follows the stored configuration.
     void handOverLoginState(ServerConfig &incoming, MusicServerSettings *owner);
+    // Called by `owner` as it goes: a request still running on this service (it outlives the
+    // app's settings) goes on with a copy of the configuration, never with the gone group.
+    void releaseSettings(const MusicServerSettings *owner);
     const std::shared_ptr<HttpRequestClient> &client() const { return m_clients.client; }
     const std::shared_ptr<HttpRequestClient> &secondClient() const
     {

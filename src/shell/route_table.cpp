@@ -88,7 +88,9 @@ QList<RouteDefinition> appRoutes()
         route("/ui_test", "uiTest"),
     };
     for (RouteDefinition &def : routes) {
-        if (def.path == QLatin1String("/ui_test"))
+        if (def.path == QLatin1String("/"))
+            def.page = QStringLiteral("home/HomePage");
+        else if (def.path == QLatin1String("/ui_test"))
             def.page = QStringLiteral("UiTestPage");
         else if (def.name == QLatin1String("libraryHostSettings"))
             def.page = QStringLiteral("settings/ConnectionLinesPage");

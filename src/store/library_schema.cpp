@@ -159,6 +159,12 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
             "server_id, section_id, create_time, starred", "starred IS NOT NULL"),
         queryIndex(
             "index_album_section_title_alpha", "album", "server_id, section_id, title_alpha"),
+        // The home page's recently and most played songs: the first rows of these orders without
+        // sorting the whole library. Keyed by the server alone, so that no list filtered by
+        // server and section takes them for its walk through a section (rows in play order
+        // are read out of place, three times slower than in add order).
+        queryIndex("index_song_server_last_play_time", "song", "server_id, last_play_time"),
+        queryIndex("index_song_server_play_count", "song", "server_id, play_count"),
     };
     return indexes;
 }

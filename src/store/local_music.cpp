@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -126,9 +127,22 @@ QCoro::Task<PagedResult<SongRecord>> dailyRecommendations(std::shared_ptr<MusicS
         const QList<SortType> random{SortType::random};
         const PagedResult<SongRecord> drawn
             = co_await MusicServiceExt::songs(service, count, drawFilters, false, 1, random);
+        // The local rows of the drawn songs in one reading (a new row for a song without one).
+        QStringList withoutInfo;
+        for (const SongRecord &song : drawn.items)
+            if (!song.localInfo)
+                withoutInfo << song._id;
+        const QList<LocalSongInfo> infos = co_await localSongInfosByIds(withoutInfo);
+        QHash<QString, LocalSongInfo> infoById;
+        for (const LocalSongInfo &info : infos)
+            infoById.insert(info._id, info);
         QList<SongRecord> toSave;
         for (SongRecord song : drawn.items) {
-            song = co_await loadLocalInfo(song);
+            if (!song.localInfo) {
+                LocalSongInfo fresh;
+                fresh._id = song._id;
+                song.localInfo = infoById.value(song._id, fresh);
+            }
             song.localInfo->recommendDate = stamp;
             toSave << song;
         }

@@ -475,9 +475,11 @@ QCoro::Task<QList<SongRecord>> songsRecommendedOn(
     QString stamp, std::optional<QString> sectionId, QString serverId)
 {
     auto db = requireLibraryDatabase();
+    // The stamped rows first (their index), then each one's song by its key: left to itself the
+    // planner walks every song of the server and looks each up in local_song instead.
     QString sql = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
-        + QStringLiteral(
-            " from song a, local_song b where b.recommend_date = ? and a.server_id = ?");
+        + QStringLiteral(" from local_song b cross join song a where b.recommend_date = ? and "
+                         "a.server_id = ?");
     QVariantList params{stamp, serverId};
     addSection(sql, params, QStringLiteral("a.section_id"), sectionId);
     sql += QStringLiteral(" and a._id = b._id");
@@ -487,10 +489,14 @@ QCoro::Task<QList<SongRecord>> songsRecommendedOn(
 QCoro::Task<qint64> clearRecommendDates(std::optional<QString> sectionId, QString serverId)
 {
     auto db = requireLibraryDatabase();
-    QString inner = QStringLiteral("SELECT _id FROM song WHERE server_id = ?");
+    // Only the stamped rows, each checked against its song row: not a list of every song id of
+    // the server (a large library took a tenth of a second for that).
+    QString inner
+        = QStringLiteral("SELECT 1 FROM song s WHERE s._id = local_song._id AND s.server_id = ?");
     QVariantList params{serverId};
-    addSection(inner, params, QStringLiteral("section_id"), sectionId);
-    const QString sql = QStringLiteral("UPDATE local_song SET recommend_date = null WHERE _id in (")
+    addSection(inner, params, QStringLiteral("s.section_id"), sectionId);
+    const QString sql = QStringLiteral("UPDATE local_song SET recommend_date = null WHERE "
+                                       "recommend_date IS NOT NULL AND EXISTS (")
         + inner + QLatin1Char(')');
     const ExecResult result = co_await db->execute(sql, params);
     co_return result.changes;

@@ -16,7 +16,9 @@
 #include "app/application.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/i18n/app_locale.h"
+#include "core/log/app_logger.h"
 #include "pages/settings/connection_lines_controller.h"
+#include "playback/audio_queue_manager.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
@@ -60,6 +62,8 @@
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,7 +76,6 @@ namespace {
 // The routes whose pages are not built yet: they show the placeholder page. Take a route out
 // when its page lands (the walk fails while a listed route shows a real page).
 const QStringList kRoutesToBuild{
-    QStringLiteral("/"),
     QStringLiteral("/lyrics/search"),
     QStringLiteral("/settings/theme"),
     QStringLiteral("/settings/network"),
@@ -275,21 +278,23 @@ QStringList *g_warnings = nullptr;
 QtMessageHandler g_previous = nullptr;
 void recordWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // The app's hook of an earlier test in this process may hand the message back here.
-    static bool passing = false;
-    if (passing)
+    // An app of an earlier test in this process left its handler in front, passing on to this
+    // one: the second call in a row only prints.
+    thread_local bool inside = false;
+    if (inside) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
         return;
+    }
+    inside = true;
+    const auto leave = qScopeGuard([] { inside = false; });
     if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
         const QString category = QString::fromLatin1(context.category ? context.category : "");
         if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
             || message.contains(QLatin1String(".qml:")))
             g_warnings->append(message);
     }
-    if (g_previous) {
-        passing = true;
+    if (g_previous)
         g_previous(type, context, message);
-        passing = false;
-    }
 }
 
 // Fresh XDG folders and HOME for one walk.
@@ -986,6 +991,148 @@ void walkHelpAndAbout(UserWalk &walk, Application &app, const QString &own, cons
     walk.settle();
 }
 
+// Whether the home page shows each of these sections.
+bool homeShows(UserWalk &walk, const QStringList &sections)
+{
+    QQuickItem *home = walk.find(QStringLiteral("homePage"));
+    for (const QString &section : sections) {
+        QQuickItem *item = home ? home->findChild<QQuickItem *>(section) : nullptr;
+        if (!item || !item->isVisible())
+            return false;
+    }
+    return home != nullptr;
+}
+
+// The home page: a tap on a suggestion plays the day's list, Refresh (off while the sections
+// load) brings the song just played into Recently Played, the five sections at the three widths
+// the daily grid changes at (one, two and three columns), and a suggestion's menu: Play Queue
+// and Download.
+void walkHome(Application &app, UserWalk &walk, const QString &language)
+{
+    QQuickWindow *window = walk.window();
+    PlayerManager *player = app.playerManager();
+    // The sections load once more after the library sync: the tap follows, as a user's would.
+    spinUntil(
+        [&] {
+            QQuickItem *refresh = walk.find(QStringLiteral("homeRefreshButton"));
+            return refresh && refresh->isEnabled();
+        },
+        15000);
+    walk.settle();
+    if (QQuickItem *cell = walk.find(QStringLiteral("recommendCell")))
+        walk.click(cell);
+    else
+        walk.findings << QStringLiteral("the home page shows no daily recommendation");
+    if (player && !spinUntil([&] { return player->currentItem().has_value(); }, 20000)) {
+        walk.findings << QStringLiteral("a tap on a suggestion plays nothing");
+        if (AppLogger *logger = AppLogger::find())
+            logger->flush();
+        QDirIterator logs(QFile::decodeName(qgetenv("XDG_DATA_HOME")), {QStringLiteral("*.log")},
+            QDir::Files, QDirIterator::Subdirectories);
+        while (logs.hasNext()) {
+            QFile file(logs.next());
+            if (file.open(QIODevice::ReadOnly))
+                std::cerr << "[walk log] " << file.fileName().toStdString() << "\n"
+                          << file.readAll().right(4000).toStdString() << "\n";
+        }
+    }
+    // The server counts the play once the song is streamed.
+    spinUntil([] { return false; }, 1500);
+    walk.shoot(QStringLiteral("home-played"));
+    // Playing opens the now-playing panel over the page: closed again, as a user would.
+    if (spinUntil([&] { return walk.find(QStringLiteral("nowPlayingCloseButton")); }, 3000))
+        walk.click(QStringLiteral("nowPlayingCloseButton"));
+    if (!spinUntil([&] { return !walk.find(QStringLiteral("nowPlayingPanel")); }, 3000))
+        walk.findings << QStringLiteral("the now-playing panel does not close");
+
+    QQuickItem *refresh = walk.find(QStringLiteral("homeRefreshButton"));
+    if (!refresh || !walk.click(refresh))
+        walk.findings << QStringLiteral("the home page has no Refresh button");
+    else if (!spinUntil([&] { return refresh->isEnabled(); }, 20000))
+        walk.findings << QStringLiteral("Refresh stays disabled");
+    const QStringList five{QStringLiteral("recentAddedSection"), QStringLiteral("recommendSection"),
+        QStringLiteral("recentPlayedSection"), QStringLiteral("oftenPlayedSection"),
+        QStringLiteral("randomAlbumsSection")};
+    if (!spinUntil(
+            [&] {
+                walk.settle();
+                return homeShows(walk, five);
+            },
+            20000))
+        walk.findings << QStringLiteral("after a play and Refresh the home page does not show "
+                                        "its five sections");
+
+    const QSize size = window->size();
+    for (const int width : {299, 899, 1400}) {
+        window->resize(width, 800);
+        walk.settle();
+        QTest::qWait(250); // the daily grid's height moves over 200 ms
+        walk.checkTexts(QStringLiteral("home at %1").arg(width));
+        walk.shoot(QStringLiteral("home-%1-%2").arg(language).arg(width));
+        // The lower sections, scrolled to.
+        if (QQuickItem *sections = walk.find(QStringLiteral("homeSections"))) {
+            const qreal end = sections->property("contentHeight").toReal() - sections->height();
+            sections->setProperty("contentY", std::max<qreal>(0, end));
+            walk.settle();
+            walk.shoot(QStringLiteral("home-%1-%2-end").arg(language).arg(width));
+            sections->setProperty("contentY", 0);
+        }
+    }
+    window->resize(size);
+    walk.settle();
+
+    // A secondary click on a suggestion: its menu, then one entry of it.
+    const auto pick = [&](const QString &submenu, const QString &entry) {
+        QQuickItem *cell = walk.find(QStringLiteral("recommendCell"));
+        if (!cell) {
+            walk.findings << QStringLiteral("no suggestion to open a menu on");
+            return;
+        }
+        const QPointF centre(cell->width() / 2, cell->height() / 2);
+        QTest::mouseClick(
+            window, Qt::RightButton, Qt::NoModifier, cell->mapToScene(centre).toPoint());
+        walk.settle();
+        QObject *shown = cell->property("shown").value<QObject *>();
+        auto *menu = shown ? shown->property("menuModel").value<ContextMenuModel *>() : nullptr;
+        if (!menu) {
+            walk.findings << QStringLiteral("a suggestion has no menu");
+            return;
+        }
+        walk.checkTexts(QStringLiteral("suggestion menu"));
+        walk.shoot(QStringLiteral("home-menu"));
+        bool picked = false;
+        for (int row = 0; row < menu->count() && !picked; ++row) {
+            const QModelIndex index = menu->index(row);
+            const QString label = menu->data(index, ContextMenuModel::LabelRole).toString();
+            if (submenu.isEmpty() && label == entry) {
+                menu->trigger(row);
+                picked = true;
+            } else if (label == submenu) {
+                auto *sub
+                    = menu->data(index, ContextMenuModel::SubmenuRole).value<ContextMenuModel *>();
+                for (int r = 0; sub && r < sub->count() && !picked; ++r)
+                    if (sub->data(sub->index(r), ContextMenuModel::LabelRole).toString() == entry) {
+                        sub->trigger(r);
+                        picked = true;
+                    }
+            }
+        }
+        if (!picked)
+            walk.findings << QStringLiteral("the suggestion menu has no %1").arg(entry);
+        if (QObject *open = cell->property("shown").value<QObject *>())
+            QMetaObject::invokeMethod(open, "close");
+        walk.settle();
+        walk.shoot(QStringLiteral("home-menu-") + entry);
+    };
+    pick(QCoreApplication::translate("SongMenu", "Add"),
+        QCoreApplication::translate("SongMenu", "Play Queue"));
+    if (player && !player->queueManager()->queue())
+        walk.findings << QStringLiteral("Play Queue from a suggestion left no queue");
+    pick(QString(), QCoreApplication::translate("SongMenu", "Download"));
+    if (!walk.dialogsSeen.contains(QStringLiteral("DownloadDialog")))
+        walk.findings << QStringLiteral("Download from a suggestion shows no dialog");
+}
+
 // `alsoIn`: after the whole walk, the language is changed to this one and the genres and
 // radio pages are walked once more in it.
 void walkTheApp(const QString &language, const QString &alsoIn)
@@ -1021,6 +1168,9 @@ void walkTheApp(const QString &language, const QString &alsoIn)
             app.settings().other.language = languageSetting(language);
             appEventBus().fire(LanguageChangedEvent{});
         }
+        // The peer's library holds six songs: a daily set of five fits it (a library smaller
+        // than the set gets none).
+        app.settings().dataFetch.suggestionSize = 5;
 
         // The login page: the server kind, the privacy consent, the form, home.
         ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("kind_subsonic")); }, 20000));
@@ -1081,15 +1231,35 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
         ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
         walk.settle();
+        // A new user lands on the home page, its sections filled from the server's library.
+        ASSERT_TRUE(spinUntil([&] { return walk.find(QStringLiteral("homePage")); }, 10000))
+            << "after the login the home page shows";
+        // Nothing is played yet on a new server: Recently Played follows the first play.
+        const QStringList four{QStringLiteral("recentAddedSection"),
+            QStringLiteral("recommendSection"), QStringLiteral("oftenPlayedSection"),
+            QStringLiteral("randomAlbumsSection")};
+        const bool filled = spinUntil(
+            [&] {
+                walk.settle();
+                return homeShows(walk, four);
+            },
+            30000);
         walk.checkTexts(QStringLiteral("home"));
         walk.shoot(QStringLiteral("home"));
+        if (!filled)
+            walk.findings << QStringLiteral("the home page does not show its sections");
+        walkHome(app, walk, language);
 
         std::cout << "[walk] home done after " << took.elapsed() << " ms" << std::endl;
         walkGenresAndRadio(walk, app, *peer, language);
         std::cout << "[walk] genres and radio done after " << took.elapsed() << " ms" << std::endl;
         Router &router = *app.router();
+        // Back to the home page under the stack, as the back button goes (not built anew).
         const auto backHome = [&] {
-            router.go(QStringLiteral("/"));
+            while (router.canPop())
+                router.pop();
+            if (router.location() != QLatin1String("/"))
+                router.go(QStringLiteral("/"));
             walk.settle();
         };
 

@@ -130,6 +130,24 @@ TEST(MusicService, AServiceOutlivingItsSettingsGroupWorksOnItsOwnCopy)
     EXPECT_EQ(service->config().settings, nullptr);
 }
 
+// A request that is still running when the app's settings go (a page's load at quit) goes on
+// with a copy of the configuration, not with the destroyed group.
+TEST(MusicService, OutlivesTheSettingsThatHeldItsConfiguration)
+{
+    auto settings = std::make_unique<MusicServerSettings>();
+    ServerConfig config = configOf(MusicServerType::subsonic, {"http://a/"});
+    const auto service = serviceFor(config, plainClients());
+    ServerConfig &live = settings->putServer(config);
+    live.service = service;
+    live.currentCredential()->userId = QStringLiteral("u-9");
+    ASSERT_EQ(&service->config(), &live);
+    settings.reset();
+    EXPECT_EQ(service->config().id, config.id);
+    EXPECT_EQ(service->config().currentCredential()->userId, "u-9");
+    EXPECT_EQ(service->config().settings, nullptr);
+    EXPECT_EQ(service->config().service, nullptr);
+}
+
 TEST(MusicService, RequestDescriptionCarriesNoCredential)
 {
     for (const MusicServerType type :

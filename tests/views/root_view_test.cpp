@@ -134,7 +134,7 @@ QList<BackgroundTask> runningTasks()
         BackgroundTask::loadingData()};
 }
 
-TEST_F(RootView, OpensOnTheHomePlaceholderAndFollowsTheRouter)
+TEST_F(RootView, OpensOnTheHomePageAndFollowsTheRouter)
 {
     // The view reads the instances the app registered.
     const struct
@@ -150,9 +150,9 @@ TEST_F(RootView, OpensOnTheHomePlaceholderAndFollowsTheRouter)
         ASSERT_GE(id, 0) << s.type;
         EXPECT_EQ(engine->singletonInstance<QObject *>(id), s.instance) << s.type;
     }
-    QQuickItem *name = item("routeName");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->property("text").toString(), "/");
+    QQuickItem *home = item("homePage");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->property("route").toMap().value("name").toString(), "/");
     ASSERT_TRUE(router.push(QStringLiteral("/songs?type=album&id=7")));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QQuickItem *stack = item("pageStack");

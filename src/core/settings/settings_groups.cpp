@@ -36,6 +36,15 @@ const SettingsFields<CustomContentSettings> &customContentFields()
     return fields;
 }
 
+const SettingsFields<QuoteServiceSettings> &quoteServiceFields()
+{
+    using G = QuoteServiceSettings;
+    static const SettingsFields<G> fields{
+        f("endpoint", &G::endpoint, OptText{}),
+    };
+    return fields;
+}
+
 const SettingsFields<DataFetchSettings> &dataFetchFields()
 {
     using G = DataFetchSettings;
@@ -118,6 +127,7 @@ const SettingsFields<LyricsSettings> &lyricsFields()
 
 TONVALE_SETTINGS_GROUP(GestureSettings, gestureFields)
 TONVALE_SETTINGS_GROUP(CustomContentSettings, customContentFields)
+TONVALE_SETTINGS_GROUP(QuoteServiceSettings, quoteServiceFields)
 TONVALE_SETTINGS_GROUP(DataFetchSettings, dataFetchFields)
 TONVALE_SETTINGS_GROUP(ReplayGainSettings, replayGainFields)
 TONVALE_SETTINGS_GROUP(WindowFrameSettings, windowFrameFields)

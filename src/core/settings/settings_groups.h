@@ -39,6 +39,18 @@ struct CustomContentSettings
     bool operator==(const CustomContentSettings &) const = default;
 };
 
+// Where the quote of the day comes from (a sentence service answering as Hitokoto does); none
+// is the public service. Asked only while the custom-content settings choose sentence types.
+struct QuoteServiceSettings
+{
+    static constexpr const char *key = "quote_service_settings";
+    std::optional<QString> endpoint;
+
+    static QuoteServiceSettings fromJson(const Json &json);
+    Json toJson() const;
+    bool operator==(const QuoteServiceSettings &) const = default;
+};
+
 struct DataFetchSettings
 {
     static constexpr const char *key = "data_fetch_settings";

@@ -46,7 +46,7 @@ MusicServerSettings::~MusicServerSettings()
 {
     for (ServerConfig &config : m_servers)
         if (config.service)
-            config.service->forgetSettings(this);
+            config.service->releaseSettings(this);
 }
 
 void MusicServerSettings::adoptServers()

@@ -41,6 +41,8 @@ public:
     std::function<void(const OnHostChangedEvent &)> onHostChanged;
 
     MusicServerSettings() = default;
+    // The services of the configurations work on copies from then on.
+    ~MusicServerSettings();
     MusicServerSettings(const MusicServerSettings &other);
     MusicServerSettings &operator=(const MusicServerSettings &other);
     // The services of the configurations stop looking their configuration up here.

@@ -58,6 +58,7 @@ public:
     GestureSettings gesture;
     CustomApiSettings customApi;
     CustomContentSettings customContent;
+    QuoteServiceSettings quoteService;
     ThemeSettings theme;
     DataFetchSettings dataFetch;
     ReplayGainSettings replayGain;
@@ -120,6 +121,7 @@ public:
         visit(lyrics);
         visit(other);
         visit(network);
+        visit(quoteService);
     }
 
     void saveTransformSettings() { saveGroup(transform); }

@@ -14,7 +14,7 @@ Item {
     // The space the list leaves under its last row for the music bar.
     property real bottomInset: 76
     // The quote of the day, when the shell has one.
-    property string quote: ""
+    property string quote: ListEndTips.quote
     readonly property bool isBusy: SongRowActions.footerBusy(status)
     readonly property bool isError: SongRowActions.footerError(status)
     readonly property string endText: quote.length > 0 ? quote

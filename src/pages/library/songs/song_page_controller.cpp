@@ -1,6 +1,7 @@
 #include "pages/library/songs/song_page_controller.h"
 
 #include "core/event_bus/app_event_bus.h"
+#include "pages/home/home_data_bloc.h"
 #include "views/playlists/playlist_actions.h"
 
 #include "core/async/error_text.h"
@@ -118,15 +119,15 @@ SongPageController::SongPageController(QObject *parent)
     connect(
         m_list.get(), &SongListController::currentChanged, this, &SongPageController::pageChanged);
     // A playlist page follows what the server now holds of its playlist.
-    m_playlistChanges = appEventBus().on<PlaylistChangedEvent>(
-        this, [this](const PlaylistChangedEvent &event) {
-            if (type() != u"song_list" || event.playlist.playlist.itemId != info().id)
-                return;
-            m_list->pageInfo().pageTitle = event.playlist.playlist.name;
-            m_playlist = event.playlist;
-            m_list->reload();
-            Q_EMIT pageChanged();
-        });
+    m_playlistChanges
+        = appEventBus().on<PlaylistChangedEvent>(this, [this](const PlaylistChangedEvent &event) {
+              if (type() != u"song_list" || event.playlist.playlist.itemId != info().id)
+                  return;
+              m_list->pageInfo().pageTitle = event.playlist.playlist.name;
+              m_playlist = event.playlist;
+              m_list->reload();
+              Q_EMIT pageChanged();
+          });
 }
 
 SongPageController::~SongPageController() = default;
@@ -714,6 +715,12 @@ QCoro::Task<void> SongPageController::refresh()
         }
         if (self)
             co_await self->m_list->reload();
+    }
+    // The home page follows: its daily set and its sections are read again.
+    if (HomeDataBloc *home = HomeDataBloc::currentSlot()) {
+        LoadHomeDataEvent load;
+        load.loadRecommend = true;
+        home->add(load);
     }
     if (self)
         Q_EMIT self->pageChanged();
