@@ -41,6 +41,8 @@ class MusicBarModel : public QObject
     // The player's playing flag (the play button shows pause while it is set).
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(QString itemId READ itemId NOTIFY songChanged)
+    // The current song's store key, empty without one (the song menu reads its row).
+    Q_PROPERTY(QString songKey READ songKey NOTIFY songChanged)
     Q_PROPERTY(QString coverArtId READ coverArtId NOTIFY songChanged)
     Q_PROPERTY(QString serverId READ serverId NOTIFY songChanged)
     Q_PROPERTY(int rewindSeconds READ rewindSeconds NOTIFY settingsChanged)
@@ -107,6 +109,7 @@ public:
     bool isLongAudio() const;
     bool playing() const { return m_playing; }
     QString itemId() const { return m_song ? m_song->itemId : QString(); }
+    QString songKey() const { return m_song ? m_song->id : QString(); }
     QString coverArtId() const { return m_song ? m_song->coverArtId : QString(); }
     QString serverId() const { return m_song ? m_song->serverId : QString(); }
     int rewindSeconds() const;

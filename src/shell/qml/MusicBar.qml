@@ -68,6 +68,12 @@ FocusScope {
     TransportController {
         id: barTransport
     }
+    SleepTimerDialogController {
+        id: sleepTimer
+    }
+    function openSleepTimer() {
+        sleepTimer.open()
+    }
     // The play items show the keys of the window's menu bar, which run the same actions.
     Menu {
         id: barMenu
@@ -92,6 +98,24 @@ FocusScope {
             hintSequence: "Ctrl+Right"
             enabled: MusicBarModel.hasSong
             onTriggered: MusicBarModel.next()
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "musicBarMenu_songMenu"
+            text: qsTr("Song actions")
+            enabled: MusicBarModel.hasSong && !MusicBarModel.hasDirectUrl
+            onTriggered: DialogHost.open("SongMenuPanel", {song: MusicBarModel.songKey})
+        }
+        MenuItem {
+            objectName: "musicBarMenu_timer"
+            text: qsTr("Timer")
+            onTriggered: bar.openSleepTimer()
+        }
+        MenuItem {
+            objectName: "musicBarMenu_speed"
+            text: qsTr("Speed")
+            enabled: MusicBarModel.hasSong
+            onTriggered: DialogHost.open("SpeedDialog", {})
         }
         MenuSeparator {}
         ShortcutMenuItem {
