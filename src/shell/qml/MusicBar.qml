@@ -38,11 +38,12 @@ FocusScope {
         return false
     }
 
+    // Minutes and seconds, each at least two digits (a 75-minute position reads 75:00).
     function formatTime(ms) {
-        const total = Math.max(0, Math.floor(ms / 1000))
+        const total = Math.max(0, Math.floor((ms || 0) / 1000))
         const m = Math.floor(total / 60)
         const s = total % 60
-        return m + ":" + (s < 10 ? "0" : "") + s
+        return (m < 10 ? "0" : "") + m + ":" + (s < 10 ? "0" : "") + s
     }
 
     Rectangle {
@@ -371,6 +372,7 @@ FocusScope {
                 objectName: "musicBarTime"
                 anchors.right: parent.right
                 text: bar.formatTime(MusicBarModel.position) + " / " + bar.formatTime(MusicBarModel.duration)
+                    + " " + (MusicBarModel.timeStatus.length > 0 ? "(" + MusicBarModel.timeStatus + ")" : "")
                 textFormat: Text.PlainText
                 color: bar.secondaryColor
                 font.pixelSize: 11
