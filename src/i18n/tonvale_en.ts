@@ -82,6 +82,16 @@
     </message>
 </context>
 <context>
+    <name>StopTimer</name>
+    <message numerus="yes">
+        <source>Remaining %n minutes</source>
+        <translation>
+            <numerusform>Remaining %n minutes</numerusform>
+            <numerusform>Remaining %n minutes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>StorageSettingsPage</name>
     <message numerus="yes">
         <source>%n cached songs stayed in the old folder</source>

@@ -1618,6 +1618,18 @@
         <source>Add to Favorites</source>
         <translation>Favorito</translation>
     </message>
+    <message>
+        <source>Song actions</source>
+        <translation>Acciones de la canción</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>Temporizador</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad</translation>
+    </message>
 </context>
 <context>
     <name>NowPlayingTab</name>
@@ -2335,6 +2347,29 @@
     </message>
 </context>
 <context>
+    <name>SleepTimerDialog</name>
+    <message>
+        <source>Please select how long until playback stops</source>
+        <translation>Elige cuánto falta para detener la reproducción</translation>
+    </message>
+    <message>
+        <source>Stop when current song ends</source>
+        <translation>Detener al terminar la canción actual</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source> hr</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source>Will stop playing after </source>
+        <translation>La reproducción se detendrá en </translation>
+    </message>
+</context>
+<context>
     <name>SongInfoPage</name>
     <message>
         <source>Song Details</source>
@@ -2897,6 +2932,17 @@
     </message>
 </context>
 <context>
+    <name>SpeedDialog</name>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad</translation>
+    </message>
+    <message>
+        <source>Current: </source>
+        <translation>Actual: </translation>
+    </message>
+</context>
+<context>
     <name>StatusBar</name>
     <message>
         <source>Previous</source>
@@ -2929,6 +2975,20 @@
     <message>
         <source>Quit</source>
         <translation>Salir</translation>
+    </message>
+</context>
+<context>
+    <name>StopTimer</name>
+    <message numerus="yes">
+        <source>Remaining %n minutes</source>
+        <translation>
+            <numerusform>Queda %n minuto</numerusform>
+            <numerusform>Quedan %n minutos</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>About to stop</source>
+        <translation>A punto de detenerse</translation>
     </message>
 </context>
 <context>

@@ -1613,6 +1613,18 @@
         <source>Add to Favorites</source>
         <translation>收藏</translation>
     </message>
+    <message>
+        <source>Song actions</source>
+        <translation>歌曲操作</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定時停止</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
 </context>
 <context>
     <name>NowPlayingTab</name>
@@ -2329,6 +2341,29 @@
     </message>
 </context>
 <context>
+    <name>SleepTimerDialog</name>
+    <message>
+        <source>Please select how long until playback stops</source>
+        <translation>請選擇多久後停止播放</translation>
+    </message>
+    <message>
+        <source>Stop when current song ends</source>
+        <translation>目前歌曲結束後再停止</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> 分鐘</translation>
+    </message>
+    <message>
+        <source> hr</source>
+        <translation> 小時</translation>
+    </message>
+    <message>
+        <source>Will stop playing after </source>
+        <translation>將在以下時間後停止播放：</translation>
+    </message>
+</context>
+<context>
     <name>SongInfoPage</name>
     <message>
         <source>Song Details</source>
@@ -2889,6 +2924,17 @@
     </message>
 </context>
 <context>
+    <name>SpeedDialog</name>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
+    <message>
+        <source>Current: </source>
+        <translation>目前：</translation>
+    </message>
+</context>
+<context>
     <name>StatusBar</name>
     <message>
         <source>Previous</source>
@@ -2921,6 +2967,19 @@
     <message>
         <source>Quit</source>
         <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>StopTimer</name>
+    <message numerus="yes">
+        <source>Remaining %n minutes</source>
+        <translation>
+            <numerusform>剩餘 %n 分鐘</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>About to stop</source>
+        <translation>即將停止</translation>
     </message>
 </context>
 <context>

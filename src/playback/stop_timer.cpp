@@ -113,6 +113,17 @@ std::optional<qint64> StopTimer::remainingMs() const
     return std::max<qint64>(0, m_clock->now().msecsTo(*m_endTime));
 }
 
+QString StopTimer::remainingMinutesText() const
+{
+    if (!m_endTime)
+        return {};
+    const qint64 minutes = m_clock->now().msecsTo(*m_endTime) / 60000;
+    if (minutes > 0)
+        return QCoreApplication::translate(
+            "StopTimer", "Remaining %n minutes", nullptr, int(minutes));
+    return QCoreApplication::translate("StopTimer", "About to stop");
+}
+
 std::optional<QString> StopTimer::remainingText() const
 {
     if (!m_endTime)

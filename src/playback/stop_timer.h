@@ -46,6 +46,8 @@ public:
     bool isRunning() const { return m_endTime.has_value(); }
     // "hh:mm" of the time left, none while no timer runs.
     std::optional<QString> remainingText() const;
+    // "Remaining 5 minutes", "About to stop" under a minute, empty while no timer runs.
+    QString remainingMinutesText() const;
     // Milliseconds to the end time (never below 0), none while no timer runs.
     std::optional<qint64> remainingMs() const;
 

@@ -111,7 +111,6 @@ const QStringList kUnreachedViews{
     QStringLiteral("LrcChip"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
-    QStringLiteral("SongMenuPanel"),
 };
 
 // Views the app shows that the walk does not reach yet (a running task, a folder list, the
@@ -701,6 +700,42 @@ QQuickItem *findShownWith(
 // Genres and radio as a user reaches them: the sidebar's genres, the Rock tile, a song of the
 // genre played; the sidebar's radio, the walk's station and its menu, the station played from
 // its stream. The texts of these pages are checked (the rest of the window is the walk's).
+// The music bar's own menu (a right click on the bar): the song's actions, the sleep timer
+// and the speed, each dialog shot and dismissed by the walk.
+// With `playSong`, a song of the shown list plays first (the song's actions need one).
+void walkMusicBarMenu(UserWalk &walk, PlayerManager *player, bool playSong)
+{
+    const auto songIsCurrent = [player] {
+        const std::optional<AudioInfo> item = player ? player->currentItem() : std::nullopt;
+        return item && !item->directUrl;
+    };
+    if (playSong && !songIsCurrent()) {
+        if (QQuickItem *row = walk.find(QStringLiteral("songRow")))
+            QMetaObject::invokeMethod(row, "tapped", Q_ARG(int, row->property("index").toInt()));
+        if (!spinUntil(songIsCurrent, 10000))
+            walk.findings << QStringLiteral("no song plays for the music bar's menu");
+        walk.settle();
+    }
+    QStringList entries{QStringLiteral("musicBarMenu_timer"), QStringLiteral("musicBarMenu_speed")};
+    if (songIsCurrent())
+        entries.prepend(QStringLiteral("musicBarMenu_songMenu"));
+    for (const QString &entry : entries) {
+        QQuickItem *time = walk.find(QStringLiteral("musicBarTime"));
+        if (!time) {
+            walk.findings << QStringLiteral("the music bar shows no time");
+            return;
+        }
+        const QPointF at = time->mapToScene(QPointF(time->width() / 2, time->height() / 2));
+        QTest::mouseClick(walk.window(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+        walk.settle();
+        if (!walk.click(entry)) {
+            walk.findings << QStringLiteral("the music bar's menu shows no %1").arg(entry);
+            QTest::keyClick(walk.window(), Qt::Key_Escape);
+        }
+        walk.settle();
+    }
+}
+
 void walkGenresAndRadio(
     UserWalk &walk, Application &app, const SupysonicPeer &peer, const QString &language)
 {
@@ -1670,6 +1705,7 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         openSongs();
         walk.click(QStringLiteral("queueButton"));
         walk.shoot(QStringLiteral("music-bar-queue"));
+        walkMusicBarMenu(walk, app.playerManager(), true);
         walk.click(QStringLiteral("musicBarCover"));
         spinUntil([&] { return walk.find(QStringLiteral("nowPlayingPanel")); }, 3000);
         walk.checkTexts(QStringLiteral("now playing"));
@@ -1691,6 +1727,7 @@ void walkTheApp(const QString &language, const QString &alsoIn)
             appEventBus().fire(LanguageChangedEvent{});
             other.settle();
             walkGenresAndRadio(other, app, *peer, alsoIn);
+            walkMusicBarMenu(other, app.playerManager(), false);
             walk.findings << other.findings;
             walk.untranslated << other.untranslated;
             std::cout << "[walk] genres and radio in " << alsoIn.toStdString() << " done after "

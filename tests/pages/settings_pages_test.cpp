@@ -525,7 +525,12 @@ TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTime
     QQuickItem *row = findItem(page, QStringLiteral("sleepTimerRow"));
     EXPECT_EQ(row->property("trailingText").toString(), QString());
     click(row);
-    EXPECT_FALSE(dialogs->hasContent()) << "no timer: nothing to cancel here";
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); })) << "no timer: its dialog";
+    EXPECT_EQ(
+        dialogs->contentUrl(), QUrl(QStringLiteral("qrc:/Tonvale/Views/qml/SleepTimerDialog.qml")));
+    EXPECT_EQ(dialogs->contentProperties().value("showToast"), QVariant(false));
+    dialogs->close();
+    QTest::qWait(DialogHost::kAnimationMs + 50);
 
     timer.start(std::chrono::minutes(10));
     EXPECT_TRUE(spinUntil([&] {

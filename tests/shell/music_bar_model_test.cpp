@@ -1,9 +1,13 @@
 // The music bar's side that talks to the player: a player manager on the fake back ends over a
 // real library file; each control is checked by what reaches the back end or the queue.
 #include "media_controls_fixture.h"
+#include "playback/stop_timer.h"
 #include "shell/music_bar/music_bar_model.h"
+#include "support/manual_timer.h"
 
 #include <QCoroTimer>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -245,3 +249,24 @@ TEST(MusicBarTexts, TheBottomInsetLeavesRoomForTheBar)
 }
 
 } // namespace
+
+// The time label's status follows the sleep timer: its time left while it runs, then nothing.
+TEST_F(MusicBar, TheTimeStatusShowsTheSleepTimersTimeLeft)
+{
+    ManualClock timerClock;
+    StopTimer &timer = manager->stopTimer();
+    timer.setTiming(&timerClock, std::make_unique<ManualTimer>());
+    setStopTimer(&timer);
+    const auto restore = qScopeGuard([] { setStopTimer(nullptr); });
+    EXPECT_EQ(bar->timeStatus(), QString());
+    QSignalSpy changed(bar.get(), &MusicBarModel::timeStatusChanged);
+    timer.start(std::chrono::minutes(5));
+    ASSERT_TRUE(changed.count() > 0 || changed.wait(2000));
+    EXPECT_EQ(bar->timeStatus(), u"Remaining 5 minutes");
+    timerClock.advanceMs(4 * 60'000 + 30'000);
+    EXPECT_EQ(bar->timeStatus(), u"About to stop");
+    changed.clear();
+    timer.cancel();
+    ASSERT_TRUE(changed.count() > 0 || changed.wait(2000));
+    EXPECT_EQ(bar->timeStatus(), QString());
+}

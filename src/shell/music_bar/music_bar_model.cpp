@@ -5,6 +5,7 @@
 #include "playback/audio_queue_manager.h"
 #include "playback/global_blocs.h"
 #include "playback/player_manager.h"
+#include "playback/stop_timer.h"
 #include "playback/volume_bloc.h"
 #include "service/settings/app_settings.h"
 #include "shell/qml_singleton.h"
@@ -88,6 +89,16 @@ MusicBarModel::MusicBarModel(Environment env, QObject *parent)
     , m_env(std::move(env))
 {
     connectVolume();
+    if (CurrentInstance<AppEventBus>::find()) {
+        m_stopTimerChanged = appEventBus().on<StopTimerChangedEvent>(
+            this, [this](const StopTimerChangedEvent &) { Q_EMIT timeStatusChanged(); });
+    }
+}
+
+QString MusicBarModel::timeStatus() const
+{
+    const StopTimer *timer = stopTimer();
+    return timer ? timer->remainingMinutesText() : QString();
 }
 
 void MusicBarModel::connectVolume()

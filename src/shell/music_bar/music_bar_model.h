@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/event_bus/app_event_bus.h"
 #include "lyrics/current_lyrics_bloc.h"
 #include "playback/audio_info.h"
 #include "playback/player_types.h"
@@ -41,6 +42,10 @@ class MusicBarModel : public QObject
     // The player's playing flag (the play button shows pause while it is set).
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(QString itemId READ itemId NOTIFY songChanged)
+    // The current song's store key, empty without one (the song menu reads its row).
+    Q_PROPERTY(QString songKey READ songKey NOTIFY songChanged)
+    // The time label's status: the sleep timer's time left while it runs, else empty.
+    Q_PROPERTY(QString timeStatus READ timeStatus NOTIFY timeStatusChanged)
     Q_PROPERTY(QString coverArtId READ coverArtId NOTIFY songChanged)
     Q_PROPERTY(QString serverId READ serverId NOTIFY songChanged)
     Q_PROPERTY(int rewindSeconds READ rewindSeconds NOTIFY settingsChanged)
@@ -114,6 +119,8 @@ public:
     bool isLongAudio() const;
     bool playing() const { return m_playing; }
     QString itemId() const { return m_song ? m_song->itemId : QString(); }
+    QString songKey() const { return m_song ? m_song->id : QString(); }
+    QString timeStatus() const;
     QString coverArtId() const { return m_song ? m_song->coverArtId : QString(); }
     QString serverId() const { return m_song ? m_song->serverId : QString(); }
     int rewindSeconds() const;
@@ -179,6 +186,7 @@ Q_SIGNALS:
     void selectionBarChanged();
     void volumeChanged();
     void playingChanged();
+    void timeStatusChanged();
 
 private:
     void setPlaying(bool playing);
@@ -187,6 +195,7 @@ private:
     void connectVolume();
 
     Environment m_env;
+    EventSubscription m_stopTimerChanged;
     QPointer<PlayerManager> m_player;
     QList<QMetaObject::Connection> m_connections;
     std::optional<AudioInfo> m_song;

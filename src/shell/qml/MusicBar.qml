@@ -38,11 +38,12 @@ FocusScope {
         return false
     }
 
+    // Minutes and seconds, each at least two digits (a 75-minute position reads 75:00).
     function formatTime(ms) {
-        const total = Math.max(0, Math.floor(ms / 1000))
+        const total = Math.max(0, Math.floor((ms || 0) / 1000))
         const m = Math.floor(total / 60)
         const s = total % 60
-        return m + ":" + (s < 10 ? "0" : "") + s
+        return (m < 10 ? "0" : "") + m + ":" + (s < 10 ? "0" : "") + s
     }
 
     Rectangle {
@@ -68,6 +69,12 @@ FocusScope {
     TransportController {
         id: barTransport
     }
+    SleepTimerDialogController {
+        id: sleepTimer
+    }
+    function openSleepTimer() {
+        sleepTimer.open()
+    }
     // The play items show the keys of the window's menu bar, which run the same actions.
     Menu {
         id: barMenu
@@ -92,6 +99,24 @@ FocusScope {
             hintSequence: "Ctrl+Right"
             enabled: MusicBarModel.hasSong
             onTriggered: MusicBarModel.next()
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "musicBarMenu_songMenu"
+            text: qsTr("Song actions")
+            enabled: MusicBarModel.hasSong && !MusicBarModel.hasDirectUrl
+            onTriggered: DialogHost.open("SongMenuPanel", {song: MusicBarModel.songKey})
+        }
+        MenuItem {
+            objectName: "musicBarMenu_timer"
+            text: qsTr("Timer")
+            onTriggered: bar.openSleepTimer()
+        }
+        MenuItem {
+            objectName: "musicBarMenu_speed"
+            text: qsTr("Speed")
+            enabled: MusicBarModel.hasSong
+            onTriggered: DialogHost.open("SpeedDialog", {})
         }
         MenuSeparator {}
         ShortcutMenuItem {
@@ -347,6 +372,7 @@ FocusScope {
                 objectName: "musicBarTime"
                 anchors.right: parent.right
                 text: bar.formatTime(MusicBarModel.position) + " / " + bar.formatTime(MusicBarModel.duration)
+                    + " " + (MusicBarModel.timeStatus.length > 0 ? "(" + MusicBarModel.timeStatus + ")" : "")
                 textFormat: Text.PlainText
                 color: bar.secondaryColor
                 font.pixelSize: 11

@@ -8,6 +8,7 @@
 #include "store/library_store.h"
 #include "views/dialog_host.h"
 #include "views/download/download_services.h"
+#include "views/now_playing/sleep_timer_dialog.h"
 #include "views/songs/delete_file_dialog.h"
 #include "views/songs/song_actions.h"
 #include "views/songs/song_row_texts.h"
@@ -30,31 +31,6 @@ void showSheet(const QString &view, const QVariantMap &properties)
 {
     if (DialogHost *host = dialogHost())
         host->show(DialogContent{view, properties});
-}
-
-// With a running sleep timer: asks whether to cancel it; without: the timer panel.
-QCoro::Task<void> confirmCancelSleepTimer()
-{
-    DialogHost *host = dialogHost();
-    StopTimer *timer = stopTimer();
-    if (!host)
-        co_return;
-    if (!timer || !timer->isRunning()) {
-        host->show(DialogContent{QStringLiteral("SleepTimerPanel"), {}});
-        co_return;
-    }
-    ConfirmDialog dialog;
-    dialog.type = DialogType::warning;
-    dialog.title = QCoreApplication::translate("SongSelection", "Warning");
-    dialog.message = QCoreApplication::translate("SongMenu", "Is counting, do you want to cancel?");
-    dialog.confirmText = QCoreApplication::translate("SongMenu", "Yes");
-    dialog.cancelText = QCoreApplication::translate("SongMenu", "No");
-    const ConfirmOutcome outcome = co_await confirm(*host, dialog);
-    if (!outcome.confirmed)
-        co_return;
-    if (StopTimer *running = stopTimer())
-        running->cancel();
-    showSuccessToast(QCoreApplication::translate("SongMenu", "Cancel Timer"));
 }
 
 } // namespace
@@ -315,9 +291,9 @@ void SongMenuPanelController::trigger(const QString &key)
         if (DialogHost *host = dialogHost())
             DeleteFileDialog{{song}}.show(*host);
     } else if (key == u"timer") {
-        confirmCancelSleepTimer();
+        openSleepTimer();
     } else if (key == u"speed") {
-        showSheet(QStringLiteral("PlaybackSpeedPanel"), {});
+        showSheet(QStringLiteral("SpeedDialog"), {});
     } else if (key == u"artist") {
         SongActions::openSongArtists(song);
     } else if (key == u"album") {

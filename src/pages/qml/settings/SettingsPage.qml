@@ -19,8 +19,10 @@ SettingsPageScaffold {
     }
 
     function openSleepTimer() {
-        if (!controller.sleepTimerRunning)
+        if (!controller.sleepTimerRunning) {
+            DialogHost.open("SleepTimerDialog", {"showToast": false})
             return
+        }
         const request = DialogHost.open("ConfirmDialog", {
             "type": 1,
             "title": qsTr("Warning"),

@@ -1,0 +1,314 @@
+// The speed and sleep timer dialogs loaded for real (offscreen) over a player with real libmpv
+// (ao=null) playing a cached tone: the speed read back from mpv, the sleep timer stopping the
+// player on a hand-moved clock, and the song menu's entries opening both.
+#include "core/event_bus/app_event_bus.h"
+#include "core/settings/preferences_store.h"
+#include "playback/long_audio.h"
+#include "playback/mpv/mpv_audio_player.h"
+#include "playback/native_library.h"
+#include "playback/player_manager.h"
+#include "service/settings/app_settings.h"
+#include "shell/theme.h"
+#include "shell/theme/theme_colors.h"
+#include "store/cache/custom_cache_manager.h"
+#include "support/manual_clock.h"
+#include "support/qml_harness.h"
+#include "support/song_library_fixture.h"
+#include "views/now_playing/sleep_timer_dialog.h"
+#include "views/now_playing/speed_dialog.h"
+#include "views/songs/song_list_controller.h"
+#include "views/songs/song_menu_panel.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QProcess>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void clickItem(QQuickWindow &window, QQuickItem *item)
+{
+    ASSERT_NE(item, nullptr);
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons buttons
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, window.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier,
+            QPointingDevice::primaryPointingDevice());
+        QCoreApplication::sendEvent(&window, &event);
+    }
+}
+
+// Searched through the visual tree: the delegates of views and repeaters are found too.
+QQuickItem *named(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = named(child, name))
+            return found;
+    return nullptr;
+}
+
+// A player with real libmpv playing the first album song from a one-minute cached tone.
+class NowPlayingDialogs : public ::testing::Test, public SongLibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!NativeLibrary::isInitialized())
+            NativeLibrary::init();
+        applyThemeSettings(*theme, ThemeSettings{}, true);
+        parts.settings().transform.songCachePath = cacheRoot.path();
+        parts.settings().personalization.autoOpenPlayingPage = false;
+        const QString cacheDir = CustomCacheManager::instance().songCacheDirectory();
+        QDir().mkpath(cacheDir);
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=60"),
+                QStringLiteral("-f"), QStringLiteral("flac"),
+                QDir(cacheDir).filePath(stored.at(0)._id + QStringLiteral(".mp3"))});
+        ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+
+        PlayerManager::Options options;
+        options.playerFactory
+            = [this](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+            if (type != PlayerType::local)
+                return nullptr;
+            MpvAudioPlayer::Options mpv;
+            mpv.engineOptions = {{"ao", "null"}, {"ao-null-untimed", "no"}};
+            auto player = std::make_unique<MpvAudioPlayer>(queue, false, false, std::move(mpv));
+            engine = player.get();
+            return player;
+        };
+        manager = std::make_unique<PlayerManager>(std::move(options));
+        setPlayerManager(manager.get());
+        ASSERT_TRUE(wait(manager->init()));
+        ASSERT_NE(engine, nullptr);
+        wait(engine->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
+        auto tick = std::make_unique<ManualTimer>();
+        ticker = tick.get();
+        manager->stopTimer().setTiming(&clock, std::move(tick));
+        // The album's first song, as its list plays it.
+        SongListController album;
+        PageInfo info;
+        info.type = QStringLiteral("album");
+        info.id = QStringLiteral("al1");
+        info.pageTitle = QStringLiteral("Album A");
+        album.setPageInfo(info, PlayMode::all, false, false);
+        wait(album.reload());
+        album.play(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->isPlaying(); }, 15000));
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        setPlayerManager(nullptr);
+        parts.settings().transform.songCachePath.reset();
+    }
+    // mpv's own value of the speed, not the player's copy.
+    double mpvSpeed() { return engine->engine()->property("speed").value_or("-").toDouble(); }
+
+    Registered<Theme> theme{nullptr};
+    TempDir cacheRoot;
+    Registered<CustomCacheManager> caches;
+    std::unique_ptr<PlayerManager> manager;
+    MpvAudioPlayer *engine = nullptr;
+    ManualClock clock;
+    ManualTimer *ticker = nullptr;
+};
+
+} // namespace
+
+TEST_F(NowPlayingDialogs, SpeedChoicesReachMpvAndTheDialogReadsThemBack)
+{
+    QmlHarness qml;
+    QQuickItem *dialog = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/SpeedDialog.qml"));
+    ASSERT_NE(dialog, nullptr) << qml.warnings.join(u'\n').toStdString();
+    dialog->setSize(QSizeF(420, 360));
+    qml.screenshot(QStringLiteral("speed-dialog"));
+    auto *speed = dialog->property("controller").value<SpeedDialogController *>();
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(named(dialog, QStringLiteral("speedCurrent"))->property("text").toString(),
+        u"Current: 1.0x");
+
+    QSignalSpy applied(speed, &SpeedDialogController::applied);
+    clickItem(qml.window, named(dialog, QStringLiteral("speedChoice_1.5x")));
+    ASSERT_TRUE(applied.count() == 1 || applied.wait(5000));
+    EXPECT_EQ(named(dialog, QStringLiteral("speedCurrent"))->property("text").toString(),
+        u"Current: 1.5x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(mpvSpeed(), 1.5); }, 5000))
+        << mpvSpeed();
+    EXPECT_DOUBLE_EQ(manager->speedPlugin()->normalSpeed(), 1.5);
+    EXPECT_TRUE(named(dialog, QStringLiteral("speedChoice_1.5x"))->property("chosen").toBool());
+    EXPECT_FALSE(named(dialog, QStringLiteral("speedChoice_1.0x"))->property("chosen").toBool());
+
+    // A dialog opened now shows the player's speed, as mpv reported it back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(engine->speed(), 1.5); }, 5000));
+    {
+        QmlHarness again;
+        QQuickItem *second = again.show(QStringLiteral("qrc:/Tonvale/Views/qml/SpeedDialog.qml"));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(named(second, QStringLiteral("speedCurrent"))->property("text").toString(),
+            u"Current: 1.5x");
+    }
+
+    // A drag down to 0 applies the lowest speed mpv is given here.
+    speed->drag(0.0);
+    EXPECT_EQ(speed->currentText(), u"Current: 0.0x") << "the label follows the handle";
+    EXPECT_TRUE(qFuzzyCompare(mpvSpeed(), 1.5)) << "nothing is applied during the drag";
+    speed->endDrag();
+    ASSERT_TRUE(applied.count() == 2 || applied.wait(5000));
+    EXPECT_EQ(speed->currentText(), u"Current: 0.1x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(mpvSpeed(), 0.1); }, 5000));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+}
+
+TEST_F(NowPlayingDialogs, LongAudioKeepsItsOwnRememberedSpeed)
+{
+    AppSettings &settings = AppSettings::instance();
+    settings.personalization.rememberLongAudioSpeed = true;
+    settings.player.longAudioMinDuration = 0; // the one-minute tone counts as long audio
+    manager->speedPlugin()->setNormalSpeed(1.0);
+    wait(applySpeed(1.2));
+    EXPECT_DOUBLE_EQ(settings.player.longAudioSpeed, 1.2);
+    EXPECT_DOUBLE_EQ(manager->speedPlugin()->normalSpeed(), 1.0) << "the general speed stays";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(mpvSpeed(), 1.2); }, 5000));
+
+    settings.player.longAudioMinDuration = 7; // now a short song
+    wait(applySpeed(0.8));
+    EXPECT_DOUBLE_EQ(settings.player.longAudioSpeed, 1.2);
+    EXPECT_DOUBLE_EQ(manager->speedPlugin()->normalSpeed(), 0.8);
+    settings.personalization.rememberLongAudioSpeed = false;
+}
+
+TEST_F(NowPlayingDialogs, AChosenSleepTimeStopsTheRealPlayer)
+{
+    QmlHarness qml;
+    QQuickItem *dialog = qml.show(
+        QStringLiteral("qrc:/Tonvale/Views/qml/SleepTimerDialog.qml"), {{"showToast", true}});
+    ASSERT_NE(dialog, nullptr) << qml.warnings.join(u'\n').toStdString();
+    dialog->setSize(QSizeF(420, 360));
+    qml.grab();
+    EXPECT_TRUE(named(dialog, QStringLiteral("stopWhenSongEnds"))->isVisible())
+        << "a song plays: the option row is there";
+    StopTimer &timer = manager->stopTimer();
+    timer.start(30min); // a running timer is replaced
+    qml.screenshot(QStringLiteral("sleep-timer-dialog"));
+    clickItem(qml.window, named(dialog, QStringLiteral("sleepChoice_60")));
+    ASSERT_TRUE(timer.endTime());
+    EXPECT_EQ(*timer.endTime(), clock.now().addSecs(3600));
+    EXPECT_EQ(toastTexts().value(0), u"Will stop playing after 1 hr");
+
+    struct
+    {
+        qint64 leftMs;
+        const char *text;
+    } const left[] = {
+        {3600'000, "Remaining 60 minutes"},
+        {61'000, "Remaining 1 minutes"},
+        {59'000, "About to stop"},
+    };
+    for (const auto &c : left) {
+        clock.set(timer.endTime()->addMSecs(-c.leftMs));
+        EXPECT_EQ(timer.remainingMinutesText(), QString::fromLatin1(c.text));
+    }
+    EXPECT_TRUE(engine->isPlaying());
+    clock.set(timer.endTime()->addSecs(1));
+    ticker->fire();
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_EQ(timer.remainingMinutesText(), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isPlaying(); }, 5000))
+        << "the timer paused the player";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return engine->engine()->property("pause").value_or("-") == u"yes"; }, 5000));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+}
+
+TEST_F(NowPlayingDialogs, TheStopAfterSongOptionIsSavedAtOnce)
+{
+    QmlHarness qml;
+    QQuickItem *dialog = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/SleepTimerDialog.qml"));
+    ASSERT_NE(dialog, nullptr) << qml.warnings.join(u'\n').toStdString();
+    dialog->setSize(QSizeF(420, 360));
+    qml.grab();
+    ASSERT_TRUE(PreferencesStore::instance().open(dir.filePath(QStringLiteral("prefs.ini"))));
+    AppSettings &settings = AppSettings::instance();
+    settings.player.stopWhenSongFinished = false;
+    clickItem(qml.window, named(dialog, QStringLiteral("stopWhenSongEnds")));
+    EXPECT_TRUE(settings.player.stopWhenSongFinished);
+    EXPECT_FALSE(manager->stopTimer().isRunning()) << "no timer starts";
+    clickItem(qml.window, named(dialog, QStringLiteral("stopWhenSongEnds")));
+    EXPECT_FALSE(settings.player.stopWhenSongFinished);
+    clickItem(qml.window, named(dialog, QStringLiteral("stopWhenSongEnds")));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    const QJsonObject stored = QJsonDocument::fromJson(
+        PreferencesStore::instance().value(QStringLiteral("player_settings")).toString().toUtf8())
+                                   .object();
+    EXPECT_TRUE(stored.value(QStringLiteral("stopWhenSongFinished")).toBool()) << "saved at once";
+}
+
+// The grid keeps one column in a frame narrower than one cell's 130 points.
+TEST_F(NowPlayingDialogs, TheTimerGridHasAColumnInANarrowFrame)
+{
+    EXPECT_EQ(SleepTimerDialogController::columnsFor(0), 1);
+    EXPECT_EQ(SleepTimerDialogController::columnsFor(129), 1);
+    EXPECT_EQ(SleepTimerDialogController::columnsFor(390), 3);
+    QmlHarness qml;
+    QQuickItem *dialog = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/SleepTimerDialog.qml"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->setSize(QSizeF(120, 300));
+    qml.screenshot(QStringLiteral("sleep-timer-dialog-narrow"));
+    QQuickItem *cell = named(dialog, QStringLiteral("sleepChoice_15"));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GT(cell->width(), 0);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+}
+
+// The song menu's "Speed" and "Timer" open their dialogs; with a timer running, "Timer" asks
+// whether to cancel it.
+TEST_F(NowPlayingDialogs, TheSongMenuOpensBothDialogs)
+{
+    SongMenuPanelController menu;
+    menu.setSong(stored.at(0));
+    struct
+    {
+        const char *entry;
+        const char *view;
+    } const cases[] = {
+        {"speed", "qrc:/Tonvale/Views/qml/SpeedDialog.qml"},
+        {"timer", "qrc:/Tonvale/Views/qml/SleepTimerDialog.qml"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(menu.entryKeys().contains(QString::fromLatin1(c.entry)));
+        menu.trigger(QString::fromLatin1(c.entry));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->hasContent(); }, 2000));
+        EXPECT_EQ(dialogs->contentUrl(), QUrl(QString::fromLatin1(c.view)));
+        QmlHarness qml;
+        QQuickItem *view = qml.show(dialogs->contentUrl().toString(), dialogs->contentProperties());
+        EXPECT_NE(view, nullptr) << qml.warnings.join(u'\n').toStdString();
+        EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+        dialogs->close();
+        timers.fireAll();
+    }
+    manager->stopTimer().start(10min);
+    menu.trigger(QStringLiteral("timer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->hasContent(); }, 2000));
+    EXPECT_EQ(dialogs->contentProperties().value(QStringLiteral("message")).toString(),
+        u"Is counting, do you want to cancel?");
+    dialogs->close(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->stopTimer().isRunning(); }, 2000));
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Cancel Timer")));
+}
