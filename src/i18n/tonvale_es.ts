@@ -1450,6 +1450,53 @@
     </message>
 </context>
 <context>
+    <name>PlaylistFileFlows</name>
+    <message>
+        <source>Info</source>
+        <translation type="unfinished">Información</translation>
+    </message>
+    <message>
+        <source>Before importing the playlist, please ensure that the server data is fully synchronized to the local</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation type="unfinished">Continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished">Cancelar</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Failed</source>
+        <translation type="unfinished">Error al importar</translation>
+    </message>
+    <message>
+        <source>No song found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select the playlist format to export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlaylistReorderModel</name>
     <message>
         <source>This operation only takes effect locally</source>
@@ -2220,6 +2267,14 @@
     <message>
         <source>Delete Playlist</source>
         <translation>Eliminar lista</translation>
+    </message>
+    <message>
+        <source>Import Playlist</source>
+        <translation>Importar lista</translation>
+    </message>
+    <message>
+        <source>Export Playlist</source>
+        <translation>Exportar lista</translation>
     </message>
 </context>
 <context>

@@ -1447,6 +1447,53 @@
     </message>
 </context>
 <context>
+    <name>PlaylistFileFlows</name>
+    <message>
+        <source>Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Before importing the playlist, please ensure that the server data is fully synchronized to the local</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation type="unfinished">繼續</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished">取消</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Failed</source>
+        <translation type="unfinished">導入失敗</translation>
+    </message>
+    <message>
+        <source>No song found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select the playlist format to export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Success</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlaylistReorderModel</name>
     <message>
         <source>This operation only takes effect locally</source>
@@ -2215,6 +2262,14 @@
     <message>
         <source>Delete Playlist</source>
         <translation>刪除歌單</translation>
+    </message>
+    <message>
+        <source>Import Playlist</source>
+        <translation>導入歌單</translation>
+    </message>
+    <message>
+        <source>Export Playlist</source>
+        <translation>導出歌單</translation>
     </message>
 </context>
 <context>

@@ -322,7 +322,8 @@ TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheSer
     for (const QVariant &item : page.menuItems())
         labels << item.toMap().value("label").toString();
     EXPECT_EQ(
-        labels, (QStringList{"Add to Favorites", "Download All", "Sort Method", "Delete File"}));
+        labels, (QStringList{"Add to Favorites", "Download All", "Sort Method", "Export Playlist",
+                    "Delete File"}));
 
     // Refused: the album stays as it was, "Operation failed".
     service->accepting = false;
@@ -348,7 +349,7 @@ TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheSer
                 + (item.toMap().value("enabled").toBool() ? QString() : QStringLiteral("~"));
     EXPECT_EQ(labels,
         (QStringList{"Add to Favorites~", "Download All", "Sort Method", "Edit Playlist",
-            "Delete Playlist", "Delete File"}));
+            "Import Playlist", "Export Playlist", "Delete Playlist", "Delete File"}));
     EXPECT_TRUE(songs.refreshable());
     EXPECT_EQ(songs.menuHeaderSubtitle(), u"Tap to refresh");
 }
