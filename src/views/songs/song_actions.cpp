@@ -156,15 +156,19 @@ QCoro::Task<void> markSongPlayed(SongRecord song)
     report.submission = true;
     report.time = QDateTime::currentMSecsSinceEpoch();
     report.remember = false;
-    // Not waited for: the row and the toast do not depend on the server's answer.
-    [](std::shared_ptr<MusicService> service, PlayStateReport report) -> QCoro::Task<void> {
-        try {
-            co_await service->reportPlayState(report);
-        } catch (...) {
-            logWarning(QStringLiteral("SongActions"),
-                QStringLiteral("上报播放失败：") + errorText(std::current_exception()));
-        }
-    }(service, report);
+    // The row changes and success is said only once the server took the report.
+    bool reported = false;
+    try {
+        co_await service->reportPlayState(report);
+        reported = true;
+    } catch (...) {
+        logWarning(QStringLiteral("SongActions"),
+            QStringLiteral("上报播放失败：") + errorText(std::current_exception()));
+    }
+    if (!reported) {
+        showErrorToast(QCoreApplication::translate("SongMenu", "Operation failed"));
+        co_return;
+    }
     song.lastPlayTime = QDateTime::currentDateTime();
     song.playCount += 1;
     co_await updateSongRow(song);
@@ -250,7 +254,8 @@ void openSongArtists(const SongRecord &song)
         showErrorToast(QCoreApplication::translate("SongMenu", "Failed to get artist info"));
         return;
     }
-    push(QStringLiteral("/select_artist?songId=") + QString::fromLatin1(QUrl::toPercentEncoding(song.id)));
+    push(QStringLiteral("/select_artist?songId=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(song.id)));
 }
 
 } // namespace SongActions
