@@ -336,3 +336,17 @@ TEST_F(PlaylistActionsTest, MarkAsPlayedWaitsForTheServer)
     EXPECT_EQ(stored()->playCount, before + 1);
     EXPECT_TRUE(stored()->lastPlayTime);
 }
+
+// A Subsonic server keeps no entries of missing files: the removal is refused without a request
+// and said, so the row stays.
+TEST_F(PlaylistActionsTest, RemovingAMissingFileFromAServerWithoutThemIsRefused)
+{
+    settle(PlaylistActions::loadPlaylists(true));
+    const std::optional<SongRecord> song
+        = settle(songRecordByItemId(service->config().id, QStringLiteral("s1")));
+    ASSERT_TRUE(song);
+    server.clearRequests();
+    EXPECT_FALSE(settle(SongActions::removeMissingFile(*song)));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(toastTexts().last(), u"Operation failed");
+}

@@ -8,6 +8,7 @@
 #include "playback/player_manager.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
+#include "service/navidrome/navidrome_service.h"
 #include "service/server_capabilities.h"
 #include "service/settings/app_settings.h"
 #include "shell/router.h"
@@ -85,7 +86,10 @@ QCoro::Task<void> confirmThenSend(QPointer<SongListController> list, SongRecord 
     dialog.confirmText = QCoreApplication::translate("SongMenu", "Remove");
     dialog.cancelText = QCoreApplication::translate("SongSelection", "Cancel");
     const ConfirmOutcome outcome = co_await confirm(*host, dialog);
-    if (outcome.confirmed && list)
+    if (!outcome.confirmed)
+        co_return;
+    const bool removed = co_await SongActions::removeMissingFile(song);
+    if (removed && list)
         Q_EMIT list->songAction(SongListAction::removeMissingFiles, song.id);
 }
 } // namespace
@@ -175,6 +179,26 @@ QCoro::Task<void> markSongPlayed(SongRecord song)
     fireSongsChanged({song});
     showSuccessToast(operationSuccessfulText());
     closeOpenDialog();
+}
+
+QCoro::Task<bool> removeMissingFile(SongRecord song)
+{
+    // Only Navidrome keeps entries of missing files that a client can remove.
+    const std::shared_ptr<MusicService> service = currentService();
+    auto *navidrome = dynamic_cast<NavidromeService *>(service.get());
+    bool removed = false;
+    const QList<QString> ids{song.id};
+    if (navidrome) {
+        try {
+            removed = co_await navidrome->removeMissingFiles(ids);
+        } catch (...) {
+            logWarning(QStringLiteral("SongActions"),
+                QStringLiteral("删除缺失文件失败：") + errorText(std::current_exception()));
+        }
+    }
+    if (!removed)
+        showErrorToast(QCoreApplication::translate("SongMenu", "Operation failed"));
+    co_return removed;
 }
 
 QCoro::Task<std::optional<SongRecord>> setSongRating(SongRecord song, int rating)
