@@ -626,3 +626,54 @@ TEST(SongActionsPerKind, RemovingFromAnAudioStationPlaylistReplacesTheWindowByTh
     EXPECT_FALSE(valueOf(service->changePlaylistItems(PlaylistChange{server.id})));
     EXPECT_TRUE(server.dsm.libraryCalls().isEmpty());
 }
+
+// In direct mode an Audio Station lists its own folders: the folder page asks the DiskStation
+// for the folder it shows and lists its sub-folders before its songs.
+TEST(SongListFolders, DirectModeAudioStationFoldersComeFromTheServer)
+{
+    SongLibraryFixture library(MusicServerType::audioStation);
+    FakeDsm dsm;
+    dsm.on("SYNO.AudioStation.Folder", "list",
+        QJsonObject{{"total", 3},
+            {"items",
+                QJsonArray{QJsonObject{{"id", "dir_1"}, {"type", "folder"}, {"title", "Jazz"},
+                               {"path", "/music/Jazz"}, {"is_personal", false}},
+                    AudioStationPlaylist::song(QStringLiteral("music_9")),
+                    AudioStationPlaylist::song(QStringLiteral("music_10"))}}});
+    ServerConfig config = configOf(MusicServerType::audioStation, {dsm.base()});
+    config.id = QStringLiteral("srv");
+    config.directMode = true;
+    ServerConfig &entry = library.servers.putServer(config);
+    auto client = std::make_shared<HttpRequestClient>();
+    client->addInterceptor(std::make_shared<AudioStationInterceptor>());
+    auto service = std::make_shared<AudioStationService>(
+        entry, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
+    entry.service = service;
+    wait(library.hub->init(&library.servers));
+    ASSERT_TRUE(valueOf(service->connect()));
+    ASSERT_TRUE(service->directMode());
+
+    for (const QString &folderId : {QString(), QStringLiteral("dir_0")}) {
+        SCOPED_TRACE(folderId.toStdString());
+        dsm.calls.clear();
+        SongListController list;
+        list.setPageInfo(pageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        wait(list.reload());
+        const QList<FakeDsm::Call> asked
+            = dsm.callsTo(QStringLiteral("SYNO.AudioStation.Folder"), QStringLiteral("list"));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().has("id"), !folderId.isEmpty());
+        if (!folderId.isEmpty())
+            EXPECT_EQ(asked.first()["id"], folderId);
+        EXPECT_EQ(asked.first()["limit"], u"1000");
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.song(0).id, u"music_9");
+        EXPECT_EQ(list.song(1).id, u"music_10");
+        ASSERT_TRUE(list.source());
+        ASSERT_EQ(list.source()->folders().size(), 1);
+        EXPECT_EQ(list.source()->folders().first()._id, u"dir_1");
+        EXPECT_EQ(list.source()->folders().first().folderName, u"Jazz");
+        EXPECT_EQ(list.source()->folders().first().parentId,
+            folderId.isEmpty() ? std::nullopt : std::optional<QString>(folderId));
+    }
+}
