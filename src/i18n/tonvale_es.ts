@@ -1453,47 +1453,47 @@
     <name>PlaylistFileFlows</name>
     <message>
         <source>Info</source>
-        <translation type="unfinished">Información</translation>
+        <translation>Información</translation>
     </message>
     <message>
         <source>Before importing the playlist, please ensure that the server data is fully synchronized to the local</source>
-        <translation type="unfinished"></translation>
+        <translation>Asegúrate de que los datos del servidor estén sincronizados localmente antes de importar listas</translation>
     </message>
     <message>
         <source>Continue</source>
-        <translation type="unfinished">Continuar</translation>
+        <translation>Continuar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Cancelar</translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>No file selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo no seleccionado</translation>
     </message>
     <message>
         <source>Import Failed</source>
-        <translation type="unfinished">Error al importar</translation>
+        <translation>Error al importar</translation>
     </message>
     <message>
         <source>No song found</source>
-        <translation type="unfinished"></translation>
+        <translation>Canción no encontrada</translation>
     </message>
     <message>
         <source>Import Success</source>
-        <translation type="unfinished"></translation>
+        <translation>Importado con éxito</translation>
     </message>
     <message>
         <source>Please select the playlist format to export</source>
-        <translation type="unfinished"></translation>
+        <translation>Selecciona formato para exportar listas</translation>
     </message>
     <message>
         <source>Export Success</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportado con éxito</translation>
     </message>
     <message>
         <source>Export Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Error al exportar</translation>
     </message>
 </context>
 <context>

@@ -1450,47 +1450,47 @@
     <name>PlaylistFileFlows</name>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>信息</translation>
     </message>
     <message>
         <source>Before importing the playlist, please ensure that the server data is fully synchronized to the local</source>
-        <translation type="unfinished"></translation>
+        <translation>导入歌单前，请确保服务端数据已完全同步至本地</translation>
     </message>
     <message>
         <source>Continue</source>
-        <translation type="unfinished">继续</translation>
+        <translation>继续</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">取消</translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>No file selected</source>
-        <translation type="unfinished"></translation>
+        <translation>未选择文件</translation>
     </message>
     <message>
         <source>Import Failed</source>
-        <translation type="unfinished">导入失败</translation>
+        <translation>导入失败</translation>
     </message>
     <message>
         <source>No song found</source>
-        <translation type="unfinished"></translation>
+        <translation>未找到歌曲</translation>
     </message>
     <message>
         <source>Import Success</source>
-        <translation type="unfinished"></translation>
+        <translation>导入成功</translation>
     </message>
     <message>
         <source>Please select the playlist format to export</source>
-        <translation type="unfinished"></translation>
+        <translation>请选择要导出的歌单格式</translation>
     </message>
     <message>
         <source>Export Success</source>
-        <translation type="unfinished"></translation>
+        <translation>导出成功</translation>
     </message>
     <message>
         <source>Export Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>导出失败</translation>
     </message>
 </context>
 <context>

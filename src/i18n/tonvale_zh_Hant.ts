@@ -1450,47 +1450,47 @@
     <name>PlaylistFileFlows</name>
     <message>
         <source>Info</source>
-        <translation type="unfinished"></translation>
+        <translation>信息</translation>
     </message>
     <message>
         <source>Before importing the playlist, please ensure that the server data is fully synchronized to the local</source>
-        <translation type="unfinished"></translation>
+        <translation>導入歌單前，請確保服務端數據已完全同步至本地</translation>
     </message>
     <message>
         <source>Continue</source>
-        <translation type="unfinished">繼續</translation>
+        <translation>繼續</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">取消</translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>No file selected</source>
-        <translation type="unfinished"></translation>
+        <translation>未選擇文件</translation>
     </message>
     <message>
         <source>Import Failed</source>
-        <translation type="unfinished">導入失敗</translation>
+        <translation>導入失敗</translation>
     </message>
     <message>
         <source>No song found</source>
-        <translation type="unfinished"></translation>
+        <translation>未找到歌曲</translation>
     </message>
     <message>
         <source>Import Success</source>
-        <translation type="unfinished"></translation>
+        <translation>導入成功</translation>
     </message>
     <message>
         <source>Please select the playlist format to export</source>
-        <translation type="unfinished"></translation>
+        <translation>請選擇要導出的歌單格式</translation>
     </message>
     <message>
         <source>Export Success</source>
-        <translation type="unfinished"></translation>
+        <translation>導出成功</translation>
     </message>
     <message>
         <source>Export Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>導出失敗</translation>
     </message>
 </context>
 <context>
