@@ -43,6 +43,7 @@
 #include "store/store_folders.h"
 #include "views/background_tasks.h"
 #include "views/connecting_overlay.h"
+#include "views/playlists/playlist_file_flows.h"
 #include "views/dialog_host.h"
 #include "views/download/download_services.h"
 #include "views/playlists/playlist_actions.h"
@@ -51,6 +52,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFileDialog>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -59,6 +61,23 @@
 #include <QUrl>
 
 #include <exception>
+
+namespace {
+// The platform's file dialogs for playlist files.
+std::optional<QString> pickPlaylistFile(const PlaylistFilePick &pick)
+{
+    QStringList patterns;
+    for (const QString &extension : pick.extensions)
+        patterns << QStringLiteral("*.") + extension;
+    const QString filter = patterns.join(QLatin1Char(' '));
+    const QString path = pick.save
+        ? QFileDialog::getSaveFileName(nullptr, pick.title, pick.suggestedName, filter)
+        : QFileDialog::getOpenFileName(nullptr, pick.title, QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+} // namespace
 
 Application::DeferredDeletes::~DeferredDeletes()
 {
@@ -183,6 +202,8 @@ void Application::createRootView()
         [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, [this] { exitApplication(); });
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
+    m_sidebar->setImportPlaylist([] { PlaylistFileFlows::importPlaylistFile(std::nullopt); });
+    PlaylistFileFlows::setFilePicker(pickPlaylistFile);
     // With no server set up, the sidebar's entries raise the connect page: the login page.
     QObject::connect(
         m_sidebar.get(), &Sidebar::connectPageShownChanged, m_loginSwitch.get(), [this] {

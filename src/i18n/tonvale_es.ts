@@ -1841,6 +1841,53 @@
     </message>
 </context>
 <context>
+    <name>PlaylistFileFlows</name>
+    <message>
+        <source>Info</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Before importing the playlist, please ensure that the server data is fully synchronized to the local</source>
+        <translation>Asegúrate de que los datos del servidor estén sincronizados localmente antes de importar listas</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Archivo no seleccionado</translation>
+    </message>
+    <message>
+        <source>Import Failed</source>
+        <translation>Error al importar</translation>
+    </message>
+    <message>
+        <source>No song found</source>
+        <translation>Canción no encontrada</translation>
+    </message>
+    <message>
+        <source>Import Success</source>
+        <translation>Importado con éxito</translation>
+    </message>
+    <message>
+        <source>Please select the playlist format to export</source>
+        <translation>Selecciona formato para exportar listas</translation>
+    </message>
+    <message>
+        <source>Export Success</source>
+        <translation>Exportado con éxito</translation>
+    </message>
+    <message>
+        <source>Export Failed</source>
+        <translation>Error al exportar</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistReorderModel</name>
     <message>
         <source>This operation only takes effect locally</source>
@@ -2751,6 +2798,14 @@
     <message>
         <source>Delete Playlist</source>
         <translation>Eliminar lista</translation>
+    </message>
+    <message>
+        <source>Import Playlist</source>
+        <translation>Importar lista</translation>
+    </message>
+    <message>
+        <source>Export Playlist</source>
+        <translation>Exportar lista</translation>
     </message>
 </context>
 <context>

@@ -1836,6 +1836,53 @@
     </message>
 </context>
 <context>
+    <name>PlaylistFileFlows</name>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Before importing the playlist, please ensure that the server data is fully synchronized to the local</source>
+        <translation>导入歌单前，请确保服务端数据已完全同步至本地</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>未选择文件</translation>
+    </message>
+    <message>
+        <source>Import Failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>No song found</source>
+        <translation>未找到歌曲</translation>
+    </message>
+    <message>
+        <source>Import Success</source>
+        <translation>导入成功</translation>
+    </message>
+    <message>
+        <source>Please select the playlist format to export</source>
+        <translation>请选择要导出的歌单格式</translation>
+    </message>
+    <message>
+        <source>Export Success</source>
+        <translation>导出成功</translation>
+    </message>
+    <message>
+        <source>Export Failed</source>
+        <translation>导出失败</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistReorderModel</name>
     <message>
         <source>This operation only takes effect locally</source>
@@ -2744,6 +2791,14 @@
     <message>
         <source>Delete Playlist</source>
         <translation>删除歌单</translation>
+    </message>
+    <message>
+        <source>Import Playlist</source>
+        <translation>导入歌单</translation>
+    </message>
+    <message>
+        <source>Export Playlist</source>
+        <translation>导出歌单</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "core/log/app_logger.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -84,10 +85,11 @@ PlaylistFile M3uPlaylistFileService::parse(const QByteArray &bytes) const
             const qsizetype comma = info.indexOf(QLatin1Char(','));
             if (comma < 0)
                 throw PlaylistFileError("an #EXTINF line without a title");
+            // Lengths are often written with a fraction ("215.3") or as -1 (unknown).
             bool isNumber = false;
-            info.left(comma).trimmed().toLongLong(&isNumber);
+            info.left(comma).trimmed().toDouble(&isNumber);
             if (!isNumber)
-                throw PlaylistFileError("an #EXTINF length that is not a whole number");
+                throw PlaylistFileError("an #EXTINF length that is not a number");
             // The title may hold commas itself: it is everything after the first one.
             const QString display = info.mid(comma + 1);
             PlaylistEntry entry;
@@ -100,9 +102,18 @@ PlaylistFile M3uPlaylistFileService::parse(const QByteArray &bytes) const
             }
             result.entries << entry;
         } else if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
-            if (result.entries.isEmpty())
-                throw PlaylistFileError("a path before the first #EXTINF line");
-            result.entries.last().path = line;
+            if (!result.entries.isEmpty() && !result.entries.last().path) {
+                result.entries.last().path = line;
+            } else {
+                // A path of its own (an M3U made only of paths): titled by its file name.
+                PlaylistEntry entry;
+                const QString fileName
+                    = line.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+                const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+                entry.title = dot > 0 ? fileName.left(dot) : fileName;
+                entry.path = line;
+                result.entries << entry;
+            }
         } else if (line.startsWith(QLatin1String("#PLAYLIST:"))) {
             result.name = line.mid(10);
             logDebug(tag, QStringLiteral("m3u文件歌单名：") + *result.name);

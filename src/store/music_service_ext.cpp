@@ -5,6 +5,7 @@
 #include "core/event_bus/warning_notice.h"
 #include "core/http/http_failure.h"
 #include "core/log/app_logger.h"
+#include "core/util/pinyin.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
 #include "store/library_store.h"
@@ -307,6 +308,40 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songs(Service service, qin
     withServerFilters(*service, filters);
     const MusicServerType scale = service->serverType();
     co_return co_await querySongPage(filters, page, limit, sorts, scale);
+}
+
+QCoro::Task<FolderContents> MusicServiceExt::folderContents(Service service,
+    std::optional<QString> folderId, qint64 page, qint64 size, QList<SortType> sorts)
+{
+    // Every local of this coroutine lives at its top level (g++ 12).
+    FolderQuery query;
+    query.page = page;
+    query.folderId = folderId;
+    query.size = size;
+    query.sorts = sortOptions(sorts);
+    const PagedResult<FolderEntry> answer = co_await service->folders(query);
+    FolderContents contents;
+    QList<Song> songs;
+    for (const FolderEntry &entry : answer.items) {
+        if (const auto *song = std::get_if<Song>(&entry)) {
+            songs << *song;
+            continue;
+        }
+        const MediaFolder &media = std::get<MediaFolder>(entry);
+        Folder folder;
+        folder._id = media.id;
+        folder.serverId = service->config().id;
+        folder.serverType = enumName(service->serverType());
+        folder.sectionId = service->sectionId();
+        folder.folderName = media.title;
+        folder.folderNameAlpha = shortPinyin(media.title).toLower();
+        folder.folderPath = media.path;
+        folder.parentId = folderId;
+        contents.folders << folder;
+    }
+    const QList<SongRecord> records = co_await storeSongs(songs, true);
+    contents.songs = PagedResult<SongRecord>{records, answer.total, page, size};
+    co_return contents;
 }
 
 QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service service,

@@ -52,9 +52,21 @@ QList<ListFilter> &withServerFilters(const MusicService &service, QList<ListFilt
 // applies the same filters). A failure of the store answer itself reaches the caller.
 //
 // Static operations on a shared service: a coroutine never outlives what it works on.
+// One page of a folder as the server lists it: its sub-folders and its songs.
+struct FolderContents
+{
+    QList<Folder> folders;
+    PagedResult<SongRecord> songs;
+};
+
 struct MusicServiceExt
 {
     using Service = std::shared_ptr<MusicService>;
+
+    // One page of a server folder (none: the top level), its songs and their folders written
+    // into the store. A server failure reaches the caller.
+    static QCoro::Task<FolderContents> folderContents(Service service,
+        std::optional<QString> folderId, qint64 page, qint64 size, QList<SortType> sorts);
 
     // A genre filter the server does not answer fails: the store knows no genres, and its
     // answer would be every song (or artist) of the library.

@@ -1728,6 +1728,29 @@ void walkTheApp(const QString &language, const QString &alsoIn)
             other.settle();
             walkGenresAndRadio(other, app, *peer, alsoIn);
             walkMusicBarMenu(other, app.playerManager(), false);
+            // The songs page's export question in that language too (its dialog is shot as it
+            // opens, then dismissed).
+            router.go(QStringLiteral("/"));
+            other.settle();
+            other.click(songsRow);
+            spinUntil([&] { return other.find(QStringLiteral("songRow")); }, 10000);
+            other.click(QStringLiteral("pageMenuButton"));
+            QQuickItem *exportEntry = nullptr;
+            other.visit(other.window()->contentItem(), [&](QQuickItem *item) {
+                if (item->objectName() == QLatin1String("pageMenuItem") && other.find(item)
+                    && item->property("text").toString()
+                        == QCoreApplication::translate("SongListPage", "Export Playlist"))
+                    exportEntry = item;
+            });
+            if (!exportEntry || !other.click(exportEntry))
+                other.findings << QStringLiteral("the songs page's menu has no Export Playlist");
+            else if (!spinUntil(
+                         [&] {
+                             other.settle();
+                             return other.dialogsSeen.contains(QStringLiteral("ConfirmDialog"));
+                         },
+                         5000))
+                other.findings << QStringLiteral("Export Playlist asks nothing");
             walk.findings << other.findings;
             walk.untranslated << other.untranslated;
             std::cout << "[walk] genres and radio in " << alsoIn.toStdString() << " done after "

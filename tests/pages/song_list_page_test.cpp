@@ -5,6 +5,7 @@
 #include "pages/library/songs/song_page_controller.h"
 #include "pages/library/songs/song_page_rules.h"
 #include "shell/route_table.h"
+#include "shell/router.h"
 #include "shell/theme.h"
 #include "support/qml_harness.h"
 #include "support/song_library_fixture.h"
@@ -321,8 +322,9 @@ TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheSer
     QStringList labels;
     for (const QVariant &item : page.menuItems())
         labels << item.toMap().value("label").toString();
-    EXPECT_EQ(
-        labels, (QStringList{"Add to Favorites", "Download All", "Sort Method", "Delete File"}));
+    EXPECT_EQ(labels,
+        (QStringList{
+            "Add to Favorites", "Download All", "Sort Method", "Export Playlist", "Delete File"}));
 
     // Refused: the album stays as it was, "Operation failed".
     service->accepting = false;
@@ -348,7 +350,7 @@ TEST_F(SongListPageTest, TheMenuFollowsTheKindAndTheAlbumFavouriteWaitsForTheSer
                 + (item.toMap().value("enabled").toBool() ? QString() : QStringLiteral("~"));
     EXPECT_EQ(labels,
         (QStringList{"Add to Favorites~", "Download All", "Sort Method", "Edit Playlist",
-            "Delete Playlist", "Delete File"}));
+            "Import Playlist", "Export Playlist", "Delete Playlist", "Delete File"}));
     EXPECT_TRUE(songs.refreshable());
     EXPECT_EQ(songs.menuHeaderSubtitle(), u"Tap to refresh");
 }
@@ -415,8 +417,8 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
                 QStringLiteral("year: 1999")),
             12},
         {"songs_playlist",
-            pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("<b>Road</b> Trip"),
-                QStringLiteral("Created at: 3 days ago")),
+            pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"),
+                QStringLiteral("<b>Road</b> Trip"), QStringLiteral("Created at: 3 days ago")),
             30},
         {"songs_folder", pageOf(QStringLiteral("folder"), {}, QStringLiteral("Root folder")), 20},
         {"songs_favourites",
@@ -449,7 +451,8 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         EXPECT_EQ(findItem(page, QStringLiteral("songActionBar"))->y(), 152);
         qml.screenshot(QString::fromLatin1(c.shot));
         // A playlist's name is the server's text: shown as written, never as markup.
-        EXPECT_TRUE(richTextsUnder(page).isEmpty()) << richTextsUnder(page).join(u'|').toStdString();
+        EXPECT_TRUE(richTextsUnder(page).isEmpty())
+            << richTextsUnder(page).join(u'|').toStdString();
         EXPECT_EQ(findItem(page, QStringLiteral("searchRow"))->isVisible(),
             QLatin1String(c.info.type.toLatin1()) != "song_list");
 
@@ -504,4 +507,50 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         delete page;
         timers.fireAll();
     }
+}
+
+// Every entry of a playlist page's menu reaches its action: the dialog it asks with, the page it
+// opens; each dialog is dismissed and nothing more happens.
+TEST_F(SongListPageTest, EveryEntryOfAPlaylistPageMenuReachesItsAction)
+{
+    Registered<Router> router{nullptr};
+    SongPageController page;
+    page.open(
+        pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip")),
+        false);
+    wait(page.songList()->reload());
+    QStringList reached;
+    for (const QVariant &entry : page.menuItems()) {
+        const QVariantMap item = entry.toMap();
+        if (!item.value("enabled").toBool())
+            continue;
+        const QString label = item.value("label").toString();
+        const QString before = router->location();
+        auto run = start(page.runActionNow(SongPageController::Action(item.value("key").toInt())));
+        spinUntil([&] {
+            timers.fireAll();
+            return run->done || dialogs->isOpen() || router->location() != before;
+        });
+        QString outcome;
+        if (dialogs->isOpen() && dialogs->content()) {
+            const QVariantMap properties = dialogs->content()->properties;
+            outcome = dialogs->content()->view + QLatin1Char(' ')
+                + properties.value("title").toString();
+            dialogs->close();
+        } else if (router->location() != before) {
+            outcome = QStringLiteral("route ") + router->location().section(u'?', 0, 0);
+            router->pop();
+        }
+        EXPECT_TRUE(spinUntil([&] {
+            timers.fireAll();
+            return run->done;
+        })) << label.toStdString();
+        reached << label + QStringLiteral(": ") + outcome;
+    }
+    EXPECT_EQ(reached,
+        (QStringList{"Download All: DownloadDialog ",
+            "Sort Method: OptionListSheet Please Select Sorting Method",
+            "Edit Playlist: route /playlists/edit", "Import Playlist: ConfirmDialog Info",
+            "Export Playlist: ConfirmDialog Export Playlist", "Delete Playlist: ConfirmDialog Tips",
+            "Delete File: ConfirmDialog Warning"}));
 }

@@ -66,8 +66,6 @@ TEST(PlaylistFiles, AnM3uFileWithWindowsLineEndsAndChineseNames)
 TEST(PlaylistFiles, MalformedFilesFailWhole)
 {
     const M3uPlaylistFileService m3u;
-    EXPECT_THROW(m3u.readPlaylist(golden("bad_length.m3u8")), PlaylistFileError);
-    EXPECT_THROW(m3u.readPlaylist(golden("path_first.m3u8")), PlaylistFileError);
     EXPECT_THROW(m3u.readPlaylist(golden("no_such_file.m3u8")), PlaylistFileError);
     const char *const broken[] = {
         "#EXTINF:215\nMusic/a.flac\n", // no comma
@@ -79,6 +77,25 @@ TEST(PlaylistFiles, MalformedFilesFailWhole)
     const QByteArray notUtf8("#EXTINF:1,A - \xff\xfe\n");
     EXPECT_THROW(m3u.parse(notUtf8), PlaylistFileError);
     EXPECT_THROW(TxtPlaylistFileService().parse(notUtf8), PlaylistFileError);
+}
+
+// What other players write: lengths with a fraction or -1, and files made only of paths.
+TEST(PlaylistFiles, DecimalLengthsAndPathOnlyEntriesRead)
+{
+    const M3uPlaylistFileService m3u;
+    const PlaylistFile decimal = m3u.readPlaylist(golden("bad_length.m3u8"));
+    EXPECT_EQ(decimal.entries,
+        (QList<PlaylistEntry>{
+            entry("Morning Song", "Lakeside", "Music/06.flac"), entry("Night Song", "Lakeside")}));
+    const PlaylistFile pathFirst = m3u.readPlaylist(golden("path_first.m3u8"));
+    EXPECT_EQ(pathFirst.entries,
+        (QList<PlaylistEntry>{
+            entry("06", {}, "Music/Lakeside/06.flac"), entry("Morning Song", "Lakeside")}));
+    const PlaylistFile mixed = m3u.parse(QByteArray("#EXTM3U\n#EXTINF:-1,A - B\nMusic/b.mp3\n"
+                                                    "C:\\Music\\c.flac\n/srv/d\n"));
+    EXPECT_EQ(mixed.entries,
+        (QList<PlaylistEntry>{entry("B", "A", "Music/b.mp3"), entry("c", {}, "C:\\Music\\c.flac"),
+            entry("d", {}, "/srv/d")}));
 }
 
 TEST(PlaylistFiles, ATextFileHasOneSongALineTitleFirst)

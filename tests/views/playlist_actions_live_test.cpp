@@ -22,10 +22,14 @@
 #include "support/temp_dir.h"
 #include "views/dialog_host.h"
 #include "views/playlists/playlist_actions.h"
+#include "views/playlists/playlist_file_flows.h"
 #include "views/playlists/playlist_selector.h"
 #include "views/toast_host.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -321,4 +325,200 @@ TEST_F(PlaylistActionsLive, TheSidebarListsTheStoredPlaylistsAndOpensOne)
     EXPECT_TRUE(location.contains(*createdId)) << location.toStdString();
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     timers.fireAll();
+}
+
+namespace {
+// Answers each confirmation the flows show with `answer`, the file dialogs with `path`.
+class FlowDriver
+{
+public:
+    FlowDriver(DialogHost &host, ManualTimers &timers)
+        : m_host(host)
+        , m_timers(timers)
+    {
+    }
+    ~FlowDriver() { PlaylistFileFlows::setFilePicker({}); }
+    void pickFile(const QString &path)
+    {
+        PlaylistFileFlows::setFilePicker([this, path](const PlaylistFilePick &pick) {
+            picks << pick;
+            return std::optional<QString>(path);
+        });
+    }
+    template <typename T> void run(QCoro::Task<T> task, QList<QVariant> answers)
+    {
+        auto outcome = start(std::move(task));
+        for (const QVariant &answer : answers) {
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    m_timers.fireAll();
+                    return m_host.isOpen();
+                },
+                30000));
+            m_host.close(answer);
+            m_timers.fireAll();
+        }
+        ASSERT_TRUE(spinUntil([&] { return outcome->done; }, 30000));
+        m_timers.fireAll();
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+    }
+    QList<PlaylistFilePick> picks;
+
+private:
+    DialogHost &m_host;
+    ManualTimers &m_timers;
+};
+} // namespace
+
+// A playlist of the server, exported to M3U8 and to TXT and imported from each file into a new
+// playlist, holds the same songs in the same order.
+TEST_F(PlaylistActionsLive, ExportedPlaylistsImportBackToTheSameSongs)
+{
+    const QString name
+        = QStringLiteral("Tonvale ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    // The whole library in the store: the import matches against it.
+    const PagedResult<SongRecord> library = await(MusicServiceExt::songs(service, 0, {}, true));
+    ASSERT_GE(library.items.size(), 4);
+    // Four songs, not in the library's order.
+    QStringList ids;
+    for (int j : {3, 0, 2, 1})
+        ids << library.items.at(j).id;
+    ASSERT_TRUE(await(
+        PlaylistActions::savePlaylist(PlaylistEdit{std::nullopt, name, false, std::nullopt, ids})));
+    const std::optional<Playlist> created = onServer(name);
+    ASSERT_TRUE(created);
+    createdId = created->itemId;
+    const QList<SortType> sorts{SortType::idAsc};
+    const QList<SongRecord> held
+        = await(MusicServiceExt::songsInPlaylist(service, *createdId, name, 0, sorts)).items;
+    QStringList heldIds;
+    for (const SongRecord &song : held)
+        heldIds << song.id;
+    ASSERT_EQ(heldIds, ids);
+
+    FlowDriver driver(*dialogs, timers);
+    QStringList made;
+    for (const bool asM3u : {true, false}) {
+        SCOPED_TRACE(asM3u ? "m3u8" : "txt");
+        const QString path = dir.filePath(
+            asM3u ? name + QStringLiteral(".m3u8") : name + QStringLiteral(" list.txt"));
+        driver.pickFile(path);
+        // Exported under a name of its own: a server of the old API finds a new playlist's id
+        // by its name.
+        const QString exportName = name + QStringLiteral(" export");
+        driver.run(PlaylistFileFlows::exportPlaylist(exportName, held), {QVariant(asM3u)});
+        ASSERT_TRUE(QFileInfo::exists(path));
+        ASSERT_FALSE(driver.picks.isEmpty());
+        EXPECT_TRUE(driver.picks.last().save);
+        EXPECT_EQ(driver.picks.last().suggestedName,
+            exportName + (asM3u ? QStringLiteral(".m3u8") : QStringLiteral(".txt")));
+
+        const QSet<QString> before = [&] {
+            QSet<QString> known;
+            for (const Playlist &p : await(service->playlists(0)).items)
+                known << p.itemId;
+            return known;
+        }();
+        driver.run(PlaylistFileFlows::importPlaylistFile(std::nullopt), {QVariant(true)});
+        std::optional<Playlist> imported;
+        for (const Playlist &p : await(service->playlists(0)).items) {
+            if (!before.contains(p.itemId))
+                imported = p;
+        }
+        ASSERT_TRUE(imported) << "the import made no playlist";
+        made << imported->itemId;
+        // The M3U file names its playlist; the TXT file's name is the file's.
+        EXPECT_EQ(imported->name, asM3u ? exportName : name + QStringLiteral(" list"));
+        PlaylistSongsQuery q;
+        q.playlistId = imported->itemId;
+        q.size = 500;
+        QStringList importedIds;
+        for (const Song &song : await(service->playlistSongs(q)).items)
+            importedIds << song.id;
+        EXPECT_EQ(importedIds, ids);
+    }
+    for (const QString &id : std::as_const(made))
+        await(service->deletePlaylist(id));
+}
+
+// A file that matches no stored song changes nothing on the server and says so; one that cannot
+// be read dismisses the overlay and says "Import Failed".
+TEST_F(PlaylistActionsLive, ImportsThatCannotAddMakeNoPlaylist)
+{
+    const auto playlistIds = [&] {
+        QSet<QString> known;
+        for (const Playlist &p : await(service->playlists(0)).items)
+            known << p.itemId;
+        return known;
+    };
+    const QString nothing = dir.filePath(QStringLiteral("nothing.txt"));
+    const QString broken = dir.filePath(QStringLiteral("broken.m3u"));
+    for (const auto &[path, bytes] :
+        {std::pair{nothing, QByteArray("No Such Song - Nobody 100%\n")},
+            std::pair{broken, QByteArray("#EXTINF:abc,A - B\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QSet<QString> before = playlistIds();
+    FlowDriver driver(*dialogs, timers);
+    for (const QString &path : {nothing, broken}) {
+        driver.pickFile(path);
+        driver.run(PlaylistFileFlows::importPlaylistFile(std::nullopt), {QVariant(true)});
+        EXPECT_FALSE(toasts->loadingShown()) << path.toStdString();
+        if (path == nothing) {
+            EXPECT_EQ(toasts->notice(), QStringLiteral("No song found"));
+        } else {
+            ASSERT_FALSE(toasts->toasts().isEmpty());
+            EXPECT_EQ(toasts->toasts().last().toMap().value(QStringLiteral("message")),
+                QStringLiteral("Import Failed"));
+        }
+    }
+    EXPECT_EQ(playlistIds(), before);
+    // "Cancel" in the confirmation: no file dialog.
+    driver.picks.clear();
+    driver.run(PlaylistFileFlows::importPlaylistFile(std::nullopt), {QVariant(false)});
+    EXPECT_TRUE(driver.picks.isEmpty());
+}
+
+// How an entry of a file finds its stored song: by path, or by title and one of its artists; a
+// "%" or "_" in a name is a letter, not a wildcard.
+TEST_F(PlaylistActionsLive, EntriesFindStoredSongsByPathOrTitleAndArtist)
+{
+    const PagedResult<SongRecord> library = await(MusicServiceExt::songs(service, 0, {}, true));
+    ASSERT_FALSE(library.items.isEmpty());
+    const SongRecord &song = library.items.first();
+    ASSERT_FALSE(song.artists.isEmpty());
+    ASSERT_TRUE(song.path);
+    const QString serverId = service->config().id;
+    const QString artist = song.artists.first();
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> artist;
+        std::optional<QString> path;
+        QString title;
+        bool found;
+    };
+    const Case cases[] = {
+        {"title and artist", artist, std::nullopt, song.title, true},
+        {"title alone", std::nullopt, std::nullopt, song.title, true},
+        {"path, another title", std::nullopt, song.path, QStringLiteral("zzz"), true},
+        {"another artist", QStringLiteral("Nobody"), std::nullopt, song.title, false},
+        {"percent as artist", QStringLiteral("%"), std::nullopt, song.title, false},
+        {"underscores as artist", QString(artist.size(), QLatin1Char('_')), std::nullopt,
+            song.title, false},
+        {"title case differs", artist, std::nullopt, song.title.toUpper() + QStringLiteral("x"),
+            false},
+    };
+    for (const Case &c : cases) {
+        const QList<SongRecord> found = await(
+            PlaylistFileFlows::findSongsForPlaylistEntry(c.artist, c.path, serverId, c.title));
+        EXPECT_EQ(!found.isEmpty(), c.found) << c.what;
+        if (c.found && !found.isEmpty())
+            EXPECT_TRUE(std::any_of(found.cbegin(), found.cend(), [&](const SongRecord &r) {
+                return r.id == song.id;
+            })) << c.what;
+    }
 }

@@ -10,6 +10,7 @@
 #include "store/library_database.h"
 #include "store/song_queries.h"
 #include "store/store_folders.h"
+#include "store/tables/song_table.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/manual_timer.h"
@@ -18,6 +19,7 @@
 #include "views/dialog_host.h"
 #include "views/playlists/playlist_actions.h"
 #include "views/playlists/playlist_selector.h"
+#include "views/songs/song_actions.h"
 #include "views/songs/song_list_controller.h"
 #include "views/toast_host.h"
 
@@ -86,6 +88,11 @@ protected:
                     xmlAnswer(okEnvelope(R"(<playlist id=")" + id.toUtf8() + R"(" name="x">)"
                         + entries + "</playlist>")));
             });
+        server.on("/rest/scrobble",
+            [this](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+                TestHttpServer::respond(
+                    responder, xmlAnswer(scrobblesAccepted ? okEnvelope() : kRefused));
+            });
         server.on("/rest/updatePlaylist", xmlAnswer(kRefused));
         server.on("/rest/deletePlaylist", xmlAnswer(kRefused));
 
@@ -139,6 +146,7 @@ protected:
     TestHttpServer server;
     bool failSecondPlaylist = false;
     bool deletionsAccepted = false;
+    bool scrobblesAccepted = false;
     SettingsParts parts;
     TempDir dir;
     std::shared_ptr<Database> db;
@@ -305,4 +313,40 @@ TEST_F(PlaylistActionsTest, DeletePlaylistAsksThenLeavesThePageAndForgetsThePlay
     EXPECT_TRUE(stored(QStringLiteral("p2"))) << "the other playlist stays";
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Delete Success")));
     timers.fireAll();
+}
+
+// "Mark as Played" says success and counts the play only once the server took the report.
+TEST_F(PlaylistActionsTest, MarkAsPlayedWaitsForTheServer)
+{
+    settle(PlaylistActions::loadPlaylists(true));
+    const QString serverId = service->config().id;
+    const auto stored = [&] { return settle(songRecordByItemId(serverId, QStringLiteral("s1"))); };
+    ASSERT_TRUE(stored());
+    const qint64 before = stored()->playCount;
+    server.clearRequests();
+    wait(SongActions::markSongPlayed(*stored()));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/rest/scrobble")).size(), 1);
+    EXPECT_EQ(toastTexts().last(), u"Operation failed");
+    EXPECT_EQ(stored()->playCount, before);
+    EXPECT_FALSE(stored()->lastPlayTime);
+
+    scrobblesAccepted = true;
+    wait(SongActions::markSongPlayed(*stored()));
+    EXPECT_EQ(toastTexts().last(), u"Operation successful");
+    EXPECT_EQ(stored()->playCount, before + 1);
+    EXPECT_TRUE(stored()->lastPlayTime);
+}
+
+// A Subsonic server keeps no entries of missing files: the removal is refused without a request
+// and said, so the row stays.
+TEST_F(PlaylistActionsTest, RemovingAMissingFileFromAServerWithoutThemIsRefused)
+{
+    settle(PlaylistActions::loadPlaylists(true));
+    const std::optional<SongRecord> song
+        = settle(songRecordByItemId(service->config().id, QStringLiteral("s1")));
+    ASSERT_TRUE(song);
+    server.clearRequests();
+    EXPECT_FALSE(settle(SongActions::removeMissingFile(*song)));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(toastTexts().last(), u"Operation failed");
 }

@@ -1,12 +1,16 @@
 // A song list of each kind on a real library file of 250 songs: its pages, its search and
 // filter, the queue it builds, Play All through the player with real libmpv (ao=null), and the
 // favourite and rating actions against a stand-in server of each kind.
+#include "core/http/token_refresh_interceptor.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/native_library.h"
 #include "playback/player_manager.h"
 #include "service/audio_station/audio_station_service.h"
 #include "service/audio_station/fake_dsm.h"
 #include "service/interceptors/server_kind_interceptors.h"
+#include "service/jellyfin/media_browser_fake_server.h"
+#include "service/jellyfin/media_browser_service.h"
+#include "service/plex/plex_library_fake.h"
 #include "service/server_capabilities.h"
 #include "service/service_test_support.h"
 #include "service/settings/app_settings.h"
@@ -625,4 +629,150 @@ TEST(SongActionsPerKind, RemovingFromAnAudioStationPlaylistReplacesTheWindowByTh
     server.dsm.calls.clear();
     EXPECT_FALSE(valueOf(service->changePlaylistItems(PlaylistChange{server.id})));
     EXPECT_TRUE(server.dsm.libraryCalls().isEmpty());
+}
+
+// In direct mode an Audio Station lists its own folders: the folder page asks the DiskStation
+// for the folder it shows and lists its sub-folders before its songs.
+TEST(SongListFolders, DirectModeAudioStationFoldersComeFromTheServer)
+{
+    SongLibraryFixture library(MusicServerType::audioStation);
+    FakeDsm dsm;
+    dsm.on("SYNO.AudioStation.Folder", "list",
+        QJsonObject{{"total", 3},
+            {"items",
+                QJsonArray{QJsonObject{{"id", "dir_1"}, {"type", "folder"}, {"title", "Jazz"},
+                               {"path", "/music/Jazz"}, {"is_personal", false}},
+                    AudioStationPlaylist::song(QStringLiteral("music_9")),
+                    AudioStationPlaylist::song(QStringLiteral("music_10"))}}});
+    ServerConfig config = configOf(MusicServerType::audioStation, {dsm.base()});
+    config.id = QStringLiteral("srv");
+    config.directMode = true;
+    ServerConfig &entry = library.servers.putServer(config);
+    auto client = std::make_shared<HttpRequestClient>();
+    client->addInterceptor(std::make_shared<AudioStationInterceptor>());
+    auto service = std::make_shared<AudioStationService>(
+        entry, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
+    entry.service = service;
+    wait(library.hub->init(&library.servers));
+    ASSERT_TRUE(valueOf(service->connect()));
+    ASSERT_TRUE(service->directMode());
+
+    for (const QString &folderId : {QString(), QStringLiteral("dir_0")}) {
+        SCOPED_TRACE(folderId.toStdString());
+        dsm.calls.clear();
+        SongListController list;
+        list.setPageInfo(pageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        wait(list.reload());
+        const QList<FakeDsm::Call> asked
+            = dsm.callsTo(QStringLiteral("SYNO.AudioStation.Folder"), QStringLiteral("list"));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().has("id"), !folderId.isEmpty());
+        if (!folderId.isEmpty())
+            EXPECT_EQ(asked.first()["id"], folderId);
+        EXPECT_EQ(asked.first()["limit"], u"1000");
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.song(0).id, u"music_9");
+        EXPECT_EQ(list.song(1).id, u"music_10");
+        ASSERT_TRUE(list.source());
+        ASSERT_EQ(list.source()->folders().size(), 1);
+        EXPECT_EQ(list.source()->folders().first()._id, u"dir_1");
+        EXPECT_EQ(list.source()->folders().first().folderName, u"Jazz");
+        EXPECT_EQ(list.source()->folders().first().parentId,
+            folderId.isEmpty() ? std::nullopt : std::optional<QString>(folderId));
+    }
+}
+
+// In direct mode a Plex library lists its own folders: the folder page asks the section's folder
+// listing for the folder it shows ("parent") and lists its sub-folders before its tracks.
+TEST(SongListFolders, DirectModePlexFoldersComeFromTheServer)
+{
+    SongLibraryFixture library(MusicServerType::plex);
+    TestHttpServer server;
+    FakePlexLibrary plex{server};
+    FakePlexLibrary::Track track{
+        QStringLiteral("100001"), QStringLiteral("20000"), QStringLiteral("9000"), 1};
+    plex.authed(QStringLiteral("/library/sections/3/folder"),
+        QStringLiteral("<MediaContainer size=\"2\" totalSize=\"2\">"
+                       "<Directory key=\"/library/sections/3/folder?parent=4567\" "
+                       "title=\"The Lamps\"/>")
+            + FakePlexLibrary::trackXml(track) + QStringLiteral("</MediaContainer>"));
+    const std::shared_ptr<PlexService> service = plex.connect(*library.hub, library.servers);
+    ASSERT_TRUE(service);
+    service->config().directMode = true;
+    service->config().selectedSectionKey = plex.sectionKey;
+    service->config().service = service;
+    library.servers.currentServerId = service->config().id;
+    wait(library.hub->init(&library.servers));
+    ASSERT_EQ(currentMusicService(), service);
+
+    for (const QString &folderId : {QString(), QStringLiteral("4567")}) {
+        SCOPED_TRACE(folderId.toStdString());
+        server.clearRequests();
+        SongListController list;
+        list.setPageInfo(pageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        wait(list.reload());
+        const auto asked = server.requestsTo(QStringLiteral("/library/sections/3/folder"));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().query.hasQueryItem(QStringLiteral("parent")), !folderId.isEmpty());
+        EXPECT_EQ(asked.first().query.queryItemValue(QStringLiteral("parent")), folderId);
+        EXPECT_EQ(
+            asked.first().query.queryItemValue(QStringLiteral("X-Plex-Container-Size")), u"1000");
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.song(0).id, u"100001");
+        ASSERT_TRUE(list.source());
+        ASSERT_EQ(list.source()->folders().size(), 1);
+        EXPECT_EQ(list.source()->folders().first()._id, u"4567");
+        EXPECT_EQ(list.source()->folders().first().folderName, u"The Lamps");
+    }
+}
+
+// In direct mode an Emby server lists its own folders: the folder page asks for the items under
+// the folder it shows (the music library at the top) and lists its sub-folders before its songs.
+TEST(SongListFolders, DirectModeEmbyFoldersComeFromTheServer)
+{
+    SongLibraryFixture library(MusicServerType::emby);
+    TestHttpServer server;
+    FakeMediaBrowser fake{server};
+    FakeMediaLibrary media{fake, 2, 2, 1};
+    const QString items = QStringLiteral("/Users/") + QString::fromLatin1(FakeMediaBrowser::userId)
+        + QStringLiteral("/Items");
+    fake.authed(items,
+        TestHttpServer::Response{200,
+            json(QJsonObject{{"TotalRecordCount", 2},
+                {"Items",
+                    QJsonArray{QJsonObject{{"Id", "f1"}, {"Name", "Rock"}, {"IsFolder", true}},
+                        media.songs[0]}}})});
+    ServerConfig config = ServerConfig::init({credentialOf("alice", "secret")},
+        {HostInfo{server.baseUrl() + "/"}}, MusicServerType::emby);
+    config.id = QStringLiteral("srv");
+    config.directMode = true;
+    config.selectedSectionKey = QStringLiteral("lib1");
+    ServerConfig &entry = library.servers.putServer(config);
+    auto second = std::make_shared<HttpRequestClient>();
+    auto client = std::make_shared<HttpRequestClient>();
+    client->addInterceptor(std::make_shared<TokenRefreshInterceptor>(second));
+    auto service = std::make_shared<EmbyService>(
+        entry, MusicServiceClients{client, second, std::make_shared<ManualServiceTimers>()});
+    entry.service = service;
+    wait(library.hub->init(&library.servers));
+    ASSERT_TRUE(valueOf(service->loginStep()));
+
+    for (const QString &folderId : {QString(), QStringLiteral("f0")}) {
+        SCOPED_TRACE(folderId.toStdString());
+        server.clearRequests();
+        SongListController list;
+        list.setPageInfo(pageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        wait(list.reload());
+        const auto asked = server.requestsTo(items);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().query.queryItemValue(QStringLiteral("ParentId")),
+            folderId.isEmpty() ? u"lib1"_qs : folderId);
+        EXPECT_EQ(asked.first().query.queryItemValue(QStringLiteral("Limit")), u"1000");
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.song(0).id, media.songs[0].value("Id").toString());
+        ASSERT_TRUE(list.source());
+        ASSERT_EQ(list.source()->folders().size(), 1);
+        EXPECT_EQ(list.source()->folders().first()._id, u"f1");
+        EXPECT_EQ(list.source()->folders().first().folderName, u"Rock");
+    }
 }

@@ -94,6 +94,12 @@ public:
     Sidebar(Environment env, QObject *parent = nullptr);
     ~Sidebar() override;
 
+    // What the entry "Import Playlist" starts (the application installs it).
+    void setImportPlaylist(std::function<void()> import)
+    {
+        m_env.importPlaylist = std::move(import);
+    }
+
     SidebarModel *model() { return &m_model; }
     const QList<SidebarEntry> &entries() const { return m_entries; }
     const QList<SidebarEntry> &positions() const { return m_positions; }

@@ -32,6 +32,9 @@ namespace SongActions {
 QCoro::Task<bool> setSongsFavourite(bool star, QStringList itemIds, bool notify = true);
 // Reports the song as played now, counts the play in its row and tells the lists.
 QCoro::Task<void> markSongPlayed(SongRecord song);
+// Removes the server's entry of a missing file (Navidrome); "Operation failed" when the
+// server refused or cannot remove one. Answers whether it was removed.
+QCoro::Task<bool> removeMissingFile(SongRecord song);
 // Sends a rating on the server's own scale (a rating menu's stars × `ratingDivisor`); answers
 // the song with it, none when the server refused.
 QCoro::Task<std::optional<SongRecord>> setSongRating(SongRecord song, int rating);

@@ -1,5 +1,7 @@
 #include "views/songs/song_page_source.h"
 
+#include "core/async/error_text.h"
+#include "core/log/app_logger.h"
 #include "core/util/utils.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
@@ -35,7 +37,9 @@ std::optional<QString> filterText(const QList<ListFilter> &filters, FilterType t
 
 QList<ListFilter> withoutTypes(QList<ListFilter> filters, std::initializer_list<FilterType> types)
 {
-    filters.removeIf([&](const ListFilter &f) { return std::find(types.begin(), types.end(), f.type) != types.end(); });
+    filters.removeIf([&](const ListFilter &f) {
+        return std::find(types.begin(), types.end(), f.type) != types.end();
+    });
     return filters;
 }
 
@@ -175,6 +179,30 @@ QCoro::Task<PagedResult<SongRecord>> SongPageSource::folderQuery(
     std::optional<Folder> folder;
     QList<Folder> children;
     QList<SongRecord> songs;
+    std::optional<FolderContents> remote;
+    const MusicServerType kind = service->serverType();
+    const std::optional<QString> remoteFolder
+        = folderId.isEmpty() ? std::nullopt : std::optional<QString>(folderId);
+    const QList<SortType> remoteSorts{folderSort};
+    // These servers list their own folders; the others' folders come from the song paths.
+    if (service->directMode()
+        && (kind == MusicServerType::emby || kind == MusicServerType::audioStation
+            || kind == MusicServerType::plex)) {
+        try {
+            remote = co_await MusicServiceExt::folderContents(
+                service, remoteFolder, page, size, remoteSorts);
+        } catch (...) {
+            logError(QStringLiteral("MusicServiceExt"),
+                QStringLiteral("foldersExt error: ") + errorText(std::current_exception()));
+        }
+    }
+    if (remote) {
+        if (page <= 1)
+            self->m_folders = remote->folders;
+        else
+            self->m_folders << remote->folders;
+        co_return remote->songs;
+    }
     // A folder that holds one folder and nothing else opens that folder's content at once.
     for (int depth = 0; depth < 256; ++depth) {
         folder.reset();

@@ -3,6 +3,7 @@
 #include "core/event_bus/app_event_bus.h"
 #include "pages/home/home_data_bloc.h"
 #include "views/playlists/playlist_actions.h"
+#include "views/playlists/playlist_file_flows.h"
 
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
@@ -570,6 +571,11 @@ QVariantList SongPageController::menuItems() const
         items << item(
             Action::rename, QCoreApplication::translate("SongListPage", "Edit Playlist"), true);
     if (type() == u"song_list")
+        items << item(Action::importPlaylist,
+            QCoreApplication::translate("SongListPage", "Import Playlist"), !s.directMode);
+    items << item(Action::exportPlaylist,
+        QCoreApplication::translate("SongListPage", "Export Playlist"), true);
+    if (type() == u"song_list")
         items << item(Action::deletePlaylist,
             QCoreApplication::translate("SongListPage", "Delete Playlist"), true, true);
     items << item(
@@ -662,7 +668,13 @@ QCoro::Task<void> SongPageController::runActionNow(Action action)
         PlaylistActions::confirmDeletePlaylist(info().id, info().pageTitle);
         break;
     case Action::importPlaylist:
+        co_await PlaylistFileFlows::importPlaylistFile(info().id);
+        break;
     case Action::exportPlaylist:
+        co_await loadWholeList();
+        if (!self)
+            co_return;
+        co_await PlaylistFileFlows::exportPlaylist(self->pageTitle(), self->m_list->songs());
         break;
     }
 }
