@@ -227,6 +227,7 @@ int main(int argc, char **argv)
 {
     pinLocalTimeZone(); // as the app does, before any thread starts
     QGuiApplication app(argc, argv);
+    ProcessParts process; // the event bus the sidebar listens on, as the app has it
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
