@@ -119,6 +119,9 @@ Song songFromAudioStation(const QJsonObject &json, qint64 position, const QStrin
     Song song;
     song.setOrigin(MusicServerType::audioStation, serverId);
     song.id = text(json, "id", what).value_or(QString());
+    // A song without an id can be neither played nor stored (its row key would name nothing).
+    if (song.id.isEmpty())
+        throw ModelReadError(QStringLiteral("song: \"id\" missing"));
     song.title = text(json, "title", what).value_or(QString());
     song.type = text(json, "type", what).value_or(QString());
     song.path = text(json, "path", what);

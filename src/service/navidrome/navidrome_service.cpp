@@ -751,9 +751,14 @@ QCoro::Task<bool> NavidromeService::changePlaylistItems(PlaylistChange change)
         co_return true;
     }
     if (!change.indexesToRemove.isEmpty()) {
-        for (qsizetype first = 0; first < change.indexesToRemove.size(); first += batch) {
+        // The server numbers the entries again after each call: the highest go first, so the
+        // numbers of a later call still name the entries they named before.
+        QList<qint64> entries = change.indexesToRemove;
+        std::sort(entries.begin(), entries.end(), std::greater<>());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        for (qsizetype first = 0; first < entries.size(); first += batch) {
             HttpQuery ids;
-            for (qint64 entry : change.indexesToRemove.mid(first, batch))
+            for (qint64 entry : entries.mid(first, batch))
                 ids.append({QStringLiteral("id"), number(entry)});
             co_await native("DELETE", tracks, ids);
         }

@@ -196,6 +196,8 @@ QCoro::Task<bool> addSongs(
     dismissLoading();
     if (!done) {
         showErrorToast(tr("Add failed"));
+        // A server that failed part way through holds some of the songs: so does the store.
+        co_await refreshPlaylistRecord(playlistId);
         co_return false;
     }
     showSuccessToast(tr("Added successfully"));

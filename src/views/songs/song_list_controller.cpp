@@ -739,8 +739,14 @@ QCoro::Task<bool> SongListController::removeFromPlaylist(QList<SongRecord> songs
         showErrorToast(QCoreApplication::translate("SongListController", "Delete failed"));
     }
     dismissLoading();
-    if (!done)
+    if (!done) {
+        // A removal in several calls may have been done in part: show what the server holds.
+        const QString playlistId = change.playlistId;
+        co_await PlaylistActions::refreshPlaylistRecord(playlistId);
+        if (self)
+            co_await self->reload();
         co_return false;
+    }
     // The playlist as the server now holds it: its count, the sidebar and every open list.
     const QString playlistId = change.playlistId;
     co_await PlaylistActions::refreshPlaylistRecord(playlistId);

@@ -175,6 +175,9 @@ TEST(AudioStationReadersTest, UnreadableSongs)
     };
     for (const QJsonObject &json : broken)
         EXPECT_THROW(songFromAudioStation(json, 0, "srv"), ModelReadError);
+    QJsonObject withoutId = song(tags);
+    withoutId.remove("id");
+    EXPECT_THROW(songFromAudioStation(withoutId, 0, "srv"), ModelReadError);
 }
 
 TEST(AudioStationReadersTest, LoginTokenTakesBothDeviceTokenNames)

@@ -646,7 +646,7 @@ TEST_F(NavidromeServiceTest, PlaylistChangesCreateAndDelete)
     sent = server.requestsTo("/api/playlist/p1/tracks");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].method, QHttpServerRequest::Method::Delete);
-    EXPECT_EQ(sent[0].query.toString(), "id=3&id=7&id=9");
+    EXPECT_EQ(sent[0].query.toString(), "id=9&id=7&id=3");
 
     server.clearRequests();
     navidrome.native("/api/playlist/p1", [](const TestHttpServer::Request &) {
