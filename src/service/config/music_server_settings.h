@@ -45,8 +45,6 @@ public:
     ~MusicServerSettings();
     MusicServerSettings(const MusicServerSettings &other);
     MusicServerSettings &operator=(const MusicServerSettings &other);
-    // The services of the configurations stop looking their configuration up here.
-    ~MusicServerSettings();
 
     // Reads the stored object; one server that cannot be read is skipped with a log line.
     static MusicServerSettings fromJson(const Json &json);

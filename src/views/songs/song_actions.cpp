@@ -8,6 +8,7 @@
 #include "playback/player_manager.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
+#include "service/navidrome/navidrome_service.h"
 #include "service/server_capabilities.h"
 #include "service/settings/app_settings.h"
 #include "shell/router.h"
@@ -86,7 +87,10 @@ QCoro::Task<void> confirmThenSend(QPointer<SongListController> list, SongRecord 
     dialog.confirmText = QCoreApplication::translate("SongMenu", "Remove");
     dialog.cancelText = QCoreApplication::translate("SongSelection", "Cancel");
     const ConfirmOutcome outcome = co_await confirm(*host, dialog);
-    if (outcome.confirmed && list)
+    if (!outcome.confirmed)
+        co_return;
+    const bool removed = co_await SongActions::removeMissingFile(song);
+    if (removed && list)
         Q_EMIT list->songAction(SongListAction::removeMissingFiles, song.id);
 }
 } // namespace
@@ -157,21 +161,45 @@ QCoro::Task<void> markSongPlayed(SongRecord song)
     report.submission = true;
     report.time = QDateTime::currentMSecsSinceEpoch();
     report.remember = false;
-    // Not waited for: the row and the toast do not depend on the server's answer.
-    [](std::shared_ptr<MusicService> service, PlayStateReport report) -> QCoro::Task<void> {
-        try {
-            co_await service->reportPlayState(report);
-        } catch (...) {
-            logWarning(QStringLiteral("SongActions"),
-                QStringLiteral("上报播放失败：") + errorText(std::current_exception()));
-        }
-    }(service, report);
+    // The row changes and success is said only once the server took the report.
+    bool reported = false;
+    try {
+        co_await service->reportPlayState(report);
+        reported = true;
+    } catch (...) {
+        logWarning(QStringLiteral("SongActions"),
+            QStringLiteral("上报播放失败：") + errorText(std::current_exception()));
+    }
+    if (!reported) {
+        showErrorToast(QCoreApplication::translate("SongMenu", "Operation failed"));
+        co_return;
+    }
     song.lastPlayTime = QDateTime::currentDateTime();
     song.playCount += 1;
     co_await updateSongRow(song);
     fireSongsChanged({song});
     showSuccessToast(operationSuccessfulText());
     closeOpenDialog();
+}
+
+QCoro::Task<bool> removeMissingFile(SongRecord song)
+{
+    // Only Navidrome keeps entries of missing files that a client can remove.
+    const std::shared_ptr<MusicService> service = currentService();
+    auto *navidrome = dynamic_cast<NavidromeService *>(service.get());
+    bool removed = false;
+    const QList<QString> ids{song.id};
+    if (navidrome) {
+        try {
+            removed = co_await navidrome->removeMissingFiles(ids);
+        } catch (...) {
+            logWarning(QStringLiteral("SongActions"),
+                QStringLiteral("删除缺失文件失败：") + errorText(std::current_exception()));
+        }
+    }
+    if (!removed)
+        showErrorToast(QCoreApplication::translate("SongMenu", "Operation failed"));
+    co_return removed;
 }
 
 QCoro::Task<std::optional<SongRecord>> setSongRating(SongRecord song, int rating)
