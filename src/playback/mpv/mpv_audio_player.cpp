@@ -2,6 +2,7 @@
 #include "playback/stop_timer.h"
 
 #include "core/async/error_text.h"
+#include "core/async/signal_resume.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
 #include "core/log/app_logger.h"
@@ -485,7 +486,8 @@ QCoro::Task<void> MpvAudioPlayer::fadeInWhenAudible(bool startEngine)
     // The fade starts with the song's first audio, however long the load takes; a load that
     // never gets there (it failed) fades in after a while rather than staying silent.
     if (!m_audioStarted) {
-        co_await qCoro(&m_engine, &MpvEngine::playbackRestarted, kRestartWaitMax);
+        const FirstSignalWithin audible(&m_engine, &MpvEngine::playbackRestarted, kRestartWaitMax);
+        co_await audible;
         if (!self)
             co_return;
     }
