@@ -11,9 +11,11 @@
 #include "store/music_service_ext.h"
 #include "store/tables/album_table.h"
 #include "support/qml_harness.h"
+
 #include "support/song_library_fixture.h"
 #include "views/menus/context_menu.h"
 #include "views/songs/song_list_controller.h"
+#include <QtQuickTest/quicktest.h>
 
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>
@@ -391,7 +393,7 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
         ASSERT_TRUE(settleAlbums([&] { return controller->count() == 100; }));
         QQuickItem *grid = findItem(page, QStringLiteral("albumGrid"));
         ASSERT_NE(grid, nullptr);
-        QTest::qWait(50);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&qml.window)); // the grid has laid out its tiles
         EXPECT_EQ(grid->property("cellWidth").toDouble(), 107 + 16);
         EXPECT_EQ(int(grid->width() / grid->property("cellWidth").toDouble()), 8)
             << "eight columns";
@@ -435,7 +437,7 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
             QObject *menu = page->findChild<QObject *>(QStringLiteral("sortMenu"));
             ASSERT_NE(menu, nullptr);
             ASSERT_TRUE(settleAlbums([&] { return menu->property("opened").toBool(); }));
-            QTest::qWait(100);
+            QTest::qWait(100); // only for the picture (no check reads it)
             qml.screenshot(QStringLiteral("albums_sort_menu"));
             QQuickItem *byName = nullptr;
             for (QQuickItem *item :
@@ -454,7 +456,7 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
         grid->setProperty("contentY", grid->property("contentHeight").toDouble());
         ASSERT_TRUE(settleAlbums([&] { return controller->count() == 200; }))
             << controller->count();
-        QTest::qWait(50);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&qml.window)); // the new rows' tiles are built
         EXPECT_LE(int(findItems(grid, QStringLiteral("albumTile")).size()), bound);
         EXPECT_LT(bound, controller->count()) << "not every tile of the grid";
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();

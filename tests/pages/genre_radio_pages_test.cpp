@@ -9,6 +9,7 @@
 #include "service/settings/app_settings.h"
 #include "shell/router.h"
 #include "support/coro.h"
+#include "support/event_loop.h"
 #include "support/song_library_fixture.h"
 
 #include <QRandomGenerator>
@@ -154,7 +155,8 @@ TEST(GenrePartitionTipTest, ShownOnJellyfinAndEmbyUntilAnswered)
             // Answered: never again.
             tips.add(PlayQueueUserTipsEvent{});
             tips.add(EnterGenreUserTipsEvent{});
-            QTest::qWait(50);
+            library.timers.fireAll(); // a dialog waiting for the last one's fade would show now
+            settle();
             EXPECT_FALSE(library.dialogs->hasContent());
         }
     }

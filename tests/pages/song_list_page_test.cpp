@@ -415,8 +415,8 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
                 QStringLiteral("year: 1999")),
             12},
         {"songs_playlist",
-            pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("<b>Road</b> Trip"),
-                QStringLiteral("Created at: 3 days ago")),
+            pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"),
+                QStringLiteral("<b>Road</b> Trip"), QStringLiteral("Created at: 3 days ago")),
             30},
         {"songs_folder", pageOf(QStringLiteral("folder"), {}, QStringLiteral("Root folder")), 20},
         {"songs_favourites",
@@ -449,7 +449,8 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         EXPECT_EQ(findItem(page, QStringLiteral("songActionBar"))->y(), 152);
         qml.screenshot(QString::fromLatin1(c.shot));
         // A playlist's name is the server's text: shown as written, never as markup.
-        EXPECT_TRUE(richTextsUnder(page).isEmpty()) << richTextsUnder(page).join(u'|').toStdString();
+        EXPECT_TRUE(richTextsUnder(page).isEmpty())
+            << richTextsUnder(page).join(u'|').toStdString();
         EXPECT_EQ(findItem(page, QStringLiteral("searchRow"))->isVisible(),
             QLatin1String(c.info.type.toLatin1()) != "song_list");
 
@@ -473,7 +474,7 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
             // The sort dialog and the rating filter dialog.
             auto sorting = start(controller->showSortDialog());
             ASSERT_TRUE(settle([&] { return dialogs->isOpen(); }));
-            QTest::qWait(DialogHost::kAnimationMs + 150);
+            QTest::qWait(DialogHost::kAnimationMs + 150); // only for the picture
             qml.screenshot(QStringLiteral("songs_sort_dialog"));
             clickItem(qml.window, findItem(overlay, QStringLiteral("option_4")));
             ASSERT_TRUE(settle([&] { return sorting->done; }));
@@ -483,7 +484,7 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
             timers.fireAll();
             auto filtering = start(controller->showFilterDialog(SongPageRules::FilterItem::rating));
             ASSERT_TRUE(settle([&] { return dialogs->isOpen(); }));
-            QTest::qWait(DialogHost::kAnimationMs + 150);
+            QTest::qWait(DialogHost::kAnimationMs + 150); // only for the picture
             qml.screenshot(QStringLiteral("songs_filter_dialog"));
             // The user's click on "Unrated" answers the sheet.
             clickItem(qml.window, findItem(overlay, QStringLiteral("option_5")));
@@ -495,7 +496,7 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
             // Multi-select puts the selection bar into the music bar's place.
             list->toggleMultiSelect();
             list->toggleRow(0);
-            QTest::qWait(100);
+            QTest::qWait(100); // only for the picture (no check reads it)
             qml.screenshot(QStringLiteral("songs_multi_select"));
             list->toggleMultiSelect();
         }

@@ -722,6 +722,8 @@ TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
         notices, QStringList{QStringLiteral("Playback stopped: the song could not be opened")});
     // The queue stays on its song; nothing moved on to the second one.
     EXPECT_EQ(queue->currentItem()->id, items[0].id);
+    // The behaviour under test: no later notice. The stops come from mpv's own thread, so no
+    // injected clock can stand for this wait (five retry delays).
     QTest::qWait(100);
     EXPECT_EQ(notices.size(), 1);
 }
