@@ -220,7 +220,7 @@ TEST_F(AlbumsPageLive, ThePageShowsTheServersAlbumsWithTheirCovers)
     for (CoverImageController *c : covers())
         pictures += c->file() ? 1 : 0;
     EXPECT_GE(pictures, 2) << "the folder cover and the embedded one";
-    QTest::qWait(100); // the pictures are drawn
+    QTest::qWait(100); // the pictures are drawn, only for the screenshot
     qml.screenshot(QStringLiteral("albums_supysonic"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;

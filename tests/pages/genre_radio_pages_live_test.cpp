@@ -447,7 +447,7 @@ TEST_F(GenreRadioLive, ThePagesInEachLanguage)
             ASSERT_TRUE(settleGenreRadio([&] { return !findItems(page, p.rowName).isEmpty(); }))
                 << qml.warningText().toStdString();
             EXPECT_EQ(page->property("title").toString(), p.title);
-            QTest::qWait(100); // drawn
+            QTest::qWait(100); // drawn, only for the screenshot (no check reads it)
             qml.screenshot(p.shot);
             EXPECT_TRUE(richTextsUnder(page).isEmpty());
             EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
