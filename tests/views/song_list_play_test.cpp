@@ -14,6 +14,7 @@
 #include "store/cache/custom_cache_manager.h"
 #include "store/music_service_ext.h"
 #include "store/tables/local_song_table.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/song_library_fixture.h"
 #include "views/songs/song_actions.h"
@@ -40,11 +41,6 @@ PageInfo pageOf(const QString &type, const QString &id = {}, const QString &titl
     return info;
 }
 
-bool settle(const std::function<bool()> &done, int ms = 5000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
 class SongListPlay : public ::testing::Test, public SongLibraryFixture
 {
 };
@@ -65,11 +61,11 @@ TEST_F(SongListPlay, A250SongListPagesIn100And100And50)
     // Newest first by default: the first row is the last song added.
     EXPECT_EQ(list.song(0).id, u"s249");
     list.loadMore();
-    ASSERT_TRUE(settle([&] { return list.count() == 200; }));
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 200; }));
     EXPECT_EQ(list.song(100).id, u"s149") << "page 2 is songs 101 to 200";
     EXPECT_TRUE(list.hasMore());
     list.loadMore();
-    ASSERT_TRUE(settle([&] { return list.count() == 250; }));
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 250; }));
     EXPECT_FALSE(list.hasMore()) << "page 3 answers 50 of 250";
     EXPECT_EQ(list.totalCount(), 250);
     EXPECT_EQ(list.status(), PagedListStatus::noMoreLoad);
@@ -304,7 +300,7 @@ TEST_F(SongListPlay, LeavingThePageEndsMultiSelect)
     list.toggleMultiSelect();
     list.toggleRow(1);
     appEventBus().fire(RouteEvent{});
-    ASSERT_TRUE(settle([&] { return !list.selectionMode(); }));
+    ASSERT_TRUE(spinUntil([&] { return !list.selectionMode(); }));
     EXPECT_EQ(list.selectedCount(), 0);
 }
 
@@ -358,11 +354,11 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
             PlayMode::all, false, false);
         wait(list.reload());
         list.play(-1); // Play All
-        ASSERT_TRUE(settle([&] { return manager->queueItems().size() == 12; }));
+        ASSERT_TRUE(spinUntil([&] { return manager->queueItems().size() == 12; }));
         const std::optional<PlayQueue> &queue = manager->queueManager()->queue();
         ASSERT_TRUE(queue);
         EXPECT_EQ(queue->id, u"album=al1");
-        ASSERT_TRUE(settle([&] { return manager->position().value_or(0ms) > 0ms; }, 15000))
+        ASSERT_TRUE(spinUntil([&] { return manager->position().value_or(0ms) > 0ms; }, 15000))
             << log.lines().join(u'\n').toStdString();
         ASSERT_TRUE(manager->currentItem());
         EXPECT_EQ(manager->currentItem()->itemId, u"s000");
@@ -408,7 +404,8 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
         EXPECT_EQ(wait(SongActions::setSongsFavourite(true, {song.id})), c.accepting);
         EXPECT_EQ(library.service->calls.value(0), u"star s001");
         // The rows hear of it on the event bus.
-        settle([&] { return list.data(list.index(1), SongListController::FavouriteRole).toBool(); },
+        spinUntil(
+            [&] { return list.data(list.index(1), SongListController::FavouriteRole).toBool(); },
             c.accepting ? 5000 : 200);
         EXPECT_EQ(
             list.data(list.index(1), SongListController::FavouriteRole).toBool(), c.accepting);
@@ -421,7 +418,7 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
             = wait(SongActions::setSongRating(song, c.stars * ratingDivisor()));
         EXPECT_EQ(library.service->calls.value(1), QStringLiteral("rate s001 %1").arg(c.sent));
         EXPECT_EQ(rated.has_value(), c.accepting);
-        settle([&] { return list.song(1).rating == c.sent; }, c.accepting ? 5000 : 200);
+        spinUntil([&] { return list.song(1).rating == c.sent; }, c.accepting ? 5000 : 200);
         EXPECT_EQ(list.song(1).rating, c.accepting ? c.sent : song.rating);
         EXPECT_EQ(library.toastTexts().last(),
             c.accepting ? u"Operation successful" : u"Operation failed");
@@ -462,16 +459,17 @@ TEST(SongActionsPerKind, RemovingFromAPlaylistAsksThenSendsTheEntriesAndReloads)
 
     // Cancelled: nothing is sent.
     auto cancelled = start(list.removeFromPlaylist(songs));
-    ASSERT_TRUE(settle([&] { return library.dialogs->hasContent(); }));
+    ASSERT_TRUE(spinUntil([&] { return library.dialogs->hasContent(); }));
     library.dialogs->close(false);
-    ASSERT_TRUE(settle([&] { return cancelled->done; }));
+    ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
     EXPECT_TRUE(library.service->calls.isEmpty());
 
     library.timers.fireAll();
     auto confirmed = start(list.removeFromPlaylist(songs));
-    ASSERT_TRUE(settle([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
     library.dialogs->close(true);
-    ASSERT_TRUE(settle([&] { return confirmed->done; }));
+    ASSERT_TRUE(spinUntil([&] { return confirmed->done; }));
     ASSERT_TRUE(confirmed->value);
     EXPECT_TRUE(*confirmed->value);
     EXPECT_EQ(library.service->calls, (QStringList{"remove pl1 e100,e101,e102"}));
@@ -600,9 +598,9 @@ TEST(SongActionsPerKind, RemovingFromAnAudioStationPlaylistReplacesTheWindowByTh
             PlayMode::all, false, false);
         auto removal = start(list.removeFromPlaylist(songs));
         ASSERT_TRUE(
-            settle([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
+            spinUntil([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
         library.dialogs->close(true);
-        ASSERT_TRUE(settle([&] { return removal->done; }));
+        ASSERT_TRUE(spinUntil([&] { return removal->done; }));
         ASSERT_TRUE(removal->value);
         EXPECT_EQ(*removal->value, c.sent);
         const QList<FakeDsm::Call> updates = server.updates();
