@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/SongListPage.qml");
+const QString kSongListPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/SongListPage.qml");
 const QString kOverlayUrl = QStringLiteral("qrc:/Tonvale/Views/qml/DialogOverlay.qml");
 
 PageInfo pageOf(const QString &type, const QString &id = {}, const QString &title = {},
@@ -424,7 +424,7 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         QmlHarness qml;
         const std::optional<RouteSettings> route = RouteTable::app().resolve(locationOf(c.info));
         ASSERT_TRUE(route);
-        QQuickItem *page = qml.showFilling(kPageUrl,
+        QQuickItem *page = qml.showFilling(kSongListPageUrl,
             {{QStringLiteral("route"), route->toMap()},
                 {QStringLiteral("arguments"), route->arguments}});
         ASSERT_NE(page, nullptr) << qml.warningText().toStdString();

@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-PageInfo pageOf(const QString &type, const QString &id = {}, const QString &title = {})
+PageInfo playPageOf(const QString &type, const QString &id = {}, const QString &title = {})
 {
     PageInfo info;
     info.type = type;
@@ -51,7 +51,7 @@ TEST_F(SongListPlay, A250SongListPagesIn100And100And50)
 {
     SongListController list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
     EXPECT_EQ(list.pageSize(), 100);
     wait(list.reload());
     EXPECT_EQ(list.count(), 100);
@@ -96,7 +96,7 @@ TEST_F(SongListPlay, EachKindLoadsItsOwnSongs)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         SongListController list;
-        list.setPageInfo(pageOf(QString::fromLatin1(c.type), QString::fromLatin1(c.id),
+        list.setPageInfo(playPageOf(QString::fromLatin1(c.type), QString::fromLatin1(c.id),
                              QString::fromLatin1(c.title)),
             PlayMode::all, false, false);
         EXPECT_EQ(list.pageSize(), QLatin1String(c.type) == u"folder" ? 1000 : 100);
@@ -117,20 +117,20 @@ TEST_F(SongListPlay, TheFolderTreeAndTheLocalSpace)
 {
     // The songs' folder ("/Music/Artist/Album A") is under two folders of one child each.
     SongListController root;
-    root.setPageInfo(pageOf(QStringLiteral("folder")), PlayMode::all, false, false);
+    root.setPageInfo(playPageOf(QStringLiteral("folder")), PlayMode::all, false, false);
     wait(root.reload());
     ASSERT_EQ(root.count(), 20);
     EXPECT_EQ(root.song(0).folderId.value_or(QString()), u"srv_default_/Music/Artist/Album A");
     // One level up shows the sub-folder before any song.
     SongListController music;
-    music.setPageInfo(pageOf(QStringLiteral("folder"), QStringLiteral("srv_default_/Music")),
+    music.setPageInfo(playPageOf(QStringLiteral("folder"), QStringLiteral("srv_default_/Music")),
         PlayMode::all, false, false);
     wait(music.reload());
     // "/Music" has one child and no songs: it opens the songs' folder too.
     EXPECT_EQ(music.count(), 20);
 
     SongListController local;
-    local.setPageInfo(pageOf(QStringLiteral("local_music")), PlayMode::all, false, false);
+    local.setPageInfo(playPageOf(QStringLiteral("local_music")), PlayMode::all, false, false);
     wait(local.reload());
     EXPECT_EQ(local.count(), 3);
     EXPECT_EQ(local.pageInfo().pageSubTitle, u"Total space occupied: 6.00 KB");
@@ -158,7 +158,7 @@ TEST_F(SongListPlay, KeywordsMatchLiterallyAndTheFilterNarrows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keyword);
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+        list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
         list.source()->keyword = QString::fromLatin1(c.keyword);
         list.source()->filter = c.filter;
         list.setPageSize(0);
@@ -171,7 +171,7 @@ TEST_F(SongListPlay, TheQueueStartsAtTheRowOrAtTheFirstSongOutsideTheList)
 {
     SongListController list;
     list.setPageInfo(
-        pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+        playPageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
         PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_EQ(list.count(), 12);
@@ -204,7 +204,7 @@ TEST_F(SongListPlay, TheQueueStartsAtTheRowOrAtTheFirstSongOutsideTheList)
 TEST_F(SongListPlay, TheQueueReadsBeyondTheLoadedPagesAndDropsRepeatsAndMissingSongs)
 {
     SongListController list;
-    list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_TRUE(list.hasMore());
     // All songs: at most 500, here every one of the 250.
@@ -350,7 +350,7 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
     {
         SongListController list;
         list.setPageInfo(
-            pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+            playPageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
             PlayMode::all, false, false);
         wait(list.reload());
         list.play(-1); // Play All
@@ -395,7 +395,7 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
         library.service->accepting = c.accepting;
         SongListController list;
         list.setPageInfo(
-            pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+            playPageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
             PlayMode::all, false, false);
         wait(list.reload());
         const SongRecord song = list.song(1); // s001, not a favourite
@@ -445,7 +445,7 @@ TEST(SongActionsPerKind, RemovingFromAPlaylistAsksThenSendsTheEntriesAndReloads)
     SongLibraryFixture library(MusicServerType::jellyfin);
     SongListController list;
     PageInfo info
-        = pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
+        = playPageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
     list.setPageInfo(info, PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_EQ(list.count(), 30);
@@ -594,7 +594,7 @@ TEST(SongActionsPerKind, RemovingFromAnAudioStationPlaylistReplacesTheWindowByTh
         library.timers.fireAll();
 
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("song_list"), server.id, QStringLiteral("Road")),
+        list.setPageInfo(playPageOf(QStringLiteral("song_list"), server.id, QStringLiteral("Road")),
             PlayMode::all, false, false);
         auto removal = start(list.removeFromPlaylist(songs));
         ASSERT_TRUE(
