@@ -124,8 +124,12 @@ TEST(GenrePartitionTipTest, ShownOnJellyfinAndEmbyUntilAnswered)
             UserTipsBloc tips;
             GenrePartitionTip tip(tips);
             tips.add(EnterGenreUserTipsEvent{});
-            const bool shown = QTest::qWaitFor(
-                [&] { return library.dialogs->hasContent(); }, k.shown ? 3000 : 200);
+            // The state reaches the tip in queued calls; the dialog host's timers are by hand.
+            settle();
+            library.timers.fireAll();
+            const bool shown = k.shown
+                ? spinUntil([&] { return library.dialogs->hasContent(); }, 3000)
+                : library.dialogs->hasContent();
             ASSERT_EQ(shown, k.shown);
             ASSERT_EQ(library.dialogs->hasContent(), k.shown);
             if (!k.shown)
