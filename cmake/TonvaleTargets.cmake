@@ -160,10 +160,6 @@ endfunction()
 set(TONVALE_UNITY_TEST_BATCH 12 CACHE STRING "Source files per unity batch of a test program")
 set(TONVALE_UNITY_FOLDER_BATCH 8 CACHE STRING "Source files per unity batch of a source folder")
 set(TONVALE_UNITY_EXCLUDE
-    tests/store/music_service_ext_test.cpp # makeSong(), as in library_store_test.cpp
-    tests/support/test_main.cpp # its main() would join the support library of the benchmarks
-    tests/pages/song_list_page_test.cpp # kPageUrl, as in download_manage_page_test.cpp
-    tests/views/song_list_play_test.cpp # pageOf() and settle(), as in its neighbours
     # The source folders' batches (one folder each): a file-local kTag (the log tag) as in a
     # neighbour of the folder
     src/playback/player_manager.cpp

@@ -3,6 +3,7 @@
 #include "core/event_bus/app_event_bus.h"
 #include "service/settings/app_settings.h"
 #include "support/app_parts.h"
+#include "support/event_loop.h"
 
 #include <QCoreApplication>
 
@@ -51,11 +52,6 @@ protected:
     {
         bloc.onPosition(ms);
         settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
     }
     const std::optional<LyricsLines> &shown() const { return bloc.lines(); }
 

@@ -40,11 +40,6 @@ template <typename T> T awaitAlbums(QCoro::Task<T> task)
     return *outcome->value;
 }
 
-bool settleAlbums(const std::function<bool()> &done, int ms = 10000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
 class AlbumsPageLive : public ::testing::Test
 {
 protected:
@@ -182,7 +177,7 @@ TEST_F(AlbumsPageLive, EveryAlbumOrderOfTheServerAndTheStoreItFilled)
         SCOPED_TRACE(c.keyword);
         page.setFilter(c.filter);
         page.search(QString::fromUtf8(c.keyword));
-        ASSERT_TRUE(settleAlbums([&] { return !page.loading(); }));
+        ASSERT_TRUE(spinUntil([&] { return !page.loading(); }, 10000));
         EXPECT_EQ(titles(page), c.titles);
     }
 }
@@ -201,7 +196,8 @@ TEST_F(AlbumsPageLive, ThePageShowsTheServersAlbumsWithTheirCovers)
     qml.window.show();
     auto *controller = page->property("controller").value<AlbumsPageController *>();
     ASSERT_NE(controller, nullptr);
-    ASSERT_TRUE(settleAlbums([&] { return controller->count() == 4 && !controller->loading(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return controller->count() == 4 && !controller->loading(); }, 10000));
     EXPECT_EQ(findItems(page, QStringLiteral("albumTile")).size(), 4);
     // The covers come from the server through the cover cache.
     const auto covers = [&] {
@@ -210,17 +206,20 @@ TEST_F(AlbumsPageLive, ThePageShowsTheServersAlbumsWithTheirCovers)
             list << tile->findChildren<CoverImageController *>();
         return list;
     };
-    ASSERT_TRUE(settleAlbums([&] {
-        const QList<CoverImageController *> all = covers();
-        return all.size() == 4 && std::all_of(all.begin(), all.end(), [](auto *c) {
-            return c->loaded() && !c->loading();
-        });
-    })) << covers().size();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QList<CoverImageController *> all = covers();
+            return all.size() == 4 && std::all_of(all.begin(), all.end(), [](auto *c) {
+                return c->loaded() && !c->loading();
+            });
+        },
+        10000))
+        << covers().size();
     int pictures = 0;
     for (CoverImageController *c : covers())
         pictures += c->file() ? 1 : 0;
     EXPECT_GE(pictures, 2) << "the folder cover and the embedded one";
-    QTest::qWait(100); // the pictures are drawn
+    QTest::qWait(100); // the pictures are drawn, only for the screenshot
     qml.screenshot(QStringLiteral("albums_supysonic"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;

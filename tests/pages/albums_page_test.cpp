@@ -10,10 +10,13 @@
 #include "shell/theme.h"
 #include "store/music_service_ext.h"
 #include "store/tables/album_table.h"
+#include "support/coro.h"
 #include "support/qml_harness.h"
+
 #include "support/song_library_fixture.h"
 #include "views/menus/context_menu.h"
 #include "views/songs/song_list_controller.h"
+#include <QtQuickTest/quicktest.h>
 
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>
@@ -25,11 +28,6 @@ namespace {
 const QString kAlbumsPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/AlbumsPage.qml");
 
 using T = MusicServerType;
-
-bool settleAlbums(const std::function<bool()> &done, int ms = 5000)
-{
-    return QTest::qWaitFor(done, ms);
-}
 
 // Album n of the generated library: every fifth a favourite, every 50th without a year, every
 // 25th from n = 3 a live album, every tenth a single, album 7 a compilation of 120 songs.
@@ -193,13 +191,13 @@ TEST_F(AlbumsPageTest, PagesSearchFiltersAndTheStoredSortOrder)
 
     // A keyword (title or artist), then a filter with it; each starts again at page 1.
     page.search(QStringLiteral("Album 00"));
-    ASSERT_TRUE(settleAlbums([&] { return page.count() == 10 && !page.loading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page.count() == 10 && !page.loading(); }));
     page.setFilter(ListFilter{FilterType::favorite, std::monostate{}});
-    ASSERT_TRUE(settleAlbums([&] { return page.count() == 2 && !page.loading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page.count() == 2 && !page.loading(); }));
     EXPECT_EQ(ids(page), (QStringList{"al005", "al000"}));
     page.search(QString());
     page.setFilter(ListFilter{FilterType::decade, DecadeRange::ofDecade(1980)});
-    ASSERT_TRUE(settleAlbums([&] { return !page.loading() && page.count() > 0; }));
+    ASSERT_TRUE(spinUntil([&] { return !page.loading() && page.count() > 0; }));
     for (const AlbumRecord &a : page.albums())
         EXPECT_TRUE(a.album.year && *a.album.year >= 1980 && *a.album.year <= 1989);
     const struct
@@ -209,16 +207,16 @@ TEST_F(AlbumsPageTest, PagesSearchFiltersAndTheStoredSortOrder)
     } kinds[] = {{AlbumType::live, 10}, {AlbumType::track, 25}, {AlbumType::compilation, 1}};
     for (const auto &k : kinds) {
         page.setFilter(ListFilter{FilterType::albumType, k.type});
-        ASSERT_TRUE(settleAlbums([&] { return !page.loading() && page.count() == k.count; }))
+        ASSERT_TRUE(spinUntil([&] { return !page.loading() && page.count() == k.count; }))
             << page.count();
     }
     page.setFilter(std::nullopt);
-    ASSERT_TRUE(settleAlbums([&] { return !page.loading() && page.count() == 100; }));
+    ASSERT_TRUE(spinUntil([&] { return !page.loading() && page.count() == 100; }));
 
     // The sort menu stores its order; choosing the current one does nothing.
     page.chooseSort(int(SortType::nameAsc));
     EXPECT_EQ(parts.settings().sort.albumSortType, SortType::nameAsc);
-    ASSERT_TRUE(settleAlbums([&] { return !page.loading() && ids(page).first() == u"al000"; }));
+    ASSERT_TRUE(spinUntil([&] { return !page.loading() && ids(page).first() == u"al000"; }));
     QVariantList menu = page.sortMenuItems();
     ASSERT_EQ(menu.size(), 8);
     EXPECT_FALSE(menu.at(2).toMap().value("enabled").toBool()) << "the current order";
@@ -252,10 +250,10 @@ TEST_F(AlbumsPageTest, AReloadWhileAPageLoadsIsRunAndTheOlderAnswerDropped)
     // The keyword's reload fires while page 2 is on its way: it runs and answers.
     holdPageTwo = false;
     page.search(QStringLiteral("Album 01"));
-    ASSERT_TRUE(settleAlbums([&] { return page.count() == 10; })) << page.count();
+    ASSERT_TRUE(spinUntil([&] { return page.count() == 10; })) << page.count();
     EXPECT_FALSE(page.loading());
     gate.open();
-    ASSERT_TRUE(settleAlbums([&] { return more->done; }));
+    ASSERT_TRUE(spinUntil([&] { return more->done; }));
     EXPECT_EQ(page.count(), 10) << "the old list's page 2 is dropped";
     for (const AlbumRecord &a : page.albums())
         EXPECT_TRUE(a.album.title.startsWith(u"Album 01"));
@@ -346,7 +344,7 @@ TEST_F(AlbumsPageTest, TheMenuDownloadsTheWholeAlbumAndTheAlbumTypeDialogFilters
     album.id = QStringLiteral("al1");
     album.title = QStringLiteral("Album A");
     auto downloading = start(page.downloadAlbum(AlbumRecord::fromAlbum(album)));
-    ASSERT_TRUE(settleAlbums([&] { return downloading->done && dialogs->hasContent(); }));
+    ASSERT_TRUE(spinUntil([&] { return downloading->done && dialogs->hasContent(); }));
     EXPECT_EQ(dialogs->content()->view, u"DownloadDialog");
     EXPECT_EQ(dialogs->contentProperties().value("songs").value<QList<SongRecord>>().size(), 12);
     dialogs->close(QVariant());
@@ -355,14 +353,14 @@ TEST_F(AlbumsPageTest, TheMenuDownloadsTheWholeAlbumAndTheAlbumTypeDialogFilters
     // The album-type dialog: its options, a disabled one refused, a chosen one applied.
     wait(page.reloadNow());
     auto filtering = start(page.showFilterDialog(AlbumsPageRules::FilterItem::albumType));
-    ASSERT_TRUE(settleAlbums([&] { return dialogs->hasContent(); }));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
     EXPECT_EQ(dialogs->contentProperties().value("title").toString(), u"Filter by Album Type");
     const QVariantList options = dialogs->contentProperties().value("options").toList();
     ASSERT_EQ(options.size(), 3);
     EXPECT_EQ(options.at(1).toMap().value("label").toString(), u"Single & EP");
     dialogs->close(QVariantMap{{"index", 2}, {"value", 2}}); // "Compilation"
-    ASSERT_TRUE(settleAlbums([&] { return filtering->done; }));
-    ASSERT_TRUE(settleAlbums([&] { return !page.loading() && page.count() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return filtering->done; }));
+    ASSERT_TRUE(spinUntil([&] { return !page.loading() && page.count() == 1; }));
     EXPECT_EQ(page.albums().first().album.id, u"al007");
     EXPECT_TRUE(page.hasFilter());
     timers.fireAll();
@@ -388,10 +386,10 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
         qml.window.show();
         auto *controller = page->property("controller").value<AlbumsPageController *>();
         ASSERT_NE(controller, nullptr);
-        ASSERT_TRUE(settleAlbums([&] { return controller->count() == 100; }));
+        ASSERT_TRUE(spinUntil([&] { return controller->count() == 100; }));
         QQuickItem *grid = findItem(page, QStringLiteral("albumGrid"));
         ASSERT_NE(grid, nullptr);
-        QTest::qWait(50);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&qml.window)); // the grid has laid out its tiles
         EXPECT_EQ(grid->property("cellWidth").toDouble(), 107 + 16);
         EXPECT_EQ(int(grid->width() / grid->property("cellWidth").toDouble()), 8)
             << "eight columns";
@@ -411,13 +409,13 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
         QTest::mouseClick(&qml.window, Qt::RightButton, Qt::NoModifier, centre);
         QQuickItem *region = tile->childItems().value(0);
         ASSERT_NE(region, nullptr);
-        ASSERT_TRUE(settleAlbums([&] { return region->property("menuOpen").toBool(); }));
+        ASSERT_TRUE(spinUntil([&] { return region->property("menuOpen").toBool(); }));
         qml.screenshot(QStringLiteral("albums_menu_") + QString::fromLatin1(language));
         QTest::keyClick(&qml.window, Qt::Key_Escape);
-        ASSERT_TRUE(settleAlbums([&] { return !region->property("menuOpen").toBool(); }));
+        ASSERT_TRUE(spinUntil([&] { return !region->property("menuOpen").toBool(); }));
         const int row = tile->property("index").toInt();
         QTest::mouseClick(&qml.window, Qt::LeftButton, Qt::NoModifier, centre);
-        ASSERT_TRUE(settleAlbums(
+        ASSERT_TRUE(spinUntil(
             [&] { return router.get().currentMap().value("name").toString() == u"songs"; }));
         const QVariantMap info
             = router.get().currentMap().value("arguments").toMap().value("pageInfo").toMap();
@@ -434,8 +432,8 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
             QTest::mouseClick(&qml.window, Qt::LeftButton, Qt::NoModifier, at);
             QObject *menu = page->findChild<QObject *>(QStringLiteral("sortMenu"));
             ASSERT_NE(menu, nullptr);
-            ASSERT_TRUE(settleAlbums([&] { return menu->property("opened").toBool(); }));
-            QTest::qWait(100);
+            ASSERT_TRUE(spinUntil([&] { return menu->property("opened").toBool(); }));
+            QTest::qWait(100); // only for the picture (no check reads it)
             qml.screenshot(QStringLiteral("albums_sort_menu"));
             QQuickItem *byName = nullptr;
             for (QQuickItem *item :
@@ -445,16 +443,15 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
             ASSERT_NE(byName, nullptr);
             QMetaObject::invokeMethod(byName, "triggered");
             EXPECT_EQ(parts.settings().sort.albumSortType, SortType::nameAsc);
-            ASSERT_TRUE(settleAlbums([&] {
+            ASSERT_TRUE(spinUntil([&] {
                 return !controller->loading() && controller->albums().first().album.id == u"al000";
             }));
             parts.settings().sort.albumSortType = SortType::addTimeDesc;
         }
         // Scrolled to the end: the next page comes; the tiles built stay bounded.
         grid->setProperty("contentY", grid->property("contentHeight").toDouble());
-        ASSERT_TRUE(settleAlbums([&] { return controller->count() == 200; }))
-            << controller->count();
-        QTest::qWait(50);
+        ASSERT_TRUE(spinUntil([&] { return controller->count() == 200; })) << controller->count();
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&qml.window)); // the new rows' tiles are built
         EXPECT_LE(int(findItems(grid, QStringLiteral("albumTile")).size()), bound);
         EXPECT_LT(bound, controller->count()) << "not every tile of the grid";
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();

@@ -50,11 +50,6 @@ const QString kGenresPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/Ge
 const QString kGenrePageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/GenreDetailPage.qml");
 const QString kRadioPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/RadioPage.qml");
 
-bool settleGenreRadio(const std::function<bool()> &done, int ms = 15000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
 // A tone of `seconds` as an MP3 file, made by ffmpeg.
 QByteArray mp3Tone(const QString &path, int seconds)
 {
@@ -281,7 +276,7 @@ TEST_F(GenreRadioLive, AGenresSongsComeFromTheServerAndPlay)
     ASSERT_TRUE(queue);
     EXPECT_EQ(queue->id, u"genre=Rock");
     EXPECT_EQ(queue->items.size(), 2);
-    ASSERT_TRUE(settleGenreRadio([&] { return manager->position().value_or(0ms) >= 1000ms; }));
+    ASSERT_TRUE(spinUntil([&] { return manager->position().value_or(0ms) >= 1000ms; }, 15000));
     EXPECT_EQ(manager->currentItem()->itemId, page.songList()->song(1).id);
 
     // A genre the server does not know is an empty list, not the songs of the library.
@@ -371,7 +366,7 @@ TEST_F(GenreRadioLive, StationsPlayFromTheirStreamAndOnlyWebAddressesGoOut)
     ASSERT_TRUE(manager->currentItem());
     EXPECT_EQ(manager->currentItem()->directUrl, live);
     EXPECT_EQ(manager->currentItem()->title, u"GR Live");
-    ASSERT_TRUE(settleGenreRadio([&] { return manager->position().value_or(0ms) >= 1000ms; }));
+    ASSERT_TRUE(spinUntil([&] { return manager->position().value_or(0ms) >= 1000ms; }, 15000));
     ASSERT_FALSE(stream.requests().isEmpty());
     EXPECT_EQ(stream.requests().first().path, u"/live.mp3");
 
@@ -444,10 +439,10 @@ TEST_F(GenreRadioLive, ThePagesInEachLanguage)
             qml.window.resize(800, 600);
             page->setSize(qml.window.size());
             qml.window.show();
-            ASSERT_TRUE(settleGenreRadio([&] { return !findItems(page, p.rowName).isEmpty(); }))
+            ASSERT_TRUE(spinUntil([&] { return !findItems(page, p.rowName).isEmpty(); }, 15000))
                 << qml.warningText().toStdString();
             EXPECT_EQ(page->property("title").toString(), p.title);
-            QTest::qWait(100); // drawn
+            QTest::qWait(100); // drawn, only for the screenshot (no check reads it)
             qml.screenshot(p.shot);
             EXPECT_TRUE(richTextsUnder(page).isEmpty());
             EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();

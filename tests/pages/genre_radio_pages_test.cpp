@@ -9,6 +9,7 @@
 #include "service/settings/app_settings.h"
 #include "shell/router.h"
 #include "support/coro.h"
+#include "support/event_loop.h"
 #include "support/song_library_fixture.h"
 
 #include <QRandomGenerator>
@@ -123,8 +124,12 @@ TEST(GenrePartitionTipTest, ShownOnJellyfinAndEmbyUntilAnswered)
             UserTipsBloc tips;
             GenrePartitionTip tip(tips);
             tips.add(EnterGenreUserTipsEvent{});
-            const bool shown = QTest::qWaitFor(
-                [&] { return library.dialogs->hasContent(); }, k.shown ? 3000 : 200);
+            // The state reaches the tip in queued calls; the dialog host's timers are by hand.
+            settle();
+            library.timers.fireAll();
+            const bool shown = k.shown
+                ? spinUntil([&] { return library.dialogs->hasContent(); }, 3000)
+                : library.dialogs->hasContent();
             ASSERT_EQ(shown, k.shown);
             ASSERT_EQ(library.dialogs->hasContent(), k.shown);
             if (!k.shown)
@@ -154,7 +159,8 @@ TEST(GenrePartitionTipTest, ShownOnJellyfinAndEmbyUntilAnswered)
             // Answered: never again.
             tips.add(PlayQueueUserTipsEvent{});
             tips.add(EnterGenreUserTipsEvent{});
-            QTest::qWait(50);
+            library.timers.fireAll(); // a dialog waiting for the last one's fade would show now
+            settle();
             EXPECT_FALSE(library.dialogs->hasContent());
         }
     }

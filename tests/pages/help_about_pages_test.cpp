@@ -124,7 +124,7 @@ TEST_F(HelpAboutPagesTest, EveryPageLoadsInTheFourLanguagesWithoutWarnings)
                 ? show(qml, QStringLiteral("qrc:/Tonvale/Pages/qml/LogViewerPage.qml"))
                 : showSettings(qml, name);
             ASSERT_NE(page, nullptr) << name << qml.warningText().toStdString();
-            QTest::qWait(50);
+            QTest::qWait(50); // only for the picture (no check reads it)
             qml.screenshot(QString::fromLatin1(name) + QLatin1Char('_') + language);
             EXPECT_TRUE(qml.warnings.isEmpty()) << name << ": " << qml.warningText().toStdString();
             EXPECT_TRUE(richTextsUnder(page).isEmpty()) << name;

@@ -486,7 +486,7 @@ TEST_F(LibraryPagesLive, EveryLibraryPageLoadsWithoutWarnings)
         qml.window.resize(800, 600);
         page->setSize(qml.window.size());
         qml.window.show();
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&qml.window));
         settle(page);
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     }

@@ -54,11 +54,6 @@ namespace {
 
 const QString kSearchPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/SearchPage.qml");
 
-bool settleSearch(const std::function<bool()> &done, int ms = 15000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
 QStringList songTitles(const SearchPageController &page)
 {
     QStringList names;
@@ -287,9 +282,9 @@ TEST_F(SearchPageLive, AnOlderRunsLateAnswerIsDropped)
     page.searchHistoryEntry(QStringLiteral("Album"));
     EXPECT_TRUE(page.loading());
     answers.value(QStringLiteral("Album"))->complete(found("newer"));
-    ASSERT_TRUE(settleSearch([&] { return page.hasResult(); }));
+    ASSERT_TRUE(spinUntil([&] { return page.hasResult(); }, 15000));
     answers.value(QStringLiteral("Tone"))->complete(found("older"));
-    ASSERT_TRUE(settleSearch([&] { return first->done; }));
+    ASSERT_TRUE(spinUntil([&] { return first->done; }, 15000));
     EXPECT_FALSE(page.loading());
     ASSERT_EQ(page.songList()->count(), 1);
     EXPECT_EQ(page.songList()->song(0).title, u"newer");
@@ -341,15 +336,16 @@ TEST_F(SearchPageLive, AFoundSongPlaysFromTheSearchsOwnQueue)
         wait(page.runSearch());
         ASSERT_EQ(page.songList()->count(), 5);
         page.songList()->play(2);
-        ASSERT_TRUE(settleSearch([&] { return manager->queueItems().size() == 5; }));
+        ASSERT_TRUE(spinUntil([&] { return manager->queueItems().size() == 5; }, 15000));
         const std::optional<PlayQueue> &queue = manager->queueManager()->queue();
         ASSERT_TRUE(queue);
         EXPECT_EQ(queue->id, u"search=Tone");
-        ASSERT_TRUE(settleSearch([&] { return manager->currentItem().has_value(); }));
+        ASSERT_TRUE(spinUntil([&] { return manager->currentItem().has_value(); }, 15000));
         EXPECT_EQ(manager->currentItem()->itemId, page.songList()->song(2).id);
-        ASSERT_TRUE(settleSearch([&] {
-            return page.songList()->currentSongId() == page.songList()->song(2)._id;
-        })) << "the row is marked current";
+        ASSERT_TRUE(spinUntil(
+            [&] { return page.songList()->currentSongId() == page.songList()->song(2)._id; },
+            15000))
+            << "the row is marked current";
     }
     manager.reset();
     setPlayerManager(nullptr);
@@ -377,7 +373,7 @@ TEST_F(SearchPageLive, TheHistoryIsKeptAcrossARestart)
         EXPECT_EQ(sidebar.searchHistory(), page.history()) << "the sidebar's bar offers the same";
         EXPECT_EQ(sidebarHistory.count(), 1);
         page.searchHistoryEntry(QStringLiteral("李明"));
-        ASSERT_TRUE(settleSearch([&] { return page.searched(); }));
+        ASSERT_TRUE(spinUntil([&] { return page.searched(); }, 15000));
         EXPECT_FALSE(page.historyShown()) << "a keyword hides the history";
         EXPECT_EQ(artistNames(page), QStringList{"李明"});
     }
@@ -426,10 +422,10 @@ TEST_F(SearchPageLive, ThePageShowsEachKindOfResult)
         auto *controller = page->property("controller").value<SearchPageController *>();
         ASSERT_NE(controller, nullptr);
         ASSERT_TRUE(
-            settleSearch([&] { return controller->searched() || controller->historyShown(); }));
+            spinUntil([&] { return controller->searched() || controller->historyShown(); }, 15000));
         QQuickItem *shown = findItem(page, QString::fromLatin1(c.visible));
         ASSERT_NE(shown, nullptr);
-        ASSERT_TRUE(settleSearch([&] { return shown->isVisible(); }));
+        ASSERT_TRUE(spinUntil([&] { return shown->isVisible(); }, 15000));
         EXPECT_TRUE(page->property("title").toString().endsWith(controller->keyword()));
         qml.screenshot(QString::fromLatin1(c.shot));
         if (controller->songList()->count() > 0) {
@@ -504,7 +500,7 @@ TEST_F(SearchPageLive, ABroadKeywordLoadsItsNextPagesAtTheListsEnds)
     qml.window.show();
     auto *controller = page->property("controller").value<SearchPageController *>();
     ASSERT_NE(controller, nullptr);
-    ASSERT_TRUE(settleSearch([&] { return controller->searched(); }));
+    ASSERT_TRUE(spinUntil([&] { return controller->searched(); }, 15000));
     SongListController *list = controller->songList();
     EXPECT_EQ(list->count(), 50);
     EXPECT_EQ(controller->albums().size(), 30);
@@ -517,7 +513,7 @@ TEST_F(SearchPageLive, ABroadKeywordLoadsItsNextPagesAtTheListsEnds)
     ASSERT_NE(rows, nullptr);
     for (const int count : {100, 130}) {
         QMetaObject::invokeMethod(rows, "positionViewAtEnd");
-        ASSERT_TRUE(settleSearch([&] { return list->count() == count; })) << list->count();
+        ASSERT_TRUE(spinUntil([&] { return list->count() == count; }, 15000)) << list->count();
     }
     QStringList shown;
     for (int row = 0; row < list->count(); ++row)
@@ -531,10 +527,10 @@ TEST_F(SearchPageLive, ABroadKeywordLoadsItsNextPagesAtTheListsEnds)
         ASSERT_NE(tiles, nullptr);
         QMetaObject::invokeMethod(tiles, "positionViewAtEnd");
     }
-    ASSERT_TRUE(settleSearch([&] {
-        return controller->albums().size() == 45 && controller->artists().size() == 45;
-    })) << controller->albums().size()
-        << " " << controller->artists().size();
+    ASSERT_TRUE(spinUntil(
+        [&] { return controller->albums().size() == 45 && controller->artists().size() == 45; },
+        15000))
+        << controller->albums().size() << " " << controller->artists().size();
     EXPECT_FALSE(controller->moreAlbums());
     EXPECT_FALSE(controller->moreArtists());
     QStringList albumNames;
@@ -689,7 +685,7 @@ TEST_F(SongInfoPageLive, ThePageShowsTheSongsRows)
     qml.window.show();
     auto *controller = page->property("controller").value<SongInfoPageController *>();
     ASSERT_NE(controller, nullptr);
-    ASSERT_TRUE(settleSearch([&] { return controller->loaded(); }));
+    ASSERT_TRUE(spinUntil([&] { return controller->loaded(); }, 15000));
     ASSERT_NE(findItem(page, QStringLiteral("infoRow_title")), nullptr);
     qml.screenshot(QStringLiteral("song_info"));
     EXPECT_TRUE(richTextsUnder(page).isEmpty()) << richTextsUnder(page).join(u'|').toStdString();
@@ -745,10 +741,12 @@ TEST_F(SongInfoPageLive, BothPagesInEachLanguage)
             qml.window.show();
             QObject *controller = page->property("controller").value<QObject *>();
             ASSERT_NE(controller, nullptr);
-            ASSERT_TRUE(settleSearch([&] {
-                return controller->property("searched").toBool()
-                    || controller->property("loaded").toBool();
-            }));
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    return controller->property("searched").toBool()
+                        || controller->property("loaded").toBool();
+                },
+                15000));
             EXPECT_EQ(page->property("title").toString(), p.title);
             qml.screenshot(p.shot);
             EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();

@@ -175,7 +175,7 @@ TEST_F(SettingsPagesTest, EveryPageLoadsInEnglishAndChineseWithoutWarnings)
             QmlHarness qml;
             QQuickItem *page = show(qml, name, hostArgs);
             ASSERT_NE(page, nullptr) << name.toStdString() << qml.warningText().toStdString();
-            QTest::qWait(50);
+            QTest::qWait(50); // only for the picture (no check reads it)
             qml.screenshot(name + QLatin1Char('_') + QString::fromLatin1(language));
             EXPECT_TRUE(qml.warnings.isEmpty())
                 << name.toStdString() << ": " << qml.warningText().toStdString();
@@ -548,7 +548,7 @@ TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTime
         QStringLiteral("The timer is currently running, do you want to cancel it?"));
     dialogs->close(false);
     EXPECT_TRUE(timer.isRunning()) << "No keeps it";
-    QTest::qWait(DialogHost::kAnimationMs + 50);
+    ASSERT_TRUE(spinUntil([&] { return !dialogs->hasContent(); })) << "the fade ends";
     click(row);
     ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent() && dialogs->isOpen(); }));
     dialogs->close(true);

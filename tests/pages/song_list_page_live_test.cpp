@@ -41,11 +41,6 @@ template <typename T> T await(QCoro::Task<T> task)
     return *outcome->value;
 }
 
-bool settle(const std::function<bool()> &done, int ms = 10000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
 class SongListPageLive : public ::testing::Test
 {
 protected:
@@ -151,11 +146,14 @@ TEST_F(SongListPageLive, ASearchAfterSeveralPagesShowsTheServersHitsInBothModes)
     SongListController *list = controller->songList();
     // The list has read its pages (in direct mode the server gives no total: a page more,
     // empty, ends them) before the user searches.
-    ASSERT_TRUE(settle([&] {
-        if (list->count() > 0)
-            list->loadMore(); // as the view does at the list's end
-        return list->count() == 6 && !list->hasMore();
-    })) << list->count();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            if (list->count() > 0)
+                list->loadMore(); // as the view does at the list's end
+            return list->count() == 6 && !list->hasMore();
+        },
+        10000))
+        << list->count();
     ASSERT_GT(list->page(), 2);
 
     struct Case
@@ -173,25 +171,33 @@ TEST_F(SongListPageLive, ASearchAfterSeveralPagesShowsTheServersHitsInBothModes)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(direct ? "direct " : "synced ") + c.keyword);
             controller->search(QString::fromUtf8(c.keyword));
-            ASSERT_TRUE(settle([&] {
-                if (list->hasMore())
-                    list->loadMore();
-                return !list->hasMore() && list->status() != PagedListStatus::fullScreenBusying
-                    && list->status() != PagedListStatus::loadingMoreBusying;
-            }));
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    if (list->hasMore())
+                        list->loadMore();
+                    return !list->hasMore() && list->status() != PagedListStatus::fullScreenBusying
+                        && list->status() != PagedListStatus::loadingMoreBusying;
+                },
+                10000));
             EXPECT_EQ(titles(*list), c.titles);
             EXPECT_EQ(controller->songCount(), c.titles.size());
             // The rows on screen are the list's (laid out at the view's next frame).
-            EXPECT_TRUE(settle([&] {
-                return findItems(page, QStringLiteral("songRow")).size() == c.titles.size();
-            })) << findItems(page, QStringLiteral("songRow")).size();
+            EXPECT_TRUE(spinUntil(
+                [&] {
+                    return findItems(page, QStringLiteral("songRow")).size() == c.titles.size();
+                },
+                10000))
+                << findItems(page, QStringLiteral("songRow")).size();
         }
         controller->search(QString());
-        ASSERT_TRUE(settle([&] {
-            if (list->count() > 0)
-                list->loadMore();
-            return list->count() == 6 && !list->hasMore();
-        })) << list->count();
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                if (list->count() > 0)
+                    list->loadMore();
+                return list->count() == 6 && !list->hasMore();
+            },
+            10000))
+            << list->count();
     }
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
@@ -208,18 +214,23 @@ TEST_F(SongListPageLive, TheStarredFilterShowsTheStarredSongInBothModes)
     SongListController *list = controller->songList();
     list->setPageSize(2); // before its first page: several pages before the filter
     const auto readAll = [&] {
-        return settle([&] {
-            if (list->hasMore())
-                list->loadMore();
-            return !list->hasMore() && list->status() != PagedListStatus::fullScreenBusying
-                && list->status() != PagedListStatus::loadingMoreBusying;
-        });
+        return spinUntil(
+            [&] {
+                if (list->hasMore())
+                    list->loadMore();
+                return !list->hasMore() && list->status() != PagedListStatus::fullScreenBusying
+                    && list->status() != PagedListStatus::loadingMoreBusying;
+            },
+            10000);
     };
-    ASSERT_TRUE(settle([&] {
-        if (list->count() > 0)
-            list->loadMore();
-        return list->count() == 6 && !list->hasMore();
-    })) << list->count();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            if (list->count() > 0)
+                list->loadMore();
+            return list->count() == 6 && !list->hasMore();
+        },
+        10000))
+        << list->count();
     ASSERT_GT(list->page(), 2);
     QString lowTone;
     for (const SongRecord &song : list->songs())
@@ -242,7 +253,8 @@ TEST_F(SongListPageLive, TheStarredFilterShowsTheStarredSongInBothModes)
         EXPECT_EQ(titles(*list), QStringList{QStringLiteral("Low Tone")});
         EXPECT_EQ(controller->songCount(), 1);
         // The view lays its rows out at its next frame.
-        EXPECT_TRUE(settle([&] { return findItems(page, QStringLiteral("songRow")).size() == 1; }))
+        EXPECT_TRUE(spinUntil(
+            [&] { return findItems(page, QStringLiteral("songRow")).size() == 1; }, 10000))
             << findItems(page, QStringLiteral("songRow")).size();
         controller->chooseFilterItem(int(SongPageRules::FilterItem::clear));
         ASSERT_TRUE(readAll());
@@ -264,13 +276,15 @@ TEST_F(SongListPageLive, InDirectModeTheHeaderCountsNoMoreThanTheServerSaid)
     list->setPageSize(4); // before its first page: pages of four songs
     QQuickItem *header = findItem(page, QStringLiteral("songActionBar"));
     ASSERT_NE(header, nullptr);
-    ASSERT_TRUE(settle([&] { return list->count() == 4; })) << list->count();
+    ASSERT_TRUE(spinUntil([&] { return list->count() == 4; }, 10000)) << list->count();
     // search3 gives no total: four rows so far, more may follow.
     EXPECT_EQ(header->property("suffix").toString(), u" (Total 4+)");
-    ASSERT_TRUE(settle([&] {
-        list->loadMore();
-        return !list->hasMore();
-    }));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            list->loadMore();
+            return !list->hasMore();
+        },
+        10000));
     EXPECT_EQ(list->count(), 6);
     EXPECT_EQ(header->property("suffix").toString(), u" (Total 6)");
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
@@ -307,11 +321,14 @@ TEST_F(SongListPageLive, TheSongsPageReadsInTheDarkTheme)
     QQuickItem *page = openAllSongs(qml);
     ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
     SongListController *list = controllerOf(page)->songList();
-    ASSERT_TRUE(settle([&] {
-        if (list->count() > 0)
-            list->loadMore();
-        return list->count() == 6 && !list->hasMore();
-    })) << list->count();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            if (list->count() > 0)
+                list->loadMore();
+            return list->count() == 6 && !list->hasMore();
+        },
+        10000))
+        << list->count();
     const QList<QQuickItem *> durations = findItems(page, QStringLiteral("durationText"));
     ASSERT_EQ(durations.size(), 6);
     for (QQuickItem *duration : durations) {

@@ -7,6 +7,7 @@
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "shell/theme.h"
+#include "support/coro.h"
 #include "support/qml_harness.h"
 #include "support/song_library_fixture.h"
 #include "views/songs/song_page_source.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/SongListPage.qml");
+const QString kSongListPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/library/SongListPage.qml");
 const QString kOverlayUrl = QStringLiteral("qrc:/Tonvale/Views/qml/DialogOverlay.qml");
 
 PageInfo pageOf(const QString &type, const QString &id = {}, const QString &title = {},
@@ -38,11 +39,6 @@ QString locationOf(const PageInfo &info)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         query.addQueryItem(it.key(), it.value());
     return QStringLiteral("/songs?") + query.toString(QUrl::FullyEncoded);
-}
-
-bool settle(const std::function<bool()> &done, int ms = 5000)
-{
-    return QTest::qWaitFor(done, ms);
 }
 
 void clickItem(QQuickWindow &window, QQuickItem *item)
@@ -248,14 +244,14 @@ TEST_F(SongListPageTest, SearchFilterSortAndRefreshReloadFromPageOne)
     wait(list->reload());
     ASSERT_EQ(list->count(), 100);
     page.search(QStringLiteral("Song 01"));
-    ASSERT_TRUE(settle([&] { return list->count() == 10; }));
+    ASSERT_TRUE(spinUntil([&] { return list->count() == 10; }));
     page.setFilter(ListFilter{FilterType::favorite, std::monostate{}});
-    ASSERT_TRUE(settle([&] { return list->count() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return list->count() == 2; }));
     EXPECT_TRUE(page.hasFilter());
 
     // The sort dialog: choosing an order stores it and reloads.
     auto sorting = start(page.showSortDialog());
-    ASSERT_TRUE(settle([&] { return dialogs->hasContent(); }));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
     EXPECT_EQ(dialogs->content()->view, u"OptionListSheet");
     EXPECT_EQ(
         dialogs->contentProperties().value("title").toString(), u"Please Select Sorting Method");
@@ -263,9 +259,9 @@ TEST_F(SongListPageTest, SearchFilterSortAndRefreshReloadFromPageOne)
     ASSERT_EQ(options.size(), 9);
     EXPECT_EQ(options.at(1).toMap().value("trailing").toString(), u"check") << "newest first";
     dialogs->close(QVariantMap{{"index", 4}, {"value", 4}}); // "Sort by Song Name Descending"
-    ASSERT_TRUE(settle([&] { return sorting->done; }));
+    ASSERT_TRUE(spinUntil([&] { return sorting->done; }));
     EXPECT_EQ(parts.settings().sort.allSongSortType, SortType::nameDesc);
-    ASSERT_TRUE(settle([&] { return list->count() == 2 && list->song(0).id == u"s015"; }));
+    ASSERT_TRUE(spinUntil([&] { return list->count() == 2 && list->song(0).id == u"s015"; }));
 
     // A refresh drops the keyword and the filter.
     wait(page.refresh());
@@ -430,7 +426,7 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         QmlHarness qml;
         const std::optional<RouteSettings> route = RouteTable::app().resolve(locationOf(c.info));
         ASSERT_TRUE(route);
-        QQuickItem *page = qml.showFilling(kPageUrl,
+        QQuickItem *page = qml.showFilling(kSongListPageUrl,
             {{QStringLiteral("route"), route->toMap()},
                 {QStringLiteral("arguments"), route->arguments}});
         ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
@@ -440,11 +436,11 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
         auto *controller = page->property("controller").value<SongPageController *>();
         ASSERT_NE(controller, nullptr);
         SongListController *list = controller->songList();
-        ASSERT_TRUE(settle([&] { return list->count() == c.rows; })) << list->count();
+        ASSERT_TRUE(spinUntil([&] { return list->count() == c.rows; })) << list->count();
         QQuickItem *view = findItem(page, QStringLiteral("songRows"));
         ASSERT_NE(view, nullptr);
         // It opens under its header, the action bar below it.
-        ASSERT_TRUE(settle([&] {
+        ASSERT_TRUE(spinUntil([&] {
             return view->property("contentY").toDouble() == view->property("originY").toDouble();
         }));
         EXPECT_FALSE(controller->collapsed());
@@ -460,45 +456,46 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
             // Collapsed: the header scrolled away, the action bar pinned, the page title above.
             view->setProperty("keepTop", false); // as when the user scrolls
             view->setProperty("contentY", view->property("originY").toDouble() + 400);
-            ASSERT_TRUE(settle([&] { return controller->collapsed(); }));
+            ASSERT_TRUE(spinUntil([&] { return controller->collapsed(); }));
             EXPECT_EQ(page->property("title").toString(), u"Songs");
             EXPECT_EQ(findItem(page, QStringLiteral("songActionBar"))->y(), 0);
             qml.screenshot(QStringLiteral("songs_all_collapsed"));
             view->setProperty("contentY", view->property("originY").toDouble());
-            ASSERT_TRUE(settle([&] { return !controller->collapsed(); }));
+            ASSERT_TRUE(spinUntil([&] { return !controller->collapsed(); }));
             EXPECT_EQ(page->property("title").toString(), u"Songs");
 
             // The search row with a keyword.
             controller->search(QStringLiteral("Song 01"));
-            ASSERT_TRUE(settle([&] { return list->count() == 10; }));
+            ASSERT_TRUE(spinUntil([&] { return list->count() == 10; }));
             qml.screenshot(QStringLiteral("songs_search"));
 
             // The sort dialog and the rating filter dialog.
             auto sorting = start(controller->showSortDialog());
-            ASSERT_TRUE(settle([&] { return dialogs->isOpen(); }));
-            QTest::qWait(DialogHost::kAnimationMs + 150);
+            ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+            QTest::qWait(DialogHost::kAnimationMs + 150); // only for the picture
             qml.screenshot(QStringLiteral("songs_sort_dialog"));
             clickItem(qml.window, findItem(overlay, QStringLiteral("option_4")));
-            ASSERT_TRUE(settle([&] { return sorting->done; }));
+            ASSERT_TRUE(spinUntil([&] { return sorting->done; }));
             EXPECT_EQ(parts.settings().sort.allSongSortType, SortType::nameDesc);
-            ASSERT_TRUE(settle([&] { return list->count() == 10 && list->song(0).id == u"s019"; }))
-                << list->count();
+            ASSERT_TRUE(spinUntil([&] {
+                return list->count() == 10 && list->song(0).id == u"s019";
+            })) << list->count();
             timers.fireAll();
             auto filtering = start(controller->showFilterDialog(SongPageRules::FilterItem::rating));
-            ASSERT_TRUE(settle([&] { return dialogs->isOpen(); }));
-            QTest::qWait(DialogHost::kAnimationMs + 150);
+            ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+            QTest::qWait(DialogHost::kAnimationMs + 150); // only for the picture
             qml.screenshot(QStringLiteral("songs_filter_dialog"));
             // The user's click on "Unrated" answers the sheet.
             clickItem(qml.window, findItem(overlay, QStringLiteral("option_5")));
-            ASSERT_TRUE(settle([&] { return filtering->done; }));
+            ASSERT_TRUE(spinUntil([&] { return filtering->done; }));
             timers.fireAll();
             EXPECT_EQ(controller->filter(), (ListFilter{FilterType::stars, qint64(0)}));
-            ASSERT_TRUE(settle([&] { return list->count() == 10; }));
+            ASSERT_TRUE(spinUntil([&] { return list->count() == 10; }));
 
             // Multi-select puts the selection bar into the music bar's place.
             list->toggleMultiSelect();
             list->toggleRow(0);
-            QTest::qWait(100);
+            QTest::qWait(100); // only for the picture (no check reads it)
             qml.screenshot(QStringLiteral("songs_multi_select"));
             list->toggleMultiSelect();
         }

@@ -1,6 +1,7 @@
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/playback_info_notifier.h"
 #include "playback/stop_timer.h"
+#include "support/coro.h"
 #include "support/manual_clock.h"
 
 #include "core/util/registered.h"
@@ -163,10 +164,6 @@ protected:
         queue->setQueue(PlayQueue::create(items, current, QStringLiteral("q"), PlayMode::all));
     }
     QString engineText(const char *name) { return player->engine()->property(name).value_or("-"); }
-    static bool settleLong(const std::function<bool()> &done)
-    {
-        return QTest::qWaitFor(done, 15000);
-    }
 
     TempDir cache;
     Registered<CustomCacheManager> caches;
@@ -192,7 +189,8 @@ TEST_F(MpvAudioPlayerTest, AQueuePlaysThroughWithOneCompletionPerTrack)
     QObject::connect(player.get(), &AudioPlayer::trackCompleted,
         [&] { playlists << player->engineItemIds().join(QLatin1Char('+')); });
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
     ASSERT_EQ(completed.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(completed[i].itemId, items[i].itemId);
@@ -221,20 +219,20 @@ TEST_F(MpvAudioPlayerTest, AnArmedSleepTimerStopsAtTheEndOfTheSongInsteadOfMovin
     setStopTimer(&timer);
     AppSettings::instance().player.stopWhenSongFinished = true;
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return player->isPlaying(); }));
+    ASSERT_TRUE(spinUntil([&] { return player->isPlaying(); }, 15000));
     timer.start(1ms); // runs out in the middle of the song
     clock.advanceMs(5);
     ticker->fire();
     ASSERT_TRUE(timer.pendingStopAfterSong());
     EXPECT_TRUE(player->isPlaying());
 
-    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("自动停止播放")); }));
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("自动停止播放")); }, 15000));
     setStopTimer(nullptr);
     AppSettings::instance().player.stopWhenSongFinished = false;
     ASSERT_EQ(completed.size(), 1);
     EXPECT_EQ(completed[0].itemId, items[0].itemId);
     EXPECT_FALSE(timer.pendingStopAfterSong());
-    EXPECT_TRUE(settleLong([&] { return !player->isPlaying(); }));
+    EXPECT_TRUE(spinUntil([&] { return !player->isPlaying(); }, 15000));
     EXPECT_EQ(queue->currentItem()->itemId, items[0].itemId); // the queue did not move on
 }
 
@@ -248,7 +246,8 @@ TEST_F(MpvAudioPlayerTest, TheSeamBetweenTwoSongsHasNoGap)
             {"ao-pcm-waveheader", "no"}, {"gapless-audio", "yes"}, {"audio-format", "s16"}});
     install(items);
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
     ASSERT_EQ(completed.size(), 2);
     player.reset(); // closes the output file
     QFile out(pcm);
@@ -326,8 +325,8 @@ TEST_F(MpvAudioPlayerTest, ASongSplitInTwoPlaysBackAsItsSourceStreamedDirectAndT
                 enumName(AppSettings::instance().player.mpvGaplessMode)));
             install(items);
             wait(player->play());
-            ASSERT_TRUE(
-                settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+            ASSERT_TRUE(spinUntil(
+                [&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
             player.reset(); // closes the output file
             const QByteArray out = bytesOf(pcm);
             if (c.lossless) {
@@ -355,9 +354,10 @@ TEST_F(MpvAudioPlayerTest, AnAutomaticAdvanceWithFadesLeavesTheVolumeAlone)
     makePlayer(false, true, 500ms, MpvEngine::Options{{"gapless-audio", "weak"}});
     install(items);
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }));
+    ASSERT_TRUE(spinUntil([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }, 15000));
     volumes.clear();
-    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
     EXPECT_EQ(completed.size(), 2);
     EXPECT_TRUE(volumes.isEmpty()) << volumes.size() << " volume changes, the lowest "
                                    << *std::min_element(volumes.begin(), volumes.end());
@@ -380,7 +380,8 @@ TEST_F(MpvAudioPlayerTest, NoPositionBeforeTheStartIsPublishedAfterAnAdvance)
             lowestRead = std::min<qint64>(lowestRead, at->count());
     });
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
     ASSERT_EQ(completed.size(), 2);
     ASSERT_FALSE(published.isEmpty());
     EXPECT_GE(*std::min_element(published.begin(), published.end()), 0);
@@ -409,7 +410,7 @@ TEST_F(MpvAudioPlayerTest, AFadeInStartsWithTheSongsFirstAudio)
         install(items, current);
         clock.start();
         wait(player->play());
-        ASSERT_TRUE(settleLong([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }));
+        ASSERT_TRUE(spinUntil([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }, 15000));
         const qsizetype restart = steps.indexOf(QStringLiteral("restart"));
         ASSERT_GT(restart, 0) << steps.join(' ').toStdString();
         EXPECT_EQ(steps[restart - 1], QStringLiteral("0")) << steps.join(' ').toStdString();
@@ -426,7 +427,7 @@ TEST_F(MpvAudioPlayerTest, TheDiskCacheLivesInTheAppsCacheFolder)
     makePlayer(true);
     install(items);
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return !completed.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !completed.isEmpty(); }, 15000));
     EXPECT_FALSE(log.contains(QStringLiteral("Failed to create file cache")));
     EXPECT_EQ(engineText("cache-dir"),
         QDir(CustomCacheManager::instance().cachesDirectory()).filePath(QStringLiteral("mpv")));
@@ -479,7 +480,7 @@ TEST_F(MpvAudioPlayerTest, AStreamedNextSongIsOpenedBeforeTheCurrentOneEnds)
                 });
             install(items);
             wait(player->play());
-            ASSERT_TRUE(settleLong([&] { return completed.size() == 2; }));
+            ASSERT_TRUE(spinUntil([&] { return completed.size() == 2; }, 15000));
             ASSERT_TRUE(nextInAtEnd.has_value());
             EXPECT_TRUE(*nextInAtEnd);
             player.reset();
@@ -500,10 +501,10 @@ TEST_F(MpvAudioPlayerTest, ANewQueueNeverPlaysOnThePausedSong)
     QSignalSpy loaded(player->engine(), &MpvEngine::fileLoaded);
     install(items.mid(0, 1));
     wait(player->init());
-    ASSERT_TRUE(settleLong([&] { return loaded.size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return loaded.size() == 1; }, 15000));
     install(items.mid(1, 1));
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return completed.size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return completed.size() == 1; }, 15000));
     player.reset(); // closes the output file
     const qsizetype frames = bytesOf(pcm).size() / 4;
     EXPECT_NEAR(frames, 44100, 2205) << "frames of the paused song came first";
@@ -519,8 +520,9 @@ TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
     QSignalSpy positions(player.get(), &AudioPlayer::positionChanged);
     wait(player->play());
     // The playing state is told in its own event, which may come a turn after the engine's.
-    ASSERT_TRUE(settleLong(
-        [&] { return player->isPlaying() && player->duration() > 5s && !playing.isEmpty(); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return player->isPlaying() && player->duration() > 5s && !playing.isEmpty(); },
+        15000));
     EXPECT_EQ(playing.last().at(0).toBool(), true);
 
     wait(player->pause());
@@ -529,19 +531,21 @@ TEST_F(MpvAudioPlayerTest, PauseSeekSpeedAndVolumeActAndReport)
 
     // A file seeks at once, to the exact place.
     wait(player->seek(4000ms));
-    ASSERT_TRUE(settleLong([&] { return player->position() == 4000ms; }));
-    ASSERT_TRUE(settleLong([&] {
-        return !positions.isEmpty()
-            && positions.last().at(0).value<DurationStateEvent>().progress == 4000ms;
-    }));
+    ASSERT_TRUE(spinUntil([&] { return player->position() == 4000ms; }, 15000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !positions.isEmpty()
+                && positions.last().at(0).value<DurationStateEvent>().progress == 4000ms;
+        },
+        15000));
     // A seek past the end goes to the end, never beyond.
     wait(player->seek(60s));
-    ASSERT_TRUE(settleLong([&] { return player->position() >= 5900ms; }));
+    ASSERT_TRUE(spinUntil([&] { return player->position() >= 5900ms; }, 15000));
     EXPECT_LE(*player->position(), 6000ms);
 
     wait(player->setSpeed(1.5));
     ASSERT_TRUE(
-        settleLong([&] { return !speed.isEmpty() && speed.last().at(0).toDouble() == 1.5; }));
+        spinUntil([&] { return !speed.isEmpty() && speed.last().at(0).toDouble() == 1.5; }, 15000));
 
     struct Case
     {
@@ -597,8 +601,8 @@ TEST_F(MpvAudioPlayerTest, ReplayGainSetWhileSongsAreLoadedReachesThemAndTheNext
         EXPECT_EQ(player->engineItemIds().size(), 2);
         wait(player->applyReplayGain(gain, false, 0));
         wait(player->play());
-        EXPECT_TRUE(
-            settleLong([&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }));
+        EXPECT_TRUE(spinUntil(
+            [&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
         player.reset(); // closes the output file
         QFile out(pcm);
         EXPECT_TRUE(out.open(QIODevice::ReadOnly));
@@ -625,16 +629,16 @@ TEST_F(MpvAudioPlayerTest, TheEngineOutputsReachTheAppWideRecordAndTheChoiceMove
     PlaybackInfoNotifier info;
     CurrentInstance<PlaybackInfoNotifier> slot(info);
     makePlayer(true);
-    ASSERT_TRUE(settleLong([&] { return !info.audioDevices().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !info.audioDevices().isEmpty(); }, 15000));
     // mpv always offers its own choice first.
     EXPECT_EQ(info.audioDevices().first().name, QStringLiteral("auto"));
     EXPECT_FALSE(info.audioDevices().first().description.isEmpty());
-    ASSERT_TRUE(settleLong([&] { return info.audioDevice() == QStringLiteral("auto"); }));
+    ASSERT_TRUE(spinUntil([&] { return info.audioDevice() == QStringLiteral("auto"); }, 15000));
 
     const QString other = info.audioDevices().size() > 1 ? info.audioDevices().at(1).name
                                                          : QStringLiteral("null/none");
     player->setAudioDevice(other);
-    EXPECT_TRUE(settleLong([&] { return info.audioDevice() == other; }));
+    EXPECT_TRUE(spinUntil([&] { return info.audioDevice() == other; }, 15000));
     EXPECT_EQ(engineText("audio-device"), other);
 }
 
@@ -693,8 +697,8 @@ TEST_F(MpvAudioPlayerTest, AStreamFromTheLoopbackServerPlays)
     makePlayer(true);
     install(items);
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return player->duration() > 1900ms; }));
-    ASSERT_TRUE(settleLong([&] { return player->position() > 0ms; }));
+    ASSERT_TRUE(spinUntil([&] { return player->duration() > 1900ms; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return player->position() > 0ms; }, 15000));
     ASSERT_FALSE(server.requestsTo(QStringLiteral("/stream")).isEmpty());
     EXPECT_FALSE(
         server.requestsTo(QStringLiteral("/stream")).first().header("User-Agent").isEmpty());
@@ -707,7 +711,7 @@ TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
     makePlayer(true, false, 20ms);
     install(items);
     wait(player->play());
-    ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !notices.isEmpty(); }, 15000));
     EXPECT_EQ(
         log.count(QStringLiteral("播放异常：playing: true")), 1 + MpvAudioPlayer::kMaxRetries);
     EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
@@ -722,6 +726,8 @@ TEST_F(MpvAudioPlayerTest, ADeadUrlStopsAtTheRetryLimitWithMaskedLogLines)
         notices, QStringList{QStringLiteral("Playback stopped: the song could not be opened")});
     // The queue stays on its song; nothing moved on to the second one.
     EXPECT_EQ(queue->currentItem()->id, items[0].id);
+    // The behaviour under test: no later notice. The stops come from mpv's own thread, so no
+    // injected clock can stand for this wait (five retry delays).
     QTest::qWait(100);
     EXPECT_EQ(notices.size(), 1);
 }
@@ -745,7 +751,7 @@ TEST_F(MpvAudioPlayerTest, AFileThatLoadsButCannotPlayStopsAtTheRetryLimit)
             player.get(), &AudioPlayer::playingChanged, [&](bool playing) { announced = playing; });
         install(items);
         wait(player->play());
-        ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
+        ASSERT_TRUE(spinUntil([&] { return !notices.isEmpty(); }, 15000));
         EXPECT_EQ(log.count(QStringLiteral("播放异常，即将重试")), MpvAudioPlayer::kMaxRetries);
         EXPECT_EQ(notices,
             QStringList{
@@ -767,11 +773,11 @@ TEST_F(MpvAudioPlayerTest, ARestoredSongWhoseOutputCannotOpenSaysSoAtOnce)
     install(items);
     // Loaded paused, as at start: the output is opened all the same, and fails.
     wait(player->init());
-    ASSERT_TRUE(settleLong([&] { return !notices.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !notices.isEmpty(); }, 15000));
     EXPECT_EQ(notices, QStringList{QStringLiteral("No audio output device could be opened")});
     EXPECT_FALSE(player->isPlaying());
     // The engine lets go of both songs; the second one's failure says nothing more.
-    ASSERT_TRUE(settleLong([&] { return engineText("idle-active") == u"yes"; }));
+    ASSERT_TRUE(spinUntil([&] { return engineText("idle-active") == u"yes"; }, 15000));
     ::settle();
     EXPECT_EQ(notices.size(), 1);
 }
@@ -810,7 +816,7 @@ TEST_F(MpvAudioPlayerTest, PlayAfterAFailedLoadWhilePausedLoadsTheSongAgain)
     install(items);
     wait(player->init());
     ASSERT_TRUE(
-        settleLong([&] { return log.contains(QStringLiteral("播放异常：playing: false")); }));
+        spinUntil([&] { return log.contains(QStringLiteral("播放异常：playing: false")); }, 15000));
     const int builds = log.count(QStringLiteral("同步播放列表"));
     wait(player->play());
     EXPECT_EQ(log.count(QStringLiteral("同步播放列表")), builds + 1)
@@ -826,14 +832,14 @@ TEST_F(MpvAudioPlayerTest, ARestoredPositionIsKnownOnlyOnceTheSeekToItHasLanded)
     wait(player->init());
     // The engine reads 0 until the song is loaded and sought: that is not where it stands.
     EXPECT_EQ(player->position(), std::nullopt);
-    ASSERT_TRUE(settleLong([&] { return player->position().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return player->position().has_value(); }, 15000));
     EXPECT_NEAR(double(player->position()->count()), 2500, 250);
     EXPECT_FALSE(player->isPlaying());
 
     // A seek while paused answers none until it has landed, then the new place.
     wait(player->seek(4000ms));
     EXPECT_EQ(player->position(), std::nullopt);
-    ASSERT_TRUE(settleLong([&] { return player->position().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return player->position().has_value(); }, 15000));
     EXPECT_NEAR(double(player->position()->count()), 4000, 250);
 }
 

@@ -9,6 +9,7 @@
 #include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
 #include "store/lyrics_update_event.h"
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/loopback_only_interceptor.h"
 #include "support/manual_timer.h"
@@ -81,7 +82,9 @@ protected:
     {
         precache.reset();
         player.reset();
-        QTest::qWait(50);
+        // The player's last events and the proxy's sockets go in later turns.
+        ::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle([this] {
             QCoro::Task<void> *refresh = queue->pendingRefresh();
             return !refresh || refresh->isReady();

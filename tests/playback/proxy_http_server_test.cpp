@@ -3,6 +3,7 @@
 #include "core/http/http_client_holder.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/loopback_only_interceptor.h"
 #include "support/temp_dir.h"
@@ -134,7 +135,8 @@ protected:
     {
         proxy.reset();
         // The answers' sockets go in a later turn.
-        QTest::qWait(20);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     std::shared_ptr<ProxyStreamSource> registerSong(const QString &upstream)
@@ -384,8 +386,7 @@ TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
         serveSong(upstream, song, c.how);
         auto source = registerSong(upstream.url(QStringLiteral("/song")).toString());
         const Fetched f = done(get(songUrl));
-        ASSERT_TRUE(spinUntil([&] { return !source->isDownloading(); }));
-        QTest::qWait(2 * ProxyStreamSource::kRenameDelayMs);
+        ASSERT_TRUE(spinUntil([&] { return !source->isDownloading() && !source->isFinishing(); }));
         EXPECT_EQ(QFile::exists(cacheFile), c.cached);
         EXPECT_FALSE(QFile::exists(source->partFile()));
         // The type file goes with the cached song only: a failed copy leaves none.

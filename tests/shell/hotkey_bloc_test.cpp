@@ -3,6 +3,7 @@
 #include "shell/hotkeys/hotkey_bloc.h"
 #include "shell/hotkeys/menu_bar_controller.h"
 #include "support/coro.h"
+#include "support/event_loop.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +56,6 @@ protected:
                 presses << *p;
         });
         return bloc;
-    }
-    static void settle()
-    {
-        spinUntil([] { return false; }, 30);
     }
 
     QObject context;

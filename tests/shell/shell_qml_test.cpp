@@ -3,9 +3,10 @@
 // the long-audio form, the mini window and the URL viewer's QR code. Every state is saved as a
 // screenshot beside the test program; any QML warning fails the test.
 #include "media_controls_fixture.h"
+#include "support/event_loop.h"
 
-#include "core/image/color_palette.h"
 #include "core/i18n/app_locale.h"
+#include "core/image/color_palette.h"
 #include "core/util/current_instance.h"
 #include "core/util/registered.h"
 #include "playback/play_service_bloc.h"
@@ -153,6 +154,8 @@ protected:
     }
     QImage grab()
     {
+        // Only for the picture a person looks at: the running transitions end before the
+        // grab. No check reads the image.
         QTest::qWait(200);
         return window->grabWindow();
     }
@@ -188,7 +191,7 @@ protected:
             = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseMove(window, centre - QPoint(5, 0));
         QTest::mouseMove(window, centre);
-        QTest::qWait(50);
+        ::settle();
     }
 
     std::unique_ptr<Sidebar> sidebar;
@@ -214,7 +217,7 @@ TEST_F(ShellQml, ASubsonicServerInDirectModeWithTheFavouritesHighlighted)
     EXPECT_EQ(find(QStringLiteral("sidebarRow_6")), nullptr) << "no Album Artist";
 
     click(find(QStringLiteral("sidebarRow_10")));
-    QTest::qWait(50);
+    settle([&] { return router.get().currentMap().value("name") == QStringLiteral("songs"); });
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("songs"));
     QQuickItem *favourites = find(QStringLiteral("sidebarRow_10"));
     ASSERT_NE(favourites, nullptr);
@@ -231,12 +234,12 @@ TEST_F(ShellQml, AnEmbyServerWithItsOwnEntries)
     EXPECT_NE(find(QStringLiteral("sidebarRow_7")), nullptr) << "Folders";
     EXPECT_EQ(find(QStringLiteral("sidebarRow_16")), nullptr) << "no Radio";
     click(find(QStringLiteral("sidebarRow_4")));
-    QTest::qWait(50);
+    settle([&] { return router.get().currentMap().value("name") == QStringLiteral("albums"); });
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("albums"));
     EXPECT_TRUE(find(QStringLiteral("sidebarRow_4"))->property("selected").toBool());
     // A page that the sidebar does not lead to: nothing stays highlighted.
     router.get().push(QStringLiteral("/settings"));
-    QTest::qWait(50);
+    settle([&] { return !find(QStringLiteral("sidebarRow_4"))->property("selected").toBool(); });
     EXPECT_FALSE(find(QStringLiteral("sidebarRow_4"))->property("selected").toBool());
     router.get().pop();
     screenshot(grab(), QStringLiteral("shell_emby"));
@@ -257,7 +260,8 @@ TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
     // Over the middle the texts and the transport buttons replace the pager.
     EXPECT_NE(find(QStringLiteral("queueTitlePager")), nullptr);
     hover(find(QStringLiteral("musicBarMiddle")));
-    QQuickItem *title = find(QStringLiteral("musicBarTitle"));
+    QQuickItem *title = nullptr;
+    settle([&] { return (title = find(QStringLiteral("musicBarTitle"))) != nullptr; });
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), manager->currentItem()->title);
     const QString first = manager->currentItem()->itemId;
@@ -342,7 +346,8 @@ TEST_F(ShellQml, ThePlayButtonFollowsAPlayerThatStartsAfterTheBar)
     playQueue(3, 0);
     setPlaying(true);
     hover(find(QStringLiteral("musicBarMiddle")));
-    QQuickItem *play = find(QStringLiteral("playButton"));
+    QQuickItem *play = nullptr;
+    settle([&] { return (play = find(QStringLiteral("playButton"))) != nullptr; });
     ASSERT_NE(play, nullptr);
     EXPECT_TRUE(settle([&] {
         return play->property("iconSource").toString().endsWith(QStringLiteral("pause.svg"));
@@ -387,7 +392,12 @@ TEST_F(ShellQml, TheQueueSheetPlaysRemovesAndClosesInTheDarkTheme)
 
     click(find(QStringLiteral("queueButton")));
     ASSERT_TRUE(settle([&] { return find(QStringLiteral("queueRow_3")) != nullptr; }));
-    QTest::qWait(300);
+    // The sheet turns its list to the current entry once it has a height (a later call).
+    settle([&] {
+        QQuickItem *mark = find(QStringLiteral("queuePlayingMark"));
+        return mark && mark->parentItem()->parentItem()->objectName() == u"queueRow_0"
+            && find(QStringLiteral("queueCount"))->property("text").toString() == u"(4)";
+    });
     EXPECT_EQ(find(QStringLiteral("queueCount"))->property("text").toString(), u"(4)");
     // The current entry is marked as playing; the text of the others reads on the sheet.
     QQuickItem *sheet = find(QStringLiteral("queueSheet"));
@@ -532,7 +542,7 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
             = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseMove(window, centre);
         QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, centre);
-        QTest::qWait(100);
+        ::settle(); // the click is delivered at once; a menu opens from its handler
     };
     QObject *root = engine->rootObjects().constFirst();
 
@@ -540,6 +550,9 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     auto *barMenu = root->findChild<QObject *>(QStringLiteral("musicBarMenu"));
     ASSERT_NE(barMenu, nullptr);
     rightClick(find(QStringLiteral("musicBarCover")));
+    settle([&] {
+        return barMenu->property("opened").toBool() || barMenu->property("visible").toBool();
+    });
     ASSERT_TRUE(barMenu->property("opened").toBool() || barMenu->property("visible").toBool());
     QMap<QString, QString> hints = shownHints(window->contentItem());
     EXPECT_EQ(hints.value(QStringLiteral("Play/Pause")), QStringLiteral("Space"));
@@ -575,18 +588,25 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     // Lives as long as the window, as in the app.
     auto *menus = new MenuBarController(menuEnv, window);
     window->setProperty("menuBarController", QVariant::fromValue(menus));
-    QTest::qWait(100);
     QQuickItem *playControl = nullptr;
-    QList<QQuickItem *> all;
-    collectItems(window->contentItem(), all);
-    for (QQuickItem *item : std::as_const(all)) {
-        if (QString::fromLatin1(item->metaObject()->className()).contains("MenuBarItem")
-            && item->property("text").toString() == QLatin1String("Play Control"))
-            playControl = item;
-    }
+    settle([&] {
+        QList<QQuickItem *> all;
+        collectItems(window->contentItem(), all);
+        for (QQuickItem *item : std::as_const(all)) {
+            if (QString::fromLatin1(item->metaObject()->className()).contains("MenuBarItem")
+                && item->property("text").toString() == QLatin1String("Play Control"))
+                playControl = item;
+        }
+        return playControl != nullptr;
+    });
     ASSERT_NE(playControl, nullptr);
+    auto *playMenu = playControl->property("menu").value<QObject *>();
+    ASSERT_NE(playMenu, nullptr);
     click(playControl);
-    QTest::qWait(100);
+    settle([&] {
+        return playMenu->property("opened").toBool()
+            && !shownHints(window->contentItem()).value(QStringLiteral("Play/Pause")).isEmpty();
+    });
     hints = shownHints(window->contentItem());
     EXPECT_EQ(hints.value(QStringLiteral("Play/Pause")), QStringLiteral("Space"));
     EXPECT_EQ(hints.value(QStringLiteral("Volume Up")), QStringLiteral("Ctrl+Up"));
@@ -594,7 +614,7 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     EXPECT_FALSE(hints.contains(QStringLiteral("Play Mode"))) << "a submenu has no keys";
     screenshot(grab(), QStringLiteral("menu_bar_play_control"));
     QTest::keyClick(window, Qt::Key_Escape);
-    QTest::qWait(100);
+    EXPECT_TRUE(settle([&] { return !playMenu->property("visible").toBool(); }));
 }
 
 TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
@@ -653,14 +673,18 @@ TEST_F(ShellQml, TheLyricPagerAndTheLongAudioForm)
     lines.currentLine = QStringLiteral("你说这一句 很有夏天的感觉");
     lines.nextLine = QStringLiteral("手中的铅笔 在纸上来来回回");
     bar->setLines(lines);
-    QTest::qWait(100);
-    QQuickItem *top = find(QStringLiteral("pagerTopLine"));
+    QQuickItem *top = nullptr;
+    settle([&] {
+        top = find(QStringLiteral("pagerTopLine"));
+        return top && top->property("text").toString() == *lines.currentLine;
+    });
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->property("text").toString(), *lines.currentLine);
     screenshot(grab(), QStringLiteral("music_bar_lyrics"));
 
     hover(find(QStringLiteral("musicBarMiddle")));
-    QQuickItem *left = find(QStringLiteral("leftButton"));
+    QQuickItem *left = nullptr;
+    settle([&] { return (left = find(QStringLiteral("leftButton"))) != nullptr; });
     ASSERT_NE(left, nullptr);
     EXPECT_TRUE(left->property("iconSource").toString().endsWith(QStringLiteral("replay.svg")))
         << "the rewind icon of a rewind other than 10 s";
@@ -672,12 +696,13 @@ TEST_F(ShellQml, TheMiniWindowAndBack)
     load(MusicServerType::subsonic, false);
     playQueue(2, 0);
     window->resize(1200, 800);
-    QTest::qWait(50);
-    windowBloc->windowSizeChanged();
-    QTest::qWait(50);
+    ASSERT_TRUE(settle([&] { return window->width() == 1200; }));
+    const int saves = frameSaves;
+    windowBloc->windowSizeChanged(); // the save runs from a zero timer
+    settle([&] { return frameSaves > saves; });
     EXPECT_EQ(frame.width, 1200.0);
     click(find(QStringLiteral("miniWindowButton")));
-    QTest::qWait(100);
+    settle([&] { return windowBloc->isMini() && window->size() == QSize(300, 50); });
     EXPECT_TRUE(windowBloc->isMini());
     EXPECT_EQ(window->size(), QSize(300, 50));
     QQuickItem *miniBar = find(QStringLiteral("miniWindowBar"));
@@ -686,7 +711,7 @@ TEST_F(ShellQml, TheMiniWindowAndBack)
     screenshot(grab(), QStringLiteral("mini_window"));
 
     click(find(QStringLiteral("miniClose")));
-    QTest::qWait(50);
+    settle([&] { return !window->isVisible(); });
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(windowBloc->isMini());
     windowBloc->showAndRaise();
@@ -699,7 +724,7 @@ TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
     playQueue(2, 0);
     EXPECT_EQ(find(QStringLiteral("outputDeviceButton")), nullptr) << "not in the music bar";
     click(find(QStringLiteral("musicBarCover")));
-    QTest::qWait(50);
+    settle([&] { return bar->nowPlayingPanelShown(); });
     ASSERT_TRUE(bar->nowPlayingPanelShown());
     QQuickItem *topBar = find(QStringLiteral("nowPlayingTopBar"));
     ASSERT_NE(topBar, nullptr);
@@ -728,12 +753,16 @@ TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
     screenshot(grab(), QStringLiteral("now_playing_panel"));
 
     click(mini);
-    QTest::qWait(100);
+    settle([&] { return windowBloc->isMini(); });
     EXPECT_TRUE(windowBloc->isMini());
     windowBloc->restoreWindow();
-    QTest::qWait(100);
-    click(find(QStringLiteral("nowPlayingCloseButton")));
-    QTest::qWait(50);
+    QQuickItem *close = nullptr;
+    ASSERT_TRUE(settle([&] {
+        return !windowBloc->isMini()
+            && (close = find(QStringLiteral("nowPlayingCloseButton"))) != nullptr;
+    }));
+    click(close);
+    settle([&] { return !bar->nowPlayingPanelShown(); });
     EXPECT_FALSE(bar->nowPlayingPanelShown());
 }
 
@@ -743,8 +772,8 @@ TEST_F(ShellQml, TheUrlViewerShowsACodeOfItsUrl)
     const QString url = QStringLiteral("http://127.0.0.1:4533/share/8Jd2");
     ASSERT_TRUE(
         router.get().push(QStringLiteral("/url_viewer?url=") + QUrl::toPercentEncoding(url)));
-    QTest::qWait(100);
-    QQuickItem *page = find(QStringLiteral("urlViewerPage"));
+    QQuickItem *page = nullptr;
+    settle([&] { return (page = find(QStringLiteral("urlViewerPage"))) != nullptr; });
     ASSERT_NE(page, nullptr);
     EXPECT_NE(find(QStringLiteral("pageToolbar")), nullptr);
     EXPECT_NE(find(QStringLiteral("backButton")), nullptr);
@@ -766,7 +795,7 @@ TEST_F(ShellQml, TheToolbarLeadsToTheSettingsAndOnToTheShortcuts)
 {
     load(MusicServerType::navidrome, false);
     click(find(QStringLiteral("settingsButton")));
-    QTest::qWait(100);
+    settle([&] { return find(QStringLiteral("settingsPage")) != nullptr; });
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("settings"));
     ASSERT_NE(find(QStringLiteral("settingsPage")), nullptr);
     screenshot(grab(), QStringLiteral("shell_settings"));
@@ -781,7 +810,6 @@ TEST_F(ShellQml, TheToolbarLeadsToTheSettingsAndOnToTheShortcuts)
     EXPECT_TRUE(settle([&] { return (help = find(QStringLiteral("helpRow"))) != nullptr; }));
     ASSERT_NE(help, nullptr);
     QMetaObject::invokeMethod(help, "clicked");
-    QTest::qWait(100);
     EXPECT_TRUE(settle([&] { return find(QStringLiteral("shortcutsRow")) != nullptr; }));
     click(find(QStringLiteral("shortcutsRow")));
     EXPECT_TRUE(settle([&] { return find(QStringLiteral("hotkeysPage")) != nullptr; }));
@@ -799,7 +827,7 @@ TEST_F(ShellQml, TheToolbarOffersTheUpdateOnlyWhileANewerBuildIsKnown)
     EXPECT_EQ(find(QStringLiteral("updateButton")), nullptr) << "no check has ended";
 
     versions->setLatest(VersionInfo{QStringLiteral("1.4.2"), 142, {}, {}});
-    QTest::qWait(50);
+    ::settle(); // a newer build shows the button from this turn on (below)
     EXPECT_EQ(find(QStringLiteral("updateButton")), nullptr) << "the same build";
 
     versions->setLatest(VersionInfo{QStringLiteral("1.5.0"), 150,
@@ -818,8 +846,11 @@ TEST_F(ShellQml, TheToolbarOffersTheUpdateOnlyWhileANewerBuildIsKnown)
 
     // "Update Now" opens the version notes and leaves the dialog open.
     click(find(QStringLiteral("actionButton")));
-    QTest::qWait(DialogHost::kAnimationMs + 50);
+    // A close or another dialog would end this one at once (the host's open flag drops
+    // before its fade).
+    ::settle();
     EXPECT_TRUE(dialogs->isOpen());
+    EXPECT_NE(find(QStringLiteral("updateDialog")), nullptr);
     dialogs->close();
 }
 

@@ -139,7 +139,7 @@ public:
     QList<QString> deletedIds;
 };
 
-Song makeSong(int i, const QString &genreTitle = QStringLiteral("Song"))
+Song serviceExtSong(int i, const QString &genreTitle = QStringLiteral("Song"))
 {
     Song s;
     s.serverType = QStringLiteral("jellyfin");
@@ -188,7 +188,7 @@ protected:
     {
         QList<SongRecord> records;
         for (int i = 1; i <= count; ++i)
-            records << songRecordFromSong(makeSong(i, QStringLiteral("Stored")));
+            records << songRecordFromSong(serviceExtSong(i, QStringLiteral("Stored")));
         for (SongRecord &r : records)
             computeSongRecordSortKeys(r);
         wait(saveSongRecords(records));
@@ -210,14 +210,14 @@ TEST_F(MusicServiceExtTest, SongsInTheirThreeModes)
     storeSongs(3);
     // Store only: no server call, the server and section filters added.
     auto storeOnly = service(false);
-    storeOnly->songs = {makeSong(10)};
+    storeOnly->songs = {serviceExtSong(10)};
     PagedResult<SongRecord> page = wait(MusicServiceExt::songs(storeOnly, 10));
     EXPECT_TRUE(storeOnly->songQueries.isEmpty());
     EXPECT_EQ(titles(page.items), (QStringList{"Stored 3", "Stored 2", "Stored 1"}));
 
     // Server: its page is written into the store with local info attached.
     auto server = service(true);
-    server->songs = {makeSong(10), makeSong(11)};
+    server->songs = {serviceExtSong(10), serviceExtSong(11)};
     page = wait(MusicServiceExt::songs(server, 10));
     EXPECT_EQ(titles(page.items), (QStringList{"Song 10", "Song 11"}));
     ASSERT_TRUE(page.items.first().localInfo);
@@ -236,7 +236,7 @@ TEST_F(MusicServiceExtTest, AllPagesAndNotPlayedReadings)
 {
     auto s = service(true);
     for (int i = 1; i <= 1200; ++i)
-        s->songs << makeSong(i);
+        s->songs << serviceExtSong(i);
     // Whole list: pages 1, 2 and 3 of 500, none after.
     PagedResult<SongRecord> page = wait(MusicServiceExt::songs(s, 0));
     EXPECT_EQ(page.items.size(), 1200);
@@ -321,7 +321,7 @@ TEST_F(MusicServiceExtTest, AlbumsArtistsPlaylistsAndSearchInTheirModes)
     EXPECT_TRUE(wait(MusicServiceExt::playlistsExt(failing)).isEmpty());
 
     // Search: server in direct mode, else the store; both by relevance.
-    server->songs = {makeSong(1, QStringLiteral("Love")), makeSong(2, QStringLiteral("Lovelorn"))};
+    server->songs = {serviceExtSong(1, QStringLiteral("Love")), serviceExtSong(2, QStringLiteral("Lovelorn"))};
     const MergedSearchResult fromServer
         = wait(MusicServiceExt::search(server, QStringLiteral("Love")));
     EXPECT_EQ(fromServer.songs.size(), 2);
@@ -375,7 +375,7 @@ TEST_F(MusicServiceExtTest, AlbumsAndPlaylistsOfTwoServersWithTheSameItemIdsStay
         return album;
     };
     auto trackOf = [](const QString &serverId, int i) {
-        Song song = makeSong(i, QStringLiteral("Track of ") + serverId);
+        Song song = serviceExtSong(i, QStringLiteral("Track of ") + serverId);
         song.serverId = serverId;
         song.removeId = QString::number(i);
         return song;
@@ -442,7 +442,7 @@ TEST_F(MusicServiceExtTest, SongDetailInItsModes)
     // The server no longer knows it: the row goes.
     EXPECT_FALSE(wait(MusicServiceExt::songDetailExt(server, QStringLiteral("1"))));
     EXPECT_FALSE(wait(songRecordByItemId(QStringLiteral("srv"), QStringLiteral("1"))));
-    server->songs = {makeSong(1)};
+    server->songs = {serviceExtSong(1)};
     EXPECT_EQ(wait(MusicServiceExt::songDetailExt(server, QStringLiteral("1")))->title,
         QStringLiteral("Song 1"));
     auto failing = service(true, true);

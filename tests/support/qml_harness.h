@@ -57,6 +57,8 @@ public:
     {
         window.show();
         window.requestUpdate();
+        // Only for the picture a person looks at (no check reads it): the running transitions
+        // end before the grab.
         QTest::qWait(150);
         return window.grabWindow();
     }
@@ -91,7 +93,10 @@ inline QString screenshotPath(const QString &name)
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
-inline void QmlHarness::screenshot(const QString &name) { grab().save(screenshotPath(name)); }
+inline void QmlHarness::screenshot(const QString &name)
+{
+    grab().save(screenshotPath(name));
+}
 
 // The URL of a QML file under tests/.
 inline QString testQmlUrl(const QString &relativePath)

@@ -1,3 +1,4 @@
+#include "support/event_loop.h"
 #include "support/manual_timer.h"
 #include "views/connecting_overlay.h"
 
@@ -76,15 +77,10 @@ struct Fixture : ::testing::Test
         bloc.publish(state<S>(++step));
         QCoreApplication::processEvents();
     }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
     QStringList takeCalls() { return std::exchange(calls, {}); }
     QStringList takeEvents()
     {
-        settle();
+        settle(3);
         return std::exchange(bloc.events, {});
     }
 };
@@ -107,7 +103,7 @@ TEST_F(Fixture, ConnectStartsPlaybackOnceThenASwitchReconnectsAndGoesHome)
     EXPECT_TRUE(takeCalls().isEmpty()) << "a cancel nobody asked for is ignored";
 
     appBloc.add(RestartAppEvent{true, true, QStringLiteral("old")});
-    settle();
+    settle(3);
     EXPECT_TRUE(overlay->waitingCancel());
     EXPECT_FALSE(overlay->started());
     EXPECT_EQ(takeCalls(), (QStringList{"loading:Cancel Current Tasks...", "clearHome"}));
@@ -133,7 +129,7 @@ TEST_F(Fixture, AConnectionThatNeverFinishesClosesTheOverlayWithAnError)
     overlay->onFirstFrame();
     publish<ConnectServerTaskFinished>();
     appBloc.add(RestartAppEvent{true, true, QStringLiteral("old")});
-    settle();
+    settle(3);
     publish<SyncServerDataTaskCanceled>();
     takeCalls();
     takeEvents();
@@ -151,7 +147,7 @@ TEST_F(Fixture, AMissingCancelNoticeStillReconnects)
     overlay->onFirstFrame();
     publish<ConnectServerTaskFinished>();
     appBloc.add(RestartAppEvent{true, true, std::nullopt});
-    settle();
+    settle(3);
     takeCalls();
     takeEvents();
     timeLimit->fire(); // no SyncServerDataTaskCanceled came

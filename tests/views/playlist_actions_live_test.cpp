@@ -307,6 +307,8 @@ TEST_F(PlaylistActionsLive, TheSidebarListsTheStoredPlaylistsAndOpensOne)
     ASSERT_TRUE(spinUntil([&] { return rowNamed() != nullptr; }));
     // Read again from the store (as after every finished background task): still there.
     sidebar.refresh(true);
+    // The behaviour under test: the row does not go. The read ends without a sign when the
+    // list is unchanged, and it runs on the store's thread: no injected clock stands for it.
     QTest::qWait(200);
     ASSERT_NE(rowNamed(), nullptr);
 

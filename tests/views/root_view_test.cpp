@@ -102,7 +102,7 @@ protected:
     }
     void screenshot(const char *name)
     {
-        QTest::qWait(50); // one more frame
+        QTest::qWait(50); // one more frame, only for the picture (no check reads it)
         const QImage shot = window->grabWindow();
         ASSERT_FALSE(shot.isNull());
         shot.save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name)

@@ -18,6 +18,7 @@
 #include "store/cache/custom_cache_manager.h"
 #include "store/music_service_ext.h"
 #include "store/tables/local_song_table.h"
+#include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/song_library_fixture.h"
 #include "views/songs/song_actions.h"
@@ -35,18 +36,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-PageInfo pageOf(const QString &type, const QString &id = {}, const QString &title = {})
+PageInfo playPageOf(const QString &type, const QString &id = {}, const QString &title = {})
 {
     PageInfo info;
     info.type = type;
     info.id = id;
     info.pageTitle = title;
     return info;
-}
-
-bool settle(const std::function<bool()> &done, int ms = 5000)
-{
-    return QTest::qWaitFor(done, ms);
 }
 
 class SongListPlay : public ::testing::Test, public SongLibraryFixture
@@ -59,7 +55,7 @@ TEST_F(SongListPlay, A250SongListPagesIn100And100And50)
 {
     SongListController list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
     EXPECT_EQ(list.pageSize(), 100);
     wait(list.reload());
     EXPECT_EQ(list.count(), 100);
@@ -69,11 +65,11 @@ TEST_F(SongListPlay, A250SongListPagesIn100And100And50)
     // Newest first by default: the first row is the last song added.
     EXPECT_EQ(list.song(0).id, u"s249");
     list.loadMore();
-    ASSERT_TRUE(settle([&] { return list.count() == 200; }));
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 200; }));
     EXPECT_EQ(list.song(100).id, u"s149") << "page 2 is songs 101 to 200";
     EXPECT_TRUE(list.hasMore());
     list.loadMore();
-    ASSERT_TRUE(settle([&] { return list.count() == 250; }));
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 250; }));
     EXPECT_FALSE(list.hasMore()) << "page 3 answers 50 of 250";
     EXPECT_EQ(list.totalCount(), 250);
     EXPECT_EQ(list.status(), PagedListStatus::noMoreLoad);
@@ -104,7 +100,7 @@ TEST_F(SongListPlay, EachKindLoadsItsOwnSongs)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         SongListController list;
-        list.setPageInfo(pageOf(QString::fromLatin1(c.type), QString::fromLatin1(c.id),
+        list.setPageInfo(playPageOf(QString::fromLatin1(c.type), QString::fromLatin1(c.id),
                              QString::fromLatin1(c.title)),
             PlayMode::all, false, false);
         EXPECT_EQ(list.pageSize(), QLatin1String(c.type) == u"folder" ? 1000 : 100);
@@ -125,20 +121,20 @@ TEST_F(SongListPlay, TheFolderTreeAndTheLocalSpace)
 {
     // The songs' folder ("/Music/Artist/Album A") is under two folders of one child each.
     SongListController root;
-    root.setPageInfo(pageOf(QStringLiteral("folder")), PlayMode::all, false, false);
+    root.setPageInfo(playPageOf(QStringLiteral("folder")), PlayMode::all, false, false);
     wait(root.reload());
     ASSERT_EQ(root.count(), 20);
     EXPECT_EQ(root.song(0).folderId.value_or(QString()), u"srv_default_/Music/Artist/Album A");
     // One level up shows the sub-folder before any song.
     SongListController music;
-    music.setPageInfo(pageOf(QStringLiteral("folder"), QStringLiteral("srv_default_/Music")),
+    music.setPageInfo(playPageOf(QStringLiteral("folder"), QStringLiteral("srv_default_/Music")),
         PlayMode::all, false, false);
     wait(music.reload());
     // "/Music" has one child and no songs: it opens the songs' folder too.
     EXPECT_EQ(music.count(), 20);
 
     SongListController local;
-    local.setPageInfo(pageOf(QStringLiteral("local_music")), PlayMode::all, false, false);
+    local.setPageInfo(playPageOf(QStringLiteral("local_music")), PlayMode::all, false, false);
     wait(local.reload());
     EXPECT_EQ(local.count(), 3);
     EXPECT_EQ(local.pageInfo().pageSubTitle, u"Total space occupied: 6.00 KB");
@@ -166,7 +162,7 @@ TEST_F(SongListPlay, KeywordsMatchLiterallyAndTheFilterNarrows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keyword);
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+        list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
         list.source()->keyword = QString::fromLatin1(c.keyword);
         list.source()->filter = c.filter;
         list.setPageSize(0);
@@ -179,7 +175,7 @@ TEST_F(SongListPlay, TheQueueStartsAtTheRowOrAtTheFirstSongOutsideTheList)
 {
     SongListController list;
     list.setPageInfo(
-        pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+        playPageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
         PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_EQ(list.count(), 12);
@@ -212,7 +208,7 @@ TEST_F(SongListPlay, TheQueueStartsAtTheRowOrAtTheFirstSongOutsideTheList)
 TEST_F(SongListPlay, TheQueueReadsBeyondTheLoadedPagesAndDropsRepeatsAndMissingSongs)
 {
     SongListController list;
-    list.setPageInfo(pageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_TRUE(list.hasMore());
     // All songs: at most 500, here every one of the 250.
@@ -308,7 +304,7 @@ TEST_F(SongListPlay, LeavingThePageEndsMultiSelect)
     list.toggleMultiSelect();
     list.toggleRow(1);
     appEventBus().fire(RouteEvent{});
-    ASSERT_TRUE(settle([&] { return !list.selectionMode(); }));
+    ASSERT_TRUE(spinUntil([&] { return !list.selectionMode(); }));
     EXPECT_EQ(list.selectedCount(), 0);
 }
 
@@ -358,15 +354,15 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
     {
         SongListController list;
         list.setPageInfo(
-            pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+            playPageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
             PlayMode::all, false, false);
         wait(list.reload());
         list.play(-1); // Play All
-        ASSERT_TRUE(settle([&] { return manager->queueItems().size() == 12; }));
+        ASSERT_TRUE(spinUntil([&] { return manager->queueItems().size() == 12; }));
         const std::optional<PlayQueue> &queue = manager->queueManager()->queue();
         ASSERT_TRUE(queue);
         EXPECT_EQ(queue->id, u"album=al1");
-        ASSERT_TRUE(settle([&] { return manager->position().value_or(0ms) > 0ms; }, 15000))
+        ASSERT_TRUE(spinUntil([&] { return manager->position().value_or(0ms) > 0ms; }, 15000))
             << log.lines().join(u'\n').toStdString();
         ASSERT_TRUE(manager->currentItem());
         EXPECT_EQ(manager->currentItem()->itemId, u"s000");
@@ -403,7 +399,7 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
         library.service->accepting = c.accepting;
         SongListController list;
         list.setPageInfo(
-            pageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
+            playPageOf(QStringLiteral("album"), QStringLiteral("al1"), QStringLiteral("Album A")),
             PlayMode::all, false, false);
         wait(list.reload());
         const SongRecord song = list.song(1); // s001, not a favourite
@@ -412,7 +408,8 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
         EXPECT_EQ(wait(SongActions::setSongsFavourite(true, {song.id})), c.accepting);
         EXPECT_EQ(library.service->calls.value(0), u"star s001");
         // The rows hear of it on the event bus.
-        settle([&] { return list.data(list.index(1), SongListController::FavouriteRole).toBool(); },
+        spinUntil(
+            [&] { return list.data(list.index(1), SongListController::FavouriteRole).toBool(); },
             c.accepting ? 5000 : 200);
         EXPECT_EQ(
             list.data(list.index(1), SongListController::FavouriteRole).toBool(), c.accepting);
@@ -425,7 +422,7 @@ TEST(SongActionsPerKind, FavouritesAndRatingsShowOnlyWhenTheServerTookThem)
             = wait(SongActions::setSongRating(song, c.stars * ratingDivisor()));
         EXPECT_EQ(library.service->calls.value(1), QStringLiteral("rate s001 %1").arg(c.sent));
         EXPECT_EQ(rated.has_value(), c.accepting);
-        settle([&] { return list.song(1).rating == c.sent; }, c.accepting ? 5000 : 200);
+        spinUntil([&] { return list.song(1).rating == c.sent; }, c.accepting ? 5000 : 200);
         EXPECT_EQ(list.song(1).rating, c.accepting ? c.sent : song.rating);
         EXPECT_EQ(library.toastTexts().last(),
             c.accepting ? u"Operation successful" : u"Operation failed");
@@ -452,7 +449,7 @@ TEST(SongActionsPerKind, RemovingFromAPlaylistAsksThenSendsTheEntriesAndReloads)
     SongLibraryFixture library(MusicServerType::jellyfin);
     SongListController list;
     PageInfo info
-        = pageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
+        = playPageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
     list.setPageInfo(info, PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_EQ(list.count(), 30);
@@ -466,16 +463,17 @@ TEST(SongActionsPerKind, RemovingFromAPlaylistAsksThenSendsTheEntriesAndReloads)
 
     // Cancelled: nothing is sent.
     auto cancelled = start(list.removeFromPlaylist(songs));
-    ASSERT_TRUE(settle([&] { return library.dialogs->hasContent(); }));
+    ASSERT_TRUE(spinUntil([&] { return library.dialogs->hasContent(); }));
     library.dialogs->close(false);
-    ASSERT_TRUE(settle([&] { return cancelled->done; }));
+    ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
     EXPECT_TRUE(library.service->calls.isEmpty());
 
     library.timers.fireAll();
     auto confirmed = start(list.removeFromPlaylist(songs));
-    ASSERT_TRUE(settle([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
     library.dialogs->close(true);
-    ASSERT_TRUE(settle([&] { return confirmed->done; }));
+    ASSERT_TRUE(spinUntil([&] { return confirmed->done; }));
     ASSERT_TRUE(confirmed->value);
     EXPECT_TRUE(*confirmed->value);
     EXPECT_EQ(library.service->calls, (QStringList{"remove pl1 e100,e101,e102"}));
@@ -600,13 +598,13 @@ TEST(SongActionsPerKind, RemovingFromAnAudioStationPlaylistReplacesTheWindowByTh
         library.timers.fireAll();
 
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("song_list"), server.id, QStringLiteral("Road")),
+        list.setPageInfo(playPageOf(QStringLiteral("song_list"), server.id, QStringLiteral("Road")),
             PlayMode::all, false, false);
         auto removal = start(list.removeFromPlaylist(songs));
         ASSERT_TRUE(
-            settle([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
+            spinUntil([&] { return library.dialogs->hasContent() && library.dialogs->isOpen(); }));
         library.dialogs->close(true);
-        ASSERT_TRUE(settle([&] { return removal->done; }));
+        ASSERT_TRUE(spinUntil([&] { return removal->done; }));
         ASSERT_TRUE(removal->value);
         EXPECT_EQ(*removal->value, c.sent);
         const QList<FakeDsm::Call> updates = server.updates();

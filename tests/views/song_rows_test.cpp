@@ -439,7 +439,6 @@ protected:
             co_return co_await querySongPage({}, page, size, sorts);
         };
     }
-    bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, 5000); }
     // A current server whose client is `service`.
     std::shared_ptr<DeletingService> connectService()
     {
@@ -474,7 +473,7 @@ TEST_F(SongListStore, TheModelStaysConsistentWhilePagingSelectingAndRemoving)
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     list.setSource(storePages(), 100);
     wait(list.reload());
-    ASSERT_TRUE(settle([&] {
+    ASSERT_TRUE(spinUntil([&] {
         list.fetchMore({}); // as the view at the end of the list
         return list.status() == PagedListStatus::noMoreLoad;
     }));
@@ -511,9 +510,9 @@ TEST_F(SongListStore, PagesLoadAsTheViewAsks)
     list.fetchMore({});
     list.fetchMore({}); // a second ask while the page loads changes nothing
     EXPECT_EQ(list.status(), PagedListStatus::loadingMoreBusying);
-    ASSERT_TRUE(settle([&] { return list.count() == 200; }));
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 200; }));
     list.fetchMore({});
-    ASSERT_TRUE(settle([&] { return list.count() == 250; }));
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 250; }));
     EXPECT_EQ(list.status(), PagedListStatus::noMoreLoad);
     EXPECT_FALSE(list.canFetchMore({}));
     EXPECT_EQ(list.song(249).title, u"Song 249");
@@ -521,7 +520,7 @@ TEST_F(SongListStore, PagesLoadAsTheViewAsks)
     // A reload in the middle of a page load: the late page is not added to the new rows.
     list.fetchMore({});
     auto reloaded = start(list.reload());
-    ASSERT_TRUE(settle([&] { return reloaded->done; }));
+    ASSERT_TRUE(spinUntil([&] { return reloaded->done; }));
     EXPECT_EQ(list.count(), 100);
 }
 
@@ -539,11 +538,11 @@ TEST_F(SongListStore, AFailedPageShowsInTheStatusAndIsRetried)
         100);
     wait(list.reload());
     list.fetchMore({});
-    ASSERT_TRUE(settle([&] { return list.status() == PagedListStatus::error; }));
+    ASSERT_TRUE(spinUntil([&] { return list.status() == PagedListStatus::error; }));
     EXPECT_FALSE(list.canFetchMore({})) << "the view does not ask again by itself";
     fail = false;
     list.loadMore();
-    ASSERT_TRUE(settle([&] { return list.count() == 200; }));
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 200; }));
 }
 
 TEST_F(SongListStore, AFilterChosenWhileMorePagesWaitShowsTheFilteredRows)
@@ -572,7 +571,7 @@ TEST_F(SongListStore, AFilterChosenWhileMorePagesWaitShowsTheFilteredRows)
     ASSERT_TRUE(list.hasMore());
     filtered = true;
     wait(list.reload());
-    ASSERT_TRUE(settle([&] { return list.status() != PagedListStatus::fullScreenBusying; }));
+    ASSERT_TRUE(spinUntil([&] { return list.status() != PagedListStatus::fullScreenBusying; }));
     EXPECT_EQ(list.count(), 1);
 }
 
@@ -586,7 +585,7 @@ TEST_F(SongListStore, AListWhoseFirstPageFailedCountsNoRowsAsItsTotal)
         },
         100);
     wait(list.reload());
-    ASSERT_TRUE(settle([&] { return list.status() == PagedListStatus::fullScreenError; }));
+    ASSERT_TRUE(spinUntil([&] { return list.status() == PagedListStatus::fullScreenError; }));
     EXPECT_EQ(list.totalCount(), 0);
     EXPECT_TRUE(list.totalKnown()) << "no rows: nothing to count past";
 }
@@ -630,7 +629,7 @@ TEST_F(SongListStore, AllOfAPagedListGoToThePlaylistWhenEveryRowIsSelected)
     QObject::connect(&*toasts, &ToastHost::loadingChanged,
         [&] { overlaySeen = overlaySeen || toasts->loadingShown(); });
     auto done = start(SongSelection::addSelectedToPlaylist(&list, *dialogs));
-    ASSERT_TRUE(settle([&] { return dialogs->hasContent(); }));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
     EXPECT_TRUE(overlaySeen);
     EXPECT_FALSE(toasts->loadingShown());
     EXPECT_EQ(dialogs->content()->view, u"AddToPlaylistDialog");
@@ -640,7 +639,7 @@ TEST_F(SongListStore, AllOfAPagedListGoToThePlaylistWhenEveryRowIsSelected)
     EXPECT_EQ(ids.last(), u"s249");
     EXPECT_TRUE(list.selectionMode()) << "until the dialog closes";
     dialogs->close();
-    ASSERT_TRUE(settle([&] { return done->done; }));
+    ASSERT_TRUE(spinUntil([&] { return done->done; }));
     EXPECT_FALSE(list.selectionMode());
 }
 
@@ -653,12 +652,12 @@ TEST_F(SongListStore, APartOfThePagedListGoesAsSelected)
     list.toggleRow(5);
     list.toggleRow(2);
     auto done = start(SongSelection::addSelectedToPlaylist(&list, *dialogs));
-    ASSERT_TRUE(settle([&] { return dialogs->hasContent(); }));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
     EXPECT_EQ(dialogs->content()->properties.value("songIds").toStringList(),
         (QStringList{"s005", "s002"}));
     EXPECT_EQ(list.count(), 100) << "no other page was loaded";
     dialogs->close();
-    ASSERT_TRUE(settle([&] { return done->done; }));
+    ASSERT_TRUE(spinUntil([&] { return done->done; }));
 }
 
 TEST_F(SongListStore, EverySelectionActionWithNothingSelectedOnlyAsks)
@@ -703,11 +702,11 @@ TEST_F(SongListStore, RemovingSelectedFavouritesAsksAboutTheFirstAndTheCount)
         co_return true;
     };
     auto done = start(SongSelection::unfavouriteSelected(&list, *dialogs, setFavourite));
-    ASSERT_TRUE(settle([&] { return dialogs->hasContent(); }));
+    ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
     EXPECT_EQ(dialogs->content()->properties.value("message").toString(),
         u"Are you sure you want to remove Song 0 and 2 more songs from favorites?");
     dialogs->close(true);
-    ASSERT_TRUE(settle([&] { return done->done; }));
+    ASSERT_TRUE(spinUntil([&] { return done->done; }));
     EXPECT_EQ(calls, (QList<QStringList>{{"s000", "s002"}}));
     EXPECT_FALSE(list.selectionMode());
     EXPECT_FALSE(toasts->loadingShown());
@@ -769,11 +768,11 @@ protected:
     void answer(const QList<SongRecord> &songs, const QVariant &result)
     {
         auto done = start(DeleteFileDialog{songs}.show(*dialogs));
-        ASSERT_TRUE(settle([&] { return dialogs->hasContent(); }));
+        ASSERT_TRUE(spinUntil([&] { return dialogs->hasContent(); }));
         EXPECT_TRUE(dialogs->centerWhenWide());
         EXPECT_TRUE(dialogs->centerWhenTall());
         dialogs->close(result);
-        ASSERT_TRUE(settle([&] { return done->done; }));
+        ASSERT_TRUE(spinUntil([&] { return done->done; }));
         timers.fireAll(); // the dialog's exit
     }
     static QVariant confirmed(bool alsoFromServer)
@@ -813,7 +812,7 @@ TEST_F(DeleteDialogStore, TickedTheServerIsAskedAndTheListsDropTheSongs)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(service->deleteRequests, (QList<QStringList>{{"s003", "s007"}}));
     EXPECT_FALSE(wait(songRecordById(rowSong(3, MusicServerType::jellyfin)._id)));
-    ASSERT_TRUE(settle([&] { return !deletedIds.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !deletedIds.isEmpty(); }));
     EXPECT_EQ(deletedIds, (QStringList{"s003", "s007"}));
     EXPECT_EQ(list.count(), 98);
     EXPECT_EQ(list.song(3).id, u"s004");

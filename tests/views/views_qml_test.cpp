@@ -28,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,8 @@ TEST_F(ViewsQml, ArrowKeysScrollTheUiTestPageByOneBar)
     ASSERT_NE(page, nullptr) << qml.warnings.join(u'\n').toStdString();
     page->setSize(QSizeF(1000, 600));
     qml.window.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&qml.window));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&qml.window)); // the list has laid out its rows
     auto *list = page->property("list").value<QQuickItem *>();
     ASSERT_NE(list, nullptr);
     list->forceActiveFocus();

@@ -81,6 +81,8 @@ public:
     // Downloaded fraction 0..1 (1 once the file is complete).
     double progress() const { return m_progress; }
     bool isDownloading() const { return m_download != nullptr; }
+    // A whole download waits a moment before its part file becomes the cached song.
+    bool isFinishing() const { return m_finishing; }
 
     QCoro::Task<void> serve(ProxyRequest request, QPointer<ProxyConnection> connection);
     // `end` is exclusive.
