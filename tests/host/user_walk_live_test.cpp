@@ -210,7 +210,7 @@ std::map<QString, PageCheck> pageChecks()
             return QVariant(QVariantMap{{QStringLiteral("itemId"), QStringLiteral("walk")},
                 {QStringLiteral("name"), QStringLiteral("Walk")}});
         },
-        {QStringLiteral("artistInfoPage"), QStringLiteral("artistSongsTab")}};
+        {QStringLiteral("artistInfoPage"), QStringLiteral("artistAlbumsTab")}};
     checks[QStringLiteral("/select_artist")] = {{}, {}, {QStringLiteral("selectArtistPage")}};
     // Without an artist in its query the tool lists nothing but its tip.
     checks[QStringLiteral("/unorganized_detail")]

@@ -332,6 +332,8 @@ TEST_F(ArtistsPageLive, TheArtistPageCompletesItsArtistAndKeepsARefusedRating)
     EXPECT_TRUE(page.showRating());
     EXPECT_FALSE(page.showMatch());
 
+    // The mark the server has now (other cases share the server).
+    const bool before = page.starred();
     // supysonic rates tracks and folders only: the artist keeps the rating it had.
     page.rate(2);
     EXPECT_TRUE(page.busy());
@@ -341,20 +343,19 @@ TEST_F(ArtistsPageLive, TheArtistPageCompletesItsArtistAndKeepsARefusedRating)
     ASSERT_TRUE(settleLiveArtists([&] { return !page.busy(); }));
     EXPECT_EQ(page.artist()->artist.rating, 4);
     EXPECT_EQ(page.ratingStars(), 4.0);
-    EXPECT_FALSE(page.starred());
+    EXPECT_EQ(page.starred(), before);
     EXPECT_EQ(lastToast(), QStringLiteral("Operation failed")) << "a refusal is never silent";
 
-    // The favourite mark is taken and read back.
-    timers.fireAll();
-    page.toggleFavourite();
-    ASSERT_TRUE(settleLiveArtists([&] { return !page.busy(); }));
-    EXPECT_TRUE(page.starred());
-    EXPECT_EQ(lastToast(), QStringLiteral("Added to favorites successfully"));
-    timers.fireAll();
-    page.toggleFavourite();
-    ASSERT_TRUE(settleLiveArtists([&] { return !page.busy(); }));
-    EXPECT_FALSE(page.starred());
-    EXPECT_EQ(lastToast(), QStringLiteral("Successfully removed"));
+    // The favourite mark is taken and read back, both ways.
+    for (const bool mark : {!before, before}) {
+        timers.fireAll();
+        page.toggleFavourite();
+        ASSERT_TRUE(settleLiveArtists([&] { return !page.busy(); }));
+        EXPECT_EQ(page.starred(), mark);
+        EXPECT_EQ(lastToast(),
+            mark ? QStringLiteral("Added to favorites successfully")
+                 : QStringLiteral("Successfully removed"));
+    }
 }
 
 TEST_F(ArtistsPageLive, TheAlbumAndSimilarTabsLoadAndEndTheirBusyStateOnFailure)
@@ -438,22 +439,22 @@ TEST_F(ArtistsPageLive, TheUnorganizedSongsPageReadsTheArtistFromItsQuery)
     info.setArtist(alpha, false);
     // The tool opens with the artist's stored row as its query.
     info.openUnorganized();
-    ASSERT_EQ(current().value(QStringLiteral("name")).toString(),
-        QStringLiteral("unorganizedDetail"));
+    ASSERT_EQ(
+        current().value(QStringLiteral("name")).toString(), QStringLiteral("unorganizedDetail"));
     const QVariantMap route = current();
     QmlHarness qml;
-    QQuickItem *page = qml.showFilling(
-        QStringLiteral("qrc:/Tonvale/Pages/qml/library/UnorganizedSongsPage.qml"),
-        {{QStringLiteral("route"), route},
-            {QStringLiteral("arguments"), route.value(QStringLiteral("arguments"))}});
+    QQuickItem *page
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/library/UnorganizedSongsPage.qml"),
+            {{QStringLiteral("route"), route},
+                {QStringLiteral("arguments"), route.value(QStringLiteral("arguments"))}});
     ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
     qml.window.resize(800, 600);
     page->setSize(qml.window.size());
     qml.window.show();
     auto *controller = page->property("controller").value<UnorganizedSongsPageController *>();
     ASSERT_NE(controller, nullptr);
-    EXPECT_EQ(controller->artist().value(QStringLiteral("item_id")).toString(),
-        alpha.artist.itemId);
+    EXPECT_EQ(
+        controller->artist().value(QStringLiteral("item_id")).toString(), alpha.artist.itemId);
     ASSERT_TRUE(settleLiveArtists([&] { return controller->loaded(); }));
     // Two songs are too few to judge: the tip alone.
     EXPECT_TRUE(controller->songs().isEmpty());
