@@ -227,6 +227,17 @@
     </message>
 </context>
 <context>
+    <name>ArtistAlbumsTab</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+</context>
+<context>
     <name>ArtistInfoPage</name>
     <message>
         <source>Artist</source>
@@ -235,6 +246,34 @@
     <message>
         <source>Songs</source>
         <translation>Canciones</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>Quitar favorito</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Auto Match</source>
+        <translation>Emparejar automáticamente</translation>
+    </message>
+    <message>
+        <source>Unorganized Songs Detection</source>
+        <translation>Detección de canciones no organizadas</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Álbumes</translation>
+    </message>
+    <message>
+        <source>Similar</source>
+        <translation>Artistas similares</translation>
     </message>
 </context>
 <context>
@@ -2394,6 +2433,13 @@
     </message>
 </context>
 <context>
+    <name>SimilarArtistsTab</name>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+</context>
+<context>
     <name>SleepTimerDialog</name>
     <message>
         <source>Please select how long until playback stops</source>
@@ -3167,6 +3213,17 @@
     <message>
         <source>UI Test</source>
         <translation>Prueba de UI</translation>
+    </message>
+</context>
+<context>
+    <name>UnorganizedSongsPage</name>
+    <message>
+        <source>Unorganized Songs Detection</source>
+        <translation>Detección de canciones no organizadas</translation>
+    </message>
+    <message>
+        <source>After moving the song on the server, remember to manually synchronize the application data~</source>
+        <translation>Sincroniza después de mover canciones</translation>
     </message>
 </context>
 <context>

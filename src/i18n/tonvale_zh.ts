@@ -225,6 +225,17 @@
     </message>
 </context>
 <context>
+    <name>ArtistAlbumsTab</name>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>暂无数据</translation>
+    </message>
+</context>
+<context>
     <name>ArtistInfoPage</name>
     <message>
         <source>Artist</source>
@@ -233,6 +244,34 @@
     <message>
         <source>Songs</source>
         <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Remove from Favorites</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Add to Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Auto Match</source>
+        <translation>自动匹配</translation>
+    </message>
+    <message>
+        <source>Unorganized Songs Detection</source>
+        <translation>未整理歌曲检测</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Similar</source>
+        <translation>相似歌手</translation>
     </message>
 </context>
 <context>
@@ -2388,6 +2427,13 @@
     </message>
 </context>
 <context>
+    <name>SimilarArtistsTab</name>
+    <message>
+        <source>No Data</source>
+        <translation>暂无数据</translation>
+    </message>
+</context>
+<context>
     <name>SleepTimerDialog</name>
     <message>
         <source>Please select how long until playback stops</source>
@@ -3157,6 +3203,17 @@
     <message>
         <source>UI Test</source>
         <translation>UI 测试</translation>
+    </message>
+</context>
+<context>
+    <name>UnorganizedSongsPage</name>
+    <message>
+        <source>Unorganized Songs Detection</source>
+        <translation>未整理歌曲检测</translation>
+    </message>
+    <message>
+        <source>After moving the song on the server, remember to manually synchronize the application data~</source>
+        <translation>移动服务端歌曲后，记得手动同步应用数据哦～</translation>
     </message>
 </context>
 <context>

@@ -327,6 +327,21 @@ QCoro::Task<QList<Song>> MusicService::similarSongs(QString)
     co_return QList<Song>{};
 }
 
+QCoro::Task<QList<MetadataAgent>> MusicService::metadataAgents()
+{
+    co_return QList<MetadataAgent>{};
+}
+
+QCoro::Task<QList<MatchCandidate>> MusicService::matchCandidates(QString, QString)
+{
+    co_return QList<MatchCandidate>{};
+}
+
+QCoro::Task<bool> MusicService::applyMatch(QString, QString, QString)
+{
+    co_return false;
+}
+
 QCoro::Task<SearchResult> MusicService::search(SearchQuery)
 {
     return unsupported<SearchResult>();

@@ -164,6 +164,23 @@ struct ItemTarget
     std::optional<QString> artistId;
 };
 
+// A metadata agent of the server that can match an artist.
+struct MetadataAgent
+{
+    QString identifier;
+    QString name;
+    bool operator==(const MetadataAgent &) const = default;
+};
+
+// A match an agent offers for an item; score 0 when the server gives none.
+struct MatchCandidate
+{
+    QString guid;
+    QString name;
+    qint64 score = 0;
+    bool operator==(const MatchCandidate &) const = default;
+};
+
 struct CreatePlaylistRequest
 {
     QString name;
@@ -336,6 +353,10 @@ public:
     virtual QCoro::Task<bool> deleteSongs(QList<QString> songIds);
     // The base sends nothing.
     virtual QCoro::Task<void> reportPlayState(PlayStateReport report);
+    // Metadata matching of artists; the base has no agents, no candidates and takes no match.
+    virtual QCoro::Task<QList<MetadataAgent>> metadataAgents();
+    virtual QCoro::Task<QList<MatchCandidate>> matchCandidates(QString agent, QString itemId);
+    virtual QCoro::Task<bool> applyMatch(QString guid, QString itemId, QString name);
 
     // --- Host selection ---
     // Picks a reachable line: the mobile-data preference, the line in use while it answers,

@@ -155,6 +155,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/SelectArtistPage");
         else if (def.path == QLatin1String("/artist_info"))
             def.page = QStringLiteral("library/ArtistInfoPage");
+        else if (def.path == QLatin1String("/unorganized_detail"))
+            def.page = QStringLiteral("library/UnorganizedSongsPage");
         else if (def.path.startsWith(QLatin1String("/search")))
             def.page = QStringLiteral("library/SearchPage");
         else if (def.path == QLatin1String("/song_info"))

@@ -93,7 +93,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/lyrics_info"),
     QStringLiteral("/duplicate_detection"),
     QStringLiteral("/duplicate_detail"),
-    QStringLiteral("/unorganized_detail"),
     QStringLiteral("/now_playing"),
 };
 
@@ -213,8 +212,11 @@ std::map<QString, PageCheck> pageChecks()
             return QVariant(QVariantMap{{QStringLiteral("itemId"), QStringLiteral("walk")},
                 {QStringLiteral("name"), QStringLiteral("Walk")}});
         },
-        {QStringLiteral("artistInfoPage"), QStringLiteral("artistSongsTab")}};
+        {QStringLiteral("artistInfoPage"), QStringLiteral("artistAlbumsTab")}};
     checks[QStringLiteral("/select_artist")] = {{}, {}, {QStringLiteral("selectArtistPage")}};
+    // Without an artist in its query the tool lists nothing but its tip.
+    checks[QStringLiteral("/unorganized_detail")]
+        = {{}, {}, {QStringLiteral("unorganizedSongsPage"), QStringLiteral("unorganizedTip")}};
     return checks;
 }
 
@@ -1685,10 +1687,41 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         if (!pageIs("artistInfoPage")) {
             walk.findings << QStringLiteral("a song's artist link opens no artist");
         } else {
-            spinUntil([&] { return walk.find(QStringLiteral("artistSongRow")); }, 10000);
             QQuickItem *name = walk.find(QStringLiteral("artistInfoName"));
             if (!name || name->property("text").toString().isEmpty())
                 walk.findings << QStringLiteral("the artist's page names no artist");
+            // The albums tab first, the counts and the rating beside it.
+            if (!spinUntil([&] { return walk.find(QStringLiteral("artistAlbumTile")); }, 10000))
+                walk.findings << QStringLiteral("the artist's albums tab shows no album");
+            walk.checkTexts(QStringLiteral("artist albums"));
+            walk.shoot(QStringLiteral("artist-albums"));
+            if (QQuickItem *rating = walk.find(QStringLiteral("artistRating")))
+                QMetaObject::invokeMethod(rating, "rated", Q_ARG(double, 3.0));
+            spinUntil(
+                [&] {
+                    return walk.find(QStringLiteral("artistRating"))
+                        && walk.find(QStringLiteral("artistRating"))
+                               ->property("interactive")
+                               .toBool();
+                },
+                10000);
+            walk.shoot(QStringLiteral("artist-rated"));
+            walk.click(QStringLiteral("artistMoreButton"));
+            spinUntil([&] { return walk.find(QStringLiteral("artistFavouriteItem")); }, 3000);
+            walk.checkTexts(QStringLiteral("artist more menu"));
+            walk.shoot(QStringLiteral("artist-more-menu"));
+            if (!walk.click(QStringLiteral("artistFavouriteItem")))
+                walk.findings << QStringLiteral("the artist's menu offers no favourite");
+            walk.click(QStringLiteral("artistSimilarTabButton"));
+            spinUntil(
+                [&] {
+                    return walk.find(QStringLiteral("similarArtistsNoData"))
+                        || walk.find(QStringLiteral("similarArtistRow"));
+                },
+                10000);
+            walk.shoot(QStringLiteral("artist-similar"));
+            walk.click(QStringLiteral("artistSongsTabButton"));
+            spinUntil([&] { return walk.find(QStringLiteral("artistSongRow")); }, 10000);
             walk.checkTexts(QStringLiteral("artist songs"));
             walk.shoot(QStringLiteral("artist-songs"));
             PlayerManager *player = app.playerManager();

@@ -4,9 +4,13 @@
 // select-artist page), the artist's songs tab, and the page loaded for real (offscreen).
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
+#include "pages/library/artists/artist_albums_tab_controller.h"
+#include "pages/library/artists/artist_info_controller.h"
 #include "pages/library/artists/artist_songs_tab_controller.h"
 #include "pages/library/artists/artists_page_controller.h"
 #include "pages/library/artists/select_artist_controller.h"
+#include "pages/library/artists/similar_artists_tab_controller.h"
+#include "pages/library/artists/unorganized_songs_page_controller.h"
 #include "playback/play_service_bloc.h"
 #include "service/config/music_server_settings.h"
 #include "service/interceptors/server_kind_interceptors.h"
@@ -111,6 +115,23 @@ protected:
         return std::nullopt;
     }
     QVariantMap current() { return router.get().currentMap(); }
+    // Every album of the server, stored as the first sync would.
+    void storeAllAlbums()
+    {
+        QSet<QString> done;
+        for (const SongRecord &s : storeAllSongs()) {
+            if (!done.contains(s.albumId))
+                awaitArtists(MusicServiceExt::albumDetailExt(service, s.albumId, true));
+            done.insert(s.albumId);
+        }
+    }
+    // The text of the newest toast, "" without one.
+    QString lastToast()
+    {
+        const QVariantList shown = toasts.get().toasts();
+        return shown.isEmpty() ? QString()
+                               : shown.last().toMap().value(QStringLiteral("message")).toString();
+    }
 
     std::optional<SupysonicPeer> peer;
     HttpParts http;
@@ -276,6 +297,169 @@ TEST_F(ArtistsPageLive, ThePageShowsTheServersArtists)
     EXPECT_FALSE(findItem(page, QStringLiteral("artistSearchField"))->isVisible())
         << "Subsonic in direct mode";
     qml.screenshot(QStringLiteral("artists_supysonic"));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}
+
+TEST_F(ArtistsPageLive, TheArtistPageCompletesItsArtistAndKeepsARefusedRating)
+{
+    const QList<SongRecord> songs = storeAllSongs();
+    storeAllAlbums();
+    service->config().directMode = false;
+    const std::optional<SongRecord> low = songTitled(songs, "Low Tone");
+    ASSERT_TRUE(low);
+    wait(MusicKitProvider::openArtistPage(low->id));
+    std::optional<ArtistRecord> alpha = MusicKitProvider::artistFromRouteObject(
+        current().value(QStringLiteral("arguments")).toMap().value(QStringLiteral("extra")));
+    ASSERT_TRUE(alpha);
+    // As a search result hands it over: no counts, and a rating of its own.
+    alpha->artist.albumCount = 0;
+    alpha->artist.songCount.reset();
+    alpha->artist.biography.reset();
+    alpha->artist.rating = 4;
+
+    ArtistInfoController page;
+    page.setArtist(*alpha, false);
+    wait(page.load());
+    EXPECT_TRUE(page.loaded());
+    EXPECT_EQ(page.songCount(), 2);
+    EXPECT_EQ(page.albumCount(), 1);
+    // supysonic has no getArtistInfo2: no biography, and the page does not wait for one.
+    EXPECT_EQ(page.biography(), QString());
+    EXPECT_FALSE(page.hasUnorganized()) << "two songs are too few to judge";
+    EXPECT_TRUE(page.metadataAgents().isEmpty());
+    EXPECT_TRUE(page.showRating());
+    EXPECT_FALSE(page.showMatch());
+
+    // The mark the server has now (other cases share the server).
+    const bool before = page.starred();
+    // supysonic rates tracks and folders only: the artist keeps the rating it had.
+    page.rate(2);
+    EXPECT_TRUE(page.busy());
+    EXPECT_EQ(page.ratingStars(), 2.0) << "the new value shows while the request runs";
+    // A second request while one runs does nothing.
+    page.toggleFavourite();
+    ASSERT_TRUE(settleLiveArtists([&] { return !page.busy(); }));
+    EXPECT_EQ(page.artist()->artist.rating, 4);
+    EXPECT_EQ(page.ratingStars(), 4.0);
+    EXPECT_EQ(page.starred(), before);
+    EXPECT_EQ(lastToast(), QStringLiteral("Operation failed")) << "a refusal is never silent";
+
+    // The favourite mark is taken and read back, both ways.
+    for (const bool mark : {!before, before}) {
+        timers.fireAll();
+        page.toggleFavourite();
+        ASSERT_TRUE(settleLiveArtists([&] { return !page.busy(); }));
+        EXPECT_EQ(page.starred(), mark);
+        EXPECT_EQ(lastToast(),
+            mark ? QStringLiteral("Added to favorites successfully")
+                 : QStringLiteral("Successfully removed"));
+    }
+}
+
+TEST_F(ArtistsPageLive, TheAlbumAndSimilarTabsLoadAndEndTheirBusyStateOnFailure)
+{
+    const QList<SongRecord> songs = storeAllSongs();
+    storeAllAlbums();
+    service->config().directMode = false;
+    const std::optional<SongRecord> guest = songTitled(songs, "Guest Tone");
+    ASSERT_TRUE(guest);
+    wait(MusicKitProvider::openArtistPage(std::nullopt, guest->albumId, true));
+    const std::optional<ArtistRecord> band = MusicKitProvider::artistFromRouteObject(
+        current().value(QStringLiteral("arguments")).toMap().value(QStringLiteral("extra")));
+    ASSERT_TRUE(band);
+
+    ArtistAlbumsTabController albums;
+    albums.setArtistId(band->artist.itemId);
+    ASSERT_TRUE(settleLiveArtists([&] { return !albums.loading(); }));
+    ASSERT_EQ(albums.albums().size(), 1);
+    EXPECT_EQ(albums.albums().first().album.id, guest->albumId);
+    const QVariantMap row = albums.albumRows().first().toMap();
+    EXPECT_EQ(row.value("songCount").toInt(), albums.albums().first().album.songCount);
+    // Its tile opens the album's songs.
+    albums.openAlbum(0);
+    EXPECT_EQ(current().value(QStringLiteral("name")).toString(), QStringLiteral("songs"));
+
+    // supysonic names no similar artists (no getArtistInfo2): "No Data", not a spinner.
+    SimilarArtistsTabController similar;
+    similar.setArtistId(band->artist.itemId);
+    ASSERT_TRUE(settleLiveArtists([&] { return !similar.loading(); }));
+    EXPECT_TRUE(similar.artists().isEmpty());
+    // An artist the server does not know: the failed load ends the busy state too.
+    SimilarArtistsTabController unknown;
+    unknown.setArtistId(QStringLiteral("no-such-artist"));
+    ASSERT_TRUE(settleLiveArtists([&] { return !unknown.loading(); }));
+    EXPECT_TRUE(unknown.artists().isEmpty());
+}
+
+TEST_F(ArtistsPageLive, TheArtistPageLoadsForRealWithItsTabs)
+{
+    const QList<SongRecord> songs = storeAllSongs();
+    storeAllAlbums();
+    service->config().directMode = false;
+    const std::optional<SongRecord> low = songTitled(songs, "Low Tone");
+    ASSERT_TRUE(low);
+    wait(MusicKitProvider::openArtistPage(low->id));
+    const QVariantMap route = current();
+    QmlHarness qml;
+    QQuickItem *page
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/library/ArtistInfoPage.qml"),
+            {{QStringLiteral("route"), route},
+                {QStringLiteral("arguments"), route.value(QStringLiteral("arguments"))}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    qml.window.resize(1000, 640);
+    page->setSize(qml.window.size());
+    qml.window.show();
+    auto *controller = page->property("controller").value<ArtistInfoController *>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(settleLiveArtists([&] { return controller->loaded(); }));
+    QQuickItem *counts = findItem(page, QStringLiteral("artistInfoCounts"));
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(counts->property("text").toString(), QStringLiteral("1 Albums | 2 Songs"));
+    EXPECT_TRUE(findItem(page, QStringLiteral("artistRating"))->isVisible());
+    ASSERT_TRUE(settleLiveArtists(
+        [&] { return !findItems(page, QStringLiteral("artistAlbumTile")).isEmpty(); }));
+    qml.screenshot(QStringLiteral("artist_info_albums"));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}
+
+TEST_F(ArtistsPageLive, TheUnorganizedSongsPageReadsTheArtistFromItsQuery)
+{
+    const QList<SongRecord> songs = storeAllSongs();
+    service->config().directMode = false;
+    const std::optional<SongRecord> low = songTitled(songs, "Low Tone");
+    ASSERT_TRUE(low);
+    ArtistRecord alpha;
+    alpha.artist.itemId = low->artistIds.value(0);
+    alpha.artist.name = QStringLiteral("Alpha Artist");
+    ArtistInfoController info;
+    info.setArtist(alpha, false);
+    // The tool opens with the artist's stored row as its query.
+    info.openUnorganized();
+    ASSERT_EQ(
+        current().value(QStringLiteral("name")).toString(), QStringLiteral("unorganizedDetail"));
+    const QVariantMap route = current();
+    QmlHarness qml;
+    QQuickItem *page
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/library/UnorganizedSongsPage.qml"),
+            {{QStringLiteral("route"), route},
+                {QStringLiteral("arguments"), route.value(QStringLiteral("arguments"))}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    qml.window.resize(800, 600);
+    page->setSize(qml.window.size());
+    qml.window.show();
+    auto *controller = page->property("controller").value<UnorganizedSongsPageController *>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(
+        controller->artist().value(QStringLiteral("item_id")).toString(), alpha.artist.itemId);
+    ASSERT_TRUE(settleLiveArtists([&] { return controller->loaded(); }));
+    // Two songs are too few to judge: the tip alone.
+    EXPECT_TRUE(controller->songs().isEmpty());
+    EXPECT_NE(findItem(page, QStringLiteral("unorganizedTip")), nullptr);
+    qml.screenshot(QStringLiteral("unorganized_songs"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
     timers.fireAll();

@@ -696,6 +696,24 @@ QCoro::Task<QList<PlexMatch>> PlexService::matches(QString agent, QString itemId
     co_return answer.items([](const XmlElement &e) { return PlexMatch::fromXml(e); });
 }
 
+QCoro::Task<QList<MetadataAgent>> PlexService::metadataAgents()
+{
+    const QList<PlexAgent> read = co_await agents();
+    QList<MetadataAgent> list;
+    for (const PlexAgent &a : read)
+        list.append(MetadataAgent{a.identifier, a.name});
+    co_return list;
+}
+
+QCoro::Task<QList<MatchCandidate>> PlexService::matchCandidates(QString agent, QString itemId)
+{
+    const QList<PlexMatch> read = co_await matches(std::move(agent), std::move(itemId));
+    QList<MatchCandidate> list;
+    for (const PlexMatch &m : read)
+        list.append(MatchCandidate{m.guid, m.name, m.score});
+    co_return list;
+}
+
 QCoro::Task<bool> PlexService::applyMatch(QString guid, QString itemId, QString name)
 {
     if (!loggedIn())

@@ -131,7 +131,9 @@ public:
     // The server's metadata agents for artists, without the ones of excludedAgents; fetched once.
     QCoro::Task<QList<PlexAgent>> agents();
     QCoro::Task<QList<PlexMatch>> matches(QString agent, QString itemId);
-    QCoro::Task<bool> applyMatch(QString guid, QString itemId, QString name);
+    QCoro::Task<bool> applyMatch(QString guid, QString itemId, QString name) override;
+    QCoro::Task<QList<MetadataAgent>> metadataAgents() override;
+    QCoro::Task<QList<MatchCandidate>> matchCandidates(QString agent, QString itemId) override;
 
     static constexpr qsizetype playlistBatchSize = 50;
     // The page size in which a list asked for whole (page size 0) is read.
