@@ -3,7 +3,6 @@
 #include "store/database_connection.h"
 #include "store/library_database.h"
 #include "store/song_filters.h"
-#include "store/tables/row_columns.h"
 
 #include <QSet>
 
@@ -12,80 +11,54 @@
 
 namespace {
 
-const QString kGroupSql = QStringLiteral(
-    "select artist_id, album_artist_id, count(*) from song where server_id = ? and "
-    "section_id = ? group by artist_id, album_artist_id");
-
-// The ids of a song's artist and album-artist lists, each once.
-QStringList idsOfLists(const QVariant &artists, const QVariant &albumArtists)
+// The statement of a chunk of artists: "?" for each, after the server and section.
+QString artistChunkSql(const char *head, qsizetype count, const char *tail = "")
 {
-    QStringList ids = unwrapList(artists);
-    for (const QString &id : unwrapList(albumArtists))
-        if (!ids.contains(id))
-            ids << id;
-    ids.removeAll(QString());
-    return ids;
+    QString sql = QLatin1String(head);
+    for (qsizetype i = 0; i < count; ++i)
+        sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return sql + QLatin1Char(')') + QLatin1String(tail);
 }
 
 QHash<QString, ArtistSongStats> readStats(DatabaseConnection &c, const QString &serverId,
     const QString &sectionId, const QStringList &artistIds, bool withDuplicates)
 {
     QHash<QString, ArtistSongStats> stats;
-    const QSet<QString> wanted(artistIds.begin(), artistIds.end());
     for (const QString &id : artistIds)
         stats.insert(id, ArtistSongStats{});
-    if (wanted.isEmpty())
-        return stats;
-    // The songs grouped by their two id lists: far fewer groups than songs, kept until a
-    // song row changes.
-    const QVariantList params{serverId, sectionId};
-    const QString key = QChar(0x1e) + DatabaseConnection::statementKey(kGroupSql, params);
-    std::optional<QVariantList> groups = c.keptValues(key);
-    if (!groups) {
-        QVariantList values;
-        for (const SqlRow &row : c.query(kGroupSql, params))
-            values << row.value(0) << row.value(1) << row.value(2);
-        c.keepValues(key, values, kGroupSql);
-        groups = std::move(values);
-    }
-    QStringList artistLists; // the artist-id texts of the groups that name a wanted artist
-    for (qsizetype i = 0; i + 2 < groups->size(); i += 3) {
-        bool named = false;
-        for (const QString &id : idsOfLists(groups->at(i), groups->at(i + 1))) {
-            if (!wanted.contains(id))
-                continue;
-            stats[id].songCount += groups->at(i + 2).toLongLong();
-            named = true;
-        }
-        if (named && !artistLists.contains(groups->at(i).toString()))
-            artistLists << groups->at(i).toString();
-    }
-    if (!withDuplicates || artistLists.isEmpty())
-        return stats;
-    // The titles of the wanted artists' songs only, a bounded number of texts at a time.
-    QHash<QString, QSet<QString>> titlesOf;
+    const QStringList wanted = stats.keys();
+    // The artists of the songs name each song of an artist once, whether as an artist or an
+    // album artist: the counts are ranges of its key, the titles those of the artists' songs.
     constexpr qsizetype kChunk = 400;
-    for (qsizetype from = 0; from < artistLists.size(); from += kChunk) {
-        const QStringList chunk = artistLists.mid(from, kChunk);
-        QString sql = QStringLiteral("select artist_id, album_artist_id, title from song where "
-                                     "server_id = ? and section_id = ? and artist_id in (");
+    for (qsizetype from = 0; from < wanted.size(); from += kChunk) {
+        const QStringList chunk = wanted.mid(from, kChunk);
         QVariantList values{serverId, sectionId};
-        for (qsizetype i = 0; i < chunk.size(); ++i) {
-            sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-            values << chunk.at(i);
-        }
-        sql += QLatin1Char(')');
-        for (const SqlRow &row : c.query(sql, values)) {
-            const QString name = normalizedSongName(row.value(2).toString());
-            for (const QString &id : idsOfLists(row.value(0), row.value(1))) {
-                if (!wanted.contains(id))
-                    continue;
-                QSet<QString> &seen = titlesOf[id];
-                if (seen.contains(name))
-                    stats[id].hasDuplicates = true;
-                else
-                    seen.insert(name);
-            }
+        for (const QString &id : chunk)
+            values << id;
+        const QString counts = artistChunkSql("select artist_id, count(*) from song_artist where "
+                                              "server_id = ? and section_id = ? and artist_id in (",
+            chunk.size(), " group by artist_id");
+        for (const SqlRow &row : c.query(counts, values))
+            stats[row.value(0).toString()].songCount = row.value(1).toLongLong();
+        if (!withDuplicates)
+            continue;
+        const QString titles
+            = artistChunkSql("select r.artist_id, s.title from song_artist r join song s "
+                             "on s.rowid = r.song_rowid where r.server_id = ? and "
+                             "r.section_id = ? and r.artist_id in (",
+                chunk.size());
+        QHash<QString, QSet<QString>> titlesOf;
+        for (const SqlRow &row : c.query(titles, values)) {
+            const QString id = row.value(0).toString();
+            ArtistSongStats &stat = stats[id];
+            if (stat.hasDuplicates)
+                continue;
+            QSet<QString> &seen = titlesOf[id];
+            const QString name = normalizedSongName(row.value(1).toString());
+            if (seen.contains(name))
+                stat.hasDuplicates = true;
+            else
+                seen.insert(name);
         }
     }
     return stats;

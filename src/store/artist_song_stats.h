@@ -15,8 +15,7 @@ struct ArtistSongStats
     bool operator==(const ArtistSongStats &) const = default;
 };
 
-// The stats of these artists (every id gets an entry, 0 songs when none names it). The song
-// counts of the whole section are read in one grouped pass and kept until a song row changes;
-// the titles are read only for the songs of these artists.
+// The stats of these artists (every id gets an entry, 0 songs when none names it), read from the
+// artists of the songs ("song_artist"): the counts and titles of these artists' songs only.
 QCoro::Task<QHash<QString, ArtistSongStats>> storedArtistSongStats(
     QString serverId, QString sectionId, QStringList artistIds, bool withDuplicates = true);

@@ -200,6 +200,79 @@ const QStringList &songSearchSchema()
 
 namespace {
 
+// The ids of a stored id list ("/a/b/") as a JSON array for json_each: the text between the
+// outer slashes, its backslashes and quotes escaped, each slash a separator. A text that still
+// makes no valid array (a control character in an id) names no artist rather than failing the
+// write of its song.
+QString idListJson(const QString &column)
+{
+    const QString array = QStringLiteral(
+        "'[\"' || replace(replace(replace(substr(%1, 2, length(%1) - 2), '\\', '\\\\'), "
+        "'\"', '\\\"'), '/', '\",\"') || '\"]'")
+                              .arg(column);
+    return QStringLiteral("CASE WHEN json_valid(%1) THEN %1 ELSE '[]' END").arg(array);
+}
+
+QString songArtistInsert(const QString &row)
+{
+    return QStringLiteral(
+        "INSERT OR IGNORE INTO song_artist (artist_id, server_id, section_id, song_rowid) "
+        "SELECT value, %1.server_id, %1.section_id, %1.rowid FROM json_each(%2) WHERE value <> '' "
+        "UNION ALL SELECT value, %1.server_id, %1.section_id, %1.rowid FROM json_each(%3) WHERE "
+        "value <> ''")
+        .arg(row, idListJson(row + QStringLiteral(".artist_id")),
+            idListJson(row + QStringLiteral(".album_artist_id")));
+}
+
+const char *const kSongArtistTriggers[]
+    = {"song_artist_insert", "song_artist_delete", "song_artist_update"};
+
+void dropSongArtist(DatabaseConnection &c)
+{
+    for (const char *trigger : kSongArtistTriggers)
+        c.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
+    c.executeScript(QStringLiteral("DROP TABLE IF EXISTS song_artist"));
+}
+
+// Creates the artists of the songs and fills them from the song rows there are.
+void createSongArtist(DatabaseConnection &c)
+{
+    for (const QString &sql : songArtistSchema())
+        c.executeScript(sql);
+    c.executeScript(
+        songArtistInsert(QStringLiteral("s"))
+            .replace(QStringLiteral("FROM json_each("), QStringLiteral("FROM song s, json_each(")));
+}
+
+} // namespace
+
+const QStringList &songArtistSchema()
+{
+    // Keyed by artist first: the songs of an artist and the counts of a page of artists are
+    // ranges of the key; the row-id index finds the rows of a song that changes. A replaced
+    // song row fires the delete trigger too (the connection turns recursive triggers on).
+    static const QStringList statements = {
+        QStringLiteral("CREATE TABLE song_artist (artist_id text not null, server_id text not "
+                       "null, section_id text not null, song_rowid integer not null, PRIMARY KEY "
+                       "(artist_id, server_id, section_id, song_rowid)) WITHOUT ROWID"),
+        QStringLiteral("CREATE INDEX index_song_artist_song ON song_artist (song_rowid)"),
+        QStringLiteral("CREATE TRIGGER song_artist_insert AFTER INSERT ON song BEGIN %1; END")
+            .arg(songArtistInsert(QStringLiteral("new"))),
+        QStringLiteral("CREATE TRIGGER song_artist_delete AFTER DELETE ON song BEGIN DELETE FROM "
+                       "song_artist WHERE song_rowid = old.rowid; END"),
+        QStringLiteral("CREATE TRIGGER song_artist_update AFTER UPDATE OF artist_id, "
+                       "album_artist_id, server_id, section_id ON song WHEN old.artist_id IS NOT "
+                       "new.artist_id OR old.album_artist_id IS NOT new.album_artist_id OR "
+                       "old.server_id IS NOT new.server_id OR old.section_id IS NOT "
+                       "new.section_id BEGIN DELETE FROM song_artist WHERE song_rowid = "
+                       "old.rowid; %1; END")
+            .arg(songArtistInsert(QStringLiteral("new"))),
+    };
+    return statements;
+}
+
+namespace {
+
 const char *const kSongSearchTriggers[]
     = {"song_search_insert", "song_search_delete", "song_search_update"};
 
@@ -269,6 +342,8 @@ void createLibraryDatabase(Batch &batch, int version)
     for (const LibraryIndex &index : libraryQueryIndexes())
         batch.execute(index.sql);
     for (const QString &sql : songSearchSchema())
+        batch.execute(sql);
+    for (const QString &sql : songArtistSchema())
         batch.execute(sql);
 }
 
@@ -439,6 +514,7 @@ void normalizeLibrarySchema(DatabaseConnection &c)
     // The keyword index goes first and is made again from the rows at the end: a table rebuilt
     // below gives its rows new row ids.
     dropSongSearch(c);
+    dropSongArtist(c);
 
     // Re-key first, while the playlist rows still carry the bare item id as their key: the
     // entries of a playlist find their playlist by it.
@@ -499,4 +575,5 @@ void normalizeLibrarySchema(DatabaseConnection &c)
         c.executeScript(index.sql);
     }
     createSongSearch(c);
+    createSongArtist(c);
 }

@@ -12,7 +12,7 @@ class Database;
 class DatabaseConnection;
 
 // The schema of "tonvale.db" at its current version.
-constexpr int kLibraryDatabaseVersion = 31;
+constexpr int kLibraryDatabaseVersion = 32;
 
 // The tables in the order a new file creates them.
 QStringList libraryTables();
@@ -34,6 +34,12 @@ const std::vector<LibraryIndex> &libraryQueryIndexes();
 // album artist of every song row) and the triggers that keep it. A new file gets it; every upgrade
 // drops it and makes it again from the rows.
 const QStringList &songSearchSchema();
+// The artists of the songs: table "song_artist", one row for each id of a song's artist and
+// album-artist lists (an id named in both once), with the song's server and section, keyed by
+// the song's row id, and the triggers that keep it in step with every write of a song row. A new
+// file gets it; every upgrade makes it again from the rows (a rebuilt table renumbers its rows).
+const QStringList &songArtistSchema();
+
 // Whether the keyword index follows the song rows (its triggers are there).
 bool songSearchIsCurrent(DatabaseConnection &connection);
 // A run that writes most of a library at once stops the index (its triggers go: keeping it row

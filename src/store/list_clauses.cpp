@@ -139,10 +139,13 @@ QString keywordIndexTerms(const QString &keyword)
 std::optional<SqlClause> songFilterClause(
     const QList<ListFilter> &filters, MusicServerType scale, bool keywordIndex)
 {
-    // An album's songs are found by the album's index: the server and section only check
-    // them (the "+" keeps the planner off the section's indexes, which would walk the whole
-    // section).
-    const QString checked = hasFilter(filters, FilterType::album) ? QStringLiteral("+") : QString();
+    // An album's songs are found by the album's index, an artist's by the artists of the songs: the
+    // server and section only check them (the "+" keeps the planner off the section's indexes,
+    // which would walk the whole section).
+    const QString checked
+        = hasFilter(filters, FilterType::album) || hasFilter(filters, FilterType::artist)
+        ? QStringLiteral("+")
+        : QString();
     return buildClause(filters, [scale, keywordIndex, checked](const ListFilter &f) -> Condition {
         switch (f.type) {
         case FilterType::keyword: {
@@ -168,6 +171,14 @@ std::optional<SqlClause> songFilterClause(
         case FilterType::favorite:
             return {QStringLiteral("a.starred is not null"), {}};
         case FilterType::artist: {
+            // The artists of the songs hold each id of both lists: the artist's songs are a
+            // range of their key. A value of several ids ("a/b") matches them in a row, as the
+            // stored list holds them.
+            const QString id = f.text().value_or(QString());
+            if (!id.contains(QLatin1Char('/')))
+                return {QStringLiteral("a.rowid in (select song_rowid from song_artist where "
+                                       "artist_id = ?)"),
+                    {id}};
             const QString p = idPattern(f);
             return {
                 QStringLiteral("(a.artist_id like ?%1 OR a.album_artist_id like ?%1)").arg(kEscape),

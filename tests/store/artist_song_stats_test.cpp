@@ -1,8 +1,11 @@
 #include "store/artist_song_stats.h"
+#include "store/database.h"
+#include "store/database_connection.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
 #include "store/song_filters.h"
 #include "store/song_queries.h"
+#include "store/tables/row_columns.h"
 #include "store/tables/song_table.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
@@ -130,7 +133,7 @@ TEST_F(ArtistSongStatsTest, CountsAndMarksAgreeWithEachArtistsSongList)
 TEST_F(ArtistSongStatsTest, KeptCountsFollowWritesOfSongs)
 {
     EXPECT_EQ(stats({QStringLiteral("a3")}).value(QStringLiteral("a3")).songCount, 2);
-    // A new song of the artist, then one deleted: the kept groups are read again each time.
+    // A new song of the artist, then one deleted: the counts follow each write.
     SongRecord added = statsSong({"10", "Moon (Remix)", "a3", "", "srv", "main"});
     wait(saveSongRecords({added}));
     EXPECT_EQ(
@@ -138,4 +141,162 @@ TEST_F(ArtistSongStatsTest, KeptCountsFollowWritesOfSongs)
     wait(deleteSongByItemId(QStringLiteral("4"), QStringLiteral("main"), QStringLiteral("srv")));
     EXPECT_EQ(
         stats({QStringLiteral("a3")}).value(QStringLiteral("a3")), (ArtistSongStats{2, false}));
+}
+
+namespace {
+
+// Each (artist, server, section, song) the stored id lists name, read from the song rows as the
+// songs' readers read them.
+QStringList namedArtistsByTheRows()
+{
+    QStringList named;
+    for (const SqlRow &row : wait(requireLibraryDatabase()->query(QStringLiteral(
+             "select artist_id, album_artist_id, server_id, section_id, item_id from song")))) {
+        QStringList ids = unwrapList(row.value(0));
+        for (const QString &id : unwrapList(row.value(1)))
+            if (!ids.contains(id))
+                ids << id;
+        ids.removeAll(QString());
+        for (const QString &id : ids)
+            named << QStringList{id, row.value(2).toString(), row.value(3).toString(),
+                row.value(4).toString()}
+                         .join(QLatin1Char('|'));
+    }
+    named.sort();
+    return named;
+}
+
+QStringList namedArtistsByTheRelation()
+{
+    QStringList named;
+    for (const SqlRow &row : wait(requireLibraryDatabase()->query(
+             QStringLiteral("select r.artist_id, r.server_id, r.section_id, s.item_id from "
+                            "song_artist r left join song s on s.rowid = r.song_rowid"))))
+        named << QStringList{row.value(0).toString(), row.value(1).toString(),
+            row.value(2).toString(), row.value(3).toString()}
+                     .join(QLatin1Char('|'));
+    named.sort();
+    return named;
+}
+
+// The item ids of an artist's songs by the artist filter, and by the stored lists' text match.
+QStringList songsOfArtist(
+    const QString &id, const char *server = "srv", const char *section = "main")
+{
+    const QList<ListFilter> filters{ListFilter{FilterType::artist, id},
+        ListFilter{FilterType::serverId, QString::fromLatin1(server)},
+        ListFilter{FilterType::sectionId, QString::fromLatin1(section)}};
+    QStringList items;
+    for (const SongRecord &r :
+        wait(querySongPage(filters, 1, 0, {SortType::nameAsc}, MusicServerType::navidrome)).items)
+        items << r.id;
+    items.sort();
+    return items;
+}
+
+QStringList songsOfArtistByText(
+    const QString &id, const char *server = "srv", const char *section = "main")
+{
+    QString escaped = id;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    const QString p = QStringLiteral("%/") + escaped + QStringLiteral("/%");
+    QStringList items;
+    for (const SqlRow &row : wait(requireLibraryDatabase()->query(
+             QStringLiteral("select item_id from song where (artist_id like ? escape '\\' or "
+                            "album_artist_id like ? escape '\\') and server_id = ? and "
+                            "section_id = ?"),
+             {p, p, QString::fromLatin1(server), QString::fromLatin1(section)})))
+        items << row.value(0).toString();
+    items.sort();
+    return items;
+}
+
+} // namespace
+
+TEST_F(ArtistSongStatsTest, ArtistsOfTheSongsFollowEveryWriteOfASong)
+{
+    auto db = requireLibraryDatabase();
+    auto check = [](const char *step) {
+        SCOPED_TRACE(step);
+        const QStringList byRows = namedArtistsByTheRows();
+        EXPECT_FALSE(byRows.isEmpty());
+        EXPECT_EQ(namedArtistsByTheRelation(), byRows);
+    };
+    check("saved");
+    // Ids JSON or LIKE would read specially.
+    wait(saveSongRecords({statsSong({"11", "Quote", "q\"1/b\\1", "", "srv", "main"})}));
+    check("insert");
+    wait(db->execute(QStringLiteral("update song set artist_id = '/a9/a1/' where item_id = '3'")));
+    check("artist ids updated");
+    wait(db->execute(QStringLiteral("update song set album_artist_id = null where item_id = '1'")));
+    check("album artist ids cleared");
+    wait(db->execute(QStringLiteral("update song set section_id = 'second' where item_id = '4'")));
+    check("section moved");
+    // A song saved again replaces its row (a new row id).
+    wait(saveSongRecords({statsSong({"2", "rain (Live)", "a7", "a8", "srv", "main"})}));
+    check("replaced");
+    EXPECT_EQ(songsOfArtist(QStringLiteral("a2")), QStringList{});
+    wait(deleteSongByItemId(QStringLiteral("5"), QStringLiteral("main"), QStringLiteral("srv")));
+    check("deleted");
+    wait(db->execute(QStringLiteral("delete from song")));
+    EXPECT_TRUE(namedArtistsByTheRelation().isEmpty());
+}
+
+TEST_F(ArtistSongStatsTest, ArtistSongListAnswersAsTheTextMatch)
+{
+    wait(saveSongRecords({statsSong({"11", "Quote", "q\"1/b\\1", "", "srv", "main"}),
+        statsSong({"12", "Empty", "", "", "srv", "main"})}));
+    const struct
+    {
+        const char *id;
+        const char *server;
+        const char *section;
+    } cases[] = {
+        {"a1", "srv", "main"}, // artist and album artist of one song
+        {"a2", "srv", "main"}, // second of two artists
+        {"a3", "srv", "main"}, // album artist of one song, artist of another
+        {"a4", "srv", "main"}, // one of three, the others elsewhere
+        {"a4", "other", "main"},
+        {"a4", "srv", "second"},
+        {"a5_x", "srv", "main"}, // no wildcards
+        {"a5%", "srv", "main"},
+        {"a5", "srv", "main"}, // a prefix of ids is no id
+        {"q\"1", "srv", "main"}, // a quote and a backslash in ids
+        {"b\\1", "srv", "main"},
+        {"a1/a2", "srv", "main"}, // several ids in a row
+        {"nobody", "srv", "main"},
+    };
+    for (const auto &c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(c.server);
+        SCOPED_TRACE(c.section);
+        EXPECT_EQ(
+            songsOfArtist(id, c.server, c.section), songsOfArtistByText(id, c.server, c.section));
+    }
+    EXPECT_EQ(songsOfArtist(QStringLiteral("a1")), (QStringList{"1", "2"}));
+}
+
+TEST_F(ArtistSongStatsTest, UpgradeFillsTheArtistsOfTheSongsFromTheRows)
+{
+    const QStringList before = namedArtistsByTheRelation();
+    ASSERT_FALSE(before.isEmpty());
+    // A file of the version before: no such table, no triggers.
+    wait(requireLibraryDatabase()->run([](DatabaseConnection &c) {
+        for (const char *trigger :
+            {"song_artist_insert", "song_artist_delete", "song_artist_update"})
+            c.executeScript(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+        c.executeScript(QStringLiteral("DROP TABLE song_artist"));
+        c.setUserVersion(31);
+    }));
+    library.reset();
+    library.emplace(wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db")))));
+    EXPECT_EQ(namedArtistsByTheRelation(), before);
+    EXPECT_EQ(namedArtistsByTheRows(), before);
+    // And it follows the writes from then on.
+    wait(saveSongRecords({statsSong({"13", "New", "a6", "", "srv", "main"})}));
+    EXPECT_EQ(namedArtistsByTheRelation(), namedArtistsByTheRows());
+    EXPECT_EQ(stats({QStringLiteral("a6")}).value(QStringLiteral("a6")).songCount, 1);
 }

@@ -60,13 +60,13 @@ protected:
     QMetaObject::Connection connection;
 };
 
-TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion31)
+TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
 {
     const QString p = path(QStringLiteral("new/dir/tonvale.db"));
     auto db = wait(openLibraryDatabase(p));
     ASSERT_TRUE(db);
     EXPECT_TRUE(QFile::exists(p));
-    EXPECT_EQ(wait(db->userVersion()), 31);
+    EXPECT_EQ(wait(db->userVersion()), 32);
     const QList<SqlRow> rows = wait(db->query(
         QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER "
                        "BY type, name")));
@@ -78,25 +78,27 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion31)
             "index:index_album_section_title_alpha", "index:index_album_server_id_item_id",
             "index:index_artist_server_id_item_id", "index:index_local_song_recommend_date",
             "index:index_relation_list", "index:index_relation_song", "index:index_song_album_id",
-            "index:index_song_folder_id", "index:index_song_section_create_time",
-            "index:index_song_section_suffix_title_alpha", "index:index_song_section_title_alpha",
-            "index:index_song_section_year", "index:index_song_server_last_play_time",
-            "index:index_song_server_play_count", "index:index_song_starred_create_time",
-            "index:index_song_starred_title_alpha", "index:song_list_unique_index",
-            "index:song_unique_index", "table:album", "table:artist", "table:download_task",
-            "table:folder", "table:local_playlist", "table:local_song", "table:song",
-            "table:song_list", "table:song_list_relation", "table:song_search",
-            "table:song_search_config", "table:song_search_data", "table:song_search_docsize",
-            "table:song_search_idx", "trigger:song_search_delete", "trigger:song_search_insert",
-            "trigger:song_search_update"}));
+            "index:index_song_artist_song", "index:index_song_folder_id",
+            "index:index_song_section_create_time", "index:index_song_section_suffix_title_alpha",
+            "index:index_song_section_title_alpha", "index:index_song_section_year",
+            "index:index_song_server_last_play_time", "index:index_song_server_play_count",
+            "index:index_song_starred_create_time", "index:index_song_starred_title_alpha",
+            "index:song_list_unique_index", "index:song_unique_index", "table:album",
+            "table:artist", "table:download_task", "table:folder", "table:local_playlist",
+            "table:local_song", "table:song", "table:song_artist", "table:song_list",
+            "table:song_list_relation", "table:song_search", "table:song_search_config",
+            "table:song_search_data", "table:song_search_docsize", "table:song_search_idx",
+            "trigger:song_artist_delete", "trigger:song_artist_insert",
+            "trigger:song_artist_update", "trigger:song_search_delete",
+            "trigger:song_search_insert", "trigger:song_search_update"}));
     const QStringList songColumns
         = wait(db->run([](DatabaseConnection &c) { return c.columnsOf(QStringLiteral("song")); }));
     EXPECT_EQ(songColumns.size(), 43);
     EXPECT_EQ(songColumns.first(), QStringLiteral("_id"));
     EXPECT_EQ(songColumns.last(), QStringLiteral("media_source_id"));
 
-    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：31",
-        "[Database] 数据库版本：31"};
+    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：32",
+        "[Database] 数据库版本：32"};
     QStringList databaseLines;
     for (const QString &line : logged)
         if (line.contains(QStringLiteral("[Database]")))
@@ -128,7 +130,7 @@ struct ExpectedIndex
     QStringList columns;
 };
 
-// The version-31 layout written out column by column, apart from the statements that create it.
+// The version-32 layout written out column by column, apart from the statements that create it.
 // Columns of each table in table order: name, declared type, not null, default, place in the
 // primary key.
 const ExpectedTable expectedTables[] = {
@@ -216,6 +218,13 @@ const ExpectedTable expectedTables[] = {
             {"song_title", "TEXT", true, nullptr, 0},
             {"list_index", "INTEGER", true, nullptr, 0},
             {"remove_id", "TEXT", true, nullptr, 2},
+        }},
+    {"song_artist",
+        {
+            {"artist_id", "TEXT", true, nullptr, 1},
+            {"server_id", "TEXT", true, nullptr, 2},
+            {"section_id", "TEXT", true, nullptr, 3},
+            {"song_rowid", "INTEGER", true, nullptr, 4},
         }},
     {"album",
         {
@@ -309,7 +318,7 @@ QString describe(
 
 } // namespace
 
-TEST_F(LibraryDatabaseTest, Version31LayoutMatchesTheWrittenOutTables)
+TEST_F(LibraryDatabaseTest, Version32LayoutMatchesTheWrittenOutTables)
 {
     DatabaseConnection c;
     c.open(freshFile());
@@ -359,7 +368,7 @@ TEST_F(LibraryDatabaseTest, Version31LayoutMatchesTheWrittenOutTables)
     }
 }
 
-TEST_F(LibraryDatabaseTest, ReopeningAtVersion31RunsNoSchemaStatement)
+TEST_F(LibraryDatabaseTest, ReopeningAtVersion32RunsNoSchemaStatement)
 {
     const QString p = freshFile();
     const QStringList before = schemaDump(p);
@@ -367,11 +376,11 @@ TEST_F(LibraryDatabaseTest, ReopeningAtVersion31RunsNoSchemaStatement)
     auto db = wait(openLibraryDatabase(p));
     EXPECT_FALSE(loggedContains(QStringLiteral("正在创建数据库")));
     EXPECT_FALSE(loggedContains(QStringLiteral("升级数据库")));
-    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：31")));
+    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：32")));
     EXPECT_EQ(schemaDump(p), before);
 }
 
-TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion31)
+TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion32)
 {
     const QString p = path(QStringLiteral("newer.db"));
     {
@@ -382,7 +391,7 @@ TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion31)
     }
     const QStringList before = schemaDump(p);
     auto db = wait(openLibraryDatabase(p));
-    EXPECT_EQ(wait(db->userVersion()), 31);
+    EXPECT_EQ(wait(db->userVersion()), 32);
     db.reset();
     EXPECT_EQ(schemaDump(p), before);
 }
@@ -453,7 +462,7 @@ void fillOldFile(const QString &file, int version)
     Q_UNUSED(version)
 }
 
-TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion31Schema)
+TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion32Schema)
 {
     const QStringList expected = schemaDump(freshFile());
     const UpgradeCase cases[] = {
@@ -519,10 +528,10 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion31Schema)
         logged.clear();
         auto db = wait(openLibraryDatabase(file));
         ASSERT_TRUE(db);
-        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 31").arg(k.version)));
+        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 32").arg(k.version)));
         db.reset();
         EXPECT_EQ(schemaDump(file), expected);
-        EXPECT_EQ(storedVersion(file), 31);
+        EXPECT_EQ(storedVersion(file), 32);
 
         DatabaseConnection c;
         c.open(file);
