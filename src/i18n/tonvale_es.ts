@@ -246,6 +246,17 @@
     </message>
 </context>
 <context>
+    <name>AutoPlayDialog</name>
+    <message>
+        <source>Auto Play</source>
+        <translation>Reproducción automática</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>

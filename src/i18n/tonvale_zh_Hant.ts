@@ -245,6 +245,17 @@
     </message>
 </context>
 <context>
+    <name>AutoPlayDialog</name>
+    <message>
+        <source>Auto Play</source>
+        <translation>自動播放</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>

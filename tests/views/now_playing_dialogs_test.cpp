@@ -14,6 +14,7 @@
 #include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/song_library_fixture.h"
+#include "views/now_playing/auto_play_prompt.h"
 #include "views/now_playing/sleep_timer_dialog.h"
 #include "views/now_playing/speed_dialog.h"
 #include "views/songs/song_list_controller.h"
@@ -311,4 +312,73 @@ TEST_F(NowPlayingDialogs, TheSongMenuOpensBothDialogs)
     dialogs->close(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->stopTimer().isRunning(); }, 2000));
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Cancel Timer")));
+}
+
+// The start-up's auto-play prompt over the paused real player: left alone it counts 3, 2, 1 and
+// then plays and opens the now-playing page once; cancelled or dismissed it starts nothing; off,
+// or with an empty queue, it is not shown.
+TEST_F(NowPlayingDialogs, TheAutoPlayPromptPlaysOnlyWhenItsCountdownRunsOut)
+{
+    enum class Ending { runsOut, cancelled, dismissed, off };
+    const struct
+    {
+        const char *name;
+        Ending ending;
+        bool plays;
+    } cases[] = {
+        {"runs out", Ending::runsOut, true},
+        {"cancelled", Ending::cancelled, false},
+        {"dismissed", Ending::dismissed, false},
+        {"off", Ending::off, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wait(engine->pause());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isPlaying(); }, 5000));
+        int opened = 0;
+        QCoro::Task<void> offer
+            = offerAutoPlay(manager.get(), &*dialogs, c.ending != Ending::off, [&] { ++opened; });
+        if (c.ending == Ending::off) {
+            EXPECT_FALSE(dialogs->hasContent());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->hasContent(); }, 2000));
+            EXPECT_EQ(dialogs->contentUrl(),
+                QUrl(QStringLiteral("qrc:/Tonvale/Views/qml/AutoPlayDialog.qml")));
+            QmlHarness qml;
+            QQuickItem *view
+                = qml.show(dialogs->contentUrl().toString(), dialogs->contentProperties());
+            ASSERT_NE(view, nullptr) << qml.warnings.join(u'\n').toStdString();
+            view->setProperty("counting", false);
+            QQuickItem *count = named(view, QStringLiteral("autoPlayCountdown"));
+            ASSERT_NE(count, nullptr);
+            EXPECT_EQ(count->property("text").toString(), u"3");
+            if (c.ending == Ending::runsOut) {
+                QStringList shown;
+                for (int i = 0; i < 3; ++i) {
+                    shown << count->property("text").toString();
+                    QMetaObject::invokeMethod(view, "tick");
+                }
+                EXPECT_EQ(shown, (QStringList{"3", "2", "1"}));
+            } else if (c.ending == Ending::cancelled) {
+                QMetaObject::invokeMethod(view, "tick");
+                clickItem(qml.window, named(view, QStringLiteral("autoPlayCancel")));
+            } else {
+                dialogs->close();
+            }
+            EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->isOpen(); }, 2000));
+        }
+        wait(std::move(offer));
+        timers.fireAll();
+        EXPECT_EQ(opened, c.plays ? 1 : 0);
+        if (c.plays)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isPlaying(); }, 5000));
+        else
+            EXPECT_FALSE(engine->isPlaying());
+    }
+    manager->queueManager()->clear();
+    int opened = 0;
+    wait(offerAutoPlay(manager.get(), &*dialogs, true, [&] { ++opened; }));
+    EXPECT_FALSE(dialogs->hasContent());
+    EXPECT_EQ(opened, 0);
 }
