@@ -2604,6 +2604,25 @@
     </message>
 </context>
 <context>
+    <name>SuggestionList</name>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+    <message>
+        <source>Add to Queue</source>
+        <translation>Añadir a la cola</translation>
+    </message>
+    <message>
+        <source>Similar Songs</source>
+        <translation>Canciones similares</translation>
+    </message>
+    <message>
+        <source>Hot Songs</source>
+        <translation>Canciones populares</translation>
+    </message>
+</context>
+<context>
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>

@@ -2596,6 +2596,25 @@
     </message>
 </context>
 <context>
+    <name>SuggestionList</name>
+    <message>
+        <source>No Data</source>
+        <translation>暂无数据</translation>
+    </message>
+    <message>
+        <source>Add to Queue</source>
+        <translation>添加到播放队列</translation>
+    </message>
+    <message>
+        <source>Similar Songs</source>
+        <translation>相似歌曲</translation>
+    </message>
+    <message>
+        <source>Hot Songs</source>
+        <translation>热门歌曲</translation>
+    </message>
+</context>
+<context>
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>

@@ -2596,6 +2596,25 @@
     </message>
 </context>
 <context>
+    <name>SuggestionList</name>
+    <message>
+        <source>No Data</source>
+        <translation>暫無數據</translation>
+    </message>
+    <message>
+        <source>Add to Queue</source>
+        <translation>添加到播放隊列</translation>
+    </message>
+    <message>
+        <source>Similar Songs</source>
+        <translation>相似歌曲</translation>
+    </message>
+    <message>
+        <source>Hot Songs</source>
+        <translation>熱門歌曲</translation>
+    </message>
+</context>
+<context>
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>

@@ -119,6 +119,7 @@ const QStringList kUnreachedViews{
     QStringLiteral("LrcChip"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
+    QStringLiteral("SuggestionList"),
 };
 
 // Views the app shows that the walk does not reach yet (a running task, a folder list, the
