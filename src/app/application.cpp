@@ -46,6 +46,7 @@
 #include "views/playlists/playlist_file_flows.h"
 #include "views/dialog_host.h"
 #include "views/download/download_services.h"
+#include "views/now_playing/auto_play_prompt.h"
 #include "views/playlists/playlist_actions.h"
 #include "views/songs/song_actions.h"
 #include "views/toast_host.h"
@@ -629,4 +630,9 @@ QCoro::Task<void> Application::startPlaybackService()
         co_return;
     startAudioHandler();
     startPlayStateReports();
+    co_await offerAutoPlay(
+        m_player.get(), m_dialogHost.get(), AppSettings::instance().player.autoPlayOnStart, [this] {
+            if (m_musicBar)
+                m_musicBar->setNowPlayingPanelShown(true);
+        });
 }

@@ -387,6 +387,17 @@
     </message>
 </context>
 <context>
+    <name>AutoPlayDialog</name>
+    <message>
+        <source>Auto Play</source>
+        <translation>Reproducción automática</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>
@@ -3168,6 +3179,25 @@
     <message>
         <source>Operation failed</source>
         <translation>Error en operación</translation>
+    </message>
+</context>
+<context>
+    <name>SuggestionList</name>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+    <message>
+        <source>Add to Queue</source>
+        <translation>Añadir a la cola</translation>
+    </message>
+    <message>
+        <source>Similar Songs</source>
+        <translation>Canciones similares</translation>
+    </message>
+    <message>
+        <source>Hot Songs</source>
+        <translation>Canciones populares</translation>
     </message>
 </context>
 <context>

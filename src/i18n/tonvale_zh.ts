@@ -384,6 +384,17 @@
     </message>
 </context>
 <context>
+    <name>AutoPlayDialog</name>
+    <message>
+        <source>Auto Play</source>
+        <translation>自动播放</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>BackgroundTask</name>
     <message>
         <source>Connecting to the server</source>
@@ -3158,6 +3169,25 @@
     <message>
         <source>Operation failed</source>
         <translation>操作失败</translation>
+    </message>
+</context>
+<context>
+    <name>SuggestionList</name>
+    <message>
+        <source>No Data</source>
+        <translation>暂无数据</translation>
+    </message>
+    <message>
+        <source>Add to Queue</source>
+        <translation>添加到播放队列</translation>
+    </message>
+    <message>
+        <source>Similar Songs</source>
+        <translation>相似歌曲</translation>
+    </message>
+    <message>
+        <source>Hot Songs</source>
+        <translation>热门歌曲</translation>
     </message>
 </context>
 <context>

@@ -110,13 +110,16 @@ const QStringList kUnreachedViews{
     QStringLiteral("LrcChip"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
+    QStringLiteral("SuggestionList"),
 };
 
 // Views the app shows that the walk does not reach yet (a running task, a folder list, the
-// mini window, a sort sheet, a playing song's devices, the mobile-data question): shown by
+// mini window, a sort sheet, a playing song's devices, the mobile-data question, the auto-play
+// prompt after a start with a restored queue): shown by
 // their own tests. The walk
 // does not fail when it reaches one of them; take one out once it always does.
 const QStringList kViewsTheWalkMisses{
+    QStringLiteral("AutoPlayDialog"),
     QStringLiteral("BackgroundTaskPanel"),
     QStringLiteral("DialogSheet"),
     QStringLiteral("FolderRow"),

@@ -3,11 +3,15 @@
 #include "media_controls_fixture.h"
 #include "playback/stop_timer.h"
 #include "shell/music_bar/music_bar_model.h"
+#include "shell/music_bar/music_bar_volume.h"
 #include "support/manual_timer.h"
 
 #include <QCoroTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -269,4 +273,42 @@ TEST_F(MusicBar, TheTimeStatusShowsTheSleepTimersTimeLeft)
     timer.cancel();
     ASSERT_TRUE(changed.count() > 0 || changed.wait(2000));
     EXPECT_EQ(bar->timeStatus(), QString());
+}
+
+// The volume block passes each volume on and previews it in percent: during the drag and for
+// half a second after the last release, a new drag within that time keeping it.
+TEST(MusicBarVolumePreview, ShowsThePercentDuringTheDragAndBrieflyAfter)
+{
+    QList<double> sent;
+    auto timer = std::make_unique<ManualTimer>();
+    ManualTimer *clear = timer.get();
+    MusicBarVolume volume([&](double v) { sent << v; }, std::move(timer));
+    EXPECT_FALSE(volume.previewing());
+    volume.changed(0.29);
+    EXPECT_TRUE(volume.previewing());
+    EXPECT_EQ(volume.previewText(), u"29");
+    EXPECT_FALSE(clear->isActive());
+    volume.changeEnded(0.759);
+    EXPECT_EQ(volume.previewText(), u"75");
+    EXPECT_TRUE(clear->isActive());
+    EXPECT_EQ(clear->delay(), 500);
+    volume.changed(0.5); // dragged again before the preview went
+    volume.changeEnded(0.5);
+    EXPECT_EQ(clear->starts(), 2);
+    clear->fire();
+    EXPECT_FALSE(volume.previewing());
+    EXPECT_EQ(volume.previewText(), QString());
+    EXPECT_EQ(sent, (QList<double>{0.29, 0.759, 0.5, 0.5}));
+}
+
+TEST(MusicBarVolumePreview, PercentsAreWholeAndBounded)
+{
+    const struct
+    {
+        double volume;
+        int percent;
+    } cases[] = {{0.0, 0}, {0.01, 1}, {0.29, 29}, {0.57, 57}, {0.759, 75}, {0.999, 99}, {1.0, 100},
+        {1.4, 100}, {-0.2, 0}, {std::nan(""), 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(MusicBarVolume::percentOf(c.volume), c.percent) << c.volume;
 }

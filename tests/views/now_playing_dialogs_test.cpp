@@ -7,6 +7,7 @@
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/native_library.h"
 #include "playback/player_manager.h"
+#include "playback/suggestion_bloc.h"
 #include "service/settings/app_settings.h"
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
@@ -14,11 +15,14 @@
 #include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/song_library_fixture.h"
+#include "views/now_playing/auto_play_prompt.h"
 #include "views/now_playing/sleep_timer_dialog.h"
 #include "views/now_playing/speed_dialog.h"
+#include "views/now_playing/suggestion_list.h"
 #include "views/songs/song_list_controller.h"
 #include "views/songs/song_menu_panel.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +34,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -311,4 +317,188 @@ TEST_F(NowPlayingDialogs, TheSongMenuOpensBothDialogs)
     dialogs->close(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->stopTimer().isRunning(); }, 2000));
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Cancel Timer")));
+}
+
+// The start-up's auto-play prompt over the paused real player: left alone it counts 3, 2, 1 and
+// then plays and opens the now-playing page once; cancelled or dismissed it starts nothing; off,
+// or with an empty queue, it is not shown.
+TEST_F(NowPlayingDialogs, TheAutoPlayPromptPlaysOnlyWhenItsCountdownRunsOut)
+{
+    enum class Ending { runsOut, cancelled, dismissed, off };
+    const struct
+    {
+        const char *name;
+        Ending ending;
+        bool plays;
+    } cases[] = {
+        {"runs out", Ending::runsOut, true},
+        {"cancelled", Ending::cancelled, false},
+        {"dismissed", Ending::dismissed, false},
+        {"off", Ending::off, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        wait(engine->pause());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->isPlaying(); }, 5000));
+        int opened = 0;
+        QCoro::Task<void> offer
+            = offerAutoPlay(manager.get(), &*dialogs, c.ending != Ending::off, [&] { ++opened; });
+        if (c.ending == Ending::off) {
+            EXPECT_FALSE(dialogs->hasContent());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->hasContent(); }, 2000));
+            EXPECT_EQ(dialogs->contentUrl(),
+                QUrl(QStringLiteral("qrc:/Tonvale/Views/qml/AutoPlayDialog.qml")));
+            QmlHarness qml;
+            QQuickItem *view
+                = qml.show(dialogs->contentUrl().toString(), dialogs->contentProperties());
+            ASSERT_NE(view, nullptr) << qml.warnings.join(u'\n').toStdString();
+            view->setProperty("counting", false);
+            QQuickItem *count = named(view, QStringLiteral("autoPlayCountdown"));
+            ASSERT_NE(count, nullptr);
+            EXPECT_EQ(count->property("text").toString(), u"3");
+            if (c.ending == Ending::runsOut) {
+                QStringList shown;
+                for (int i = 0; i < 3; ++i) {
+                    shown << count->property("text").toString();
+                    QMetaObject::invokeMethod(view, "tick");
+                }
+                EXPECT_EQ(shown, (QStringList{"3", "2", "1"}));
+            } else if (c.ending == Ending::cancelled) {
+                QMetaObject::invokeMethod(view, "tick");
+                clickItem(qml.window, named(view, QStringLiteral("autoPlayCancel")));
+            } else {
+                dialogs->close();
+            }
+            EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->isOpen(); }, 2000));
+        }
+        wait(std::move(offer));
+        timers.fireAll();
+        EXPECT_EQ(opened, c.plays ? 1 : 0);
+        if (c.plays)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isPlaying(); }, 5000));
+        else
+            EXPECT_FALSE(engine->isPlaying());
+    }
+    manager->queueManager()->clear();
+    int opened = 0;
+    wait(offerAutoPlay(manager.get(), &*dialogs, true, [&] { ++opened; }));
+    EXPECT_FALSE(dialogs->hasContent());
+    EXPECT_EQ(opened, 0);
+}
+
+// The suggestion list over the real player's queue: spinners while loading, "No Data" when
+// nothing came, then the similar songs (three at most, an add button only on songs not queued)
+// and ten of twelve hot songs; a row plays its song, the plus queues it; no similar songs for
+// Audio Station.
+TEST_F(NowPlayingDialogs, TheSuggestionListShowsWhatTheMachineFoundAndActsOnTheQueue)
+{
+    QList<SongRecord> queued;
+    QList<SongRecord> loose;
+    const QList<AudioInfo> items = manager->queueManager()->queue()->items;
+    for (const SongRecord &song : std::as_const(stored)) {
+        const bool inQueue = std::any_of(
+            items.begin(), items.end(), [&](const AudioInfo &i) { return i.id == song._id; });
+        (inQueue ? queued : loose) << song;
+    }
+    ASSERT_FALSE(queued.isEmpty());
+    ASSERT_GE(loose.size(), 20);
+    bool answer = false;
+    QList<SongRecord> similar;
+    QList<SongRecord> hot;
+    SuggestionBloc::Environment env;
+    env.currentItem = [this] { return manager->currentItem(); };
+    env.currentQueue = [this] { return manager->queueManager()->queue(); };
+    env.currentService = [this] { return std::static_pointer_cast<MusicService>(service); };
+    env.similarSongs
+        = [&](std::shared_ptr<MusicService>, AudioInfo) -> QCoro::Task<QList<SongRecord>> {
+        while (!answer)
+            co_await QCoro::sleepFor(5ms);
+        co_return QList<SongRecord>(similar); // a copy: the list stays the test's
+    };
+    env.hotSongs = [&](std::shared_ptr<MusicService>, AudioInfo) -> QCoro::Task<QList<SongRecord>> {
+        co_return QList<SongRecord>(hot);
+    };
+    env.roamingMode = [] { return false; };
+    env.random = [] { return 0.99; };
+    env.shuffle = [](QList<SongRecord> &) {};
+    env.addRoamingSong = [](SongRecord) -> QCoro::Task<void> { co_return; };
+    SuggestionBloc bloc(env);
+    bool audioStation = false;
+    SuggestionListController controller(&bloc, manager.get(), [&] { return audioStation; });
+    QmlHarness qml;
+    QQuickItem *list = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/SuggestionList.qml"),
+        {{QStringLiteral("controller"), QVariant::fromValue(static_cast<QObject *>(&controller))},
+            {QStringLiteral("width"), 360}, {QStringLiteral("height"), 560}});
+    ASSERT_NE(list, nullptr) << qml.warnings.join(u'\n').toStdString();
+    auto visibleNamed = [&](const QString &name) {
+        int n = 0;
+        for (QQuickItem *item : findItems(list, name))
+            n += item->isVisible() ? 1 : 0;
+        return n;
+    };
+
+    bloc.add(LoadSuggestionEvent{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.loading(); }, 2000));
+    EXPECT_EQ(visibleNamed(QStringLiteral("suggestionBusy")), 2);
+    EXPECT_EQ(visibleNamed(QStringLiteral("suggestionNoData")), 0);
+    answer = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.loading(); }, 2000));
+    EXPECT_EQ(visibleNamed(QStringLiteral("suggestionBusy")), 0);
+    EXPECT_EQ(visibleNamed(QStringLiteral("suggestionNoData")), 2);
+
+    similar = {queued.at(0), loose.at(0), loose.at(1), loose.at(2)};
+    hot = loose.mid(3, 12);
+    bloc.add(LoadSuggestionEvent{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.hotSongs().size() == 10; }, 2000));
+    ASSERT_EQ(controller.similarSongs().size(), 3);
+    qml.grab().save(screenshotPath(QStringLiteral("suggestion_list")));
+    QList<QQuickItem *> rows = findItems(list, QStringLiteral("suggestionRow"));
+    ASSERT_EQ(rows.size(), 13);
+    // The rows are made again at each change of the lists: found afresh each time; none while
+    // they are being made.
+    auto addButtonOf = [&](int row) -> QQuickItem * {
+        const QList<QQuickItem *> now = findItems(list, QStringLiteral("suggestionRow"));
+        return row < now.size() ? findItems(now.at(row), QStringLiteral("suggestionAdd")).value(0)
+                                : nullptr;
+    };
+    auto hasAdd = [&](int row, bool shown) {
+        QQuickItem *button = addButtonOf(row);
+        return button && button->isVisible() == shown;
+    };
+    EXPECT_TRUE(hasAdd(0, false)) << "queued already";
+    ASSERT_TRUE(hasAdd(1, true));
+    EXPECT_TRUE(richTextsUnder(list).isEmpty());
+
+    // The plus queues the song right after the current one; its button goes.
+    clickItem(qml.window, addButtonOf(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasAdd(1, false); }, 5000));
+    const PlayQueue queue = *manager->queueManager()->queue();
+    const qsizetype current = *queue.currentIndex;
+    const qsizetype next = queue.order.isEmpty() ? current + 1 : queue.order.at(current + 1);
+    EXPECT_EQ(queue.items.at(next).id, loose.at(0)._id);
+    // Taken out of the queue again, the song gets its button back.
+    wait(manager->queueManager()->removeAt(current + 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasAdd(1, true); }, 5000));
+
+    // A tap on a hot song plays it within the queue.
+    rows = findItems(list, QStringLiteral("suggestionRow"));
+    ASSERT_EQ(rows.size(), 13);
+    ASSERT_GE(hot.size(), 3);
+    const QString wanted = hot.at(2)._id;
+    clickItem(qml.window, rows.at(5));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<AudioInfo> item = manager->currentItem();
+            return item && item->id == wanted;
+        },
+        10000));
+
+    audioStation = true;
+    Q_EMIT controller.changed();
+    EXPECT_FALSE(findItem(list, QStringLiteral("similarSection"))->isVisible());
+    EXPECT_TRUE(controller.similarSongs().isEmpty());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete list;
 }

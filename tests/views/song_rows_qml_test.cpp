@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -284,6 +286,28 @@ TEST_F(SongRowsQml, TheSongMenuPanel)
         (QStringList{"playNext", "add", "remove", "download", "deleteFile", "timer", "speed"}));
     const QImage shot = qml.grab();
     shot.save(screenshotPath(QStringLiteral("song_menu_panel")));
+    // Each action draws its icon inside its circle: the middle of the circle holds pixels of
+    // the icon colour, not only the circle's fill.
+    const QList<QQuickItem *> circles = findItems(panel, QStringLiteral("entryIcon"));
+    ASSERT_EQ(circles.size(), controller->entryKeys().size());
+    const QColor ink = theme->onSecondaryContainer();
+    const qreal ratio = shot.devicePixelRatio();
+    for (QQuickItem *circle : circles) {
+        const QPointF centre
+            = circle->mapToScene(QPointF(circle->width() / 2, circle->height() / 2));
+        int inked = 0;
+        for (int dy = -8; dy <= 8; ++dy) {
+            for (int dx = -8; dx <= 8; ++dx) {
+                const QColor pixel = shot.pixelColor(
+                    int((centre.x() + dx) * ratio), int((centre.y() + dy) * ratio));
+                if (std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green())
+                        + std::abs(pixel.blue() - ink.blue())
+                    < 60)
+                    ++inked;
+            }
+        }
+        EXPECT_GT(inked, 8) << "a blank circle at " << centre.x() << "," << centre.y();
+    }
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete panel;
 }
@@ -324,8 +348,8 @@ TEST_F(SongRowsQml, ServerTextsShowAsWritten)
             {{"title", markup}, {"options", QVariantList{QVariantMap{{"label", markup}}}}}},
         {"qrc:/Tonvale/Shell/qml/PageToolbar.qml", {{"title", markup}}},
         {"qrc:/Tonvale/Views/qml/SongListTile.qml",
-            {{"index", 0}, {"title", markup}, {"subtitle", markup}, {"label", markup},
-                {"disc", 1}, {"badge", markup}, {"artistsAlbum", markup}, {"favourite", false},
+            {{"index", 0}, {"title", markup}, {"subtitle", markup}, {"label", markup}, {"disc", 1},
+                {"badge", markup}, {"artistsAlbum", markup}, {"favourite", false},
                 {"downloaded", false}, {"missing", false}, {"unknownDuration", false},
                 {"played", false}, {"current", false}, {"playing", false}, {"selected", false},
                 {"durationText", markup}}},

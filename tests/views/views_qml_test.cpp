@@ -19,6 +19,7 @@
 #include "views/menus/context_menu.h"
 
 #include <QDir>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -262,4 +263,30 @@ TEST_F(ViewsQml, TheMobileDataPromptClosesWithTheChosenAnswer)
     EXPECT_TRUE(AppSettings::instance().transform.allowMobileStream);
     AppSettings::instance().transform.allowMobileStream = false;
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
+
+// A link text underlines itself only while the pointer is over it, and keeps to one line.
+TEST_F(ViewsQml, ALinkTextIsUnderlinedWhileThePointerIsOverIt)
+{
+    QmlHarness qml;
+    QQuickItem *link = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/LinkText.qml"),
+        {{QStringLiteral("text"), QStringLiteral("<b>周杰伦</b> and a name far too long to fit")},
+            {QStringLiteral("width"), 120}});
+    ASSERT_NE(link, nullptr) << qml.warnings.join(u'\n').toStdString();
+    link->setPosition(QPointF(10, 10));
+    auto underlined = [&] { return link->property("font").value<QFont>().underline(); };
+    EXPECT_FALSE(underlined());
+    EXPECT_EQ(link->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(link->property("truncated").toBool());
+    EXPECT_TRUE(richTextsUnder(link).isEmpty());
+    const QPoint inside = link->mapToScene(QPointF(20, link->height() / 2)).toPoint();
+    QTest::mouseMove(&qml.window, QPoint(300, 300));
+    QTest::mouseMove(&qml.window, inside);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->property("hovered").toBool(); }, 2000));
+    EXPECT_TRUE(underlined());
+    QTest::mouseMove(&qml.window, QPoint(300, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->property("hovered").toBool(); }, 2000));
+    EXPECT_FALSE(underlined());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete link;
 }

@@ -304,20 +304,15 @@ FocusScope {
                             elide: Text.ElideRight
                             width: parent.width
                         }
-                        Label {
+                        LinkText {
                             objectName: "artistLink"
                             visible: !parent.plain && MusicBarModel.artists.length > 0
                             text: MusicBarModel.artists
                             textFormat: Text.PlainText
                             color: bar.secondaryColor
                             font.pixelSize: 13
-                            font.underline: artistHover.hovered
                             elide: Text.ElideRight
                             width: Math.min(implicitWidth, parent.width * 0.5)
-                            HoverHandler {
-                                id: artistHover
-                                cursorShape: Qt.PointingHandCursor
-                            }
                         }
                         Label {
                             visible: MusicBarModel.artists.length > 0 && MusicBarModel.album.length > 0
@@ -326,20 +321,15 @@ FocusScope {
                             color: bar.secondaryColor
                             font.pixelSize: 13
                         }
-                        Label {
+                        LinkText {
                             objectName: "albumLink"
                             visible: !parent.plain && MusicBarModel.album.length > 0
                             text: MusicBarModel.album
                             textFormat: Text.PlainText
                             color: bar.secondaryColor
                             font.pixelSize: 13
-                            font.underline: albumHover.hovered
                             elide: Text.ElideRight
                             width: Math.min(implicitWidth, parent.width * 0.45)
-                            HoverHandler {
-                                id: albumHover
-                                cursorShape: Qt.PointingHandCursor
-                            }
                         }
                     }
                 }
@@ -365,13 +355,18 @@ FocusScope {
                 value: MusicBarModel.volume
                 muted: MusicBarModel.muted
                 color: bar.textColor
-                onChangeEnded: (v) => MusicBarModel.setVolume(v)
+                onChanged: (v) => volumeState.changed(v)
+                onChangeEnded: (v) => volumeState.changeEnded(v)
                 onMuteToggled: (m) => MusicBarModel.setMuted(m)
+                MusicBarVolume {
+                    id: volumeState
+                }
             }
             Label {
                 objectName: "musicBarTime"
                 anchors.right: parent.right
-                text: bar.formatTime(MusicBarModel.position) + " / " + bar.formatTime(MusicBarModel.duration)
+                text: volumeState.previewing ? volumeState.previewText
+                    : bar.formatTime(MusicBarModel.position) + " / " + bar.formatTime(MusicBarModel.duration)
                     + " " + (MusicBarModel.timeStatus.length > 0 ? "(" + MusicBarModel.timeStatus + ")" : "")
                 textFormat: Text.PlainText
                 color: bar.secondaryColor

@@ -118,6 +118,7 @@ DialogSheet {
                 required property string key
                 required property string label
                 required property bool available
+                required property string iconFile
                 width: grid.cellWidth
                 height: grid.cellHeight
                 enabled: available
@@ -127,11 +128,20 @@ DialogSheet {
                     spacing: 4
                     topPadding: 12
                     Rectangle {
+                        objectName: "entryIcon"
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 28
                         height: 28
                         radius: 14
                         color: Theme.secondaryContainer
+                        IconImage {
+                            anchors.centerIn: parent
+                            width: 18
+                            height: 18
+                            sourceSize: Qt.size(18, 18)
+                            source: root.imageRoot + iconFile
+                            color: Theme.onSecondaryContainer
+                        }
                     }
                     Text {
                         width: grid.cellWidth

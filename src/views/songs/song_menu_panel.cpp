@@ -58,6 +58,29 @@ QString songMenuEntryKey(Entry entry)
     return {};
 }
 
+QString songMenuEntryIcon(Entry entry)
+{
+    switch (entry) {
+    case Entry::playNext:
+        return QStringLiteral("play_next.svg");
+    case Entry::played:
+        return QStringLiteral("played.svg");
+    case Entry::add:
+        return QStringLiteral("playlist_add.svg");
+    case Entry::remove:
+        return QStringLiteral("playlist_remove.svg");
+    case Entry::download:
+        return QStringLiteral("download.svg");
+    case Entry::deleteFile:
+        return QStringLiteral("delete.svg");
+    case Entry::timer:
+        return QStringLiteral("timer.svg");
+    case Entry::speed:
+        return QStringLiteral("speed.svg");
+    }
+    return {};
+}
+
 SongMenuPanelController::SongMenuPanelController(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -98,6 +121,8 @@ QVariant SongMenuPanelController::data(const QModelIndex &index, int role) const
         return shown.label;
     case EnabledRole:
         return shown.enabled;
+    case IconRole:
+        return songMenuEntryIcon(shown.entry);
     default:
         return {};
     }
@@ -105,7 +130,8 @@ QVariant SongMenuPanelController::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> SongMenuPanelController::roleNames() const
 {
-    return {{KeyRole, "key"}, {LabelRole, "label"}, {EnabledRole, "available"}};
+    return {
+        {KeyRole, "key"}, {LabelRole, "label"}, {EnabledRole, "available"}, {IconRole, "iconFile"}};
 }
 
 void SongMenuPanelController::setSong(const SongRecord &song)

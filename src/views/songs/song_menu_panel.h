@@ -38,7 +38,7 @@ class SongMenuPanelController : public QAbstractListModel
     Q_PROPERTY(QString album READ album NOTIFY songChanged)
 
 public:
-    enum Role { KeyRole = Qt::UserRole + 1, LabelRole, EnabledRole };
+    enum Role { KeyRole = Qt::UserRole + 1, LabelRole, EnabledRole, IconRole };
     // The grid's entries, in their order; the view row has artist, album and info.
     enum class Entry { playNext, played, add, remove, download, deleteFile, timer, speed };
 
@@ -109,3 +109,5 @@ private:
 
 // The keys of the entries, as QML triggers them.
 QString songMenuEntryKey(SongMenuPanelController::Entry entry);
+// The file name of the entry's icon in the views' icon folder.
+QString songMenuEntryIcon(SongMenuPanelController::Entry entry);
