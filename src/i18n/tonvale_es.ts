@@ -1336,6 +1336,56 @@
     </message>
 </context>
 <context>
+    <name>LyricTextPage</name>
+    <message>
+        <source>Lyrics</source>
+        <translation>Letras</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Apply Lyrics Offset</source>
+        <translation>Aplicar ajuste de letras</translation>
+    </message>
+    <message>
+        <source>Cancel Apply Lyrics Offset</source>
+        <translation>Cancelar ajuste</translation>
+    </message>
+    <message>
+        <source>Separate Translation</source>
+        <translation>Separar traducción</translation>
+    </message>
+    <message>
+        <source>Cancel Separate Translation</source>
+        <translation>Cancelar separación</translation>
+    </message>
+    <message>
+        <source>Save Changes</source>
+        <translation>Guardar cambios</translation>
+    </message>
+</context>
+<context>
+    <name>LyricView</name>
+    <message>
+        <source>Adjust Lyrics</source>
+        <translation>Ajustar letras</translation>
+    </message>
+    <message>
+        <source>Generate Translation</source>
+        <translation>Generar traducción</translation>
+    </message>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>Cambiar letras</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Tonvale</source>

@@ -1332,6 +1332,56 @@
     </message>
 </context>
 <context>
+    <name>LyricTextPage</name>
+    <message>
+        <source>Lyrics</source>
+        <translation>歌词</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Apply Lyrics Offset</source>
+        <translation>应用歌词偏移</translation>
+    </message>
+    <message>
+        <source>Cancel Apply Lyrics Offset</source>
+        <translation>取消应用歌词偏移</translation>
+    </message>
+    <message>
+        <source>Separate Translation</source>
+        <translation>分离翻译</translation>
+    </message>
+    <message>
+        <source>Cancel Separate Translation</source>
+        <translation>取消分离翻译</translation>
+    </message>
+    <message>
+        <source>Save Changes</source>
+        <translation>保存更改</translation>
+    </message>
+</context>
+<context>
+    <name>LyricView</name>
+    <message>
+        <source>Adjust Lyrics</source>
+        <translation>调整歌词</translation>
+    </message>
+    <message>
+        <source>Generate Translation</source>
+        <translation>生成翻译</translation>
+    </message>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>切换歌词</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Tonvale</source>

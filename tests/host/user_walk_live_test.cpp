@@ -115,6 +115,7 @@ const QStringList kUnreachedViews{
     QStringLiteral("IndexBar"),
     QStringLiteral("IndexLetterBubble"),
     QStringLiteral("LrcChip"),
+    QStringLiteral("LyricView"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
     QStringLiteral("SongMenuPanel"),

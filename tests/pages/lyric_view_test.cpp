@@ -1,0 +1,203 @@
+// The synced lyric panel against the real player (libmpv, ao=null): the current line and its
+// fill follow the playback position plus the lyric offset, a picked line seeks to the audio
+// moment it is shown at, and the view loads with its offset panel.
+#include "pages/now_playing/lyric_view_controller.h"
+
+#include "core/util/current_instance.h"
+#include "playback/mpv/mpv_audio_player.h"
+#include "playback/native_library.h"
+#include "playback/play_queue.h"
+#include "playback/player_manager.h"
+#include "support/app_parts.h"
+#include "support/coro.h"
+#include "support/qml_harness.h"
+#include "support/temp_dir.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The player's lyric side as the view reads it: one item whose lyric the test sets.
+struct LyricViewTestSource final : CurrentLyricsSource
+{
+    std::optional<CurrentLyricsItem> item;
+    QList<qint64> offsetsSet;
+    std::optional<CurrentLyricsItem> currentItem() const override { return item; }
+    std::optional<NextLyricsItem> nextItem() const override { return std::nullopt; }
+    void setCurrentLyricOffset(qint64 offsetMs) override
+    {
+        offsetsSet << offsetMs;
+        if (item)
+            item->lyricOffset = offsetMs;
+    }
+};
+
+const QString kSyncedLyric = QStringLiteral(
+    "[00:00.50]one\n[00:01.50]two\n[00:03.00]three\n[00:05.00]four\n[00:07.00]five");
+
+class LyricViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!NativeLibrary::isInitialized())
+            NativeLibrary::init();
+        tone = dir.filePath(QStringLiteral("tone.flac"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=12"), tone});
+        ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+        PlayerManager::Options options;
+        options.playerFactory
+            = [this](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+            if (type != PlayerType::local)
+                return nullptr;
+            MpvAudioPlayer::Options mpv;
+            mpv.engineOptions = {{"ao", "null"}, {"ao-null-untimed", "no"}}; // in real time
+            auto player = std::make_unique<MpvAudioPlayer>(queue, false, false, std::move(mpv));
+            engine = player.get();
+            return player;
+        };
+        manager = std::make_unique<PlayerManager>(std::move(options));
+        setPlayerManager(manager.get());
+        ASSERT_TRUE(wait(manager->init()));
+        ASSERT_NE(engine, nullptr);
+        wait(engine->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        setPlayerManager(nullptr);
+    }
+    void play(qint64 lyricOffset = 0)
+    {
+        AudioInfo song;
+        song.id = QStringLiteral("song-1");
+        song.itemId = QStringLiteral("s1");
+        song.title = QStringLiteral("Tone");
+        song.artists = QStringLiteral("Sine");
+        song.directUrl = tone;
+        song.duration = 12s;
+        source.item = CurrentLyricsItem{song.id, splitLyricsTranslation(kSyncedLyric), lyricOffset};
+        wait(manager->playQueue(
+            PlayQueue::create({song}, 0, QStringLiteral("lyric-view"), PlayMode::all)));
+    }
+    bool settle(const std::function<bool()> &done, int ms = 10000)
+    {
+        return QTest::qWaitFor(done, ms);
+    }
+    qint64 playerMs() const { return manager->position().value_or(0ms).count(); }
+
+    SettingsParts settings;
+    TempDir dir;
+    QString tone;
+    LyricViewTestSource source;
+    CurrentInstance<CurrentLyricsSource> sourceSlot{source};
+    MpvAudioPlayer *engine = nullptr;
+    std::unique_ptr<PlayerManager> manager;
+};
+
+} // namespace
+
+TEST(LyricViewTexts, OffsetsAndPickedTimes)
+{
+    EXPECT_EQ(lyricOffsetText(-500), "-0.5s");
+    EXPECT_EQ(lyricOffsetText(0), "0.0s");
+    EXPECT_EQ(lyricOffsetText(1500), "1.5s");
+    EXPECT_EQ(lyricOffsetText(-12000), "-12.0s");
+    EXPECT_EQ(pickedLineTimeText(60500), "01:00");
+    EXPECT_EQ(pickedLineTimeText(59999), "00:59");
+    EXPECT_EQ(pickedLineTimeText(3723000), "62:03");
+}
+
+TEST_F(LyricViewTest, TheCurrentLineFollowsThePlayerAndItsOffset)
+{
+    LyricViewController view;
+    play();
+    ASSERT_TRUE(view.hasItem());
+    ASSERT_EQ(view.model().lines().size(), 5);
+    // Lines hand over as the audio plays; the fill of the current line grows within it.
+    ASSERT_TRUE(settle([&] { return view.currentIndex() == 1; })) << playerMs();
+    const double early = view.lineProgress();
+    ASSERT_TRUE(settle([&] { return view.currentIndex() == 1 && view.lineProgress() > early; }));
+    EXPECT_EQ(view.currentIndex(), int(view.model().lineAt(view.position())));
+
+    // An offset of 1.5 s shows the lines 1.5 s ahead of the audio, and is handed to the player
+    // side at once.
+    view.increase();
+    view.increase();
+    view.increase();
+    EXPECT_EQ(view.offset(), 1500);
+    EXPECT_EQ(view.offsetText(), "1.5s");
+    EXPECT_EQ(source.offsetsSet.last(), 1500);
+    ASSERT_TRUE(settle([&] { return view.position() - playerMs() >= 1400; }));
+
+    // Picking the line that starts at 5 s seeks to 3.5 s: the audio moment it is shown at.
+    EXPECT_EQ(view.seekTimeOf(3), 3500);
+    EXPECT_EQ(view.pickedTimeText(3), "00:03");
+    view.seekToLine(3);
+    ASSERT_TRUE(settle([&] { return playerMs() >= 3500 && playerMs() < 4500; })) << playerMs();
+    ASSERT_TRUE(settle([&] { return view.currentIndex() == 3; }));
+
+    view.decrease();
+    view.reset();
+    EXPECT_EQ(view.offset(), 0);
+    EXPECT_EQ(source.offsetsSet, (QList<qint64>{500, 1000, 1500, 1000, 0}));
+    // A large negative offset keeps the reader at 0, never below.
+    for (int i = 0; i < 40; ++i)
+        view.decrease();
+    ASSERT_TRUE(settle([&] { return view.position() == 0 && view.currentIndex() == 0; }));
+}
+
+TEST_F(LyricViewTest, AnUntimedLyricReadsAsTextAndNoLyricSaysSo)
+{
+    LyricViewController view;
+    play();
+    source.item->splitLyrics = SplitLyrics{QStringLiteral("just words\nno times"), QString()};
+    ASSERT_TRUE(settle([&] { return !view.hasLines() && view.hasLyric(); }));
+    EXPECT_EQ(view.plainText(), "just words\nno times");
+    source.item->splitLyrics.reset();
+    ASSERT_TRUE(settle([&] { return !view.hasLyric(); }));
+    EXPECT_EQ(view.plainText(), "No lyrics");
+}
+
+TEST_F(LyricViewTest, TheViewShowsTheFillBandAndTheOffsetPanel)
+{
+    QmlHarness qml;
+    play(500);
+    QQuickItem *root
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/now_playing/LyricView.qml"));
+    ASSERT_NE(root, nullptr) << qml.warnings.join(u'\n').toStdString();
+    auto *controller = root->property("controller").value<LyricViewController *>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->offset(), 500) << "the item's offset";
+    ASSERT_TRUE(settle([&] { return controller->currentIndex() >= 1; }));
+    qml.grab();
+    QQuickItem *band = nullptr;
+    for (QQuickItem *b : findItems(root, QStringLiteral("lyricFillBand")))
+        if (b->isVisible())
+            band = b;
+    ASSERT_NE(band, nullptr) << "the current line has its fill band";
+    QQuickItem *panel = findItem(root, QStringLiteral("lyricOffsetPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible()) << "past the right edge until opened";
+    controller->setPanelVisible(true);
+    ASSERT_TRUE(settle([&] { return panel->x() + panel->width() <= root->width() + 0.5; }));
+    QQuickItem *increase = findItem(root, QStringLiteral("lyricOffsetIncrease"));
+    ASSERT_NE(increase, nullptr);
+    QMetaObject::invokeMethod(increase, "clicked");
+    EXPECT_EQ(controller->offset(), 1000);
+    EXPECT_EQ(
+        findItem(root, QStringLiteral("lyricOffsetText"))->property("text").toString(), "1.0s");
+    qml.screenshot(QStringLiteral("lyric_view"));
+    EXPECT_TRUE(richTextsUnder(root).isEmpty());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete root;
+}
