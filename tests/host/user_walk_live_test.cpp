@@ -92,7 +92,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/settings/long_audio"),
     QStringLiteral("/settings/personalization"),
     QStringLiteral("/text_viewer"),
-    QStringLiteral("/lyrics_info"),
     QStringLiteral("/select_artist"),
     QStringLiteral("/artist_info"),
     QStringLiteral("/duplicate_detection"),
@@ -115,7 +114,6 @@ const QStringList kUnreachedViews{
     QStringLiteral("IndexBar"),
     QStringLiteral("IndexLetterBubble"),
     QStringLiteral("LrcChip"),
-    QStringLiteral("LyricView"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
     QStringLiteral("SongMenuPanel"),
@@ -184,6 +182,8 @@ std::map<QString, PageCheck> pageChecks()
     checks[QStringLiteral("/url_viewer")]
         = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {},
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
+    checks[QStringLiteral("/lyrics_info")]
+        = {{}, {}, {QStringLiteral("lyricTextPage"), QStringLiteral("lyricTextScroll")}};
     // Pages whose callers hand over an object: a plain one stands in until the page lands.
     const auto some = [](Application &) { return QVariant(QVariantMap{}); };
     checks[QStringLiteral("/genres")] = {{}, {}, {QStringLiteral("genresPage")}};

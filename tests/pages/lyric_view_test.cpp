@@ -3,6 +3,16 @@
 // moment it is shown at, and the view loads with its offset panel.
 #include "pages/now_playing/lyric_view_controller.h"
 
+#include "core/event_bus/app_event_bus.h"
+#include "core/http/http_client_holder.h"
+#include "pages/lyrics/lyric_text_page_controller.h"
+#include "store/library_database.h"
+#include "store/library_store.h"
+#include "store/song_queries.h"
+#include "store/tables/local_song_table.h"
+#include "store/tables/song_table.h"
+#include "support/test_http_server.h"
+
 #include "core/util/current_instance.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/native_library.h"
@@ -13,6 +23,8 @@
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -197,6 +209,146 @@ TEST_F(LyricViewTest, TheViewShowsTheFillBandAndTheOffsetPanel)
     EXPECT_EQ(
         findItem(root, QStringLiteral("lyricOffsetText"))->property("text").toString(), "1.0s");
     qml.screenshot(QStringLiteral("lyric_view"));
+    EXPECT_TRUE(richTextsUnder(root).isEmpty());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete root;
+}
+
+// ---- The lyric text page ----
+
+TEST(LyricTextPageRules, TheTextFollowsTheChoices)
+{
+    SongRecord song;
+    song.lyric = QStringLiteral("[00:02.00]own");
+    struct Case
+    {
+        const char *name;
+        std::optional<LocalSongInfo> row;
+        LyricTextChoices choices;
+        const char *text;
+    };
+    LocalSongInfo shifted;
+    shifted.lyricOffset = 500;
+    shifted.savedLyrics = QStringLiteral("[00:02.00]saved\n[00:02.00]guardado");
+    LocalSongInfo emptySaved;
+    emptySaved.savedLyrics = QString();
+    LocalSongInfo offsetOnly;
+    offsetOnly.lyricOffset = -1000;
+    const Case cases[] = {
+        {"no row: the song's own lyric", std::nullopt, {}, "[00:02.00]own"},
+        {"an empty saved lyric counts", emptySaved, {}, ""},
+        {"the offset shows every tag earlier", shifted, {},
+            "[00:01.500]saved\n[00:01.500]guardado"},
+        {"without the offset the stored tags", shifted, {false},
+            "[00:02.00]saved\n[00:02.00]guardado"},
+        {"a negative offset on the own lyric", offsetOnly, {}, "[00:03.000]own"},
+        {"the translation when shown", shifted, {false, false, true, QStringLiteral("[00:04.00]t")},
+            "[00:04.00]t"},
+        {"an empty translation is not shown", shifted, {false, false, true, QString()},
+            "[00:02.00]saved\n[00:02.00]guardado"},
+    };
+    for (const Case &c : cases) {
+        song.localInfo = c.row;
+        EXPECT_EQ(lyricTextForPage(song, c.choices), QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
+class LyricTextPageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        http = std::make_unique<HttpParts>();
+        wait(http->get().init({}, QStringLiteral("tonvale/test (Macintosh)")));
+    }
+    static void TearDownTestSuite() { http.reset(); }
+    static inline std::unique_ptr<HttpParts> http;
+    void SetUp() override
+    {
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        library.emplace(db);
+        Song s;
+        s.serverType = QStringLiteral("subsonic");
+        s.serverId = QStringLiteral("srv");
+        s.id = QStringLiteral("7");
+        s.title = QStringLiteral("晨光");
+        s.album = QStringLiteral("早晨");
+        s.artists = {QStringLiteral("李明"), QStringLiteral("Ann")};
+        s.path = QStringLiteral("/music/a.flac");
+        s.type = QStringLiteral("music");
+        s.lyric = QStringLiteral("[00:02.00]hello");
+        s.computeSortKeys();
+        wait(saveSongRecord(songRecordFromSong(s)));
+        song = *wait(songRecordByItemId(QStringLiteral("srv"), QStringLiteral("7")));
+        LocalSongInfo row;
+        row._id = song._id;
+        row.lyricOffset = 500;
+        wait(saveLocalSongInfo(row));
+        song.localInfo = row;
+    }
+    void TearDown() override { library.reset(); }
+
+    SettingsParts parts;
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    std::optional<LibraryParts> library;
+    TestHttpServer api;
+    SongRecord song;
+};
+
+TEST_F(LyricTextPageTest, SavingBakesTheOffsetInAndTellsTheConfirmAddress)
+{
+    QList<LyricsUpdateEvent> events;
+    EventSubscription sub = appEventBus().on<LyricsUpdateEvent>(
+        nullptr, [&](const LyricsUpdateEvent &e) { events << e; });
+    api.on(QStringLiteral("/confirm"), TestHttpServer::Response{200, "{}", "application/json", {}});
+    parts.settings().customApi.lyricConfirmUrl = api.url(QStringLiteral("/confirm")).toString();
+    parts.settings().customApi.authentication = QStringLiteral("token-1");
+
+    LyricTextPageController page;
+    page.setSong(song);
+    EXPECT_EQ(page.text(), "[00:01.500]hello");
+    EXPECT_TRUE(wait(page.saveNow()));
+    const std::optional<LocalSongInfo> row = wait(findLocalSongInfo(song._id));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->savedLyrics, "[00:01.500]hello");
+    EXPECT_FALSE(row->lyricOffset) << "the offset is in the text now: the song plays the same";
+    EXPECT_EQ(page.text(), "[00:01.500]hello");
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0], (LyricsUpdateEvent{song._id, false, QStringLiteral("[00:01.500]hello")}));
+    const QList<TestHttpServer::Request> sent = api.requestsTo(QStringLiteral("/confirm"));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(sent[0].body).object();
+    EXPECT_EQ(body.value(QStringLiteral("title")).toString(), QString::fromUtf8("晨光"));
+    EXPECT_EQ(body.value(QStringLiteral("artist")).toString(), QString::fromUtf8("李明/Ann"));
+    EXPECT_EQ(body.value(QStringLiteral("lyrics")).toString(), "[00:01.500]hello");
+    EXPECT_EQ(sent[0].header("authorization"), "token-1");
+
+    // A failed confirmation keeps the local save.
+    api.on(QStringLiteral("/confirm"), TestHttpServer::Response{500, "no", "text/plain", {}});
+    page.toggleSeparateTranslation();
+    page.toggleApplyOffset();
+    EXPECT_FALSE(wait(page.saveNow()));
+    EXPECT_EQ(wait(findLocalSongInfo(song._id))->savedLyrics, "[00:01.500]hello");
+    EXPECT_EQ(events.size(), 2);
+}
+
+TEST_F(LyricTextPageTest, ThePageShowsTheTextAsPlainText)
+{
+    QmlHarness qml;
+    QQuickItem *root
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/lyrics/LyricTextPage.qml"));
+    ASSERT_NE(root, nullptr) << qml.warnings.join(u'\n').toStdString();
+    auto *page = root->property("controller").value<LyricTextPageController *>();
+    ASSERT_NE(page, nullptr);
+    song.lyric = QStringLiteral("[00:02.00]<b>hello</b>");
+    page->setSong(song);
+    QQuickItem *body = findItem(root, QStringLiteral("lyricTextBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->property("text").toString(), "[00:01.500]<b>hello</b>");
+    EXPECT_FALSE(findItem(root, QStringLiteral("lyricTextSynced"))->isVisible())
+        << "not the playing song";
+    qml.screenshot(QStringLiteral("lyric_text_page"));
     EXPECT_TRUE(richTextsUnder(root).isEmpty());
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete root;
