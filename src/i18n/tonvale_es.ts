@@ -2781,6 +2781,41 @@
     </message>
 </context>
 <context>
+    <name>SwitchLyricsPage</name>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>Cambiar letras</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Enter song name</source>
+        <translation>Nombre de la canción</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Enter artist name</source>
+        <translation>Nombre del artista</translation>
+    </message>
+    <message>
+        <source>Switch Data Source</source>
+        <translation>Cambiar fuente de datos</translation>
+    </message>
+</context>
+<context>
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>

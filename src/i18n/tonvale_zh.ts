@@ -2773,6 +2773,41 @@
     </message>
 </context>
 <context>
+    <name>SwitchLyricsPage</name>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>切换歌词</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Enter song name</source>
+        <translation>请输入歌曲名</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Enter artist name</source>
+        <translation>请输入歌手名</translation>
+    </message>
+    <message>
+        <source>Switch Data Source</source>
+        <translation>切换数据源</translation>
+    </message>
+</context>
+<context>
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>

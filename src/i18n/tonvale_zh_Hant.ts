@@ -2773,6 +2773,41 @@
     </message>
 </context>
 <context>
+    <name>SwitchLyricsPage</name>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>切換歌詞</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>Enter song name</source>
+        <translation>請輸入歌曲名</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Enter artist name</source>
+        <translation>請輸入歌手名</translation>
+    </message>
+    <message>
+        <source>Switch Data Source</source>
+        <translation>切換數據源</translation>
+    </message>
+</context>
+<context>
     <name>Toasts</name>
     <message>
         <source>Unknown Error</source>

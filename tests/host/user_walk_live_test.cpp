@@ -73,7 +73,6 @@ namespace {
 // when its page lands (the walk fails while a listed route shows a real page).
 const QStringList kRoutesToBuild{
     QStringLiteral("/"),
-    QStringLiteral("/lyrics/search"),
     QStringLiteral("/artists"),
     QStringLiteral("/albumArtists"),
     QStringLiteral("/qrcode/services"),
@@ -114,7 +113,6 @@ const QStringList kUnreachedViews{
     QStringLiteral("IndexBar"),
     QStringLiteral("IndexLetterBubble"),
     QStringLiteral("LrcChip"),
-    QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
     QStringLiteral("SongMenuPanel"),
 };
@@ -182,6 +180,8 @@ std::map<QString, PageCheck> pageChecks()
     checks[QStringLiteral("/url_viewer")]
         = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {},
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
+    checks[QStringLiteral("/lyrics/search")]
+        = {{}, {}, {QStringLiteral("switchLyricsPage"), QStringLiteral("switchLyricsTitle")}};
     checks[QStringLiteral("/lyrics_info")]
         = {{}, {}, {QStringLiteral("lyricTextPage"), QStringLiteral("lyricTextScroll")}};
     // Pages whose callers hand over an object: a plain one stands in until the page lands.

@@ -6,6 +6,7 @@
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
 #include "pages/lyrics/lyric_text_page_controller.h"
+#include "pages/lyrics/switch_lyrics_page_controller.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
 #include "store/song_queries.h"
@@ -349,6 +350,55 @@ TEST_F(LyricTextPageTest, ThePageShowsTheTextAsPlainText)
     EXPECT_FALSE(findItem(root, QStringLiteral("lyricTextSynced"))->isVisible())
         << "not the playing song";
     qml.screenshot(QStringLiteral("lyric_text_page"));
+    EXPECT_TRUE(richTextsUnder(root).isEmpty());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+    delete root;
+}
+
+// ---- The lyric search page ----
+
+TEST_F(LyricTextPageTest, TheChosenLyricIsStoredForcedAndConfirmedWithItsId)
+{
+    QList<LyricsUpdateEvent> events;
+    EventSubscription sub = appEventBus().on<LyricsUpdateEvent>(
+        nullptr, [&](const LyricsUpdateEvent &e) { events << e; });
+    api.on(QStringLiteral("/confirm"), TestHttpServer::Response{200, "{}", "application/json", {}});
+    parts.settings().customApi.lyricConfirmUrl = api.url(QStringLiteral("/confirm")).toString();
+
+    SwitchLyricsPageController page;
+    page.setQueryMap(LyricsSearchQuery::fromSong(song).toMap());
+    EXPECT_EQ(page.title(), QString::fromUtf8("晨光"));
+    EXPECT_EQ(page.previewPosition(), 3000) << "the song does not play: the preview stands at 3 s";
+    page.save(); // no results: a notice, nothing stored
+    EXPECT_EQ(wait(findLocalSongInfo(song._id))->savedLyrics, std::nullopt);
+
+    wait(page.storeNow(QStringLiteral("[00:01.00]other"), QStringLiteral("lrc-9")));
+    EXPECT_EQ(wait(findLocalSongInfo(song._id))->savedLyrics, "[00:01.00]other");
+    EXPECT_EQ(wait(findLocalSongInfo(song._id))->lyricOffset, 500) << "the row keeps its offset";
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0], (LyricsUpdateEvent{song._id, true, QStringLiteral("[00:01.00]other")}));
+    const QList<TestHttpServer::Request> sent = api.requestsTo(QStringLiteral("/confirm"));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(sent[0].body).object();
+    EXPECT_EQ(body.value(QStringLiteral("lyricsId")).toString(), "lrc-9");
+    EXPECT_EQ(body.value(QStringLiteral("path")).toString(), "/music/a.flac");
+}
+
+TEST_F(LyricTextPageTest, TheSearchPageLoadsWithoutAServer)
+{
+    QmlHarness qml;
+    QQuickItem *root = qml.showFilling(
+        QStringLiteral("qrc:/Tonvale/Pages/qml/lyrics/SwitchLyricsPage.qml"),
+        {{QStringLiteral("arguments"),
+            QVariantMap{{QStringLiteral("query"), LyricsSearchQuery::fromSong(song).toMap()}}}});
+    ASSERT_NE(root, nullptr) << qml.warnings.join(u'\n').toStdString();
+    auto *page = root->property("controller").value<SwitchLyricsPageController *>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 5000));
+    EXPECT_TRUE(page->resultList().isEmpty()) << "no current service: no results";
+    EXPECT_EQ(findItem(root, QStringLiteral("switchLyricsTitle"))->property("text").toString(),
+        QString::fromUtf8("晨光"));
+    qml.screenshot(QStringLiteral("switch_lyrics_page"));
     EXPECT_TRUE(richTextsUnder(root).isEmpty());
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete root;

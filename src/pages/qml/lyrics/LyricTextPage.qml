@@ -20,6 +20,7 @@ PageFrame {
         Button {
             objectName: "lyricTextCopy"
             flat: true
+            palette.windowText: Theme.primary
             palette.buttonText: Theme.primary
             text: qsTr("Copy")
             onClicked: controller.copy()
@@ -28,6 +29,7 @@ PageFrame {
             id: moreButton
             objectName: "lyricTextMore"
             flat: true
+            palette.windowText: Theme.primary
             palette.buttonText: Theme.primary
             text: qsTr("More")
             onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
