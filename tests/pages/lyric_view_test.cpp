@@ -24,6 +24,7 @@
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -402,4 +403,53 @@ TEST_F(LyricTextPageTest, TheSearchPageLoadsWithoutAServer)
     EXPECT_TRUE(richTextsUnder(root).isEmpty());
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete root;
+}
+
+TEST_F(LyricViewTest, AGeneratedTranslationIsStoredOnlyWhenLinesWereTranslated)
+{
+    HttpParts http;
+    wait(http.get().init({}, QStringLiteral("tonvale/test (Macintosh)")));
+    // A web translation endpoint on the loopback: empty answers until it is switched on.
+    TestHttpServer web;
+    bool answering = false;
+    web.on(QStringLiteral("/translate_a/single"),
+        [&](const TestHttpServer::Request &r, QHttpServerResponder &&responder) {
+            const QString q = r.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+            QJsonArray parts;
+            if (answering) {
+                QJsonArray part;
+                part.append(QString(QStringLiteral("T:") + q));
+                part.append(q);
+                parts.append(part);
+            }
+            QJsonArray answer;
+            answer.append(parts);
+            TestHttpServer::respond(responder,
+                {200, QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json",
+                    {}});
+        });
+    QList<LyricsUpdateEvent> events;
+    EventSubscription sub = appEventBus().on<LyricsUpdateEvent>(
+        nullptr, [&](const LyricsUpdateEvent &e) { events << e; });
+    CustomApiSettings &api = settings.settings().customApi;
+    api.translationType = TranslationType::baidu;
+    api.translationAppId = QStringLiteral("app");
+    LyricViewController view;
+    play();
+    EXPECT_FALSE(view.translationAvailable()) << "Baidu without its key";
+    api.translationType = TranslationType::google;
+    api.googleTranslateBaseUrl = web.baseUrl();
+    ASSERT_TRUE(view.translationAvailable());
+
+    EXPECT_FALSE(wait(view.generateTranslationNow()));
+    QTest::qWait(50); // a fired event would be delivered by now
+    EXPECT_TRUE(events.isEmpty()) << "a run that translated nothing stores nothing";
+
+    answering = true;
+    EXPECT_TRUE(wait(view.generateTranslationNow()));
+    ASSERT_TRUE(settle([&] { return !events.isEmpty(); }));
+    EXPECT_TRUE(events[0].force);
+    EXPECT_EQ(events[0].songId, "song-1");
+    EXPECT_TRUE(events[0].lyric.contains(QStringLiteral("[00:01.500]two\n[00:01.500]T:two")))
+        << events[0].lyric.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "core/log/app_logger.h"
 #include "lyrics/lrc_text.h"
 #include "lyrics/lyric_sources.h"
+#include "lyrics/lyric_translator.h"
 #include "playback/player_manager.h"
 #include "service/custom/custom_music_service.h"
 #include "service/settings/app_settings.h"
@@ -300,6 +301,61 @@ void LyricViewController::copyWithOffset()
     if (!m_item || lyric.isEmpty())
         return;
     SharedActions::copyToClipboard(shiftLyricTimeTags(lyric, m_offset));
+}
+
+bool LyricViewController::translationAvailable() const
+{
+    return currentTranslationService() != nullptr;
+}
+
+void LyricViewController::generateTranslation()
+{
+    runDetached(
+        m_alive,
+        [](LyricViewController *self) -> QCoro::Task<void> {
+            co_await self->generateTranslationNow();
+        }(this),
+        [](const QString &error) { logError(kLyricViewTag, error); });
+}
+
+QCoro::Task<bool> LyricViewController::generateTranslationNow()
+{
+    std::shared_ptr<TranslationService> service = currentTranslationService();
+    if (!m_item || !service || !hasLyric())
+        co_return false;
+    const AudioInfo item = *m_item;
+    const QString main = m_split->first;
+    const AppSettings *settings = lyricViewSettings();
+    const TargetLanguage target
+        = settings ? settings->customApi.targetLanguage : TargetLanguage::enUs;
+    showNotice(lyricViewText("The lyric text is sent to the translation service"));
+    QHash<QString, QString> cache;
+    const TranslatedLyrics result
+        = co_await translateLyrics(main, target, service, &cache, [](int done, int total) {
+              showLoading(QStringLiteral("%1/%2").arg(done).arg(total), double(done) / total);
+          });
+    dismissLoading();
+    if (result.translated == 0) {
+        showErrorToast(lyricViewText("Translation Failed"));
+        co_return false;
+    }
+    appEventBus().fire(LyricsUpdateEvent{item.id, true, result.text});
+    const QString confirmUrl
+        = settings ? settings->customApi.lyricConfirmUrl.value_or(QString()).trimmed() : QString();
+    if (!confirmUrl.isEmpty()) {
+        CustomMusicServiceImpl::Confirmation confirmation;
+        confirmation.title = item.title;
+        confirmation.artist = item.artists;
+        confirmation.album = item.album.value_or(QString());
+        confirmation.lyrics = result.text;
+        confirmation.path = item.path;
+        confirmation.url = confirmUrl;
+        confirmation.authorization = settings->customApi.authentication;
+        CustomMusicServiceImpl custom;
+        if (!co_await custom.confirmLyrics(std::move(confirmation)))
+            showErrorToast(lyricViewText("Confirmation Failed"));
+    }
+    co_return true;
 }
 
 void LyricViewController::openSwitchLyricsPage()

@@ -4,6 +4,7 @@
 #include "lyrics/lyric_reader_model.h"
 #include "playback/audio_info.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -42,6 +43,7 @@ class LyricViewController : public QObject
     Q_PROPERTY(double translationSize READ translationSize NOTIFY styleChanged)
     Q_PROPERTY(bool bold READ bold NOTIFY styleChanged)
     Q_PROPERTY(bool centred READ centred NOTIFY styleChanged)
+    Q_PROPERTY(bool translationAvailable READ translationAvailable NOTIFY modelChanged)
 
 public:
     static constexpr qint64 kOffsetStep = 500;
@@ -76,6 +78,8 @@ public:
     bool bold() const { return playingSize() > 16; }
     bool centred() const;
     const LyricReaderModel &model() const { return m_model; }
+    // A translation service is set up (read at every use).
+    bool translationAvailable() const;
 
     // The reader's position: the playback position plus the offset, never below 0.
     void setPlaybackPosition(qint64 playbackMs);
@@ -94,6 +98,10 @@ public:
     Q_INVOKABLE void saveOffset();
     // Copies the lyric with the offset baked into its time tags.
     Q_INVOKABLE void copyWithOffset();
+    // Translates the lyric and stores the result as the song's lyric; a run that translated
+    // nothing stores nothing.
+    Q_INVOKABLE void generateTranslation();
+    QCoro::Task<bool> generateTranslationNow();
     // Opens the lyric search page for the current song.
     Q_INVOKABLE void openSwitchLyricsPage();
 

@@ -15,9 +15,6 @@ Item {
     clip: true
     readonly property alias controller: controller
     readonly property alias offsetPanel: offsetPanel
-    // The translation service is set up (the menu's "Generate Translation").
-    property bool translationAvailable: false
-    signal generateTranslation()
 
     readonly property color playingColor: Theme.onSurface
     readonly property color otherColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
@@ -286,9 +283,9 @@ Item {
             MenuItem {
                 objectName: "lyricMenuTranslate"
                 text: qsTr("Generate Translation")
-                enabled: root.translationAvailable && controller.hasLyric
+                enabled: controller.translationAvailable && controller.hasLyric
                     && !controller.hasTranslation
-                onTriggered: root.generateTranslation()
+                onTriggered: controller.generateTranslation()
             }
             MenuItem {
                 objectName: "lyricMenuSwitch"
