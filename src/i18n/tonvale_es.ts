@@ -1369,6 +1369,14 @@
         <source>Save Changes</source>
         <translation>Guardar cambios</translation>
     </message>
+    <message>
+        <source>Cancel Translate Lyrics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Translate Lyrics</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LyricView</name>

@@ -1365,6 +1365,14 @@
         <source>Save Changes</source>
         <translation>保存更改</translation>
     </message>
+    <message>
+        <source>Cancel Translate Lyrics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Translate Lyrics</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LyricView</name>

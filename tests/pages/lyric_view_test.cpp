@@ -453,3 +453,38 @@ TEST_F(LyricViewTest, AGeneratedTranslationIsStoredOnlyWhenLinesWereTranslated)
     EXPECT_TRUE(events[0].lyric.contains(QStringLiteral("[00:01.500]two\n[00:01.500]T:two")))
         << events[0].lyric.toStdString();
 }
+
+TEST_F(LyricTextPageTest, TranslatingTwiceOnOnePageAsksTheServiceOnce)
+{
+    int calls = 0;
+    api.on(QStringLiteral("/translate_a/single"),
+        [&](const TestHttpServer::Request &r, QHttpServerResponder &&responder) {
+            ++calls;
+            QJsonArray part;
+            part.append(QStringLiteral("hola"));
+            part.append(r.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded));
+            QJsonArray parts;
+            parts.append(part);
+            QJsonArray answer;
+            answer.append(parts);
+            TestHttpServer::respond(responder,
+                {200, QJsonDocument(answer).toJson(QJsonDocument::Compact), "application/json",
+                    {}});
+        });
+    LyricTextPageController page;
+    page.setSong(song);
+    wait(page.translateNow()); // no service chosen: only the notice
+    EXPECT_FALSE(page.showTranslation());
+    EXPECT_EQ(calls, 0);
+
+    parts.settings().customApi.translationType = TranslationType::google;
+    parts.settings().customApi.googleTranslateBaseUrl = api.baseUrl();
+    wait(page.translateNow());
+    EXPECT_TRUE(page.showTranslation());
+    EXPECT_EQ(page.text(), "[00:01.500]hello\n[00:01.500]hola");
+    page.toggleTranslation(); // "Cancel Translate Lyrics"
+    EXPECT_EQ(page.text(), "[00:01.500]hello");
+    wait(page.translateNow());
+    EXPECT_EQ(page.text(), "[00:01.500]hello\n[00:01.500]hola");
+    EXPECT_EQ(calls, 1);
+}

@@ -4,6 +4,7 @@
 #include "core/event_bus/app_event_bus.h"
 #include "core/log/app_logger.h"
 #include "lyrics/lrc_text.h"
+#include "lyrics/lyric_translator.h"
 #include "playback/player_manager.h"
 #include "service/custom/custom_music_service.h"
 #include "service/music_service_hub.h"
@@ -110,6 +111,52 @@ void LyricTextPageController::toggleApplyOffset()
 void LyricTextPageController::toggleSeparateTranslation()
 {
     m_choices.separateTranslation = !m_choices.separateTranslation;
+    Q_EMIT textChanged();
+}
+
+void LyricTextPageController::toggleTranslation()
+{
+    if (m_choices.showTranslation) {
+        m_choices.showTranslation = false;
+        Q_EMIT textChanged();
+        return;
+    }
+    runDetached(m_alive, translateNow(), [](const QString &e) { logError(kLyricTextTag, e); });
+}
+
+QCoro::Task<void> LyricTextPageController::translateNow()
+{
+    std::shared_ptr<TranslationService> service = currentTranslationService();
+    if (!service) {
+        showNotice(lyricTextPageText("Please configure the translation service to use"));
+        co_return;
+    }
+    if (!m_song)
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    if (m_choices.translatedText.isEmpty()) {
+        const QString source = m_song->localInfo && m_song->localInfo->savedLyrics
+            ? *m_song->localInfo->savedLyrics
+            : m_song->lyric.value_or(QString());
+        const AppSettings *settings = CurrentInstance<AppSettings>::find();
+        showNotice(lyricTextPageText("The lyric text is sent to the translation service"));
+        QHash<QString, QString> cache = m_translationCache;
+        const TranslatedLyrics result = co_await translateLyrics(source,
+            settings ? settings->customApi.targetLanguage : TargetLanguage::enUs, service, &cache,
+            [](int done, int total) {
+                showLoading(QStringLiteral("%1/%2").arg(done).arg(total), double(done) / total);
+            });
+        dismissLoading();
+        if (alive.expired() || !*alive.lock())
+            co_return;
+        m_translationCache = cache;
+        if (result.translated == 0) {
+            showErrorToast(lyricTextPageText("Translation Failed"));
+            co_return;
+        }
+        m_choices.translatedText = result.text;
+    }
+    m_choices.showTranslation = true;
     Q_EMIT textChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "service/model/song_record.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -58,6 +59,9 @@ public:
     Q_INVOKABLE void load();
     Q_INVOKABLE void toggleApplyOffset();
     Q_INVOKABLE void toggleSeparateTranslation();
+    // "Translate Lyrics" (translates once per page) and "Cancel Translate Lyrics".
+    Q_INVOKABLE void toggleTranslation();
+    QCoro::Task<void> translateNow();
     Q_INVOKABLE void copy();
     // Stores the shown text as the song's lyric (and tells the custom lyric API).
     Q_INVOKABLE void save();
@@ -73,5 +77,6 @@ private:
     QString m_itemId;
     std::optional<SongRecord> m_song;
     LyricTextChoices m_choices;
+    QHash<QString, QString> m_translationCache;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -49,6 +49,12 @@ PageFrame {
                     onTriggered: controller.toggleSeparateTranslation()
                 }
                 MenuItem {
+                    objectName: "lyricTextTranslate"
+                    text: controller.showTranslation ? qsTr("Cancel Translate Lyrics")
+                                                     : qsTr("Translate Lyrics")
+                    onTriggered: controller.toggleTranslation()
+                }
+                MenuItem {
                     objectName: "lyricTextSave"
                     text: qsTr("Save Changes")
                     enabled: controller.loaded
