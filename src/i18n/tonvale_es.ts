@@ -1371,11 +1371,11 @@
     </message>
     <message>
         <source>Cancel Translate Lyrics</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar traducción</translation>
     </message>
     <message>
         <source>Translate Lyrics</source>
-        <translation type="unfinished"></translation>
+        <translation>Traducir letras</translation>
     </message>
 </context>
 <context>

@@ -1367,11 +1367,11 @@
     </message>
     <message>
         <source>Cancel Translate Lyrics</source>
-        <translation type="unfinished"></translation>
+        <translation>取消翻译歌词</translation>
     </message>
     <message>
         <source>Translate Lyrics</source>
-        <translation type="unfinished"></translation>
+        <translation>翻译歌词</translation>
     </message>
 </context>
 <context>

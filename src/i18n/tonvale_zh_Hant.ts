@@ -1367,11 +1367,11 @@
     </message>
     <message>
         <source>Cancel Translate Lyrics</source>
-        <translation type="unfinished"></translation>
+        <translation>取消翻譯歌詞</translation>
     </message>
     <message>
         <source>Translate Lyrics</source>
-        <translation type="unfinished"></translation>
+        <translation>翻譯歌詞</translation>
     </message>
 </context>
 <context>
