@@ -51,6 +51,12 @@ std::optional<CurrentLyricsItem> PlayerLyricsLink::currentItem() const
     return m_current->item;
 }
 
+void PlayerLyricsLink::setCurrentLyricOffset(qint64 offsetMs)
+{
+    if (m_current)
+        m_current->item.lyricOffset = offsetMs;
+}
+
 std::optional<NextLyricsItem> PlayerLyricsLink::nextItem() const
 {
     const auto &queue = m_player.queueManager()->queue();

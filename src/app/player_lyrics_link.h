@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/event_bus/app_event_bus.h"
+#include "core/util/current_instance.h"
 #include "lyrics/current_lyrics_bloc.h"
 #include "lyrics/lyric_sources.h"
 
@@ -24,6 +25,7 @@ public:
 
     std::optional<CurrentLyricsItem> currentItem() const override;
     std::optional<NextLyricsItem> nextItem() const override;
+    void setCurrentLyricOffset(qint64 offsetMs) override;
 
 private:
     // The current item's lyric state; the lookups that run for it hold it until they end.
@@ -48,4 +50,5 @@ private:
     CurrentLyricsBloc m_bloc{this};
     EventSubscription m_updates;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    CurrentInstance<CurrentLyricsSource> m_sourceSlot{*this};
 };

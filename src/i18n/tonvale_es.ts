@@ -1548,6 +1548,64 @@
     </message>
 </context>
 <context>
+    <name>LyricTextPage</name>
+    <message>
+        <source>Lyrics</source>
+        <translation>Letras</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Apply Lyrics Offset</source>
+        <translation>Aplicar ajuste de letras</translation>
+    </message>
+    <message>
+        <source>Cancel Apply Lyrics Offset</source>
+        <translation>Cancelar ajuste</translation>
+    </message>
+    <message>
+        <source>Separate Translation</source>
+        <translation>Separar traducción</translation>
+    </message>
+    <message>
+        <source>Cancel Separate Translation</source>
+        <translation>Cancelar separación</translation>
+    </message>
+    <message>
+        <source>Save Changes</source>
+        <translation>Guardar cambios</translation>
+    </message>
+    <message>
+        <source>Cancel Translate Lyrics</source>
+        <translation>Cancelar traducción</translation>
+    </message>
+    <message>
+        <source>Translate Lyrics</source>
+        <translation>Traducir letras</translation>
+    </message>
+</context>
+<context>
+    <name>LyricView</name>
+    <message>
+        <source>Adjust Lyrics</source>
+        <translation>Ajustar letras</translation>
+    </message>
+    <message>
+        <source>Generate Translation</source>
+        <translation>Generar traducción</translation>
+    </message>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>Cambiar letras</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Tonvale</source>
@@ -3198,6 +3256,41 @@
     <message>
         <source>Hot Songs</source>
         <translation>Canciones populares</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchLyricsPage</name>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>Cambiar letras</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Título</translation>
+    </message>
+    <message>
+        <source>Enter song name</source>
+        <translation>Nombre de la canción</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artista</translation>
+    </message>
+    <message>
+        <source>Enter artist name</source>
+        <translation>Nombre del artista</translation>
+    </message>
+    <message>
+        <source>Switch Data Source</source>
+        <translation>Cambiar fuente de datos</translation>
     </message>
 </context>
 <context>

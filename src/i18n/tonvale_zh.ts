@@ -1543,6 +1543,64 @@
     </message>
 </context>
 <context>
+    <name>LyricTextPage</name>
+    <message>
+        <source>Lyrics</source>
+        <translation>歌词</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Apply Lyrics Offset</source>
+        <translation>应用歌词偏移</translation>
+    </message>
+    <message>
+        <source>Cancel Apply Lyrics Offset</source>
+        <translation>取消应用歌词偏移</translation>
+    </message>
+    <message>
+        <source>Separate Translation</source>
+        <translation>分离翻译</translation>
+    </message>
+    <message>
+        <source>Cancel Separate Translation</source>
+        <translation>取消分离翻译</translation>
+    </message>
+    <message>
+        <source>Save Changes</source>
+        <translation>保存更改</translation>
+    </message>
+    <message>
+        <source>Cancel Translate Lyrics</source>
+        <translation>取消翻译歌词</translation>
+    </message>
+    <message>
+        <source>Translate Lyrics</source>
+        <translation>翻译歌词</translation>
+    </message>
+</context>
+<context>
+    <name>LyricView</name>
+    <message>
+        <source>Adjust Lyrics</source>
+        <translation>调整歌词</translation>
+    </message>
+    <message>
+        <source>Generate Translation</source>
+        <translation>生成翻译</translation>
+    </message>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>切换歌词</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Tonvale</source>
@@ -3188,6 +3246,41 @@
     <message>
         <source>Hot Songs</source>
         <translation>热门歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchLyricsPage</name>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>切换歌词</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Enter song name</source>
+        <translation>请输入歌曲名</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Enter artist name</source>
+        <translation>请输入歌手名</translation>
+    </message>
+    <message>
+        <source>Switch Data Source</source>
+        <translation>切换数据源</translation>
     </message>
 </context>
 <context>

@@ -1543,6 +1543,64 @@
     </message>
 </context>
 <context>
+    <name>LyricTextPage</name>
+    <message>
+        <source>Lyrics</source>
+        <translation>歌詞</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Apply Lyrics Offset</source>
+        <translation>應用歌詞偏移</translation>
+    </message>
+    <message>
+        <source>Cancel Apply Lyrics Offset</source>
+        <translation>取消應用歌詞偏移</translation>
+    </message>
+    <message>
+        <source>Separate Translation</source>
+        <translation>分離翻譯</translation>
+    </message>
+    <message>
+        <source>Cancel Separate Translation</source>
+        <translation>取消分離翻譯</translation>
+    </message>
+    <message>
+        <source>Save Changes</source>
+        <translation>保存更改</translation>
+    </message>
+    <message>
+        <source>Cancel Translate Lyrics</source>
+        <translation>取消翻譯歌詞</translation>
+    </message>
+    <message>
+        <source>Translate Lyrics</source>
+        <translation>翻譯歌詞</translation>
+    </message>
+</context>
+<context>
+    <name>LyricView</name>
+    <message>
+        <source>Adjust Lyrics</source>
+        <translation>調整歌詞</translation>
+    </message>
+    <message>
+        <source>Generate Translation</source>
+        <translation>生成翻譯</translation>
+    </message>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>切換歌詞</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Tonvale</source>
@@ -3188,6 +3246,41 @@
     <message>
         <source>Hot Songs</source>
         <translation>熱門歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchLyricsPage</name>
+    <message>
+        <source>Switch Lyrics</source>
+        <translation>切換歌詞</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>Enter song name</source>
+        <translation>請輸入歌曲名</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Enter artist name</source>
+        <translation>請輸入歌手名</translation>
+    </message>
+    <message>
+        <source>Switch Data Source</source>
+        <translation>切換數據源</translation>
     </message>
 </context>
 <context>

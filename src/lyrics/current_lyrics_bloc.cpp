@@ -1,7 +1,7 @@
 #include "lyrics/current_lyrics_bloc.h"
 
-#include "core/event_bus/app_event_bus.h"
 #include "core/async/error_text.h"
+#include "core/event_bus/app_event_bus.h"
 #include "service/settings/app_settings.h"
 
 #include <QStringBuilder>
@@ -157,4 +157,10 @@ QString CurrentLyricsBloc::endingText() const
         orNone(next && !next->artists.isEmpty() ? std::optional(next->artists.join(u'/')) : none));
     text.replace(QStringLiteral("{nAlbum}"), orNone(next ? next->album : none));
     return text;
+}
+
+CurrentLyricsSource *&CurrentLyricsSource::currentSlot()
+{
+    static CurrentLyricsSource *slot = nullptr;
+    return slot;
 }

@@ -49,6 +49,12 @@ public:
     virtual ~CurrentLyricsSource() = default;
     virtual std::optional<CurrentLyricsItem> currentItem() const = 0;
     virtual std::optional<NextLyricsItem> nextItem() const = 0;
+    // Sets the lyric offset of the current item at once (the lines follow it at the next
+    // position); nothing without a current item.
+    virtual void setCurrentLyricOffset(qint64 offsetMs) { Q_UNUSED(offsetMs); }
+
+    // The app's source (the player's), found by the lyric views.
+    static CurrentLyricsSource *&currentSlot();
 };
 
 struct ChangeCurrentLyricsEvent

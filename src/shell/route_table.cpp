@@ -104,6 +104,10 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/LibraryPasswordPage");
         else if (def.name == QLatin1String("LibraryHostEditSettings"))
             def.page = QStringLiteral("settings/ConnectionEditPage");
+        else if (def.path == QLatin1String("/lyrics/search"))
+            def.page = QStringLiteral("lyrics/SwitchLyricsPage");
+        else if (def.path == QLatin1String("/lyrics_info"))
+            def.page = QStringLiteral("lyrics/LyricTextPage");
         else if (def.path == QLatin1String("/downloads"))
             def.page = QStringLiteral("DownloadManagePage");
         else if (def.path == QLatin1String("/settings/helps/hotkeys"))

@@ -54,6 +54,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor info READ info CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor amber READ amber CONSTANT)
     Q_PROPERTY(QColor danger READ danger CONSTANT)
 
     // Sizes (device-independent pixels) and fonts.
@@ -116,6 +117,7 @@ public:
     QColor success() const { return QColor(0x4C, 0xAF, 0x50); }
     QColor info() const { return QColor(0x21, 0x96, 0xF3); }
     QColor warning() const { return QColor(0xFF, 0x98, 0x00); }
+    QColor amber() const { return QColor(0xFF, 0xC1, 0x07); }
     QColor danger() const { return QColor(0xF4, 0x43, 0x36); }
 
     int spacing() const { return 8; }

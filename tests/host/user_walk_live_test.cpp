@@ -76,7 +76,6 @@ namespace {
 // The routes whose pages are not built yet: they show the placeholder page. Take a route out
 // when its page lands (the walk fails while a listed route shows a real page).
 const QStringList kRoutesToBuild{
-    QStringLiteral("/lyrics/search"),
     QStringLiteral("/settings/theme"),
     QStringLiteral("/settings/network"),
     QStringLiteral("/settings/mpv"),
@@ -90,7 +89,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/settings/long_audio"),
     QStringLiteral("/settings/personalization"),
     QStringLiteral("/text_viewer"),
-    QStringLiteral("/lyrics_info"),
     QStringLiteral("/duplicate_detection"),
     QStringLiteral("/duplicate_detail"),
     QStringLiteral("/now_playing"),
@@ -108,7 +106,6 @@ const QStringList kUnreachedViews{
     QStringLiteral("DiscCoverView"),
     QStringLiteral("ImageSwitcher"),
     QStringLiteral("LrcChip"),
-    QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
     QStringLiteral("SuggestionList"),
 };
@@ -182,6 +179,10 @@ std::map<QString, PageCheck> pageChecks()
     checks[QStringLiteral("/url_viewer")]
         = {QStringLiteral("/url_viewer?url=http%3A%2F%2F127.0.0.1%2F"), {},
             {QStringLiteral("urlViewerPage"), QStringLiteral("qrCode")}};
+    checks[QStringLiteral("/lyrics/search")]
+        = {{}, {}, {QStringLiteral("switchLyricsPage"), QStringLiteral("switchLyricsTitle")}};
+    checks[QStringLiteral("/lyrics_info")]
+        = {{}, {}, {QStringLiteral("lyricTextPage"), QStringLiteral("lyricTextScroll")}};
     // Pages whose callers hand over an object: a plain one stands in until the page lands.
     const auto some = [](Application &) { return QVariant(QVariantMap{}); };
     checks[QStringLiteral("/genres")] = {{}, {}, {QStringLiteral("genresPage")}};
