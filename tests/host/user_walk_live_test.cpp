@@ -102,7 +102,6 @@ const QStringList kUnreachedViews{
     QStringLiteral("CollapsingHeader"),
     QStringLiteral("DashedBorderBox"),
     QStringLiteral("DiscCoverView"),
-    QStringLiteral("ImageSwitcher"),
     QStringLiteral("LrcChip"),
     QStringLiteral("PageDots"),
     QStringLiteral("ReorderableRow"),
@@ -127,7 +126,9 @@ const QStringList kViewsTheWalkMisses{
 const QStringList kTextsToTranslate{};
 
 // Items that show what a file or a server wrote (the log, the latest request).
-const QStringList kContentTexts{QStringLiteral("logText"), QStringLiteral("sectionText")};
+// The lyric style's sample lyrics (a song and its translation) are content as well.
+const QStringList kContentTexts{
+    QStringLiteral("logText"), QStringLiteral("sectionText"), QStringLiteral("sampleLyricLine")};
 
 // Texts of the peer's library (tests/support/peers): shown as the server sends them.
 // "李" is the artist's initial on its picture.

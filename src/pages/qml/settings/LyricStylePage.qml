@@ -54,6 +54,7 @@ PageFrame {
                             required property var modelData
                             width: parent.width
                             Label {
+                                objectName: "sampleLyricLine"
                                 width: parent.width
                                 textFormat: Text.PlainText
                                 horizontalAlignment: controller.centered ? Text.AlignHCenter : Text.AlignLeft
@@ -64,6 +65,7 @@ PageFrame {
                                 font.bold: modelData.current
                             }
                             Label {
+                                objectName: "sampleLyricLine"
                                 width: parent.width
                                 visible: modelData.current && modelData.extText !== ""
                                 textFormat: Text.PlainText
