@@ -564,7 +564,12 @@ void Application::createShellBlocs()
         });
     // The colours follow every save of the theme settings.
     m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
-        &m_shellContext, [](const ThemeSettingsSavedEvent &) { applyAppTheme(); });
+        &m_shellContext, [this](const ThemeSettingsSavedEvent &) {
+            applyAppTheme();
+            // The page frames draw the background the settings name now.
+            if (m_sidebar)
+                Q_EMIT m_sidebar->inputsChanged();
+        });
     // The store's warnings reach the toast layer.
     m_warningSubscription = appEventBus().on<WarningNotice>(
         &m_shellContext, [](const WarningNotice &notice) { showWarningToast(notice.message); });

@@ -589,6 +589,29 @@
     </message>
 </context>
 <context>
+    <name>CustomBackgroundPage</name>
+    <message>
+        <source>Custom Background</source>
+        <translation>Fondo personalizado</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Imágenes</translation>
+    </message>
+    <message>
+        <source>Blur Level: </source>
+        <translation>Nivel de desenfoque: </translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+</context>
+<context>
     <name>DataTransferPage</name>
     <message>
         <source>Send Data</source>
@@ -1545,6 +1568,101 @@
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>LyricStylePage</name>
+    <message>
+        <source>Lyrics style</source>
+        <translation>Estilo de letras</translation>
+    </message>
+    <message>
+        <source>Ignore empty line</source>
+        <translation>Ignorar líneas vacías</translation>
+    </message>
+    <message>
+        <source>Current lyric color</source>
+        <translation>Color de la letra actual</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>Tamaño de fuente</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>Alineación</translation>
+    </message>
+    <message>
+        <source>Follow Theme</source>
+        <translation>Seguir el tema</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rojo</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Morado</translation>
+    </message>
+    <message>
+        <source>Indigo</source>
+        <translation>Índigo</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Azul</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Verde</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Lima</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Amarillo</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Naranja</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminado</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>Pequeño</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Mediano</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>Grande</translation>
+    </message>
+    <message>
+        <source>Extremely Large</source>
+        <translation>Muy grande</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>Centrado</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Izquierda</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>Operación correcta</translation>
     </message>
 </context>
 <context>
@@ -3291,6 +3409,129 @@
     <message>
         <source>Switch Data Source</source>
         <translation>Cambiar fuente de datos</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeSettingsPage</name>
+    <message>
+        <source>Theme</source>
+        <translation>Tema</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>Global</translation>
+    </message>
+    <message>
+        <source>Theme Type</source>
+        <translation>Tipo de tema</translation>
+    </message>
+    <message>
+        <source>Primary Color</source>
+        <translation>Color principal</translation>
+    </message>
+    <message>
+        <source>Custom Background</source>
+        <translation>Fondo personalizado</translation>
+    </message>
+    <message>
+        <source>Now Playing Page</source>
+        <translation>Página de reproducción</translation>
+    </message>
+    <message>
+        <source>Cover Style</source>
+        <translation>Estilo de portada</translation>
+    </message>
+    <message>
+        <source>Lyrics Style</source>
+        <translation>Estilo de letras</translation>
+    </message>
+    <message>
+        <source>Settings Page</source>
+        <translation>Página de ajustes</translation>
+    </message>
+    <message>
+        <source>Settings Item Icon</source>
+        <translation>Icono de los elementos de ajustes</translation>
+    </message>
+    <message>
+        <source>Battery Save Mode</source>
+        <translation>Modo de ahorro de batería</translation>
+    </message>
+    <message>
+        <source>In power saving mode, the looping animations of components such as covers will be disabled to reduce CPU usage.</source>
+        <translation>En el modo de ahorro de energía se desactivan las animaciones en bucle de componentes como las portadas para reducir el uso de CPU.</translation>
+    </message>
+    <message>
+        <source>Default Theme</source>
+        <translation>Tema predeterminado</translation>
+    </message>
+    <message>
+        <source>Light Theme</source>
+        <translation>Tema claro</translation>
+    </message>
+    <message>
+        <source>Dark Theme</source>
+        <translation>Tema oscuro</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>Seguir al sistema</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Predeterminado</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rojo</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Morado</translation>
+    </message>
+    <message>
+        <source>Indigo</source>
+        <translation>Índigo</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Azul</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>Cian</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>Verde azulado</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Verde</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>Lima</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Amarillo</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Naranja</translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation>Círculo</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>Cuadrado</translation>
     </message>
 </context>
 <context>

@@ -585,6 +585,29 @@
     </message>
 </context>
 <context>
+    <name>CustomBackgroundPage</name>
+    <message>
+        <source>Custom Background</source>
+        <translation>自定义背景</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Blur Level: </source>
+        <translation>模糊程度：</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
     <name>DataTransferPage</name>
     <message>
         <source>Send Data</source>
@@ -1540,6 +1563,101 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>LyricStylePage</name>
+    <message>
+        <source>Lyrics style</source>
+        <translation>歌词样式</translation>
+    </message>
+    <message>
+        <source>Ignore empty line</source>
+        <translation>忽略空行</translation>
+    </message>
+    <message>
+        <source>Current lyric color</source>
+        <translation>当前歌词颜色</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>字体大小</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>对齐方式</translation>
+    </message>
+    <message>
+        <source>Follow Theme</source>
+        <translation>跟随主题</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>红色</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>粉色</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>紫色</translation>
+    </message>
+    <message>
+        <source>Indigo</source>
+        <translation>靛蓝</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>蓝色</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>绿色</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>青柠色</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>黄色</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>橙色</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>小</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>大</translation>
+    </message>
+    <message>
+        <source>Extremely Large</source>
+        <translation>特大</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左对齐</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
     </message>
 </context>
 <context>
@@ -3281,6 +3399,129 @@
     <message>
         <source>Switch Data Source</source>
         <translation>切换数据源</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeSettingsPage</name>
+    <message>
+        <source>Theme</source>
+        <translation>主题</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+    <message>
+        <source>Theme Type</source>
+        <translation>主题类型</translation>
+    </message>
+    <message>
+        <source>Primary Color</source>
+        <translation>主题色</translation>
+    </message>
+    <message>
+        <source>Custom Background</source>
+        <translation>自定义背景</translation>
+    </message>
+    <message>
+        <source>Now Playing Page</source>
+        <translation>播放页</translation>
+    </message>
+    <message>
+        <source>Cover Style</source>
+        <translation>封面样式</translation>
+    </message>
+    <message>
+        <source>Lyrics Style</source>
+        <translation>歌词样式</translation>
+    </message>
+    <message>
+        <source>Settings Page</source>
+        <translation>设置页</translation>
+    </message>
+    <message>
+        <source>Settings Item Icon</source>
+        <translation>设置项图标</translation>
+    </message>
+    <message>
+        <source>Battery Save Mode</source>
+        <translation>省电模式</translation>
+    </message>
+    <message>
+        <source>In power saving mode, the looping animations of components such as covers will be disabled to reduce CPU usage.</source>
+        <translation>省电模式下，封面等组件的循环动画将被关闭，以降低 CPU 占用。</translation>
+    </message>
+    <message>
+        <source>Default Theme</source>
+        <translation>默认主题</translation>
+    </message>
+    <message>
+        <source>Light Theme</source>
+        <translation>浅色主题</translation>
+    </message>
+    <message>
+        <source>Dark Theme</source>
+        <translation>深色主题</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>红色</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>粉色</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>紫色</translation>
+    </message>
+    <message>
+        <source>Indigo</source>
+        <translation>靛蓝</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>蓝色</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>青色</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>蓝绿色</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>绿色</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>青柠色</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>黄色</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>橙色</translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation>圆形</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>方形</translation>
     </message>
 </context>
 <context>

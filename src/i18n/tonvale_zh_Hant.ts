@@ -585,6 +585,29 @@
     </message>
 </context>
 <context>
+    <name>CustomBackgroundPage</name>
+    <message>
+        <source>Custom Background</source>
+        <translation>自訂背景</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重設</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>圖片</translation>
+    </message>
+    <message>
+        <source>Blur Level: </source>
+        <translation>模糊程度：</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+</context>
+<context>
     <name>DataTransferPage</name>
     <message>
         <source>Send Data</source>
@@ -1540,6 +1563,101 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>LyricStylePage</name>
+    <message>
+        <source>Lyrics style</source>
+        <translation>歌詞樣式</translation>
+    </message>
+    <message>
+        <source>Ignore empty line</source>
+        <translation>忽略空行</translation>
+    </message>
+    <message>
+        <source>Current lyric color</source>
+        <translation>目前歌詞顏色</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>字型大小</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>對齊方式</translation>
+    </message>
+    <message>
+        <source>Follow Theme</source>
+        <translation>跟隨主題</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>紅色</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>粉色</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>紫色</translation>
+    </message>
+    <message>
+        <source>Indigo</source>
+        <translation>靛藍</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>藍色</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>綠色</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>青檸色</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>黃色</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>橙色</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>預設</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>小</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>大</translation>
+    </message>
+    <message>
+        <source>Extremely Large</source>
+        <translation>特大</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>置中</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>靠左</translation>
+    </message>
+    <message>
+        <source>Operation successful</source>
+        <translation>操作成功</translation>
     </message>
 </context>
 <context>
@@ -3281,6 +3399,129 @@
     <message>
         <source>Switch Data Source</source>
         <translation>切換數據源</translation>
+    </message>
+</context>
+<context>
+    <name>ThemeSettingsPage</name>
+    <message>
+        <source>Theme</source>
+        <translation>主題</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>全域</translation>
+    </message>
+    <message>
+        <source>Theme Type</source>
+        <translation>主題類型</translation>
+    </message>
+    <message>
+        <source>Primary Color</source>
+        <translation>主題色</translation>
+    </message>
+    <message>
+        <source>Custom Background</source>
+        <translation>自訂背景</translation>
+    </message>
+    <message>
+        <source>Now Playing Page</source>
+        <translation>播放頁</translation>
+    </message>
+    <message>
+        <source>Cover Style</source>
+        <translation>封面樣式</translation>
+    </message>
+    <message>
+        <source>Lyrics Style</source>
+        <translation>歌詞樣式</translation>
+    </message>
+    <message>
+        <source>Settings Page</source>
+        <translation>設定頁</translation>
+    </message>
+    <message>
+        <source>Settings Item Icon</source>
+        <translation>設定項圖示</translation>
+    </message>
+    <message>
+        <source>Battery Save Mode</source>
+        <translation>省電模式</translation>
+    </message>
+    <message>
+        <source>In power saving mode, the looping animations of components such as covers will be disabled to reduce CPU usage.</source>
+        <translation>省電模式下，封面等元件的循環動畫將被關閉，以降低 CPU 佔用。</translation>
+    </message>
+    <message>
+        <source>Default Theme</source>
+        <translation>預設主題</translation>
+    </message>
+    <message>
+        <source>Light Theme</source>
+        <translation>淺色主題</translation>
+    </message>
+    <message>
+        <source>Dark Theme</source>
+        <translation>深色主題</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>預設</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>紅色</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>粉色</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>紫色</translation>
+    </message>
+    <message>
+        <source>Indigo</source>
+        <translation>靛藍</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>藍色</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>青色</translation>
+    </message>
+    <message>
+        <source>Teal</source>
+        <translation>藍綠色</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>綠色</translation>
+    </message>
+    <message>
+        <source>Lime</source>
+        <translation>青檸色</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>黃色</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>橙色</translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation>圓形</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>方形</translation>
     </message>
 </context>
 <context>

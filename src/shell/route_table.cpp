@@ -120,6 +120,12 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("settings/AutoDownloadPage");
         else if (def.name == QLatin1String("libraryHostAudioQualitySettings"))
             def.page = QStringLiteral("settings/HostQualityPage");
+        else if (def.path == QLatin1String("/settings/theme"))
+            def.page = QStringLiteral("settings/ThemeSettingsPage");
+        else if (def.path == QLatin1String("/settings/theme/lyric"))
+            def.page = QStringLiteral("settings/LyricStylePage");
+        else if (def.path == QLatin1String("/settings/theme/custom_background"))
+            def.page = QStringLiteral("settings/CustomBackgroundPage");
         else if (def.path == QLatin1String("/settings/storage"))
             def.page = QStringLiteral("settings/StorageSettingsPage");
         else if (def.path == QLatin1String("/settings/helps"))

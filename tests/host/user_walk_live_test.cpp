@@ -28,6 +28,7 @@
 #include "shell/router.h"
 #include "shell/sidebar/sidebar.h"
 #include "shell/sidebar/sidebar_entries.h"
+#include "shell/theme.h"
 #include "shell/version_provider.h"
 #include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
@@ -76,14 +77,11 @@ namespace {
 // The routes whose pages are not built yet: they show the placeholder page. Take a route out
 // when its page lands (the walk fails while a listed route shows a real page).
 const QStringList kRoutesToBuild{
-    QStringLiteral("/settings/theme"),
     QStringLiteral("/settings/network"),
     QStringLiteral("/settings/mpv"),
     QStringLiteral("/settings/gesture"),
     QStringLiteral("/settings/custom_api"),
     QStringLiteral("/settings/custom_content"),
-    QStringLiteral("/settings/theme/lyric"),
-    QStringLiteral("/settings/theme/custom_background"),
     QStringLiteral("/settings/lyrics"),
     QStringLiteral("/settings/volume"),
     QStringLiteral("/settings/long_audio"),
@@ -104,7 +102,6 @@ const QStringList kUnreachedViews{
     QStringLiteral("CollapsingHeader"),
     QStringLiteral("DashedBorderBox"),
     QStringLiteral("DiscCoverView"),
-    QStringLiteral("ImageSwitcher"),
     QStringLiteral("LrcChip"),
     QStringLiteral("ReorderableRow"),
     QStringLiteral("SuggestionList"),
@@ -130,7 +127,9 @@ const QStringList kViewsTheWalkMisses{
 const QStringList kTextsToTranslate{};
 
 // Items that show what a file or a server wrote (the log, the latest request).
-const QStringList kContentTexts{QStringLiteral("logText"), QStringLiteral("sectionText")};
+// The lyric style's sample lyrics (a song and its translation) are content as well.
+const QStringList kContentTexts{
+    QStringLiteral("logText"), QStringLiteral("sectionText"), QStringLiteral("sampleLyricLine")};
 
 // Texts of the peer's library (tests/support/peers): shown as the server sends them.
 // "李" is the artist's initial on its picture.
@@ -1176,6 +1175,68 @@ void walkHome(Application &app, UserWalk &walk, const QString &language)
 
 // `alsoIn`: after the whole walk, the language is changed to this one and the genres and
 // radio pages are walked once more in it.
+// The theme page from the toolbar's button: light and back to the default theme, a primary
+// colour, then the custom background page from its row. Every open page follows at once.
+void walkAppearance(UserWalk &walk, Application &app)
+{
+    Router &router = *app.router();
+    router.go(QStringLiteral("/settings"));
+    walk.settle();
+    if (!walk.click(QStringLiteral("themeSettingsButton"))
+        || !walk.find(QStringLiteral("themeSettingsPage"))) {
+        walk.findings << QStringLiteral("the toolbar does not lead to the theme page");
+        return;
+    }
+    const auto choose = [&](const char *menuName, const QVariant &value) {
+        QQuickItem *menu = walk.find(QString::fromLatin1(menuName));
+        if (!menu) {
+            walk.findings << QStringLiteral("the theme page shows no ")
+                    + QString::fromLatin1(menuName);
+            return;
+        }
+        const QVariantList options = menu->property("options").toList();
+        for (int i = 0; i < options.size(); ++i)
+            if (options[i].toMap().value(QStringLiteral("value")) == value)
+                QMetaObject::invokeMethod(menu, "activated", Q_ARG(int, i));
+        walk.settle();
+    };
+    Theme *theme = Theme::currentSlot();
+    choose("themeTypeMenu", 1);
+    if (!spinUntil([&] { return !theme->dark(); }, 3000))
+        walk.findings << QStringLiteral("the light theme did not reach the open page");
+    walk.shoot(QStringLiteral("theme-light"));
+    choose("primaryColorMenu", double(0xFF4CAF50));
+    walk.shoot(QStringLiteral("theme-light-green"));
+    choose("themeTypeMenu", 2);
+    if (!spinUntil([&] { return theme->dark(); }, 3000))
+        walk.findings << QStringLiteral("the dark theme did not reach the open page");
+    walk.shoot(QStringLiteral("theme-dark-green"));
+    choose("primaryColorMenu", -1.0);
+    choose("themeTypeMenu", 0);
+    spinUntil([&] { return walk.find(QStringLiteral("customBackgroundRow")) != nullptr; }, 3000);
+    walk.shoot(QStringLiteral("theme-default"));
+    if (!walk.scrollToAndClick(QStringLiteral("customBackgroundRow"))
+        || !walk.find(QStringLiteral("customBackgroundPage")))
+        walk.findings << QStringLiteral("the theme page does not lead to the custom background");
+    else
+        walk.shoot(QStringLiteral("custom-background"));
+    // The lyric style from its row, in a colour and size of its own.
+    router.go(QStringLiteral("/settings/theme"));
+    walk.settle();
+    if (!walk.scrollToAndClick(QStringLiteral("lyricStyleRow"))
+        || !walk.find(QStringLiteral("lyricStylePage"))) {
+        walk.findings << QStringLiteral("the theme page does not lead to the lyric style");
+    } else {
+        choose("lyricColorMenu", double(0xFFFFEB3B));
+        choose("lyricSizeMenu", 24.0);
+        if (app.settings().theme.playingLyricColor.value() != qint64(0xFFFFEB3B))
+            walk.findings << QStringLiteral("the lyric colour was not stored");
+        walk.shoot(QStringLiteral("lyric-style"));
+    }
+    router.go(QStringLiteral("/"));
+    walk.settle();
+}
+
 void walkTheApp(const QString &language, const QString &alsoIn)
 {
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
@@ -1348,6 +1409,7 @@ void walkTheApp(const QString &language, const QString &alsoIn)
             : own == QLatin1String("es")                        ? QStringLiteral("en")
                                                                 : QStringLiteral("es");
         walkHelpAndAbout(walk, app, own, switchedTo);
+        walkAppearance(walk, app);
         std::cout << "[walk] help and about done after " << took.elapsed() << " ms" << std::endl;
         // Moving data between devices, as the help page and the connect page lead there.
         const auto fromHelpPage

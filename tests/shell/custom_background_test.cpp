@@ -1,11 +1,12 @@
-#include "shell/background/custom_background.h"
-#include "core/image/image_processor.h"
 #include "core/image/color_palette.h"
+#include "core/image/image_processor.h"
+#include "shell/background/custom_background.h"
 
 #include "service/settings/app_settings.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/manual_clock.h"
+#include "support/manual_timer.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -178,10 +179,88 @@ TEST_F(CustomBackgroundTest, ClosingThePageKeepsEveryFileOfTheCurrentBackground)
             QStringLiteral("origin_bg_1_7.jpg")}));
     EXPECT_EQ(contentOf(outside), "the user's");
 
-    // No background: the folder empties.
-    AppSettings::instance().theme.customBackground.reset();
-    cleanUnusedBackgrounds(folder(), std::nullopt);
-    EXPECT_TRUE(filesIn(folder()).isEmpty());
+    // No background stored (never saved, or reset): nothing is deleted.
+    dir.write(u"tn_caches/bg/temp_6.jpg"_qs, "x");
+    for (const std::optional<QString> &none : {std::optional<QString>(), std::optional(QString())})
+        cleanUnusedBackgrounds(folder(), none);
+    EXPECT_EQ(filesIn(folder()).size(), 4);
+}
+
+TEST_F(CustomBackgroundTest, ThePageOpensOnTheStoredBackgroundAndItsBlur)
+{
+    const QString stored = dir.write(u"tn_caches/bg/origin_bg_3.jpg"_qs, "x");
+    const struct
+    {
+        std::optional<QString> background;
+        std::optional<double> blur;
+        QString source;
+        QString shown;
+        double level;
+    } cases[] = {
+        {std::nullopt, 9.0, QString(), QString(), 0},
+        {stored, std::nullopt, stored, stored, 0},
+        {stored, 0.0, stored, stored, 0},
+        {stored, 12.7, stored, QDir(folder()).filePath(u"origin_bg_3_12.jpg"_qs), 12.7},
+    };
+    for (const auto &c : cases) {
+        ThemeSettings &theme = AppSettings::instance().theme;
+        theme.customBackground = c.background;
+        theme.customBackgroundBlur = c.blur;
+        auto page = makeController();
+        EXPECT_EQ(page->sourcePath(), c.source);
+        EXPECT_EQ(page->shownPath(), c.shown);
+        EXPECT_EQ(page->blur(), c.level);
+    }
+}
+
+TEST_F(CustomBackgroundTest, TheSliderPreviewsHalfASecondAfterItsLastMove)
+{
+    auto timer = std::make_unique<ManualTimer>();
+    ManualTimer *preview = timer.get();
+    auto page
+        = std::make_unique<CustomBackgroundController>(folder(), &clock, nullptr, std::move(timer));
+    page->moveBlur(20); // no picture: nothing to preview
+    EXPECT_FALSE(preview->isActive());
+
+    ASSERT_TRUE(
+        page->importPicture(QUrl::fromLocalFile(writePicture(dir, QStringLiteral("p.png")))));
+    const QString source = page->sourcePath();
+    page->moveBlur(4);
+    page->moveBlur(9.5);
+    EXPECT_EQ(page->blur(), 9.5); // the text follows at once
+    EXPECT_EQ(page->shownPath(), source);
+    EXPECT_EQ(preview->delay(), 500);
+    EXPECT_EQ(preview->starts(), 2);
+    preview->fire();
+    ASSERT_TRUE(page->busy()); // the blurred copy is being made
+    QSignalSpy done(page.get(), &CustomBackgroundController::busyChanged);
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(page->shownPath(), QString(source).replace(u".jpg"_qs, u"_9.jpg"_qs));
+}
+
+TEST_F(CustomBackgroundTest, ResetForgetsTheBackgroundAndDeletesNothing)
+{
+    auto page = makeController();
+    ASSERT_TRUE(
+        page->importPicture(QUrl::fromLocalFile(writePicture(dir, QStringLiteral("p.png")))));
+    page->setBlur(2);
+    wait(page->saveAsync());
+    const QStringList saved = filesIn(folder());
+    ASSERT_EQ(saved.size(), 2);
+    QSignalSpy toasts(page.get(), &CustomBackgroundController::toast);
+    page->reset();
+    const ThemeSettings &theme = AppSettings::instance().theme;
+    EXPECT_EQ(theme.customBackground, std::nullopt);
+    EXPECT_EQ(theme.customBackgroundBlur, 0.0);
+    EXPECT_EQ(theme.primaryColor, std::nullopt);
+    EXPECT_TRUE(page->sourcePath().isEmpty());
+    EXPECT_TRUE(page->shownPath().isEmpty());
+    EXPECT_EQ(page->blur(), 0.0);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("Save Success"));
+    page.reset(); // closing the page
+    EXPECT_EQ(filesIn(folder()), saved);
+    EXPECT_EQ(backgroundImageSource(theme), QString::fromLatin1(kDefaultBackgroundSource));
 }
 
 TEST(BackgroundImageSource, FallsBackToTheDefaultPicture)

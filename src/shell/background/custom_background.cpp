@@ -2,9 +2,9 @@
 
 #include "core/async/detached.h"
 #include "core/async/off_thread.h"
-#include "service/settings/app_settings.h"
-#include "core/image/image_processor.h"
 #include "core/image/color_palette.h"
+#include "core/image/image_processor.h"
+#include "service/settings/app_settings.h"
 #include "shell/theme/theme_colors.h"
 #include "store/cache/custom_cache_manager.h"
 
@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -76,8 +77,10 @@ void cleanUnusedBackgrounds(const QString &folder, const std::optional<QString> 
         : QString();
     const QFileInfoList files = QDir(folder).entryInfoList(
         QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (stem.isEmpty())
+        return;
     for (const QFileInfo &file : files) {
-        if (!stem.isEmpty() && belongsTo(file.fileName(), stem))
+        if (belongsTo(file.fileName(), stem))
             continue;
         // QFile::remove on a link removes the link, not its target.
         QFile::remove(file.absoluteFilePath());
@@ -90,12 +93,21 @@ CustomBackgroundController::CustomBackgroundController(QObject *parent)
 {
 }
 
-CustomBackgroundController::CustomBackgroundController(
-    QString folder, const Clock *clock, QObject *parent)
+CustomBackgroundController::CustomBackgroundController(QString folder, const Clock *clock,
+    QObject *parent, std::unique_ptr<SingleShotTimer> previewTimer)
     : QObject(parent)
     , m_folder(std::move(folder))
     , m_clock(clock)
+    , m_preview(
+          500, [this] { applyBlur(); }, std::move(previewTimer))
 {
+    // The page opens on the stored background and its blur.
+    const ThemeSettings &theme = AppSettings::instance().theme;
+    if (theme.customBackground && !theme.customBackground->isEmpty()) {
+        m_source = *theme.customBackground;
+        m_blur = std::max(0.0, theme.customBackgroundBlur.value_or(0.0));
+        m_shown = m_blur > 0 ? blurredBackgroundName(*m_source, m_blur) : *m_source;
+    }
 }
 
 // Closing the page removes the pictures the current background does not use.
@@ -194,6 +206,30 @@ QCoro::Task<void> CustomBackgroundController::applyBlurAsync()
     } while (m_blurAgain && m_source);
     m_blurRunning = false;
     setBusy(false);
+}
+
+void CustomBackgroundController::moveBlur(double blur)
+{
+    setBlur(std::clamp(blur, 0.0, 100.0));
+    if (m_source)
+        m_preview.call();
+}
+
+void CustomBackgroundController::reset()
+{
+    m_preview.cancel();
+    ThemeSettings &theme = AppSettings::instance().theme;
+    theme.customBackground.reset();
+    theme.customBackgroundBlur = 0.0;
+    theme.primaryColor.reset();
+    AppSettings::instance().saveThemeSettings();
+    applyAppTheme();
+    m_source.reset();
+    m_shown.reset();
+    m_blur = 0;
+    Q_EMIT changed();
+    Q_EMIT appearanceChanged();
+    Q_EMIT toast(tr("Save Success"), u"success"_qs);
 }
 
 void CustomBackgroundController::save()

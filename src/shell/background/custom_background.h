@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/util/debouncer.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QUrl>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -26,7 +27,9 @@ QString backgroundImageSource(const ThemeSettings &theme);
 
 // Deletes the files of the background folder that belong to no picture of the current
 // background: every file whose name begins with the current background's stem (the picture and
-// its blurred copies) stays. Symbolic links are removed themselves, never followed.
+// its blurred copies) stays. With no current background nothing is deleted (the files of a
+// background that was reset stay until the next save). Symbolic links are removed themselves,
+// never followed.
 void cleanUnusedBackgrounds(const QString &folder, const std::optional<QString> &currentBackground);
 
 // The state and actions of the custom background page: import a picture, preview its blur,
@@ -43,8 +46,9 @@ class CustomBackgroundController : public QObject
 
 public:
     explicit CustomBackgroundController(QObject *parent = nullptr);
-    // Tests: another folder and clock.
-    CustomBackgroundController(QString folder, const Clock *clock, QObject *parent = nullptr);
+    // Tests: another folder, clock and timer of the blur preview.
+    CustomBackgroundController(QString folder, const Clock *clock, QObject *parent = nullptr,
+        std::unique_ptr<SingleShotTimer> previewTimer = std::make_unique<QtSingleShotTimer>());
     ~CustomBackgroundController() override;
 
     QString sourcePath() const { return m_source.value_or(QString()); }
@@ -61,7 +65,13 @@ public:
     // The blurred copy of the chosen picture for the current blur, then shown. At most one
     // preview runs; a request made meanwhile runs once after it, with the blur of that time.
     Q_INVOKABLE void applyBlur();
+    // The slider moved: the blur shows in the text at once, its preview 500 ms after the last
+    // move.
+    Q_INVOKABLE void moveBlur(double blur);
     Q_INVOKABLE void save();
+    // Back to the built-in background: nothing stored, no primary colour, no file deleted.
+    Q_INVOKABLE void reset();
+    bool previewPending() const { return m_preview.isPending(); }
 
     QCoro::Task<void> applyBlurAsync();
     QCoro::Task<void> saveAsync();
@@ -85,4 +95,5 @@ private:
     int m_busy = 0;
     bool m_blurRunning = false;
     bool m_blurAgain = false;
+    Debouncer m_preview;
 };

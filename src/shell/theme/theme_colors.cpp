@@ -2,10 +2,8 @@
 
 #include "service/settings/app_settings.h"
 #include "shell/theme.h"
+#include "shell/theme/portal_color_scheme.h"
 #include "shell/theme_state.h"
-
-#include <QGuiApplication>
-#include <QPalette>
 
 QHash<QString, QColor> themeRolesOf(const ColorScheme &scheme)
 {
@@ -21,8 +19,8 @@ QHash<QString, QColor> themeRolesOf(const ColorScheme &scheme)
 
 bool systemPrefersDark()
 {
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightnessF() < 0.5;
+    // Qt 6.4 has no colour-scheme hint: the desktop portal says it; without one, light.
+    return portalColorScheme(QDBusConnection::sessionBus()) == PortalColorScheme::preferDark;
 }
 
 ColorScheme schemeForSettings(

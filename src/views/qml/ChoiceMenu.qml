@@ -7,8 +7,16 @@ ComboBox {
     id: root
 
     property var value
-    // [{value, label, icon}]
+    // [{value, label, icon, color}]; an option with a colour shows a filled circle of it, and
+    // `defaultColor` (when set) fills the circle of an option without one.
     property var options: []
+    property color defaultColor: "transparent"
+    readonly property bool hasColors: {
+        for (let i = 0; i < options.length; ++i)
+            if (options[i].color !== undefined)
+                return true;
+        return false;
+    }
 
     signal choiceChanged(var value)
 
@@ -30,5 +38,15 @@ ComboBox {
         icon.source: modelData.icon ? modelData.icon : ""
         spacing: 4
         highlighted: root.highlightedIndex === index
+        leftPadding: root.hasColors ? 30 : 12
+        Rectangle {
+            visible: root.hasColors
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 12
+            height: 12
+            radius: 6
+            color: modelData.color !== undefined ? modelData.color : root.defaultColor
+        }
     }
 }
