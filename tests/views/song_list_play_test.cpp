@@ -659,7 +659,7 @@ TEST(SongListFolders, DirectModeAudioStationFoldersComeFromTheServer)
         SCOPED_TRACE(folderId.toStdString());
         dsm.calls.clear();
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        list.setPageInfo(playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
         wait(list.reload());
         const QList<FakeDsm::Call> asked
             = dsm.callsTo(QStringLiteral("SYNO.AudioStation.Folder"), QStringLiteral("list"));
@@ -707,7 +707,7 @@ TEST(SongListFolders, DirectModePlexFoldersComeFromTheServer)
         SCOPED_TRACE(folderId.toStdString());
         server.clearRequests();
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        list.setPageInfo(playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
         wait(list.reload());
         const auto asked = server.requestsTo(QStringLiteral("/library/sections/3/folder"));
         ASSERT_EQ(asked.size(), 1);
@@ -759,7 +759,7 @@ TEST(SongListFolders, DirectModeEmbyFoldersComeFromTheServer)
         SCOPED_TRACE(folderId.toStdString());
         server.clearRequests();
         SongListController list;
-        list.setPageInfo(pageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        list.setPageInfo(playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
         wait(list.reload());
         const auto asked = server.requestsTo(items);
         ASSERT_EQ(asked.size(), 1);
