@@ -28,10 +28,11 @@ void resumeOnFirstSignal(Sender *sender, std::coroutine_handle<> handle, Signals
     (QObject::connect(sender, signals, context, fire), ...);
 }
 
-// Awaited, resumes in a later turn once `signal` of `sender` fires, `sender` goes, or `limit`
-// has passed, whichever comes first, exactly once. QCoro 0.8's signal awaiter with a time limit
-// may still be called by a signal that was queued before its time ran out, after its frame is
-// gone. Await it by name (see the GCC 12 rule in README.md).
+// Awaited, resumes in a later turn once `signal` of `sender` fires or `limit` has passed,
+// whichever comes first, exactly once. QCoro 0.8's signal awaiter with a time limit may still be
+// called by a signal that was queued before its time ran out, after its frame is gone. When
+// `sender` goes first, the waiting coroutine is never resumed (its callers may be gone with it).
+// Await it by name (see the GCC 12 rule in README.md).
 template <typename Sender, typename Signal> class FirstSignalWithin
 {
 public:
@@ -54,7 +55,6 @@ public:
             resumeInLaterTurn(handle);
         };
         QObject::connect(m_sender, m_signal, context, fire);
-        QObject::connect(m_sender, &QObject::destroyed, context, fire);
         QTimer::singleShot(m_limit, context, fire);
     }
     void await_resume() const noexcept { }
