@@ -309,6 +309,93 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songs(Service service, qin
     co_return co_await querySongPage(filters, page, limit, sorts, scale);
 }
 
+namespace {
+// Every entry of a playlist, page after page.
+QCoro::Task<QList<Song>> allPlaylistSongs(
+    std::shared_ptr<MusicService> service, PlaylistSongsQuery base)
+{
+    std::function<QCoro::Task<PagedResult<Song>>(qint64)> fetch
+        = [service, base](qint64 p) -> QCoro::Task<PagedResult<Song>> {
+        PlaylistSongsQuery q = base;
+        q.page = p;
+        q.size = kAllPagesSize;
+        co_return co_await service->playlistSongs(q);
+    };
+    co_return co_await readAllPages<Song>(fetch);
+}
+
+// The rows of the fetched entries of one playlist: its songs, and an entry per song the server
+// can name for a removal, at its place.
+PlaylistSongsWrite playlistSongsWrite(
+    const QString &listKey, const QString &playlistName, const QList<Song> &fetched)
+{
+    PlaylistSongsWrite write;
+    write.listKey = listKey;
+    write.songs.reserve(fetched.size());
+    for (qsizetype j = 0; j < fetched.size(); ++j) {
+        const SongRecord r = songRecordFromSong(fetched.at(j));
+        write.songs << r;
+        if (fetched.at(j).removeId)
+            write.relations << PlaylistSongRelation{
+                listKey, playlistName, r._id, r.title, qint64(j), *fetched.at(j).removeId};
+    }
+    return write;
+}
+
+// Awaits the playlist write in flight, if any; a failed write is logged (its playlists keep
+// what the store held).
+QCoro::Task<void> settlePlaylistWrite(std::optional<QCoro::Task<void>> &writing)
+{
+    if (!writing)
+        co_return;
+    try {
+        co_await std::move(*writing);
+    } catch (...) {
+        logFailure(QStringLiteral("syncPlaylistSongs"), std::current_exception());
+    }
+    writing.reset();
+}
+
+// Playlists fetched while a write runs go in one transaction together, at most this many.
+constexpr qsizetype kPlaylistsPerWrite = 50;
+} // namespace
+
+QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
+    Service service, QList<PlaylistRecord> playlists)
+{
+    const QString serverType = enumName(service->serverType());
+    const QString serverId = serverIdOf(*service);
+    std::optional<QCoro::Task<void>> writing;
+    QList<PlaylistSongsWrite> pending;
+    for (const PlaylistRecord &p : std::as_const(playlists)) {
+        if (currentMusicService() != service)
+            break;
+        const QString id = p.playlist.itemId;
+        const QString listKey = defaultRowKey(serverType, serverId, id);
+        try {
+            PlaylistSongsQuery base;
+            base.playlistId = id;
+            base.sorts = {SortOption::fromSortType(SortType::idAsc)};
+            const QList<Song> fetched = co_await allPlaylistSongs(service, base);
+            pending << playlistSongsWrite(listKey, p.playlist.name, fetched);
+        } catch (...) {
+            // A playlist the server fails on keeps its stored songs.
+            logFailure(QStringLiteral("songsInPlaylist"), std::current_exception());
+        }
+        // The fetched playlists are written while the next ones are fetched.
+        if (!pending.isEmpty()
+            && (!writing || writing->isReady() || pending.size() >= kPlaylistsPerWrite)) {
+            co_await settlePlaylistWrite(writing);
+            writing = savePlaylistSongs(std::exchange(pending, {}));
+        }
+    }
+    co_await settlePlaylistWrite(writing);
+    if (!pending.isEmpty() && currentMusicService() == service) {
+        writing = savePlaylistSongs(std::exchange(pending, {}));
+        co_await settlePlaylistWrite(writing);
+    }
+}
+
 QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service service,
     QString playlistId, QString playlistName, qint64 limit, QList<SortType> sorts, qint64 page)
 {
@@ -325,14 +412,7 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service se
         QList<Song> fetched;
         PagedResult<SongRecord> result{{}, 0, 1, 0};
         if (limit < 1) {
-            std::function<QCoro::Task<PagedResult<Song>>(qint64)> fetch
-                = [service, base](qint64 p) -> QCoro::Task<PagedResult<Song>> {
-                PlaylistSongsQuery q = base;
-                q.page = p;
-                q.size = kAllPagesSize;
-                co_return co_await service->playlistSongs(q);
-            };
-            fetched = co_await readAllPages<Song>(fetch);
+            fetched = co_await allPlaylistSongs(service, base);
         } else {
             PlaylistSongsQuery q = base;
             q.page = page;
@@ -343,15 +423,9 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service se
             result.page = one.page;
             result.pageSize = one.pageSize;
         }
-        QList<SongRecord> records;
-        QList<PlaylistSongRelation> relations;
-        for (qsizetype j = 0; j < fetched.size(); ++j) {
-            const SongRecord r = songRecordFromSong(fetched.at(j));
-            records << r;
-            if (fetched.at(j).removeId)
-                relations << PlaylistSongRelation{
-                    listKey, playlistName, r._id, r.title, qint64(j), *fetched.at(j).removeId};
-        }
+        PlaylistSongsWrite write = playlistSongsWrite(listKey, playlistName, fetched);
+        QList<SongRecord> records = std::move(write.songs);
+        const QList<PlaylistSongRelation> relations = std::move(write.relations);
         if (limit == 0)
             co_await deletePlaylistRelations(listKey);
         co_await savePlaylistRelations(relations);
