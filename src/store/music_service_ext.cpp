@@ -358,6 +358,8 @@ QCoro::Task<void> settlePlaylistWrite(std::optional<QCoro::Task<void>> &writing)
 
 // Playlists fetched while a write runs go in one transaction together, at most this many.
 constexpr qsizetype kPlaylistsPerWrite = 50;
+// Playlists whose entries are asked for at the same time.
+constexpr qsizetype kPlaylistsInFlight = 4;
 } // namespace
 
 QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
@@ -367,20 +369,29 @@ QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
     const QString serverId = serverIdOf(*service);
     std::optional<QCoro::Task<void>> writing;
     QList<PlaylistSongsWrite> pending;
-    for (const PlaylistRecord &p : std::as_const(playlists)) {
+    for (qsizetype first = 0; first < playlists.size(); first += kPlaylistsInFlight) {
         if (currentMusicService() != service)
             break;
-        const QString id = p.playlist.itemId;
-        const QString listKey = defaultRowKey(serverType, serverId, id);
-        try {
+        // A few playlists are asked for together; their answers are taken in order.
+        const qsizetype end = std::min(playlists.size(), first + kPlaylistsInFlight);
+        std::vector<QCoro::Task<QList<Song>>> reads;
+        for (qsizetype i = first; i < end; ++i) {
             PlaylistSongsQuery base;
-            base.playlistId = id;
+            base.playlistId = playlists.at(i).playlist.itemId;
             base.sorts = {SortOption::fromSortType(SortType::idAsc)};
-            const QList<Song> fetched = co_await allPlaylistSongs(service, base);
-            pending << playlistSongsWrite(listKey, p.playlist.name, fetched);
-        } catch (...) {
-            // A playlist the server fails on keeps its stored songs.
-            logFailure(QStringLiteral("songsInPlaylist"), std::current_exception());
+            reads.push_back(allPlaylistSongs(service, base));
+        }
+        for (qsizetype i = first; i < end; ++i) {
+            const PlaylistRecord &p = playlists.at(i);
+            const QString listKey = defaultRowKey(serverType, serverId, p.playlist.itemId);
+            try {
+                QCoro::Task<QList<Song>> &read = reads[std::size_t(i - first)];
+                const QList<Song> fetched = co_await std::move(read);
+                pending << playlistSongsWrite(listKey, p.playlist.name, fetched);
+            } catch (...) {
+                // A playlist the server fails on keeps its stored songs.
+                logFailure(QStringLiteral("songsInPlaylist"), std::current_exception());
+            }
         }
         // The fetched playlists are written while the next ones are fetched.
         if (!pending.isEmpty()
