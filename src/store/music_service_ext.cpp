@@ -359,7 +359,7 @@ QCoro::Task<void> settlePlaylistWrite(std::optional<QCoro::Task<void>> &writing)
 // Playlists fetched while a write runs go in one transaction together, at most this many.
 constexpr qsizetype kPlaylistsPerWrite = 50;
 // Playlists whose entries are asked for at the same time.
-constexpr qsizetype kPlaylistsInFlight = 4;
+constexpr qsizetype kPlaylistsInFlight = 8;
 } // namespace
 
 QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
