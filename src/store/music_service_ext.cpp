@@ -344,6 +344,104 @@ QCoro::Task<FolderContents> MusicServiceExt::folderContents(Service service,
     co_return contents;
 }
 
+namespace {
+// Every entry of a playlist, page after page.
+QCoro::Task<QList<Song>> allPlaylistSongs(
+    std::shared_ptr<MusicService> service, PlaylistSongsQuery base)
+{
+    std::function<QCoro::Task<PagedResult<Song>>(qint64)> fetch
+        = [service, base](qint64 p) -> QCoro::Task<PagedResult<Song>> {
+        PlaylistSongsQuery q = base;
+        q.page = p;
+        q.size = kAllPagesSize;
+        co_return co_await service->playlistSongs(q);
+    };
+    co_return co_await readAllPages<Song>(fetch);
+}
+
+// The rows of the fetched entries of one playlist: its songs, and an entry per song the server
+// can name for a removal, at its place.
+PlaylistSongsWrite playlistSongsWrite(
+    const QString &listKey, const QString &playlistName, const QList<Song> &fetched)
+{
+    PlaylistSongsWrite write;
+    write.listKey = listKey;
+    write.songs.reserve(fetched.size());
+    for (qsizetype j = 0; j < fetched.size(); ++j) {
+        const SongRecord r = songRecordFromSong(fetched.at(j));
+        write.songs << r;
+        if (fetched.at(j).removeId)
+            write.relations << PlaylistSongRelation{
+                listKey, playlistName, r._id, r.title, qint64(j), *fetched.at(j).removeId};
+    }
+    return write;
+}
+
+// Awaits the playlist write in flight, if any; a failed write is logged (its playlists keep
+// what the store held).
+QCoro::Task<void> settlePlaylistWrite(std::optional<QCoro::Task<void>> &writing)
+{
+    if (!writing)
+        co_return;
+    try {
+        co_await std::move(*writing);
+    } catch (...) {
+        logFailure(QStringLiteral("syncPlaylistSongs"), std::current_exception());
+    }
+    writing.reset();
+}
+
+// Playlists fetched while a write runs go in one transaction together, at most this many.
+constexpr qsizetype kPlaylistsPerWrite = 50;
+// Playlists whose entries are asked for at the same time.
+constexpr qsizetype kPlaylistsInFlight = 8;
+} // namespace
+
+QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
+    Service service, QList<PlaylistRecord> playlists)
+{
+    const QString serverType = enumName(service->serverType());
+    const QString serverId = serverIdOf(*service);
+    std::optional<QCoro::Task<void>> writing;
+    QList<PlaylistSongsWrite> pending;
+    for (qsizetype first = 0; first < playlists.size(); first += kPlaylistsInFlight) {
+        if (currentMusicService() != service)
+            break;
+        // A few playlists are asked for together; their answers are taken in order.
+        const qsizetype end = std::min(playlists.size(), first + kPlaylistsInFlight);
+        std::vector<QCoro::Task<QList<Song>>> reads;
+        for (qsizetype i = first; i < end; ++i) {
+            PlaylistSongsQuery base;
+            base.playlistId = playlists.at(i).playlist.itemId;
+            base.sorts = {SortOption::fromSortType(SortType::idAsc)};
+            reads.push_back(allPlaylistSongs(service, base));
+        }
+        for (qsizetype i = first; i < end; ++i) {
+            const PlaylistRecord &p = playlists.at(i);
+            const QString listKey = defaultRowKey(serverType, serverId, p.playlist.itemId);
+            try {
+                QCoro::Task<QList<Song>> &read = reads[std::size_t(i - first)];
+                const QList<Song> fetched = co_await std::move(read);
+                pending << playlistSongsWrite(listKey, p.playlist.name, fetched);
+            } catch (...) {
+                // A playlist the server fails on keeps its stored songs.
+                logFailure(QStringLiteral("songsInPlaylist"), std::current_exception());
+            }
+        }
+        // The fetched playlists are written while the next ones are fetched.
+        if (!pending.isEmpty()
+            && (!writing || writing->isReady() || pending.size() >= kPlaylistsPerWrite)) {
+            co_await settlePlaylistWrite(writing);
+            writing = savePlaylistSongs(std::exchange(pending, {}));
+        }
+    }
+    co_await settlePlaylistWrite(writing);
+    if (!pending.isEmpty() && currentMusicService() == service) {
+        writing = savePlaylistSongs(std::exchange(pending, {}));
+        co_await settlePlaylistWrite(writing);
+    }
+}
+
 QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service service,
     QString playlistId, QString playlistName, qint64 limit, QList<SortType> sorts, qint64 page)
 {
@@ -360,14 +458,7 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service se
         QList<Song> fetched;
         PagedResult<SongRecord> result{{}, 0, 1, 0};
         if (limit < 1) {
-            std::function<QCoro::Task<PagedResult<Song>>(qint64)> fetch
-                = [service, base](qint64 p) -> QCoro::Task<PagedResult<Song>> {
-                PlaylistSongsQuery q = base;
-                q.page = p;
-                q.size = kAllPagesSize;
-                co_return co_await service->playlistSongs(q);
-            };
-            fetched = co_await readAllPages<Song>(fetch);
+            fetched = co_await allPlaylistSongs(service, base);
         } else {
             PlaylistSongsQuery q = base;
             q.page = page;
@@ -378,15 +469,9 @@ QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service se
             result.page = one.page;
             result.pageSize = one.pageSize;
         }
-        QList<SongRecord> records;
-        QList<PlaylistSongRelation> relations;
-        for (qsizetype j = 0; j < fetched.size(); ++j) {
-            const SongRecord r = songRecordFromSong(fetched.at(j));
-            records << r;
-            if (fetched.at(j).removeId)
-                relations << PlaylistSongRelation{
-                    listKey, playlistName, r._id, r.title, qint64(j), *fetched.at(j).removeId};
-        }
+        PlaylistSongsWrite write = playlistSongsWrite(listKey, playlistName, fetched);
+        QList<SongRecord> records = std::move(write.songs);
+        const QList<PlaylistSongRelation> relations = std::move(write.relations);
         if (limit == 0)
             co_await deletePlaylistRelations(listKey);
         co_await savePlaylistRelations(relations);

@@ -83,6 +83,9 @@ struct MusicServiceExt
     static QCoro::Task<QList<ArtistRecord>> artistsExt(
         Service service, QList<ListFilter> filters, bool force = false, bool albumArtists = false);
     static QCoro::Task<QList<PlaylistRecord>> playlistsExt(Service service);
+    // The entries of every playlist into the store (a playlist the server fails on keeps its
+    // stored entries); stops when another server becomes the current one.
+    static QCoro::Task<void> syncPlaylistSongs(Service service, QList<PlaylistRecord> playlists);
     static QCoro::Task<MergedSearchResult> search(Service service, QString keyword);
     // One page of each kind of the search, in the order of the whole answer. In direct mode the
     // first pages are the server's whole answer (more is false); the store answers the rest,

@@ -8,6 +8,7 @@
 #include "service/subsonic/subsonic_service.h"
 #include "shell/router.h"
 #include "store/library_database.h"
+#include "store/music_service_ext.h"
 #include "store/song_queries.h"
 #include "store/store_folders.h"
 #include "store/tables/song_table.h"
@@ -349,4 +350,138 @@ TEST_F(PlaylistActionsTest, RemovingAMissingFileFromAServerWithoutThemIsRefused)
     EXPECT_FALSE(settle(SongActions::removeMissingFile(*song)));
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(toastTexts().last(), u"Operation failed");
+}
+
+namespace {
+
+// What a loopback server holds at one sync: the playlists in order, each with its entries (a
+// song id and its title), and the playlists whose read fails.
+struct PlaylistServerState
+{
+    std::vector<std::pair<QByteArray, std::vector<std::pair<QByteArray, QByteArray>>>> lists;
+    QSet<QString> failing;
+};
+
+struct PlaylistSyncCase
+{
+    const char *name;
+    std::vector<PlaylistServerState> syncs;
+    // A playlist and the songs the store holds for it after the last sync.
+    QString playlist = {};
+    QStringList held = {};
+};
+
+PlaylistServerState manyPlaylists(int count, int shift)
+{
+    PlaylistServerState state;
+    for (int p = 0; p < count; ++p) {
+        std::vector<std::pair<QByteArray, QByteArray>> entries;
+        for (int j = 0; j < 3; ++j) {
+            const QByteArray id = "s" + QByteArray::number((p * 7 + j * 13 + shift) % 40);
+            entries.emplace_back(id, "Song " + id + (shift ? " again" : ""));
+        }
+        state.lists.emplace_back("p" + QByteArray::number(p), entries);
+    }
+    return state;
+}
+
+} // namespace
+
+// The playlist step writes many playlists at once; the store it leaves is the one the step left
+// when it wrote them one at a time (the per-playlist read, still used for a single playlist).
+TEST_F(PlaylistActionsTest, SyncedPlaylistsLeaveTheStoreAsOnePlaylistAtATimeDid)
+{
+    PlaylistServerState current;
+    server.on("/rest/getPlaylists",
+        [&current](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+            QByteArray lists;
+            for (const auto &list : current.lists)
+                lists += R"(<playlist id=")" + list.first + R"(" name="List )" + list.first
+                    + R"(" songCount=")" + QByteArray::number(list.second.size())
+                    + R"(" owner="joe" created="2020-01-01T00:00:00.000Z")"
+                    + R"( changed="2020-01-02T00:00:00.000Z"/>)";
+            TestHttpServer::respond(
+                responder, xmlAnswer(okEnvelope("<playlists>" + lists + "</playlists>")));
+        });
+    server.on("/rest/getPlaylist",
+        [&current](const TestHttpServer::Request &r, QHttpServerResponder &&responder) {
+            const QString id = r.query.queryItemValue(QStringLiteral("id"));
+            if (current.failing.contains(id)) {
+                TestHttpServer::respond(responder, {500, "boom", "text/plain", {}});
+                return;
+            }
+            QByteArray entries;
+            for (const auto &list : current.lists) {
+                if (list.first != id.toUtf8())
+                    continue;
+                for (const auto &[song, title] : list.second)
+                    entries += R"(<entry id=")" + song + R"(" title=")" + title
+                        + R"(" album="A" artist="B" duration="100" parent="al1" path="B/A/)" + song
+                        + R"(.mp3" created="2020-01-01T00:00:00.000Z"/>)";
+            }
+            TestHttpServer::respond(responder,
+                xmlAnswer(okEnvelope(R"(<playlist id=")" + id.toUtf8() + R"(" name="x">)" + entries
+                    + "</playlist>")));
+        });
+    using Entries = std::vector<std::pair<QByteArray, QByteArray>>;
+    const Entries road{{"s1", "Song s1"}, {"s2", "Song s2"}};
+    const Entries night{{"s3", "Song s3"}};
+    const Entries roadChanged{{"s2", "Song s2"}, {"s1", "Song s1 (live)"}, {"s4", "Song s4"}};
+    const Entries shared{{"s2", "Song s2"}, {"s3", "Song s3"}};
+    const std::vector<PlaylistSyncCase> cases{
+        {"new playlists", {{}, {{{"p1", road}, {"p2", night}}, {}}}},
+        {"a changed playlist and song",
+            {{{{"p1", road}, {"p2", night}}, {}}, {{{"p1", roadChanged}, {"p2", night}}, {}}}},
+        {"a removed playlist", {{{{"p1", road}, {"p2", night}}, {}}, {{{"p2", night}}, {}}}},
+        {"a song in two playlists", {{{{"p1", road}, {"p2", shared}}, {}}}},
+        {"a failure halfway",
+            {{{{"p1", road}, {"p2", night}, {"p3", shared}}, {}},
+                {{{"p1", roadChanged}, {"p2", shared}, {"p3", night}}, {QStringLiteral("p2")}}},
+            QStringLiteral("p2"), {"Song s3"}},
+        {"more playlists than one write holds", {manyPlaylists(130, 0), manyPlaylists(120, 5)}},
+    };
+    const auto dump = [this] {
+        QStringList rows;
+        for (const char *table : {"song", "song_list", "song_list_relation", "folder"}) {
+            const QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(table);
+            for (const SqlRow &row : settle(db->query(sql))) {
+                QStringList values;
+                for (int i = 0; i < row.size(); ++i)
+                    values << row.columns().value(i) + QLatin1Char('=') + row.value(i).toString();
+                rows << QLatin1String(table) + QLatin1Char(':') + values.join(QLatin1Char(','));
+            }
+        }
+        rows.sort();
+        return rows;
+    };
+    const auto clear = [this] {
+        for (const char *table : {"song", "song_list", "song_list_relation", "folder"})
+            settle(db->execute(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+    };
+    for (const PlaylistSyncCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        // One playlist after another, each read and written on its own.
+        for (const PlaylistServerState &state : c.syncs) {
+            current = state;
+            const QList<PlaylistRecord> listed = settle(MusicServiceExt::playlistsExt(service));
+            for (const PlaylistRecord &p : listed) {
+                const QList<SortType> sorts{SortType::idAsc};
+                settle(MusicServiceExt::songsInPlaylist(
+                    service, p.playlist.itemId, p.playlist.name, 0, sorts));
+            }
+        }
+        const QStringList oneAtATime = dump();
+        clear();
+        for (const PlaylistServerState &state : c.syncs) {
+            current = state;
+            settle(PlaylistActions::loadPlaylists(true));
+        }
+        const QStringList synced = dump();
+        EXPECT_FALSE(synced.isEmpty());
+        EXPECT_EQ(synced.join(QLatin1Char('\n')).toStdString(),
+            oneAtATime.join(QLatin1Char('\n')).toStdString());
+        if (!c.playlist.isEmpty())
+            EXPECT_EQ(storedSongs(c.playlist), c.held);
+    }
 }

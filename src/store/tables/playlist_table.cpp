@@ -1,8 +1,16 @@
 #include "store/tables/playlist_table.h"
 
 #include "store/library_database.h"
+#include "store/tables/folder_table.h"
+#include "store/tables/local_song_table.h"
 #include "store/tables/row_columns.h"
+#include "store/tables/song_table.h"
 #include "store/tables/table_statements.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
 
 // g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
 // call below is a named local.
@@ -168,6 +176,111 @@ QCoro::Task<void> savePlaylistRelations(QList<PlaylistSongRelation> relations)
     const QString table = QStringLiteral("song_list_relation");
     const auto toRow = [](const PlaylistSongRelation &record) { return record.toRow(); };
     co_await writeRecords(db, table, std::move(relations), toRow, ConflictResolution::replace);
+}
+
+namespace {
+// The insert of a song row; a stored row with the same key takes the new values only where one
+// differs, so an unchanged row is not written at all.
+QString changedSongUpsertSql(const RowValues &row)
+{
+    QString sql = insertSql(QStringLiteral("song"), row, ConflictResolution::update);
+    sql += QStringLiteral(" WHERE ");
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i)
+            sql += QStringLiteral(" OR ");
+        sql += QStringLiteral("song.") + row[i].first + QStringLiteral(" IS NOT excluded.")
+            + row[i].first;
+    }
+    return sql;
+}
+
+// One statement of a table's rows, prepared for the first row of a job: every row of a table has
+// the same columns.
+class PlaylistRowWriter
+{
+public:
+    PlaylistRowWriter(DatabaseConnection &connection, std::function<QString(const RowValues &)> sql)
+        : m_connection(connection)
+        , m_sql(std::move(sql))
+    {
+    }
+    void write(const RowValues &row)
+    {
+        if (!m_statement.isValid())
+            m_statement = m_connection.prepareStatement(m_sql(row));
+        m_connection.execute(m_statement, row);
+    }
+
+private:
+    DatabaseConnection &m_connection;
+    std::function<QString(const RowValues &)> m_sql;
+    DatabaseConnection::Statement m_statement;
+};
+
+std::function<QString(const RowValues &)> playlistInsertSqlOf(
+    QString table, ConflictResolution conflict)
+{
+    return [table = std::move(table), conflict](
+               const RowValues &row) { return insertSql(table, row, conflict); };
+}
+} // namespace
+
+QCoro::Task<void> savePlaylistSongs(QList<PlaylistSongsWrite> writes)
+{
+    auto db = requireLibraryDatabase();
+    auto job = [writes = std::move(writes)](DatabaseConnection &c) {
+        PlaylistRowWriter relationRows(c,
+            playlistInsertSqlOf(QStringLiteral("song_list_relation"), ConflictResolution::replace));
+        PlaylistRowWriter folderRows(
+            c, playlistInsertSqlOf(QStringLiteral("folder"), ConflictResolution::ignore));
+        PlaylistRowWriter songRows(c, changedSongUpsertSql);
+        PlaylistRowWriter localRows(
+            c, playlistInsertSqlOf(QStringLiteral("local_song"), ConflictResolution::replace));
+        const QString deleteSql
+            = QStringLiteral("DELETE FROM song_list_relation WHERE song_list_id = ?");
+        // A folder is inserted (or ignored) once per job; the folder of a directory is worked out
+        // once; a song whose row this job wrote already with the same values is not written again.
+        QSet<QString> folderIds;
+        QHash<QString, std::optional<QString>> folderOfDirectory;
+        QHash<QString, RowValues> songRowsWritten;
+        for (const PlaylistSongsWrite &write : writes) {
+            c.execute(deleteSql, QVariantList{write.listKey});
+            for (const PlaylistSongRelation &relation : write.relations)
+                relationRows.write(relation.toRow());
+            for (SongRecord song : write.songs) {
+                const QString directory = song.serverId + QChar(0x1f) + song.sectionId + QChar(0x1f)
+                    + directoryOfPath(song.path);
+                const auto known = folderOfDirectory.constFind(directory);
+                if (known != folderOfDirectory.constEnd()) {
+                    if (known.value())
+                        song.folderId = known.value();
+                } else {
+                    const QList<Folder> folders = foldersOfPath(song);
+                    for (const Folder &folder : folders) {
+                        if (folderIds.contains(folder._id))
+                            continue;
+                        folderIds.insert(folder._id);
+                        folderRows.write(folder.toRow());
+                    }
+                    std::optional<QString> folderId;
+                    if (!folders.isEmpty())
+                        folderId = folders.last()._id;
+                    if (folderId)
+                        song.folderId = folderId;
+                    folderOfDirectory.insert(directory, folderId);
+                }
+                RowValues row = songRecordToRow(song);
+                auto written = songRowsWritten.find(song._id);
+                if (written == songRowsWritten.end() || written.value() != row) {
+                    songRows.write(row);
+                    songRowsWritten.insert(song._id, std::move(row));
+                }
+                if (song.localInfo)
+                    localRows.write(localSongInfoToRow(*song.localInfo));
+            }
+        }
+    };
+    co_await db->transaction(std::move(job));
 }
 
 QCoro::Task<void> deletePlaylistRelations(QString playlistId)

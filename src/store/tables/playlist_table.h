@@ -66,6 +66,17 @@ QCoro::Task<std::optional<LocalPlaylistRecord>> findLocalPlaylist(QString id);
 QCoro::Task<void> saveLocalPlaylistOrder(QList<LocalPlaylistRecord> records);
 QCoro::Task<void> savePlaylistRelations(QList<PlaylistSongRelation> relations);
 QCoro::Task<void> deletePlaylistRelations(QString playlistId);
+// The entries of one playlist as the server holds them, with the songs they name.
+struct PlaylistSongsWrite
+{
+    QString listKey;
+    QList<PlaylistSongRelation> relations;
+    QList<SongRecord> songs;
+};
+// Many playlists in one transaction: each playlist's stored entries give way to its new ones,
+// the songs' folders are stored and the songs written (a stored song row whose values are all
+// the same is left as it is, so its index pages are not written again).
+QCoro::Task<void> savePlaylistSongs(QList<PlaylistSongsWrite> writes);
 QCoro::Task<qint64> deletePlaylistsOfServer(
     QString serverId, std::optional<QString> sectionId = {});
 QCoro::Task<qint64> deletePlaylistRelationsOfServer(QString serverId);

@@ -71,15 +71,8 @@ QCoro::Task<QList<PlaylistRecord>> loadPlaylists(bool withSongs)
     if (playlists.isEmpty())
         logWarning(kTag, QStringLiteral("未加载到任何歌单"));
     if (withSongs && !service->directMode()) {
-        // One playlist after another; a playlist the server fails on keeps its stored songs.
-        for (const PlaylistRecord &p : std::as_const(playlists)) {
-            if (currentMusicService() != service)
-                co_return playlists;
-            const QString id = p.playlist.itemId;
-            const QString name = p.playlist.name;
-            const QList<SortType> sorts{SortType::idAsc};
-            co_await MusicServiceExt::songsInPlaylist(service, id, name, 0, sorts);
-        }
+        // A playlist the server fails on keeps its stored songs.
+        co_await MusicServiceExt::syncPlaylistSongs(service, playlists);
     }
     if (currentMusicService() == service)
         showInSidebar(playlists);
