@@ -238,6 +238,29 @@
     </message>
 </context>
 <context>
+    <name>ArtistInfoController</name>
+    <message>
+        <source>Operation failed</source>
+        <translation>Error en operación</translation>
+    </message>
+    <message>
+        <source>Successfully removed</source>
+        <translation>Eliminado de favoritos con éxito</translation>
+    </message>
+    <message>
+        <source>Added to favorites successfully</source>
+        <translation>Agregado a favoritos</translation>
+    </message>
+    <message>
+        <source>Match Success</source>
+        <translation>Coincidencia aplicada</translation>
+    </message>
+    <message>
+        <source>Match Failed</source>
+        <translation>Error de coincidencia</translation>
+    </message>
+</context>
+<context>
     <name>ArtistInfoPage</name>
     <message>
         <source>Artist</source>

@@ -236,6 +236,29 @@
     </message>
 </context>
 <context>
+    <name>ArtistInfoController</name>
+    <message>
+        <source>Operation failed</source>
+        <translation>操作失敗</translation>
+    </message>
+    <message>
+        <source>Successfully removed</source>
+        <translation>取消收藏成功</translation>
+    </message>
+    <message>
+        <source>Added to favorites successfully</source>
+        <translation>收藏成功</translation>
+    </message>
+    <message>
+        <source>Match Success</source>
+        <translation>匹配成功</translation>
+    </message>
+    <message>
+        <source>Match Failed</source>
+        <translation>匹配失敗</translation>
+    </message>
+</context>
+<context>
     <name>ArtistInfoPage</name>
     <message>
         <source>Artist</source>

@@ -248,7 +248,7 @@ QCoro::Task<void> ArtistInfoController::load()
 void ArtistInfoController::rate(double stars)
 {
     // A refused rating is put back and said so: the stars jump back, never silently.
-    rateOrStar(stars, std::nullopt, std::nullopt, artistInfoText("Operation failed"));
+    rateOrStar(stars, std::nullopt, std::nullopt, artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed")));
 }
 
 void ArtistInfoController::toggleFavourite()
@@ -257,9 +257,9 @@ void ArtistInfoController::toggleFavourite()
         return;
     const bool wasFavourite = starred();
     rateOrStar(std::nullopt, !wasFavourite,
-        wasFavourite ? artistInfoText("Successfully removed")
-                     : artistInfoText("Added to favorites successfully"),
-        artistInfoText("Operation failed"));
+        wasFavourite ? artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Successfully removed"))
+                     : artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Added to favorites successfully")),
+        artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed")));
 }
 
 QCoro::Task<void> ArtistInfoController::rateOrStar(std::optional<double> stars,
@@ -382,9 +382,9 @@ void ArtistInfoController::startAutoMatch(const QString &agent)
             co_return;
         const bool matched = co_await self->autoMatch(chosen);
         if (matched)
-            showSuccessToast(artistInfoText("Match Success"));
+            showSuccessToast(artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Success")));
         else
-            showErrorToast(artistInfoText("Match Failed"));
+            showErrorToast(artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Failed")));
         if (self)
             Q_EMIT self->matchFinished(matched);
     }(QPointer<ArtistInfoController>(this), agent);
