@@ -826,7 +826,7 @@ void walkGenresAndRadio(
     router.go(QStringLiteral("/"));
     walk.settle();
     walk.click(QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::radio)));
-    QQuickItem *row = nullptr;
+    QPointer<QQuickItem> row;
     spinUntil(
         [&] {
             row = findShownWith(walk, QStringLiteral("stationRow"), "name", station.name);
@@ -839,17 +839,23 @@ void walkGenresAndRadio(
     }
     walk.checkTexts(QStringLiteral("radio"), walk.currentPage());
     walk.shoot(QStringLiteral("radio"));
+    // The list may have made its rows anew meanwhile (a reload of the stations).
+    row = findShownWith(walk, QStringLiteral("stationRow"), "name", station.name);
+    if (!row) {
+        walk.findings << QStringLiteral("the walk's station left the radio page");
+        return;
+    }
     QVariant opened;
     QMetaObject::invokeMethod(row, "open", Q_RETURN_ARG(QVariant, opened),
         Q_ARG(QVariant, QVariant(20)), Q_ARG(QVariant, QVariant(20)));
     walk.settle();
-    if (QObject *menu = row->property("shown").value<QObject *>())
+    if (QObject *menu = row ? row->property("shown").value<QObject *>() : nullptr)
         walk.checkTexts(
             QStringLiteral("station menu"), menu->property("contentItem").value<QQuickItem *>());
     walk.shoot(QStringLiteral("radio-menu"));
-    if (QObject *menu = row->property("shown").value<QObject *>())
+    if (QObject *menu = row ? row->property("shown").value<QObject *>() : nullptr)
         QMetaObject::invokeMethod(menu, "close");
-    spinUntil([&] { return !row->property("menuOpen").toBool(); }, 3000);
+    spinUntil([&] { return !row || !row->property("menuOpen").toBool(); }, 3000);
     walk.settle();
     const auto stationCurrent = [&] {
         const std::optional<AudioInfo> current = player->currentItem();
@@ -858,7 +864,7 @@ void walkGenresAndRadio(
     const bool stationPlays
         = spinUntil(
               [&] {
-                  if (!stationCurrent() && walk.find(row))
+                  if (!stationCurrent() && row && walk.find(row))
                       walk.click(row->findChild<QQuickItem *>(QStringLiteral("stationButton")));
                   return stationCurrent();
               },
