@@ -103,13 +103,13 @@ const QStringList kUnreachedViews{
     QStringLiteral("DashedBorderBox"),
     QStringLiteral("DiscCoverView"),
     QStringLiteral("LrcChip"),
-    QStringLiteral("ReorderableRow"),
     QStringLiteral("SuggestionList"),
 };
 
 // Views the app shows that the walk does not reach yet (a running task, a folder list, the
 // mini window, a sort sheet, a playing song's devices, the mobile-data question, the auto-play
-// prompt after a start with a restored queue): shown by
+// prompt after a start with a restored queue, the rows of the playlists' custom order, which
+// show only when the server holds a playlist at the walk's sync): shown by
 // their own tests. The walk
 // does not fail when it reaches one of them; take one out once it always does.
 const QStringList kViewsTheWalkMisses{
@@ -120,6 +120,7 @@ const QStringList kViewsTheWalkMisses{
     QStringLiteral("MobileDataPromptDialog"),
     QStringLiteral("OptionListSheet"),
     QStringLiteral("OutputDevicePickerSheet"),
+    QStringLiteral("ReorderableRow"),
     QStringLiteral("TransportControls"),
 };
 

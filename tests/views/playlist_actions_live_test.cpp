@@ -416,22 +416,15 @@ TEST_F(PlaylistActionsLive, ExportedPlaylistsImportBackToTheSameSongs)
         EXPECT_EQ(driver.picks.last().suggestedName,
             exportName + (asM3u ? QStringLiteral(".m3u8") : QStringLiteral(".txt")));
 
-        const QSet<QString> before = [&] {
-            QSet<QString> known;
-            for (const Playlist &p : await(service->playlists(0)).items)
-                known << p.itemId;
-            return known;
-        }();
+        // Found by its name, not as "the one new playlist": other tests make playlists on the
+        // same server at the same time. The M3U file names its playlist; the TXT file's name is
+        // the file's.
+        const QString importName = asM3u ? exportName : name + QStringLiteral(" list");
+        ASSERT_FALSE(onServer(importName));
         driver.run(PlaylistFileFlows::importPlaylistFile(std::nullopt), {QVariant(true)});
-        std::optional<Playlist> imported;
-        for (const Playlist &p : await(service->playlists(0)).items) {
-            if (!before.contains(p.itemId))
-                imported = p;
-        }
+        const std::optional<Playlist> imported = onServer(importName);
         ASSERT_TRUE(imported) << "the import made no playlist";
         made << imported->itemId;
-        // The M3U file names its playlist; the TXT file's name is the file's.
-        EXPECT_EQ(imported->name, asM3u ? exportName : name + QStringLiteral(" list"));
         PlaylistSongsQuery q;
         q.playlistId = imported->itemId;
         q.size = 500;
@@ -448,14 +441,18 @@ TEST_F(PlaylistActionsLive, ExportedPlaylistsImportBackToTheSameSongs)
 // be read dismisses the overlay and says "Import Failed".
 TEST_F(PlaylistActionsLive, ImportsThatCannotAddMakeNoPlaylist)
 {
+    // Names of their own: other tests make playlists on the same server at the same time.
+    const QString stem = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const QString nothing = dir.filePath(stem + QStringLiteral(" nothing.txt"));
+    const QString broken = dir.filePath(stem + QStringLiteral(" broken.m3u"));
     const auto playlistIds = [&] {
         QSet<QString> known;
-        for (const Playlist &p : await(service->playlists(0)).items)
-            known << p.itemId;
+        for (const Playlist &p : await(service->playlists(0)).items) {
+            if (p.name.startsWith(stem))
+                known << p.itemId;
+        }
         return known;
     };
-    const QString nothing = dir.filePath(QStringLiteral("nothing.txt"));
-    const QString broken = dir.filePath(QStringLiteral("broken.m3u"));
     for (const auto &[path, bytes] :
         {std::pair{nothing, QByteArray("No Such Song - Nobody 100%\n")},
             std::pair{broken, QByteArray("#EXTINF:abc,A - B\n")}}) {
