@@ -166,3 +166,26 @@ TEST(MarqueeController, AnUpdateWithoutKeyRestartsAfterTheStartDelayAKeptKeyGoes
     EXPECT_EQ(m.controller.offset(), offset);
     EXPECT_FALSE(m.timer->isActive());
 }
+
+// Sizes that change after the first measure: a text scrolling in a box that turns out wide
+// enough stops at its start; a text that stops fitting scrolls after the start delay.
+TEST(MarqueeController, SizesThatSettleLateDecideWhetherItScrolls)
+{
+    Marquee m(MarqueeController::Mode::Infinity);
+    m.controller.setSizes(95, 0); // the box not laid out yet
+    m.controller.begin();
+    m.timer->fire();
+    ASSERT_TRUE(m.controller.scrolling());
+    m.controller.animation().setCurrentTime(500);
+    m.controller.setSizes(95, 112);
+    EXPECT_FALSE(m.controller.scrolling());
+    EXPECT_FALSE(m.controller.overflowing());
+    EXPECT_EQ(m.controller.offset(), 0);
+    EXPECT_FALSE(m.timer->isActive());
+
+    m.controller.setSizes(95, 60);
+    ASSERT_TRUE(m.timer->isActive());
+    m.timer->fire();
+    EXPECT_TRUE(m.controller.scrolling());
+    EXPECT_TRUE(m.controller.overflowing());
+}

@@ -140,8 +140,30 @@ void MarqueeController::begin()
 
 void MarqueeController::setSizes(double textWidth, double boxWidth)
 {
-    m_textWidth = textWidth >= 0 ? std::optional<double>(textWidth) : std::nullopt;
-    m_boxWidth = boxWidth >= 0 ? std::optional<double>(boxWidth) : std::nullopt;
+    const std::optional<double> text
+        = textWidth >= 0 ? std::optional<double>(textWidth) : std::nullopt;
+    const std::optional<double> box
+        = boxWidth >= 0 ? std::optional<double>(boxWidth) : std::nullopt;
+    if (text == m_textWidth && box == m_boxWidth)
+        return;
+    m_textWidth = text;
+    m_boxWidth = box;
+    if (!m_begun || m_repeatCount == 0)
+        return;
+    // Sizes that arrive after the first measure (a layout that settles late, a font that
+    // loads): a text that fits now stops where it stands; one that no longer fits and is not
+    // under way is measured again.
+    if (distance() <= 0) {
+        if (m_overflowing || m_animation.state() == QAbstractAnimation::Running) {
+            stopAnimation();
+            m_timer->cancel();
+            setOffset(0);
+            setOverflowing(false);
+        }
+    } else if (!m_overflowing && m_passCount == 0
+        && m_animation.state() != QAbstractAnimation::Running) {
+        measure();
+    }
 }
 
 void MarqueeController::measure()

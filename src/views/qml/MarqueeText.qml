@@ -59,6 +59,8 @@ Item {
             font: root.font
             color: root.color
             textFormat: Text.PlainText
+            // The text's width can settle after the text itself (a font, a late layout).
+            onImplicitWidthChanged: controller.setSizes(implicitWidth, root.width)
         }
         Text {
             visible: controller.overflowing && controller.mode === MarqueeController.Infinity
