@@ -204,6 +204,57 @@ TEST_F(MpvAudioPlayerTest, AQueuePlaysThroughWithOneCompletionPerTrack)
     EXPECT_FALSE(player->isPlaying());
 }
 
+TEST_F(MpvAudioPlayerTest, AQueueEndsOnceAfterItsLastSongAndANewQueueStartedThenPlaysOn)
+{
+    // In real time with the app's fades on: the last song is heard to its end and completes
+    // once, is not heard again from its start, and a queue started as it ends plays on.
+    const QList<AudioInfo> items = cachedItems(3, 1.0);
+    for (const bool startAtOnce : {false, true}) {
+        SCOPED_TRACE(startAtOnce ? "a new queue started as the last one ends" : "nothing after");
+        LogCapture log;
+        completed.clear();
+        makePlayer(false, true);
+        install(items.mid(0, 2));
+        bool ended = false;
+        qint64 heardAfterEnd = 0;
+        QObject::connect(
+            player.get(), &AudioPlayer::trackCompleted, [&] { ended = completed.size() == 2; });
+        QObject::connect(
+            player.get(), &AudioPlayer::positionChanged, [&](const DurationStateEvent &e) {
+                // Past its start and short of its end: the song heard again.
+                if (ended && e.progress > 0ms && e.progress < e.total - 100ms)
+                    heardAfterEnd = std::max<qint64>(heardAfterEnd, e.progress.count());
+            });
+        wait(player->play());
+        ASSERT_TRUE(spinUntil([&] { return ended; }, 15000));
+        EXPECT_EQ(completed[1].itemId, items[1].itemId);
+        // The audio still buffered when the engine read the end of the file is heard too.
+        EXPECT_GE(completed[1].position.count(), completed[1].duration.count() - 60)
+            << "completed at " << completed[1].position.count() << " of "
+            << completed[1].duration.count() << " ms";
+        if (startAtOnce) {
+            ended = false;
+            queue->setQueue(
+                PlayQueue::create({items[2]}, 0, QStringLiteral("next"), PlayMode::all));
+            wait(player->play(true));
+            EXPECT_TRUE(spinUntil([&] { return player->position().value_or(0ms) >= 600ms; }, 15000))
+                << "position " << player->position().value_or(-1ms).count() << " ms, playing "
+                << player->isPlaying();
+            EXPECT_TRUE(player->isPlaying() || completed.size() == 3);
+            EXPECT_LE(log.count(QStringLiteral("队列播放完毕，停止播放")), 1);
+        } else {
+            ASSERT_TRUE(spinUntil(
+                [&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
+            ASSERT_TRUE(spinUntil([&] { return !player->isPlaying(); }, 15000));
+            EXPECT_EQ(log.count(QStringLiteral("队列播放完毕，停止播放")), 1);
+            EXPECT_EQ(completed.size(), 2);
+        }
+        EXPECT_EQ(heardAfterEnd, 0)
+            << "the ended song was heard again up to " << heardAfterEnd << " ms";
+        player.reset();
+    }
+}
+
 TEST_F(MpvAudioPlayerTest, AnArmedSleepTimerStopsAtTheEndOfTheSongInsteadOfMovingOn)
 {
     LogCapture log;

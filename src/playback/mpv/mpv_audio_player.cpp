@@ -107,8 +107,11 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
     if (http && !http->userAgent().isEmpty())
         m_engine.setProperty("user-agent", http->userAgent());
 
-    connect(&m_engine, &MpvEngine::pausedChanged, this,
-        [this](bool paused) { Q_EMIT playingChanged(!paused); });
+    connect(&m_engine, &MpvEngine::pausedChanged, this, [this](bool paused) {
+        Q_EMIT playingChanged(!paused);
+        if (paused)
+            completeAtEof();
+    });
     connect(&m_engine, &MpvEngine::speedChanged, this, &AudioPlayer::speedChanged);
     connect(&m_engine, &MpvEngine::durationChanged, this,
         [this](double s) { Q_EMIT durationChanged(fromSeconds(s)); });
@@ -369,6 +372,7 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         m_fileLoaded = false;
         m_seekInFlight = false;
         m_audioStarted = false;
+        m_eofReached = false; // of the entry replaced now
         // The engine stays paused until the new song is loaded: unpaused before, it would
         // play on the previous one for a moment.
         m_engine.setFlag("pause", true);
@@ -392,6 +396,7 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         logDebug(kTag, QStringLiteral("更新播放列表"));
         if (found != engineIndex) {
             m_audioStarted = false;
+            m_eofReached = false;
             m_engine.command({QStringLiteral("playlist-play-index"), QString::number(found)});
         }
         const qint64 last = static_cast<qint64>(m_entries.size()) - 1;
@@ -734,12 +739,23 @@ void MpvAudioPlayer::onEndFile(MpvEngine::EndReason reason, qint64 entryId, cons
 
 void MpvAudioPlayer::onEofReached(bool reached)
 {
-    // The last entry stays open at its end: that is its completion.
-    if (reached && !m_completedAtEof) {
+    m_eofReached = reached;
+    if (!reached)
+        m_completedAtEof = false;
+    completeAtEof();
+}
+
+void MpvAudioPlayer::completeAtEof()
+{
+    // The last entry stays open at its end: that is its completion, once the engine has also
+    // played the audio still buffered and paused there by itself. It reads the end of the
+    // file earlier than that: the seek back to the start at the queue's end would cut the
+    // song's last moments, and would play it again from its start while the pause after it
+    // faded out, long enough for a short song to reach its end (and complete) again, and for
+    // that pause to land on the next queue.
+    if (m_eofReached && !m_completedAtEof && m_engine.paused()) {
         m_completedAtEof = true;
         onCompleted(true);
-    } else if (!reached) {
-        m_completedAtEof = false;
     }
 }
 
@@ -803,6 +819,7 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
     // The engine would go on to the next entry: the queue decides what plays, not mpv.
     m_engine.command({QStringLiteral("stop")});
     m_entries.clear();
+    m_eofReached = false;
     m_fileLoaded = false;
     m_seekInFlight = false;
     m_unpauseOnLoad = false;

@@ -124,6 +124,7 @@ private:
     void onCacheTime(double seconds);
     void onEndFile(MpvEngine::EndReason reason, qint64 entryId, const QString &error);
     void onEofReached(bool reached);
+    void completeAtEof();
     void onCompleted(bool finished);
     void onError(const QString &text, const QString &url);
     void onCurrentItem(const std::optional<AudioInfo> &item);
@@ -153,4 +154,5 @@ private:
     bool m_rebuildRequested = false;
     int m_failures = 0;
     bool m_completedAtEof = false;
+    bool m_eofReached = false; // the engine's last "eof-reached"
 };
