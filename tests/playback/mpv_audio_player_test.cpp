@@ -1,4 +1,5 @@
 #include "playback/mpv/mpv_audio_player.h"
+#include "playback/native_library.h"
 #include "playback/playback_info_notifier.h"
 #include "playback/stop_timer.h"
 #include "support/coro.h"
@@ -639,18 +640,25 @@ TEST_F(MpvAudioPlayerTest, ReplayGainAndEngineOptionsReachMpv)
 TEST_F(MpvAudioPlayerTest, ReplayGainSetWhileSongsAreLoadedReachesThemAndTheNextOne)
 {
     // The loudest sample of each song's half of the output, with the gain off and then turned
-    // on once both songs are in the engine (no rebuild, no restart).
-    const auto peaks = [&](bool gain) {
+    // on, before the songs are loaded or once both are in the engine (no rebuild, no
+    // restart). The files are read as the app reads them, through the native library: mpv
+    // itself reads a gain tag without its peak tag as no gain.
+    if (!NativeLibrary::isInitialized())
+        NativeLibrary::init();
+    const auto peaks = [&](bool gain, bool withPeak, bool gainFirst) {
         LogCapture log;
-        const QList<AudioInfo> items = cachedItems(2, 1.0, true);
+        const QList<AudioInfo> items = cachedItems(2, 1.0, withPeak);
         const QString pcm = cache.filePath(QStringLiteral("gain.pcm"));
         makePlayer(true, false, 500ms,
             MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
                 {"ao-pcm-waveheader", "no"}, {"gapless-audio", "yes"}, {"audio-format", "s16"}});
         install(items);
+        if (gainFirst)
+            wait(player->applyReplayGain(gain, false, 0));
         wait(player->init());
         EXPECT_EQ(player->engineItemIds().size(), 2);
-        wait(player->applyReplayGain(gain, false, 0));
+        if (!gainFirst)
+            wait(player->applyReplayGain(gain, false, 0));
         wait(player->play());
         EXPECT_TRUE(spinUntil(
             [&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
@@ -667,12 +675,57 @@ TEST_F(MpvAudioPlayerTest, ReplayGainSetWhileSongsAreLoadedReachesThemAndTheNext
         }
         return loudest;
     };
-    const std::pair<int, int> plain = peaks(false);
-    const std::pair<int, int> adjusted = peaks(true);
-    ASSERT_GT(plain.first, 1000);
-    // The tags say -6.5 dB: a factor of 0.473, on the song playing and the one after it.
-    EXPECT_NEAR(double(adjusted.first) / plain.first, 0.473, 0.02);
-    EXPECT_NEAR(double(adjusted.second) / plain.second, 0.473, 0.02);
+    // The tags say -6.5 dB: a factor of 0.473.
+    struct Case
+    {
+        const char *name;
+        bool withPeak;
+        bool gainFirst;
+        double playing; // the factor on the song playing as the gain is turned on
+    };
+    for (const Case &c : {Case{"gain and peak tags", true, false, 0.473},
+             Case{"a gain tag without a peak tag", false, true, 0.473},
+             // mpv takes no filter while its file plays: this one keeps its level to its end.
+             Case{"no peak tag, the gain turned on while it plays", false, false, 1.0}}) {
+        SCOPED_TRACE(c.name);
+        const std::pair<int, int> plain = peaks(false, c.withPeak, c.gainFirst);
+        const std::pair<int, int> adjusted = peaks(true, c.withPeak, c.gainFirst);
+        ASSERT_GT(plain.first, 1000);
+        EXPECT_NEAR(double(adjusted.first) / plain.first, c.playing, 0.02);
+        EXPECT_NEAR(double(adjusted.second) / plain.second, 0.473, 0.02);
+    }
+}
+
+TEST(MpvAudioPlayerRules, AGainWithoutItsPeakGetsAFilterOfItsOwn)
+{
+    using Gain = NativeLibrary::FileReplayGain;
+    struct Case
+    {
+        const char *name;
+        Gain tags;
+        bool enable;
+        bool album;
+        const char *filter;
+    };
+    const Case cases[] = {
+        {"a track gain alone", Gain{-6.5, {}, {}, {}}, true, false, "lavfi=[volume=-6.50dB]"},
+        {"the gain off", Gain{-6.5, {}, {}, {}}, false, false, ""},
+        {"a whole pair, mpv's own", Gain{-6.5, 0.9, {}, {}}, true, false, ""},
+        {"the album's when asked for", Gain{-6.5, 0.9, -3.25, {}}, true, true,
+            "lavfi=[volume=-3.25dB]"},
+        {"the album's whole pair", Gain{-6.5, {}, -3.25, 0.9}, true, true, ""},
+        {"the track's without an album gain", Gain{-2, {}, {}, {}}, true, true,
+            "lavfi=[volume=-2.00dB]"},
+        {"the album's without a track gain", Gain{{}, {}, -4, {}}, true, false,
+            "lavfi=[volume=-4.00dB]"},
+        {"a raise: nothing says by how much it may go", Gain{3, {}, {}, {}}, true, false, ""},
+        {"no tags", Gain{}, true, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MpvAudioPlayer::gainFilter(c.tags, c.enable, c.album), QLatin1String(c.filter));
+    }
+    EXPECT_EQ(MpvAudioPlayer::gainFilter(std::nullopt, true, false), QString());
 }
 
 TEST_F(MpvAudioPlayerTest, TheEngineOutputsReachTheAppWideRecordAndTheChoiceMovesIt)
