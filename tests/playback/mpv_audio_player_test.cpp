@@ -256,6 +256,21 @@ TEST_F(MpvAudioPlayerTest, AQueueEndsOnceAfterItsLastSongAndANewQueueStartedThen
     }
 }
 
+TEST_F(MpvAudioPlayerTest, APlayWhileAPauseStillFadesOutKeepsTheSongPlaying)
+{
+    // With fades on, a pause takes a moment to fade out; a play in that moment wins.
+    const QList<AudioInfo> items = cachedItems(1, 5.0);
+    makePlayer(false, true);
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(spinUntil([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }, 15000));
+    const auto pausing = start(player->pause());
+    wait(player->play());
+    ASSERT_TRUE(spinUntil([&] { return pausing->done; }, 5000));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(volumes.last(), 1.0);
+}
+
 TEST_F(MpvAudioPlayerTest, AnArmedSleepTimerStopsAtTheEndOfTheSongInsteadOfMovingOn)
 {
     LogCapture log;

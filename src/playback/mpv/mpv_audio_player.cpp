@@ -526,6 +526,12 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
         logInfo(kTag, QStringLiteral("重新开始播放"));
         seekNow(0ms);
     } else if (isPlaying()) {
+        if (!m_playRequested) {
+            // A pause still fading out is called off: the song goes on at its volume.
+            m_playRequested = true;
+            cancelFade();
+            applyVolume(targetVolume());
+        }
         co_return;
     }
     m_playRequested = true;
@@ -578,7 +584,8 @@ QCoro::Task<void> MpvAudioPlayer::pause()
     m_unpauseOnLoad = false;
     QPointer<MpvAudioPlayer> self(this);
     co_await fadeOutGradually();
-    if (self)
+    // A play that came in meanwhile wins.
+    if (self && !m_playRequested)
         m_engine.setFlag("pause", true);
 }
 
@@ -686,9 +693,10 @@ QCoro::Task<void> MpvAudioPlayer::fadeOutGradually()
         co_return;
     QPointer<MpvAudioPlayer> self(this);
     cancelFade();
+    const quint64 asked = m_fadeGeneration;
     co_await QCoro::sleepFor(kFadeDelay);
-    if (!self)
-        co_return;
+    if (!self || m_fadeGeneration != asked)
+        co_return; // a volume, a play or another fade came in meanwhile
     // From where the volume stands: a muted song is not made audible by its fade-out.
     const double from = m_volume;
     const std::chrono::milliseconds tick = fadeTick(remainingMs(), from);
