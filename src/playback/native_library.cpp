@@ -184,6 +184,28 @@ QCoro::Task<std::optional<QString>> NativeLibrary::readEmbeddedLyrics(QString pa
     co_return QString::fromStdString(*lyric);
 }
 
+QCoro::Task<NativeLibrary::FileReplayGain> NativeLibrary::readReplayGain(QString path)
+{
+    if (!g_call)
+        throw std::logic_error("NativeLibrary.init has not been called");
+    NativeAbi::Writer request;
+    request.putInt32(static_cast<std::int32_t>(NativeAbi::Call::readReplayGain));
+    request.putText(QFile::encodeName(path).toStdString());
+    std::vector<std::uint8_t> bytes = request.bytes();
+    const CallReply reply = co_await callOffLoop(std::move(bytes));
+    if (!reply.failure.empty())
+        throw std::runtime_error(reply.failure);
+    NativeAbi::Reader in(reply.bytes.data(), reply.bytes.size());
+    if (!in.getBool())
+        throw std::runtime_error(in.getText());
+    FileReplayGain gain;
+    gain.trackGain = in.getOptionalDouble();
+    gain.trackPeak = in.getOptionalDouble();
+    gain.albumGain = in.getOptionalDouble();
+    gain.albumPeak = in.getOptionalDouble();
+    co_return gain;
+}
+
 namespace {
 std::vector<std::uint8_t> resultOf(const CallReply &reply)
 {

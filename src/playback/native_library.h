@@ -31,6 +31,17 @@ QString primaryPath();
 // std::runtime_error with the library's text when the file cannot be read.
 QCoro::Task<std::optional<QString>> readEmbeddedLyrics(QString path);
 
+// The replay gain tags of an audio file: gains in dB, peaks as linear amplitudes.
+struct FileReplayGain
+{
+    std::optional<double> trackGain;
+    std::optional<double> trackPeak;
+    std::optional<double> albumGain;
+    std::optional<double> albumPeak;
+};
+// Read off the event loop; the same failures as readEmbeddedLyrics.
+QCoro::Task<FileReplayGain> readReplayGain(QString path);
+
 // The kinds of handle the library gives out.
 enum class HandleKind { dlna, render };
 

@@ -196,11 +196,14 @@ QCoro::Task<bool> PlayerManager::init()
             continue;
         }
         player->setParent(this);
-        co_await player->init();
+        // Before the restored queue is loaded: a file's own gain filter is given as it loads.
         if (type != PlayerType::dlna) {
             const ReplayGainSettings &gain = settings.replayGain;
             co_await player->applyReplayGain(
                 gain.enable, gain.preferAlbumGain, gain.preAmplification);
+        }
+        co_await player->init();
+        if (type != PlayerType::dlna) {
             const PlayerSettings &engine = settings.player;
             co_await player->setProperty(
                 QStringLiteral("audio-format"), enumName(engine.mpvAudioFormat));

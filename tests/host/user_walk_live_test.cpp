@@ -1828,11 +1828,6 @@ void walkTheApp(const QString &language, const QString &alsoIn)
 
         // The genres and radio pages in a further language, as the settings page changes it.
         if (!alsoIn.isEmpty()) {
-            // Nothing left playing from the steps before: a queue that plays out while the next
-            // one starts can pause the new one (a known fault of the player, not this step's).
-            if (PlayerManager *player = app.playerManager(); player && player->currentPlayer())
-                wait(player->currentPlayer()->stop());
-            walk.settle();
             UserWalk other(app, alsoIn);
             app.settings().other.language = languageSetting(alsoIn);
             appEventBus().fire(LanguageChangedEvent{});

@@ -9,6 +9,7 @@
 #include "support/fake_audio_player.h"
 #include "support/manual_timer.h"
 #include "support/test_http_server.h"
+#include "views/controls/output_device_picker.h"
 
 #include <QElapsedTimer>
 #include <QNetworkInterface>
@@ -232,6 +233,43 @@ TEST_F(DlnaRendererTest, PlaysAQueueOnTheRendererAndComesBackAtTheReadPosition)
     EXPECT_GE(resumed, read);
     EXPECT_LE(resumed, read + 1000);
     EXPECT_GE(resumed, 2000);
+    EXPECT_TRUE(spinUntil(
+        [] { return DlnaRendererPeer::rendererTransportState() == "PAUSED_PLAYBACK"; }, 5000));
+    EXPECT_FALSE(dlna->selectedKey());
+}
+
+TEST_F(DlnaRendererTest, ThePickerSwitchesToTheRendererPlaysThereAndComesBackHere)
+{
+    // What the output picker's rows do, as their taps call it: the renderer is found by the
+    // picker's search, chosen, plays the queue, and this computer chosen back takes it over.
+    OutputDevicePicker picker([this] { return manager.get(); });
+    picker.refresh();
+    ASSERT_TRUE(spinUntil([&] { return !picker.isBusy(); }, 8000));
+    ASSERT_GE(picker.deviceList().size(), 2);
+    EXPECT_EQ(picker.deviceList().at(0).id, QStringLiteral("local"));
+    const std::optional<OutputDevice> renderer = findRenderer(picker.deviceList());
+    ASSERT_TRUE(renderer) << "the picker did not list gmediarender";
+
+    picker.choose(renderer->id);
+    ASSERT_TRUE(spinUntil([this] { return manager->currentType() == PlayerType::dlna; }, 8000));
+    wait(manager->playQueue(
+        PlayQueue::create(audioItems(2), 0, QStringLiteral("album=1"), PlayMode::all)));
+    ASSERT_TRUE(
+        spinUntil([] { return DlnaRendererPeer::rendererTransportState() == "PLAYING"; }, 8000));
+    ASSERT_TRUE(spinUntil([this] { return dlna->isPlaying() && dlnaSeconds() >= 1; }, 8000));
+    // The picker's list says which output is in use after a refresh.
+    picker.refresh();
+    ASSERT_TRUE(spinUntil([&] { return !picker.isBusy(); }, 8000));
+    const std::optional<OutputDevice> chosen = findRenderer(picker.deviceList());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->connectingState, ConnectingState::connected);
+
+    local->clearCalls();
+    picker.choose(QStringLiteral("local"));
+    ASSERT_TRUE(spinUntil([this] { return manager->currentType() == PlayerType::local; }, 8000));
+    EXPECT_TRUE(spinUntil([this] { return local->calls().contains(QStringLiteral("play")); }, 5000))
+        << local->calls().join(u' ').toStdString();
+    EXPECT_TRUE(local->calls().contains(QStringLiteral("selectDevice(local)")));
     EXPECT_TRUE(spinUntil(
         [] { return DlnaRendererPeer::rendererTransportState() == "PAUSED_PLAYBACK"; }, 5000));
     EXPECT_FALSE(dlna->selectedKey());

@@ -1,4 +1,5 @@
 #include "playback/mpv/mpv_audio_player.h"
+#include "playback/native_library.h"
 #include "playback/playback_info_notifier.h"
 #include "playback/stop_timer.h"
 #include "support/coro.h"
@@ -202,6 +203,72 @@ TEST_F(MpvAudioPlayerTest, AQueuePlaysThroughWithOneCompletionPerTrack)
     EXPECT_TRUE(log.contains(QStringLiteral("更新播放列表")));
     EXPECT_EQ(log.count(QStringLiteral("替换播放列表")), 1);
     EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(MpvAudioPlayerTest, AQueueEndsOnceAfterItsLastSongAndANewQueueStartedThenPlaysOn)
+{
+    // In real time with the app's fades on: the last song is heard to its end and completes
+    // once, is not heard again from its start, and a queue started as it ends plays on.
+    const QList<AudioInfo> items = cachedItems(3, 1.0);
+    for (const bool startAtOnce : {false, true}) {
+        SCOPED_TRACE(startAtOnce ? "a new queue started as the last one ends" : "nothing after");
+        LogCapture log;
+        completed.clear();
+        makePlayer(false, true);
+        install(items.mid(0, 2));
+        bool ended = false;
+        qint64 heardAfterEnd = 0;
+        QObject::connect(
+            player.get(), &AudioPlayer::trackCompleted, [&] { ended = completed.size() == 2; });
+        QObject::connect(
+            player.get(), &AudioPlayer::positionChanged, [&](const DurationStateEvent &e) {
+                // Past its start and short of its end: the song heard again.
+                if (ended && e.progress > 0ms && e.progress < e.total - 100ms)
+                    heardAfterEnd = std::max<qint64>(heardAfterEnd, e.progress.count());
+            });
+        wait(player->play());
+        ASSERT_TRUE(spinUntil([&] { return ended; }, 15000));
+        EXPECT_EQ(completed[1].itemId, items[1].itemId);
+        // The audio still buffered when the engine read the end of the file is heard too.
+        EXPECT_GE(completed[1].position.count(), completed[1].duration.count() - 60)
+            << "completed at " << completed[1].position.count() << " of "
+            << completed[1].duration.count() << " ms";
+        if (startAtOnce) {
+            ended = false;
+            queue->setQueue(
+                PlayQueue::create({items[2]}, 0, QStringLiteral("next"), PlayMode::all));
+            wait(player->play(true));
+            EXPECT_TRUE(spinUntil([&] { return player->position().value_or(0ms) >= 600ms; }, 15000))
+                << "position " << player->position().value_or(-1ms).count() << " ms, playing "
+                << player->isPlaying();
+            EXPECT_TRUE(player->isPlaying() || completed.size() == 3);
+            EXPECT_LE(log.count(QStringLiteral("队列播放完毕，停止播放")), 1);
+        } else {
+            ASSERT_TRUE(spinUntil(
+                [&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
+            ASSERT_TRUE(spinUntil([&] { return !player->isPlaying(); }, 15000));
+            EXPECT_EQ(log.count(QStringLiteral("队列播放完毕，停止播放")), 1);
+            EXPECT_EQ(completed.size(), 2);
+        }
+        EXPECT_EQ(heardAfterEnd, 0)
+            << "the ended song was heard again up to " << heardAfterEnd << " ms";
+        player.reset();
+    }
+}
+
+TEST_F(MpvAudioPlayerTest, APlayWhileAPauseStillFadesOutKeepsTheSongPlaying)
+{
+    // With fades on, a pause takes a moment to fade out; a play in that moment wins.
+    const QList<AudioInfo> items = cachedItems(1, 5.0);
+    makePlayer(false, true);
+    install(items);
+    wait(player->play());
+    ASSERT_TRUE(spinUntil([&] { return !volumes.isEmpty() && volumes.last() == 1.0; }, 15000));
+    const auto pausing = start(player->pause());
+    wait(player->play());
+    ASSERT_TRUE(spinUntil([&] { return pausing->done; }, 5000));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(volumes.last(), 1.0);
 }
 
 TEST_F(MpvAudioPlayerTest, AnArmedSleepTimerStopsAtTheEndOfTheSongInsteadOfMovingOn)
@@ -588,18 +655,25 @@ TEST_F(MpvAudioPlayerTest, ReplayGainAndEngineOptionsReachMpv)
 TEST_F(MpvAudioPlayerTest, ReplayGainSetWhileSongsAreLoadedReachesThemAndTheNextOne)
 {
     // The loudest sample of each song's half of the output, with the gain off and then turned
-    // on once both songs are in the engine (no rebuild, no restart).
-    const auto peaks = [&](bool gain) {
+    // on, before the songs are loaded or once both are in the engine (no rebuild, no
+    // restart). The files are read as the app reads them, through the native library: mpv
+    // itself reads a gain tag without its peak tag as no gain.
+    if (!NativeLibrary::isInitialized())
+        NativeLibrary::init();
+    const auto peaks = [&](bool gain, bool withPeak, bool gainFirst) {
         LogCapture log;
-        const QList<AudioInfo> items = cachedItems(2, 1.0, true);
+        const QList<AudioInfo> items = cachedItems(2, 1.0, withPeak);
         const QString pcm = cache.filePath(QStringLiteral("gain.pcm"));
         makePlayer(true, false, 500ms,
             MpvEngine::Options{{"ao", "pcm"}, {"ao-pcm-file", pcm.toUtf8()},
                 {"ao-pcm-waveheader", "no"}, {"gapless-audio", "yes"}, {"audio-format", "s16"}});
         install(items);
+        if (gainFirst)
+            wait(player->applyReplayGain(gain, false, 0));
         wait(player->init());
         EXPECT_EQ(player->engineItemIds().size(), 2);
-        wait(player->applyReplayGain(gain, false, 0));
+        if (!gainFirst)
+            wait(player->applyReplayGain(gain, false, 0));
         wait(player->play());
         EXPECT_TRUE(spinUntil(
             [&] { return log.contains(QStringLiteral("队列播放完毕，停止播放")); }, 15000));
@@ -616,12 +690,57 @@ TEST_F(MpvAudioPlayerTest, ReplayGainSetWhileSongsAreLoadedReachesThemAndTheNext
         }
         return loudest;
     };
-    const std::pair<int, int> plain = peaks(false);
-    const std::pair<int, int> adjusted = peaks(true);
-    ASSERT_GT(plain.first, 1000);
-    // The tags say -6.5 dB: a factor of 0.473, on the song playing and the one after it.
-    EXPECT_NEAR(double(adjusted.first) / plain.first, 0.473, 0.02);
-    EXPECT_NEAR(double(adjusted.second) / plain.second, 0.473, 0.02);
+    // The tags say -6.5 dB: a factor of 0.473.
+    struct Case
+    {
+        const char *name;
+        bool withPeak;
+        bool gainFirst;
+        double playing; // the factor on the song playing as the gain is turned on
+    };
+    for (const Case &c : {Case{"gain and peak tags", true, false, 0.473},
+             Case{"a gain tag without a peak tag", false, true, 0.473},
+             // mpv takes no filter while its file plays: this one keeps its level to its end.
+             Case{"no peak tag, the gain turned on while it plays", false, false, 1.0}}) {
+        SCOPED_TRACE(c.name);
+        const std::pair<int, int> plain = peaks(false, c.withPeak, c.gainFirst);
+        const std::pair<int, int> adjusted = peaks(true, c.withPeak, c.gainFirst);
+        ASSERT_GT(plain.first, 1000);
+        EXPECT_NEAR(double(adjusted.first) / plain.first, c.playing, 0.02);
+        EXPECT_NEAR(double(adjusted.second) / plain.second, 0.473, 0.02);
+    }
+}
+
+TEST(MpvAudioPlayerRules, AGainWithoutItsPeakGetsAFilterOfItsOwn)
+{
+    using Gain = NativeLibrary::FileReplayGain;
+    struct Case
+    {
+        const char *name;
+        Gain tags;
+        bool enable;
+        bool album;
+        const char *filter;
+    };
+    const Case cases[] = {
+        {"a track gain alone", Gain{-6.5, {}, {}, {}}, true, false, "lavfi=[volume=-6.50dB]"},
+        {"the gain off", Gain{-6.5, {}, {}, {}}, false, false, ""},
+        {"a whole pair, mpv's own", Gain{-6.5, 0.9, {}, {}}, true, false, ""},
+        {"the album's when asked for", Gain{-6.5, 0.9, -3.25, {}}, true, true,
+            "lavfi=[volume=-3.25dB]"},
+        {"the album's whole pair", Gain{-6.5, {}, -3.25, 0.9}, true, true, ""},
+        {"the track's without an album gain", Gain{-2, {}, {}, {}}, true, true,
+            "lavfi=[volume=-2.00dB]"},
+        {"the album's without a track gain", Gain{{}, {}, -4, {}}, true, false,
+            "lavfi=[volume=-4.00dB]"},
+        {"a raise: nothing says by how much it may go", Gain{3, {}, {}, {}}, true, false, ""},
+        {"no tags", Gain{}, true, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MpvAudioPlayer::gainFilter(c.tags, c.enable, c.album), QLatin1String(c.filter));
+    }
+    EXPECT_EQ(MpvAudioPlayer::gainFilter(std::nullopt, true, false), QString());
 }
 
 TEST_F(MpvAudioPlayerTest, TheEngineOutputsReachTheAppWideRecordAndTheChoiceMovesIt)

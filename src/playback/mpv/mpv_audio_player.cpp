@@ -107,8 +107,11 @@ MpvAudioPlayer::MpvAudioPlayer(AudioQueueManager *queueManager, bool allowPlayWi
     if (http && !http->userAgent().isEmpty())
         m_engine.setProperty("user-agent", http->userAgent());
 
-    connect(&m_engine, &MpvEngine::pausedChanged, this,
-        [this](bool paused) { Q_EMIT playingChanged(!paused); });
+    connect(&m_engine, &MpvEngine::pausedChanged, this, [this](bool paused) {
+        Q_EMIT playingChanged(!paused);
+        if (paused)
+            completeAtEof();
+    });
     connect(&m_engine, &MpvEngine::speedChanged, this, &AudioPlayer::speedChanged);
     connect(&m_engine, &MpvEngine::durationChanged, this,
         [this](double s) { Q_EMIT durationChanged(fromSeconds(s)); });
@@ -193,6 +196,76 @@ bool MpvAudioPlayer::isConnectionFailure(const QString &text)
 {
     return text.endsWith(QStringLiteral("Connection refused"))
         || text.contains(QStringLiteral("Failed to open http"));
+}
+
+QString MpvAudioPlayer::gainFilter(
+    const std::optional<NativeLibrary::FileReplayGain> &tags, bool enable, bool preferAlbumGain)
+{
+    if (!enable || !tags)
+        return {};
+    // mpv's choice: the album's pair when asked for and there, else the track's, else the
+    // album's.
+    const bool album = (preferAlbumGain && tags->albumGain) || !tags->trackGain;
+    const std::optional<double> gain = album ? tags->albumGain : tags->trackGain;
+    const std::optional<double> peak = album ? tags->albumPeak : tags->trackPeak;
+    if (!gain || peak)
+        return {}; // no gain, or a whole pair that mpv applies itself
+    // Without a peak nothing says how far the song may be raised: as mpv takes an unknown
+    // peak for full scale (its clipping guard then never raises a song), only a lowering
+    // applies. The pre-amplification is mpv's own, applied on top.
+    const double db = std::min(*gain, 0.0);
+    if (db == 0)
+        return {};
+    return QStringLiteral("lavfi=[volume=%1dB]").arg(QString::number(db, 'f', 2));
+}
+
+QCoro::Task<std::optional<NativeLibrary::FileReplayGain>> MpvAudioPlayer::gainTagsFor(
+    AudioInfo item)
+{
+    if (item.directUrl || !NativeLibrary::isInitialized())
+        co_return std::nullopt;
+    const QString file = audioCacheFilePath(item);
+    if (!QFileInfo(file).isFile())
+        co_return std::nullopt; // streamed: mpv reads the stream's tags
+    QString failure;
+    try {
+        co_return co_await NativeLibrary::readReplayGain(file);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    logDebug(kTag, QStringLiteral("读取回放增益失败：") + failure);
+    co_return std::nullopt;
+}
+
+void MpvAudioPlayer::loadEntry(const AudioInfo &item, const QString &url,
+    std::optional<NativeLibrary::FileReplayGain> tags, bool replace)
+{
+    const QString filter = gainFilter(tags, m_gainEnabled, m_preferAlbumGain);
+    QStringList command{QStringLiteral("loadfile"), url,
+        replace ? QStringLiteral("replace") : QStringLiteral("append")};
+    // A file's own options: they hold for that file only.
+    if (!filter.isEmpty())
+        command << QStringLiteral("af=") + filter;
+    m_engine.command(command);
+    const qint64 index = static_cast<qint64>(replace ? 0 : m_entries.size());
+    m_entries.push_back({item, url,
+        m_engine.intProperty(QStringLiteral("playlist/%1/id").arg(index).toUtf8().constData())
+            .value_or(-1),
+        tags, filter});
+    logDebug(kTag, QStringLiteral("添加媒体：") + maskedText(url));
+}
+
+void MpvAudioPlayer::applyGainFilters()
+{
+    if (m_entries.size() < 2 || enginePos() == static_cast<qint64>(m_entries.size()) - 1)
+        return;
+    const Entry queued = m_entries.back();
+    if (gainFilter(queued.gainTags, m_gainEnabled, m_preferAlbumGain) == queued.gainFilter)
+        return;
+    // A queued entry takes its options as it starts: it is queued again with the new ones.
+    m_engine.command({QStringLiteral("playlist-remove"), QString::number(m_entries.size() - 1)});
+    m_entries.pop_back();
+    loadEntry(queued.item, queued.url, queued.gainTags, false);
 }
 
 void MpvAudioPlayer::onSongCached(const QString &songId, const QString &cacheFile)
@@ -360,8 +433,12 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         if (startPlaying)
             co_await fade(false);
         QStringList urls;
+        QList<std::optional<NativeLibrary::FileReplayGain>> tags;
         for (const AudioInfo &item : wanted) {
             urls << co_await mediaFor(item);
+            if (!self)
+                co_return;
+            tags << co_await gainTagsFor(item);
             if (!self)
                 co_return;
         }
@@ -369,18 +446,13 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         m_fileLoaded = false;
         m_seekInFlight = false;
         m_audioStarted = false;
+        m_eofReached = false; // of the entry replaced now
         // The engine stays paused until the new song is loaded: unpaused before, it would
         // play on the previous one for a moment.
         m_engine.setFlag("pause", true);
         m_unpauseOnLoad = startPlaying;
-        for (qsizetype i = 0; i < wanted.size(); ++i) {
-            m_engine.command({QStringLiteral("loadfile"), urls[i],
-                i == 0 ? QStringLiteral("replace") : QStringLiteral("append")});
-            m_entries.push_back({wanted[i], urls[i],
-                m_engine.intProperty(QStringLiteral("playlist/%1/id").arg(i).toUtf8().constData())
-                    .value_or(-1)});
-            logDebug(kTag, QStringLiteral("添加媒体：") + maskedText(urls[i]));
-        }
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            loadEntry(wanted[i], urls[i], tags[i], i == 0);
     } else {
         QStringList wantedIds;
         for (const AudioInfo &item : wanted)
@@ -392,6 +464,7 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
         logDebug(kTag, QStringLiteral("更新播放列表"));
         if (found != engineIndex) {
             m_audioStarted = false;
+            m_eofReached = false;
             m_engine.command({QStringLiteral("playlist-play-index"), QString::number(found)});
         }
         const qint64 last = static_cast<qint64>(m_entries.size()) - 1;
@@ -411,10 +484,10 @@ QCoro::Task<void> MpvAudioPlayer::buildPlaylist()
             const QString url = co_await mediaFor(wanted[1]);
             if (!self)
                 co_return;
-            m_engine.command({QStringLiteral("loadfile"), url, QStringLiteral("append")});
-            m_entries.push_back(
-                {wanted[1], url, m_engine.intProperty("playlist/1/id").value_or(-1)});
-            logDebug(kTag, QStringLiteral("添加媒体：") + maskedText(url));
+            std::optional<NativeLibrary::FileReplayGain> tags = co_await gainTagsFor(wanted[1]);
+            if (!self)
+                co_return;
+            loadEntry(wanted[1], url, std::move(tags), false);
         }
     }
 
@@ -453,6 +526,12 @@ QCoro::Task<void> MpvAudioPlayer::play(bool restart)
         logInfo(kTag, QStringLiteral("重新开始播放"));
         seekNow(0ms);
     } else if (isPlaying()) {
+        if (!m_playRequested) {
+            // A pause still fading out is called off: the song goes on at its volume.
+            m_playRequested = true;
+            cancelFade();
+            applyVolume(targetVolume());
+        }
         co_return;
     }
     m_playRequested = true;
@@ -505,7 +584,8 @@ QCoro::Task<void> MpvAudioPlayer::pause()
     m_unpauseOnLoad = false;
     QPointer<MpvAudioPlayer> self(this);
     co_await fadeOutGradually();
-    if (self)
+    // A play that came in meanwhile wins.
+    if (self && !m_playRequested)
         m_engine.setFlag("pause", true);
 }
 
@@ -613,9 +693,10 @@ QCoro::Task<void> MpvAudioPlayer::fadeOutGradually()
         co_return;
     QPointer<MpvAudioPlayer> self(this);
     cancelFade();
+    const quint64 asked = m_fadeGeneration;
     co_await QCoro::sleepFor(kFadeDelay);
-    if (!self)
-        co_return;
+    if (!self || m_fadeGeneration != asked)
+        co_return; // a volume, a play or another fade came in meanwhile
     // From where the volume stands: a muted song is not made audible by its fade-out.
     const double from = m_volume;
     const std::chrono::milliseconds tick = fadeTick(remainingMs(), from);
@@ -649,6 +730,9 @@ QCoro::Task<void> MpvAudioPlayer::applyReplayGain(
                                  : QStringLiteral("track");
     m_engine.setProperty("replaygain", mode);
     m_engine.setProperty("replaygain-preamp", QString::number(preAmplification, 'f', 2));
+    m_gainEnabled = enable;
+    m_preferAlbumGain = preferAlbumGain;
+    applyGainFilters();
     co_return;
 }
 
@@ -734,12 +818,23 @@ void MpvAudioPlayer::onEndFile(MpvEngine::EndReason reason, qint64 entryId, cons
 
 void MpvAudioPlayer::onEofReached(bool reached)
 {
-    // The last entry stays open at its end: that is its completion.
-    if (reached && !m_completedAtEof) {
+    m_eofReached = reached;
+    if (!reached)
+        m_completedAtEof = false;
+    completeAtEof();
+}
+
+void MpvAudioPlayer::completeAtEof()
+{
+    // The last entry stays open at its end: that is its completion, once the engine has also
+    // played the audio still buffered and paused there by itself. It reads the end of the
+    // file earlier than that: the seek back to the start at the queue's end would cut the
+    // song's last moments, and would play it again from its start while the pause after it
+    // faded out, long enough for a short song to reach its end (and complete) again, and for
+    // that pause to land on the next queue.
+    if (m_eofReached && !m_completedAtEof && m_engine.paused()) {
         m_completedAtEof = true;
         onCompleted(true);
-    } else if (!reached) {
-        m_completedAtEof = false;
     }
 }
 
@@ -803,6 +898,7 @@ void MpvAudioPlayer::onError(const QString &text, const QString &url)
     // The engine would go on to the next entry: the queue decides what plays, not mpv.
     m_engine.command({QStringLiteral("stop")});
     m_entries.clear();
+    m_eofReached = false;
     m_fileLoaded = false;
     m_seekInFlight = false;
     m_unpauseOnLoad = false;

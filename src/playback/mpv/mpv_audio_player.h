@@ -2,6 +2,7 @@
 
 #include "playback/audio_player.h"
 #include "playback/mpv/mpv_engine.h"
+#include "playback/native_library.h"
 #include "playback/proxy/proxy_http_server.h"
 #include "playback/stream_source.h"
 #include "service/model/enums.h"
@@ -85,6 +86,10 @@ public:
     QString maskedText(const QString &text) const;
     // An engine error that says the address could not be reached at all.
     static bool isConnectionFailure(const QString &text);
+    // The audio filter of a file whose replay gain mpv does not apply: it reads a gain tag
+    // without its peak tag as no gain at all. Empty when the gain is off, or mpv's own applies.
+    static QString gainFilter(const std::optional<NativeLibrary::FileReplayGain> &tags, bool enable,
+        bool preferAlbumGain);
 
     // The streaming proxy songs play through while they are saved (started on first use).
     ProxyHttpServer *proxy() { return &m_proxy; }
@@ -102,7 +107,18 @@ private:
         AudioInfo item;
         QString url;
         qint64 engineId = -1;
+        // The file's replay gain tags (a local file's only), and the filter it was given.
+        std::optional<NativeLibrary::FileReplayGain> gainTags;
+        QString gainFilter;
     };
+    QCoro::Task<std::optional<NativeLibrary::FileReplayGain>> gainTagsFor(AudioInfo item);
+    // Appends (or, first, replaces the playlist with) an entry, with its gain filter.
+    void loadEntry(const AudioInfo &item, const QString &url,
+        std::optional<NativeLibrary::FileReplayGain> tags, bool replace);
+    // The queued entry gets the filter of the replay gain settings now; the playing one keeps
+    // its own until it ends (mpv 0.35 takes a file's own "af" set while it plays, yet does not
+    // apply it, and a changed global one would hold for the files after it).
+    void applyGainFilters();
 
     QCoro::Task<void> buildPlaylist();
     QCoro::Task<QString> mediaFor(AudioInfo item);
@@ -124,6 +140,7 @@ private:
     void onCacheTime(double seconds);
     void onEndFile(MpvEngine::EndReason reason, qint64 entryId, const QString &error);
     void onEofReached(bool reached);
+    void completeAtEof();
     void onCompleted(bool finished);
     void onError(const QString &text, const QString &url);
     void onCurrentItem(const std::optional<AudioInfo> &item);
@@ -153,4 +170,7 @@ private:
     bool m_rebuildRequested = false;
     int m_failures = 0;
     bool m_completedAtEof = false;
+    bool m_gainEnabled = false;
+    bool m_preferAlbumGain = false;
+    bool m_eofReached = false; // the engine's last "eof-reached"
 };

@@ -16,7 +16,7 @@
 // the failure's text. Integers are little-endian, a bool is one byte, a text is its int32
 // byte length and its UTF-8 bytes, an optional value is a bool flag and then the value.
 namespace NativeAbi {
-inline constexpr std::uint32_t kContentHash = 0x5D1B7C42u;
+inline constexpr std::uint32_t kContentHash = 0x5D1B7C43u;
 inline constexpr const char *kLibraryName = "tonvale_native";
 inline constexpr const char *kHashSymbol = "tonvale_native_content_hash";
 // int tonvale_native_call(const uint8_t *request, size_t size, uint8_t **reply,
@@ -69,6 +69,9 @@ enum class Call : std::int32_t {
     unsubscribe = 16,
     // audio file path -> optional lyric text
     readEmbeddedLyrics = 24,
+    // audio file path -> track gain, track peak, album gain, album peak, each an optional
+    // float64 (a bool flag, then the value as int64 bits)
+    readReplayGain = 25,
 };
 
 // The order of the stored int32 values.
@@ -110,6 +113,15 @@ public:
         std::uint32_t u = 0;
         std::memcpy(&u, &value, sizeof u);
         putInt32(static_cast<std::int32_t>(u));
+    }
+    void putOptionalDouble(const std::optional<double> &value)
+    {
+        putBool(value.has_value());
+        if (value) {
+            std::uint64_t u = 0;
+            std::memcpy(&u, &*value, sizeof u);
+            putUInt64(u);
+        }
     }
     void putText(const std::string &text)
     {
@@ -170,6 +182,15 @@ public:
     {
         const auto u = static_cast<std::uint32_t>(getInt32());
         float value = 0;
+        std::memcpy(&value, &u, sizeof value);
+        return value;
+    }
+    std::optional<double> getOptionalDouble()
+    {
+        if (!getBool())
+            return std::nullopt;
+        const std::uint64_t u = getUInt64();
+        double value = 0;
         std::memcpy(&value, &u, sizeof value);
         return value;
     }

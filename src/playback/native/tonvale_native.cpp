@@ -3,6 +3,7 @@
 #include "playback/native/dlna_control_point.h"
 #include "playback/native/embedded_lyrics.h"
 #include "playback/native/native_abi.h"
+#include "playback/native/replay_gain_tags.h"
 
 #include <cstdlib>
 #include <exception>
@@ -106,6 +107,14 @@ void dispatch(NativeAbi::Reader &in, NativeAbi::Writer &out)
         const std::optional<std::string> lyric = readEmbeddedLyrics(path);
         out.putBool(true);
         out.putOptionalText(lyric);
+        return;
+    }
+    case Call::readReplayGain: {
+        const ReplayGainTags tags = readReplayGainTags(in.getText());
+        out.putBool(true);
+        for (const std::optional<double> &value :
+            {tags.trackGain, tags.trackPeak, tags.albumGain, tags.albumPeak})
+            out.putOptionalDouble(value);
         return;
     }
     }
