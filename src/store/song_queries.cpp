@@ -129,7 +129,9 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
     // instead of walking the sort's index through the whole section for them (the "+" keeps
     // the order off that index).
     QString picked = ordered;
-    if (clause && clause->first.contains(QStringLiteral("song_search match")))
+    if (clause
+        && (clause->first.contains(QStringLiteral("song_search match"))
+            || clause->first.contains(QStringLiteral("song_gram match"))))
         picked.replace(QStringLiteral("a."), QStringLiteral("+a."));
     auto rowsOf = [&](const QString &condition, const QString &limit) -> QString {
         return QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
@@ -299,11 +301,10 @@ SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<
     QVariantList params;
     // The index finds the rows holding the keyword's characters (case-blind in more scripts
     // than the match below); the literal match on the row then decides.
-    const bool indexed = keywordIndex && keyword.toUcs4().size() >= kIndexedKeyword;
-    if (indexed) {
-        sql += QStringLiteral("a.rowid in (select rowid from song_search where song_search "
-                              "match ?) and ");
-        params << keywordIndexTerms(keyword);
+    if (const std::optional<SqlClause> index
+        = keywordIndex ? keywordIndexCondition(keyword) : std::nullopt) {
+        sql += index->first + QStringLiteral(" and ");
+        params << index->second;
     }
     sql += QStringLiteral("(a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
                           "+a.server_id = ?")
