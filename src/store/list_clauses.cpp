@@ -172,9 +172,13 @@ std::optional<SqlClause> songFilterClause(
                 {p, p, p, p}};
             // The index folds case in every script, the literal match in A to Z only: the
             // index proposes every row the match takes, and more.
-            // The lowered keyword is what the rows are matched with.
-            const std::optional<SqlClause> index = keywordIndex
-                ? keywordIndexCondition(f.text().value_or(QString()).toLower())
+            // The lowered keyword is what the rows are matched with. A keyword of one or two
+            // characters names many rows: a page walks the index of its order and meets its
+            // rows sooner than it could read and sort every row the index proposes.
+            const QString lowered = f.text().value_or(QString()).toLower();
+            const std::optional<SqlClause> index
+                = keywordIndex && lowered.toUcs4().size() >= kIndexedKeyword
+                ? keywordIndexCondition(lowered)
                 : std::nullopt;
             if (index) {
                 c.first = index->first + QStringLiteral(" and ") + c.first;

@@ -32,9 +32,8 @@ std::optional<SqlClause> keywordIndexCondition(const QString &keyword);
 
 // `ratingScaleOf` decides the factor of a stars filter: stars × 2 where that server kind rates
 // out of 10. A stars filter whose value is no integer throws std::invalid_argument. With
-// `keywordIndex` (the songs' keyword indexes are current), a keyword filter that one of them
-// knows (see keywordIndexCondition) first looks up the rows it proposes, then matches them
-// literally.
+// `keywordIndex` (the songs' keyword index is current), a keyword filter of three characters or
+// more first looks up the rows the trigram index proposes, then matches them literally.
 std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters,
     MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false);
 std::optional<SqlClause> albumFilterClause(

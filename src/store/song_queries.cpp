@@ -105,9 +105,20 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
     statements.params = clause ? clause->second : QVariantList();
     statements.count = QStringLiteral("select count(*) count from song a") + where;
     const QString order = songOrder(sortTypes, QStringLiteral("a"));
-    if (pageSize <= 0 || sortTypes.contains(SortType::random)) {
+    if (pageSize <= 0) {
         statements.rows
             = songJoin() + where + QStringLiteral(" order by ") + order + limitText(page, pageSize);
+        return statements;
+    }
+    if (sortTypes.contains(SortType::random)) {
+        // The page's row ids are drawn from the rows alone, and only the drawn rows are read
+        // with their local info: drawing from the joined rows read every column of every row
+        // of the list, and its local row, to keep 100 of them.
+        statements.rows = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
+            + QStringLiteral(", k.page_row from (select a.rowid page_row from song a") + where
+            + QStringLiteral(" order by random()") + limitText(page, pageSize)
+            + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
+                             "a._id = b._id");
         return statements;
     }
     // The page's row ids are picked first, from the sort's index alone, and only the 100 rows

@@ -12,6 +12,8 @@
 #include "support/coro.h"
 #include "support/temp_dir.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -233,6 +235,41 @@ TEST_F(ListQueriesTest, AStoppedKeywordIndexIsMadeAgainWhenResumed)
     // Resuming a current index changes nothing.
     wait(db->run([](DatabaseConnection &c) { resumeSongSearch(c); }));
     EXPECT_EQ(found("while stopped"), QStringList{"30"});
+}
+
+// A random page draws from the rows of the filtered list only, each row once, and gives the
+// drawn rows with their local info.
+TEST_F(ListQueriesTest, RandomPagesDrawFromTheFilteredRowsWithTheirLocalInfo)
+{
+    SongRecord stamped = fixtureSong(kSongs[2]);
+    LocalSongInfo info;
+    info._id = stamped._id;
+    info.recommendDate = QStringLiteral("2024-01-09 x");
+    stamped.localInfo = info;
+    wait(saveSongRecords({stamped}));
+    const QList<ListFilter> filters{f(FilterType::sectionId, QStringLiteral("default")),
+        f(FilterType::maxDuration, QStringLiteral("300"))};
+    const QStringList eligible{"1", "3", "4"};
+    QSet<QString> seen;
+    for (int round = 0; round < 40; ++round) {
+        const PagedResult<SongRecord> page = wait(querySongPage(filters, 1, 2, {SortType::random}));
+        EXPECT_EQ(page.total, 3);
+        const QStringList drawn = ids(page.items);
+        ASSERT_EQ(drawn.size(), 2);
+        EXPECT_NE(drawn.at(0), drawn.at(1));
+        for (const SongRecord &song : page.items) {
+            EXPECT_TRUE(eligible.contains(song.id)) << song.id.toStdString();
+            seen.insert(song.id);
+            if (song.id == u"3") {
+                ASSERT_TRUE(song.localInfo);
+                EXPECT_EQ(song.localInfo->recommendDate, info.recommendDate);
+            }
+        }
+    }
+    EXPECT_EQ(seen, QSet<QString>(eligible.begin(), eligible.end()));
+    QStringList whole = ids(wait(querySongPage(filters, 1, 10, {SortType::random})).items);
+    whole.sort();
+    EXPECT_EQ(whole, eligible);
 }
 
 // Pages of a list ordered by one column read after the last row of the page before match the
@@ -673,8 +710,8 @@ TEST_F(ListQueriesTest, KeywordFilterPagesMatchAPlainQuery)
         }
     }
     // Through the index when it is current and the keyword long enough.
-    for (const auto &[keyword, index] : {std::pair{"band of", "song_search"},
-             std::pair{"后来", "song_gram"}, std::pair{"Ë", "song_gram"}, std::pair{"ue", ""}}) {
+    for (const auto &[keyword, index] : {std::pair{"band of", "song_search"}, std::pair{"后来", ""},
+             std::pair{"Ë", ""}, std::pair{"ue", ""}}) {
         const bool indexed = *index != 0;
         const SongPageStatements statements
             = songPageStatements({f(FilterType::serverId, QStringLiteral("srv")),
