@@ -1,5 +1,7 @@
 #include "store/database_connection.h"
 
+#include "store/short_keyword_tokenizer.h"
+
 #include <QStringEncoder>
 
 #include <sqlite3.h>
@@ -48,6 +50,9 @@ void DatabaseConnection::open(const QString &path)
     // A row replaced on a conflict fires its delete triggers: the indexes that triggers keep
     // (the songs' keyword index) drop the replaced row.
     executeScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
+    // The songs' short-keyword index tokenizes through the app's own tokenizer: every
+    // connection that may write song rows needs it.
+    registerShortGramTokenizer(m_db);
 }
 
 void DatabaseConnection::close()

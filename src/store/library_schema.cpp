@@ -1,6 +1,7 @@
 #include "store/library_schema.h"
 
 #include "store/database.h"
+#include "store/short_keyword_tokenizer.h"
 
 #include <QHash>
 
@@ -165,36 +166,53 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
         // are read out of place, three times slower than in add order).
         queryIndex("index_song_server_last_play_time", "song", "server_id, last_play_time"),
         queryIndex("index_song_server_play_count", "song", "server_id, play_count"),
+        // The artists page's list of a server and section in its order: walked, not sorted.
+        queryIndex(
+            "index_artist_section_index_name", "artist", "server_id, section_id, index_type, name"),
     };
     return indexes;
 }
 
 const QStringList &songSearchSchema()
 {
-    // External content: the index holds the trigrams only and reads the texts from the song
-    // rows. Without positions (detail=none) it is made in about half the time and is a third
-    // smaller; it only proposes rows, which the literal match on the row then decides. The
-    // triggers keep it in step with every write of a song row (a replaced row fires the delete
-    // trigger too: the connection turns recursive triggers on).
-    static const QStringList statements = {
-        QStringLiteral("CREATE VIRTUAL TABLE song_search USING fts5(title, artist, album, "
-                       "album_artist, content='song', tokenize='trigram', detail=none)"),
-        QStringLiteral("CREATE TRIGGER song_search_insert AFTER INSERT ON song BEGIN INSERT INTO "
-                       "song_search (rowid, title, artist, album, album_artist) VALUES (new.rowid, "
-                       "new.title, new.artist, new.album, new.album_artist); END"),
-        QStringLiteral("CREATE TRIGGER song_search_delete AFTER DELETE ON song BEGIN INSERT INTO "
-                       "song_search (song_search, rowid, title, artist, album, album_artist) "
-                       "VALUES ('delete', old.rowid, old.title, old.artist, old.album, "
-                       "old.album_artist); END"),
-        QStringLiteral("CREATE TRIGGER song_search_update AFTER UPDATE OF title, artist, album, "
-                       "album_artist ON song WHEN old.title IS NOT new.title OR old.artist IS NOT "
-                       "new.artist OR old.album IS NOT new.album OR old.album_artist IS NOT "
-                       "new.album_artist BEGIN INSERT INTO song_search (song_search, rowid, "
-                       "title, artist, album, album_artist) VALUES ('delete', old.rowid, "
-                       "old.title, old.artist, old.album, old.album_artist); INSERT INTO "
-                       "song_search (rowid, title, artist, album, album_artist) VALUES "
-                       "(new.rowid, new.title, new.artist, new.album, new.album_artist); END"),
-    };
+    // External content: the indexes hold their tokens only and read the texts from the song
+    // rows. Without positions (detail=none) each is made in about half the time and is a third
+    // smaller; they only propose rows, which the literal match on the row then decides. The
+    // trigram index serves keywords of three characters or more, the short-keyword index
+    // ("song_gram", the characters beyond ASCII and their pairs) those of one or two. The
+    // triggers keep both in step with every write of a song row (a replaced row fires the
+    // delete trigger too: the connection turns recursive triggers on).
+    static const QStringList statements = [] {
+        QStringList out{
+            QStringLiteral("CREATE VIRTUAL TABLE song_search USING fts5(title, artist, album, "
+                           "album_artist, content='song', tokenize='trigram', detail=none)"),
+            QStringLiteral("CREATE VIRTUAL TABLE song_gram USING fts5(title, artist, album, "
+                           "album_artist, content='song', tokenize='%1', detail=none)")
+                .arg(QLatin1String(kShortGramTokenizer)),
+        };
+        for (const QString &table : {QStringLiteral("song_search"), QStringLiteral("song_gram")}) {
+            out << QStringLiteral(
+                "CREATE TRIGGER %1_insert AFTER INSERT ON song BEGIN INSERT INTO %1 (rowid, "
+                "title, artist, album, album_artist) VALUES (new.rowid, new.title, new.artist, "
+                "new.album, new.album_artist); END")
+                       .arg(table);
+            out << QStringLiteral(
+                "CREATE TRIGGER %1_delete AFTER DELETE ON song BEGIN INSERT INTO %1 (%1, rowid, "
+                "title, artist, album, album_artist) VALUES ('delete', old.rowid, old.title, "
+                "old.artist, old.album, old.album_artist); END")
+                       .arg(table);
+            out << QStringLiteral(
+                "CREATE TRIGGER %1_update AFTER UPDATE OF title, artist, album, album_artist ON "
+                "song WHEN old.title IS NOT new.title OR old.artist IS NOT new.artist OR "
+                "old.album IS NOT new.album OR old.album_artist IS NOT new.album_artist BEGIN "
+                "INSERT INTO %1 (%1, rowid, title, artist, album, album_artist) VALUES "
+                "('delete', old.rowid, old.title, old.artist, old.album, old.album_artist); "
+                "INSERT INTO %1 (rowid, title, artist, album, album_artist) VALUES (new.rowid, "
+                "new.title, new.artist, new.album, new.album_artist); END")
+                       .arg(table);
+        }
+        return out;
+    }();
     return statements;
 }
 
@@ -273,22 +291,31 @@ const QStringList &songArtistSchema()
 
 namespace {
 
-const char *const kSongSearchTriggers[]
-    = {"song_search_insert", "song_search_delete", "song_search_update"};
+const char *const kSongSearchTriggers[] = {"song_search_insert", "song_search_delete",
+    "song_search_update", "song_gram_insert", "song_gram_delete", "song_gram_update"};
+// The first statements of the schema create the two tables; the rest are the triggers.
+constexpr qsizetype kSongSearchTables = 2;
 
-// Drops the keyword index and its triggers, when the file has them.
+void rebuildSongSearch(DatabaseConnection &c)
+{
+    c.executeScript(QStringLiteral("INSERT INTO song_search (song_search) VALUES ('rebuild')"));
+    c.executeScript(QStringLiteral("INSERT INTO song_gram (song_gram) VALUES ('rebuild')"));
+}
+
+// Drops the keyword indexes and their triggers, when the file has them.
 void dropSongSearch(DatabaseConnection &c)
 {
     stopSongSearch(c);
     c.executeScript(QStringLiteral("DROP TABLE IF EXISTS song_search"));
+    c.executeScript(QStringLiteral("DROP TABLE IF EXISTS song_gram"));
 }
 
-// Creates the keyword index and fills it from the song rows there are.
+// Creates the keyword indexes and fills them from the song rows there are.
 void createSongSearch(DatabaseConnection &c)
 {
     for (const QString &sql : songSearchSchema())
         c.executeScript(sql);
-    c.executeScript(QStringLiteral("INSERT INTO song_search (song_search) VALUES ('rebuild')"));
+    rebuildSongSearch(c);
 }
 
 } // namespace
@@ -297,8 +324,9 @@ bool songSearchIsCurrent(DatabaseConnection &c)
 {
     const QList<SqlRow> rows = c.query(
         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
-                       "('song_search_insert', 'song_search_delete', 'song_search_update')"));
-    return !rows.isEmpty() && rows.first().value(0).toInt() == 3;
+                       "('song_search_insert', 'song_search_delete', 'song_search_update', "
+                       "'song_gram_insert', 'song_gram_delete', 'song_gram_update')"));
+    return !rows.isEmpty() && rows.first().value(0).toInt() == 6;
 }
 
 void stopSongSearch(DatabaseConnection &c)
@@ -312,11 +340,11 @@ void resumeSongSearch(DatabaseConnection &c)
     if (songSearchIsCurrent(c))
         return;
     stopSongSearch(c);
-    // The triggers, then the index made again from every row.
+    // The triggers, then the indexes made again from every row.
     const QStringList &schema = songSearchSchema();
-    for (qsizetype i = 1; i < schema.size(); ++i)
+    for (qsizetype i = kSongSearchTables; i < schema.size(); ++i)
         c.executeScript(schema.at(i));
-    c.executeScript(QStringLiteral("INSERT INTO song_search (song_search) VALUES ('rebuild')"));
+    rebuildSongSearch(c);
 }
 
 namespace {

@@ -12,7 +12,7 @@ class Database;
 class DatabaseConnection;
 
 // The schema of "tonvale.db" at its current version.
-constexpr int kLibraryDatabaseVersion = 32;
+constexpr int kLibraryDatabaseVersion = 33;
 
 // The tables in the order a new file creates them.
 QStringList libraryTables();
@@ -30,9 +30,10 @@ const std::vector<LibraryIndex> &libraryIndexes();
 // The indexes of the list queries; a new file and every upgrade end with all of them.
 const std::vector<LibraryIndex> &libraryQueryIndexes();
 
-// The keyword index of the songs: table "song_search" (the trigrams of title, artist, album and
-// album artist of every song row) and the triggers that keep it. A new file gets it; every upgrade
-// drops it and makes it again from the rows.
+// The keyword indexes of the songs: table "song_search" (the trigrams of title, artist, album and
+// album artist of every song row), table "song_gram" (their characters beyond ASCII and the
+// pairs holding one: the keywords of one or two characters) and the triggers that keep them. A
+// new file gets them; every upgrade drops them and makes them again from the rows.
 const QStringList &songSearchSchema();
 // The artists of the songs: table "song_artist", one row for each id of a song's artist and
 // album-artist lists (an id named in both once), with the song's server and section, keyed by
@@ -40,7 +41,7 @@ const QStringList &songSearchSchema();
 // file gets it; every upgrade makes it again from the rows (a rebuilt table renumbers its rows).
 const QStringList &songArtistSchema();
 
-// Whether the keyword index follows the song rows (its triggers are there).
+// Whether the keyword indexes follow the song rows (their triggers are there).
 bool songSearchIsCurrent(DatabaseConnection &connection);
 // A run that writes most of a library at once stops the index (its triggers go: keeping it row
 // by row costs several times the writes themselves) and resumes it at its end: the triggers

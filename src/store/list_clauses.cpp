@@ -1,5 +1,7 @@
 #include "store/list_clauses.h"
 
+#include "store/short_keyword_tokenizer.h"
+
 #include <QSet>
 
 #include <stdexcept>
@@ -136,6 +138,19 @@ QString keywordIndexTerms(const QString &keyword)
     return terms.join(QStringLiteral(" AND "));
 }
 
+std::optional<SqlClause> keywordIndexCondition(const QString &keyword)
+{
+    if (keyword.toUcs4().size() >= kIndexedKeyword)
+        return SqlClause{QStringLiteral("a.rowid in (select rowid from song_search where "
+                                        "song_search match ?)"),
+            {keywordIndexTerms(keyword)}};
+    if (isShortGramKeyword(keyword))
+        return SqlClause{QStringLiteral("a.rowid in (select rowid from song_gram where song_gram "
+                                        "match ?)"),
+            {shortGramTerm(keyword)}};
+    return std::nullopt;
+}
+
 std::optional<SqlClause> songFilterClause(
     const QList<ListFilter> &filters, MusicServerType scale, bool keywordIndex)
 {
@@ -157,12 +172,17 @@ std::optional<SqlClause> songFilterClause(
                 {p, p, p, p}};
             // The index folds case in every script, the literal match in A to Z only: the
             // index proposes every row the match takes, and more.
-            const QString terms = keywordIndexTerms(f.text().value_or(QString()).toLower());
-            if (keywordIndex && !terms.isEmpty()) {
-                c.first = QStringLiteral("a.rowid in (select rowid from song_search where "
-                                         "song_search match ?) and ")
-                    + c.first;
-                c.second.prepend(terms);
+            // The lowered keyword is what the rows are matched with. A keyword of one or two
+            // characters names many rows: a page walks the index of its order and meets its
+            // rows sooner than it could read and sort every row the index proposes.
+            const QString lowered = f.text().value_or(QString()).toLower();
+            const std::optional<SqlClause> index
+                = keywordIndex && lowered.toUcs4().size() >= kIndexedKeyword
+                ? keywordIndexCondition(lowered)
+                : std::nullopt;
+            if (index) {
+                c.first = index->first + QStringLiteral(" and ") + c.first;
+                c.second = index->second + c.second;
             }
             return c;
         }

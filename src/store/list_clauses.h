@@ -24,11 +24,16 @@ QString keywordIndexTerms(const QString &keyword);
 // The index knows texts by their runs of three characters: a shorter keyword is matched on the
 // rows alone.
 constexpr qsizetype kIndexedKeyword = 3;
+// The condition on song rows "a" that proposes the rows which may hold the keyword, from the
+// keyword index that knows keywords of its length (the trigram index from three characters,
+// the short-keyword index for one or two of which one is beyond ASCII), with its one parameter;
+// none when neither knows it. `keyword` is the text the literal match looks for.
+std::optional<SqlClause> keywordIndexCondition(const QString &keyword);
 
 // `ratingScaleOf` decides the factor of a stars filter: stars × 2 where that server kind rates
 // out of 10. A stars filter whose value is no integer throws std::invalid_argument. With
 // `keywordIndex` (the songs' keyword index is current), a keyword filter of three characters or
-// more first looks up the rows the index proposes, then matches them literally.
+// more first looks up the rows the trigram index proposes, then matches them literally.
 std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters,
     MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false);
 std::optional<SqlClause> albumFilterClause(

@@ -136,7 +136,10 @@ QCoro::Task<PagedResult<SongRecord>> dailyRecommendations(std::shared_ptr<MusicS
         QHash<QString, LocalSongInfo> infoById;
         for (const LocalSongInfo &info : infos)
             infoById.insert(info._id, info);
-        QList<SongRecord> toSave;
+        // The drawn songs are stored rows already (read from the store, or stored as the
+        // server gave them): only their local rows take the stamp. Writing the song rows again
+        // changed nothing in them but dropped every count and page kept for the song lists.
+        QList<LocalSongInfo> toSave;
         for (SongRecord song : drawn.items) {
             if (!song.localInfo) {
                 LocalSongInfo fresh;
@@ -144,9 +147,9 @@ QCoro::Task<PagedResult<SongRecord>> dailyRecommendations(std::shared_ptr<MusicS
                 song.localInfo = infoById.value(song._id, fresh);
             }
             song.localInfo->recommendDate = stamp;
-            toSave << song;
+            toSave << *song.localInfo;
         }
-        co_await saveSongRecords(toSave);
+        co_await saveLocalSongInfos(toSave);
         stamped = co_await songsRecommendedOn(stamp, section, serverId);
     }
     if (stamped.size() < count)

@@ -105,9 +105,20 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
     statements.params = clause ? clause->second : QVariantList();
     statements.count = QStringLiteral("select count(*) count from song a") + where;
     const QString order = songOrder(sortTypes, QStringLiteral("a"));
-    if (pageSize <= 0 || sortTypes.contains(SortType::random)) {
+    if (pageSize <= 0) {
         statements.rows
             = songJoin() + where + QStringLiteral(" order by ") + order + limitText(page, pageSize);
+        return statements;
+    }
+    if (sortTypes.contains(SortType::random)) {
+        // The page's row ids are drawn from the rows alone, and only the drawn rows are read
+        // with their local info: drawing from the joined rows read every column of every row
+        // of the list, and its local row, to keep 100 of them.
+        statements.rows = QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
+            + QStringLiteral(", k.page_row from (select a.rowid page_row from song a") + where
+            + QStringLiteral(" order by random()") + limitText(page, pageSize)
+            + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
+                             "a._id = b._id");
         return statements;
     }
     // The page's row ids are picked first, from the sort's index alone, and only the 100 rows
@@ -129,7 +140,9 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
     // instead of walking the sort's index through the whole section for them (the "+" keeps
     // the order off that index).
     QString picked = ordered;
-    if (clause && clause->first.contains(QStringLiteral("song_search match")))
+    if (clause
+        && (clause->first.contains(QStringLiteral("song_search match"))
+            || clause->first.contains(QStringLiteral("song_gram match"))))
         picked.replace(QStringLiteral("a."), QStringLiteral("+a."));
     auto rowsOf = [&](const QString &condition, const QString &limit) -> QString {
         return QStringLiteral("select a.*, ") + localSongColumns(QStringLiteral("b"))
@@ -299,11 +312,10 @@ SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<
     QVariantList params;
     // The index finds the rows holding the keyword's characters (case-blind in more scripts
     // than the match below); the literal match on the row then decides.
-    const bool indexed = keywordIndex && keyword.toUcs4().size() >= kIndexedKeyword;
-    if (indexed) {
-        sql += QStringLiteral("a.rowid in (select rowid from song_search where song_search "
-                              "match ?) and ");
-        params << keywordIndexTerms(keyword);
+    if (const std::optional<SqlClause> index
+        = keywordIndex ? keywordIndexCondition(keyword) : std::nullopt) {
+        sql += index->first + QStringLiteral(" and ");
+        params << index->second;
     }
     sql += QStringLiteral("(a.title like ?%1 or a.artist like ?%1 or a.album like ?%1) and "
                           "+a.server_id = ?")

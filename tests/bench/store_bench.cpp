@@ -327,6 +327,27 @@ BENCHMARK(BM_KeywordSearch)
     ->ArgsProduct({{kSongs, kManySongs}, {0, 1, 2, 3, 4, 5}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The search page's first page of songs (50, in relevance order), as the page reads it.
+void BM_KeywordSearchPage(benchmark::State &state)
+{
+    store(int(state.range(0)));
+    const QString keyword = QString::fromUtf8(kKeywords[state.range(1)]);
+    const std::optional<QString> section
+        = state.range(2) ? std::optional<QString>(QStringLiteral("default")) : std::nullopt;
+    state.SetLabel(keyword.toStdString() + (section ? " section" : " no section"));
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const SearchPage<SongRecord> page
+            = wait(searchStoredSongPage(keyword, section, QStringLiteral("bench"), 0, 50));
+        rows = std::size_t(page.items.size());
+        benchmark::DoNotOptimize(page);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_KeywordSearchPage)
+    ->ArgsProduct({{kSongs, kManySongs}, {0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_AlbumAndArtistSearch(benchmark::State &state)
 {
     store(int(state.range(0)));
@@ -361,7 +382,7 @@ void BM_KeywordFilterPage(benchmark::State &state)
     }
 }
 BENCHMARK(BM_KeywordFilterPage)
-    ->ArgsProduct({{kSongs, kManySongs}, {1, 3}})
+    ->ArgsProduct({{kSongs, kManySongs}, {1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

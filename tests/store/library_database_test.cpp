@@ -66,7 +66,7 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
     auto db = wait(openLibraryDatabase(p));
     ASSERT_TRUE(db);
     EXPECT_TRUE(QFile::exists(p));
-    EXPECT_EQ(wait(db->userVersion()), 32);
+    EXPECT_EQ(wait(db->userVersion()), kLibraryDatabaseVersion);
     const QList<SqlRow> rows = wait(db->query(
         QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER "
                        "BY type, name")));
@@ -76,8 +76,9 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
     EXPECT_EQ(names,
         (QStringList{"index:index_album_section_create_time",
             "index:index_album_section_title_alpha", "index:index_album_server_id_item_id",
-            "index:index_artist_server_id_item_id", "index:index_local_song_recommend_date",
-            "index:index_relation_list", "index:index_relation_song", "index:index_song_album_id",
+            "index:index_artist_section_index_name", "index:index_artist_server_id_item_id",
+            "index:index_local_song_recommend_date", "index:index_relation_list",
+            "index:index_relation_song", "index:index_song_album_id",
             "index:index_song_artist_song", "index:index_song_folder_id",
             "index:index_song_section_create_time", "index:index_song_section_suffix_title_alpha",
             "index:index_song_section_title_alpha", "index:index_song_section_year",
@@ -85,11 +86,13 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
             "index:index_song_starred_create_time", "index:index_song_starred_title_alpha",
             "index:song_list_unique_index", "index:song_unique_index", "table:album",
             "table:artist", "table:download_task", "table:folder", "table:local_playlist",
-            "table:local_song", "table:song", "table:song_artist", "table:song_list",
-            "table:song_list_relation", "table:song_search", "table:song_search_config",
-            "table:song_search_data", "table:song_search_docsize", "table:song_search_idx",
-            "trigger:song_artist_delete", "trigger:song_artist_insert",
-            "trigger:song_artist_update", "trigger:song_search_delete",
+            "table:local_song", "table:song", "table:song_artist", "table:song_gram",
+            "table:song_gram_config", "table:song_gram_data", "table:song_gram_docsize",
+            "table:song_gram_idx", "table:song_list", "table:song_list_relation",
+            "table:song_search", "table:song_search_config", "table:song_search_data",
+            "table:song_search_docsize", "table:song_search_idx", "trigger:song_artist_delete",
+            "trigger:song_artist_insert", "trigger:song_artist_update", "trigger:song_gram_delete",
+            "trigger:song_gram_insert", "trigger:song_gram_update", "trigger:song_search_delete",
             "trigger:song_search_insert", "trigger:song_search_update"}));
     const QStringList songColumns
         = wait(db->run([](DatabaseConnection &c) { return c.columnsOf(QStringLiteral("song")); }));
@@ -97,8 +100,9 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
     EXPECT_EQ(songColumns.first(), QStringLiteral("_id"));
     EXPECT_EQ(songColumns.last(), QStringLiteral("media_source_id"));
 
-    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：32",
-        "[Database] 数据库版本：32"};
+    const QStringList expected{"[Database] 数据库位置：" + p,
+        QStringLiteral("[Database] 正在创建数据库, 版本：%1").arg(kLibraryDatabaseVersion),
+        QStringLiteral("[Database] 数据库版本：%1").arg(kLibraryDatabaseVersion)};
     QStringList databaseLines;
     for (const QString &line : logged)
         if (line.contains(QStringLiteral("[Database]")))
@@ -130,7 +134,7 @@ struct ExpectedIndex
     QStringList columns;
 };
 
-// The version-32 layout written out column by column, apart from the statements that create it.
+// The current layout written out column by column, apart from the statements that create it.
 // Columns of each table in table order: name, declared type, not null, default, place in the
 // primary key.
 const ExpectedTable expectedTables[] = {
@@ -343,10 +347,11 @@ TEST_F(LibraryDatabaseTest, Version32LayoutMatchesTheWrittenOutTables)
         EXPECT_EQ(actual, expected);
     }
     QStringList stored;
-    // The keyword index's tables are the search engine's own.
+    // The keyword indexes' tables are the search engine's own.
     for (const SqlRow &row : c.query(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-             "AND name NOT LIKE 'song\\_search%' ESCAPE '\\'")))
+             "AND name NOT LIKE 'song\\_search%' ESCAPE '\\' AND name NOT LIKE "
+             "'song\\_gram%' ESCAPE '\\'")))
         stored << row.value(0).toString();
     stored.sort();
     tables.sort();
@@ -368,7 +373,7 @@ TEST_F(LibraryDatabaseTest, Version32LayoutMatchesTheWrittenOutTables)
     }
 }
 
-TEST_F(LibraryDatabaseTest, ReopeningAtVersion32RunsNoSchemaStatement)
+TEST_F(LibraryDatabaseTest, ReopeningAtTheCurrentVersionRunsNoSchemaStatement)
 {
     const QString p = freshFile();
     const QStringList before = schemaDump(p);
@@ -376,22 +381,22 @@ TEST_F(LibraryDatabaseTest, ReopeningAtVersion32RunsNoSchemaStatement)
     auto db = wait(openLibraryDatabase(p));
     EXPECT_FALSE(loggedContains(QStringLiteral("正在创建数据库")));
     EXPECT_FALSE(loggedContains(QStringLiteral("升级数据库")));
-    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：32")));
+    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：%1").arg(kLibraryDatabaseVersion)));
     EXPECT_EQ(schemaDump(p), before);
 }
 
-TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion32)
+TEST_F(LibraryDatabaseTest, AFileAtTheCurrentVersionWithMoreTablesIsUsedUnchanged)
 {
     const QString p = path(QStringLiteral("newer.db"));
     {
         DatabaseConnection c;
         c.open(p);
         c.executeScript(QStringLiteral("CREATE TABLE future (x)"));
-        c.setUserVersion(32);
+        c.setUserVersion(kLibraryDatabaseVersion);
     }
     const QStringList before = schemaDump(p);
     auto db = wait(openLibraryDatabase(p));
-    EXPECT_EQ(wait(db->userVersion()), 32);
+    EXPECT_EQ(wait(db->userVersion()), kLibraryDatabaseVersion);
     db.reset();
     EXPECT_EQ(schemaDump(p), before);
 }
@@ -528,10 +533,11 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion32Schema)
         logged.clear();
         auto db = wait(openLibraryDatabase(file));
         ASSERT_TRUE(db);
-        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 32").arg(k.version)));
+        EXPECT_TRUE(loggedContains(
+            QStringLiteral("升级数据库： %1 to %2").arg(k.version).arg(kLibraryDatabaseVersion)));
         db.reset();
         EXPECT_EQ(schemaDump(file), expected);
-        EXPECT_EQ(storedVersion(file), 32);
+        EXPECT_EQ(storedVersion(file), kLibraryDatabaseVersion);
 
         DatabaseConnection c;
         c.open(file);
@@ -546,6 +552,8 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion32Schema)
         }
         c.executeScript(
             QStringLiteral("INSERT INTO song_search (song_search) VALUES ('integrity-check')"));
+        c.executeScript(
+            QStringLiteral("INSERT INTO song_gram (song_gram) VALUES ('integrity-check')"));
         EXPECT_EQ(rowCount(c, QStringLiteral("local_song")), k.localSongsSurvive ? 1 : 0);
         // Rows that survive carry the keys with the server in them.
         const QList<SqlRow> albums

@@ -12,6 +12,8 @@
 #include "support/coro.h"
 #include "support/temp_dir.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -212,10 +214,11 @@ TEST_F(ListQueriesTest, AStoppedKeywordIndexIsMadeAgainWhenResumed)
     EXPECT_FALSE(current());
     Fixture added = kSongs[0];
     added.id = "30";
-    added.title = "Written while stopped";
+    added.title = "Written while stopped 停";
     wait(saveSongRecords({fixtureSong(added)}));
     wait(deleteSongsByIds({fixtureSong(kSongs[1])._id}));
     EXPECT_EQ(found("while stopped"), QStringList{"30"});
+    EXPECT_EQ(found("停"), QStringList{"30"});
     EXPECT_EQ(found("beta"), QStringList());
 
     wait(db->run([](DatabaseConnection &c) { resumeSongSearch(c); }));
@@ -223,11 +226,50 @@ TEST_F(ListQueriesTest, AStoppedKeywordIndexIsMadeAgainWhenResumed)
     EXPECT_EQ(found("while stopped"), QStringList{"30"});
     EXPECT_EQ(found("beta"), QStringList());
     EXPECT_EQ(found("Alpha"), QStringList{"1"});
+    EXPECT_EQ(found("停"), QStringList{"30"});
+    EXPECT_EQ(found("d 停"), QStringList{"30"});
     EXPECT_NO_THROW(wait(db->execute(
         QStringLiteral("INSERT INTO song_search (song_search) VALUES ('integrity-check')"))));
+    EXPECT_NO_THROW(wait(db->execute(
+        QStringLiteral("INSERT INTO song_gram (song_gram) VALUES ('integrity-check')"))));
     // Resuming a current index changes nothing.
     wait(db->run([](DatabaseConnection &c) { resumeSongSearch(c); }));
     EXPECT_EQ(found("while stopped"), QStringList{"30"});
+}
+
+// A random page draws from the rows of the filtered list only, each row once, and gives the
+// drawn rows with their local info.
+TEST_F(ListQueriesTest, RandomPagesDrawFromTheFilteredRowsWithTheirLocalInfo)
+{
+    SongRecord stamped = fixtureSong(kSongs[2]);
+    LocalSongInfo info;
+    info._id = stamped._id;
+    info.recommendDate = QStringLiteral("2024-01-09 x");
+    stamped.localInfo = info;
+    wait(saveSongRecords({stamped}));
+    const QList<ListFilter> filters{f(FilterType::sectionId, QStringLiteral("default")),
+        f(FilterType::maxDuration, QStringLiteral("300"))};
+    const QStringList eligible{"1", "3", "4"};
+    QSet<QString> seen;
+    for (int round = 0; round < 40; ++round) {
+        const PagedResult<SongRecord> page = wait(querySongPage(filters, 1, 2, {SortType::random}));
+        EXPECT_EQ(page.total, 3);
+        const QStringList drawn = ids(page.items);
+        ASSERT_EQ(drawn.size(), 2);
+        EXPECT_NE(drawn.at(0), drawn.at(1));
+        for (const SongRecord &song : page.items) {
+            EXPECT_TRUE(eligible.contains(song.id)) << song.id.toStdString();
+            seen.insert(song.id);
+            if (song.id == u"3") {
+                ASSERT_TRUE(song.localInfo);
+                EXPECT_EQ(song.localInfo->recommendDate, info.recommendDate);
+            }
+        }
+    }
+    EXPECT_EQ(seen, QSet<QString>(eligible.begin(), eligible.end()));
+    QStringList whole = ids(wait(querySongPage(filters, 1, 10, {SortType::random})).items);
+    whole.sort();
+    EXPECT_EQ(whole, eligible);
 }
 
 // Pages of a list ordered by one column read after the last row of the page before match the
@@ -507,8 +549,8 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
     }
 
     // A keyword of three characters or more is looked up in the keyword index and reads only
-    // the rows it names; a shorter one reads the table once instead of the section's rows out
-    // of order.
+    // the rows it names; a shorter one of ASCII alone reads the table once instead of the
+    // section's rows out of order.
     for (const std::optional<QString> &sectionId :
         {std::optional<QString>(), std::optional<QString>(QStringLiteral("default"))}) {
         const SqlClause search
@@ -522,6 +564,14 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
         EXPECT_FALSE(all.contains(QStringLiteral("SCAN a"))) << text(steps);
         EXPECT_FALSE(all.contains(QStringLiteral("index_song_section"))) << text(steps);
 
+        // One or two characters beyond ASCII: the short-keyword index.
+        const SqlClause chinese
+            = storedSongSearchStatement(QStringLiteral("周杰"), sectionId, QStringLiteral("srv"));
+        const QString grams = QString::fromStdString(text(plan(chinese.first, chinese.second)));
+        EXPECT_TRUE(grams.contains(QStringLiteral("SCAN song_gram VIRTUAL TABLE INDEX")))
+            << grams.toStdString();
+        EXPECT_FALSE(grams.contains(QStringLiteral("SCAN a"))) << grams.toStdString();
+
         const SqlClause shortKeyword
             = storedSongSearchStatement(QStringLiteral("bl"), sectionId, QStringLiteral("srv"));
         const QList<Step> scan = plan(shortKeyword.first, shortKeyword.second);
@@ -533,7 +583,8 @@ TEST_F(ListQueriesTest, ListPlansWalkTheIndexOfTheirSort)
 }
 
 // Keywords over title, artist and album match literally (ASCII letters case-blind, every other
-// character as it stands), through the keyword index or, below three characters, without it.
+// character as it stands), through the trigram index, the short-keyword index (one or two
+// characters, one beyond ASCII) or, for one or two ASCII characters, without an index.
 TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
 {
     auto song = [](const char *id, const char *title, const char *album, const char *artist,
@@ -584,6 +635,23 @@ TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
         // Every run of three characters of the keyword is in the title, the keyword is not.
         {"abcd", nullptr, {}},
         {"c bc", nullptr, {"11"}},
+        // One or two characters beyond ASCII, through the short-keyword index: the index folds
+        // case, the match does not; ASCII letters next to them match case-blind.
+        {"周", nullptr, {"10"}},
+        {"杰伦", nullptr, {"10"}},
+        {"后", nullptr, {"10"}},
+        {"星", "default", {"10"}},
+        {"亮星", nullptr, {}},
+        {"ë", nullptr, {"7"}},
+        {"Ë", nullptr, {}},
+        {"OË", nullptr, {}},
+        {"Oë", nullptr, {"7"}},
+        {"ÉT", nullptr, {"8"}},
+        {"ét", nullptr, {}},
+        {"è", nullptr, {"7"}},
+        {"é", nullptr, {}},
+        {"e ", nullptr, {}},
+        {"\"H", nullptr, {"7"}},
     };
     for (const Case &k : cases) {
         const QString keyword = QString::fromUtf8(k.keyword);
@@ -604,10 +672,11 @@ TEST_F(ListQueriesTest, KeywordFilterPagesMatchAPlainQuery)
     SongRecord chinese = fixtureSong(kSongs[4]);
     chinese.title = QStringLiteral("夜空中最亮的星");
     chinese.album = QStringLiteral("后来");
+    chinese.albumArtists = {QStringLiteral("Zoë Ärger")};
     computeSongRecordSortKeys(chinese);
     wait(saveSongRecords({byBand, chinese}));
-    const char *const keywords[]
-        = {"alpha", "ALP", "artist 1", "band of", "50%", "ue", "e", "后来", "最亮的星", "a_x"};
+    const char *const keywords[] = {"alpha", "ALP", "artist 1", "band of", "50%", "ue", "e", "后来",
+        "最亮的星", "a_x", "后", "星", "亮的", "ë", "Ë", "ÄR", "är", "ä", "oË", "İ", "o"};
     auto plain = [this](const QString &keyword) {
         QString p = keyword.toLower();
         p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -641,15 +710,16 @@ TEST_F(ListQueriesTest, KeywordFilterPagesMatchAPlainQuery)
         }
     }
     // Through the index when it is current and the keyword long enough.
-    for (const auto &[keyword, indexed] :
-        {std::pair{"band of", true}, std::pair{"后来", false}, std::pair{"ue", false}}) {
+    for (const auto &[keyword, index] : {std::pair{"band of", "song_search"}, std::pair{"后来", ""},
+             std::pair{"Ë", ""}, std::pair{"ue", ""}}) {
+        const bool indexed = *index != 0;
         const SongPageStatements statements
             = songPageStatements({f(FilterType::serverId, QStringLiteral("srv")),
                                      f(FilterType::sectionId, QStringLiteral("default")),
                                      f(FilterType::keyword, QString::fromUtf8(keyword))},
                 1, 2, {SortType::nameAsc}, MusicServerType::subsonic, true);
-        EXPECT_EQ(statements.count.contains(QStringLiteral("song_search match")), indexed)
-            << keyword;
+        EXPECT_EQ(statements.count.contains(QStringLiteral(" match ")), indexed) << keyword;
+        EXPECT_TRUE(statements.count.contains(QLatin1String(index))) << keyword;
         if (indexed) {
             // The rows the index proposes are read by their row ids, not by walking the
             // section in title order.
@@ -733,7 +803,8 @@ TEST_F(ListQueriesTest, SearchPagesGiveTheWholeAnswerInRelevanceOrder)
         });
         return list;
     };
-    const char *const keywords[] = {"Song 1", "song 1", "晨光之歌 1", "之歌", "1", "nothing"};
+    const char *const keywords[]
+        = {"Song 1", "song 1", "晨光之歌 1", "之歌", "歌", "手", "1", "nothing"};
     for (const bool stopped : {false, true}) {
         if (stopped)
             wait(db->run([](DatabaseConnection &c) { stopSongSearch(c); }));
@@ -797,6 +868,8 @@ TEST_F(ListQueriesTest, KeywordIndexFollowsWritesOfSongRows)
         // Fails when the index holds an entry that the song rows do not.
         wait(db->execute(
             QStringLiteral("INSERT INTO song_search (song_search) VALUES ('integrity-check')")));
+        wait(db->execute(
+            QStringLiteral("INSERT INTO song_gram (song_gram) VALUES ('integrity-check')")));
     };
     Fixture renamed = kSongs[0];
     renamed.title = "Omega";
@@ -813,10 +886,12 @@ TEST_F(ListQueriesTest, KeywordIndexFollowsWritesOfSongRows)
     EXPECT_NO_THROW(indexIsWhole());
 
     SongRecord updated = fixtureSong(kSongs[1]);
-    updated.title = QStringLiteral("Zeta");
+    updated.title = QStringLiteral("Zeta 泽");
     wait(updateSongRow(updated));
     EXPECT_EQ(found("beta"), QStringList());
     EXPECT_EQ(found("Zeta"), QStringList{"2"});
+    EXPECT_EQ(found("泽"), QStringList{"2"});
+    EXPECT_NO_THROW(indexIsWhole());
 
     wait(deleteSongsByIds({fixtureSong(renamed)._id}));
     EXPECT_EQ(found("Omega"), QStringList());
