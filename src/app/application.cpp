@@ -32,6 +32,7 @@
 #include "shell/router.h"
 #include "shell/sidebar/sidebar.h"
 #include "shell/theme.h"
+#include "shell/theme/portal_color_scheme_watch.h"
 #include "shell/theme/theme_colors.h"
 #include "shell/utility_channel.h"
 #include "shell/version_provider.h"
@@ -569,6 +570,13 @@ void Application::createShellBlocs()
             // The page frames draw the background the settings name now.
             if (m_sidebar)
                 Q_EMIT m_sidebar->inputsChanged();
+        });
+    // "Follow System" follows the desktop while the app runs.
+    m_colorSchemeWatch = std::make_unique<PortalColorSchemeWatch>(QDBusConnection::sessionBus());
+    QObject::connect(
+        m_colorSchemeWatch.get(), &PortalColorSchemeWatch::changed, &m_shellContext, [this] {
+            if (m_settings->theme.themeType == ThemeType::systemTheme)
+                applyAppTheme();
         });
     // The store's warnings reach the toast layer.
     m_warningSubscription = appEventBus().on<WarningNotice>(

@@ -59,6 +59,7 @@ class Sidebar;
 class MusicBarModel;
 class ExitSequence;
 class GenrePartitionTip;
+class PortalColorSchemeWatch;
 class VersionProvider;
 
 // The composition root: it owns every app-wide part and wires them in the start-up order.
@@ -246,6 +247,7 @@ private:
     std::unique_ptr<GenrePartitionTip> m_genreTip;
     EventSubscription m_languageSubscription;
     EventSubscription m_themeSubscription;
+    std::unique_ptr<PortalColorSchemeWatch> m_colorSchemeWatch; // the desktop's dark or light
     EventSubscription m_warningSubscription;
     QObject m_shellContext; // bounds the listeners of the shell's state machines
     bool m_playbackServiceRan = false;

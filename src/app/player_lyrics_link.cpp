@@ -3,6 +3,7 @@
 #include "core/async/detached.h"
 #include "core/log/app_logger.h"
 #include "playback/player_manager.h"
+#include "service/settings/app_settings.h"
 #include "store/library_store.h"
 
 namespace {
@@ -24,7 +25,21 @@ PlayerLyricsLink::PlayerLyricsLink(PlayerManager &player, QObject *parent)
         runDetached(
             m_alive, onUpdate(event), [](const QString &error) { logError(lyricsTag, error); });
     });
+    // "Ignore empty line" is a theme setting: the shown lines follow each save of it.
+    m_themeSaves = appEventBus().on<ThemeSettingsSavedEvent>(
+        this, [this](const ThemeSettingsSavedEvent &) { onThemeSettingsSaved(); });
     onItem(m_player.currentItem());
+}
+
+void PlayerLyricsLink::onThemeSettingsSaved()
+{
+    if (!m_current || !m_current->item.splitLyrics || m_current->lyric.isEmpty())
+        return;
+    const SplitLyrics split = splitLyricsTranslation(m_current->lyric);
+    if (split == *m_current->item.splitLyrics)
+        return;
+    m_current->item.splitLyrics = split;
+    m_bloc.itemPublished();
 }
 
 PlayerLyricsLink::~PlayerLyricsLink()

@@ -41,6 +41,8 @@ private:
     };
 
     void onItem(const std::optional<AudioInfo> &item);
+    // Splits the current lyric again when what the settings drop (empty lines) changed.
+    void onThemeSettingsSaved();
     void load(std::shared_ptr<Current> current, bool searchWhenNone);
     QCoro::Task<void> loadTask(std::shared_ptr<Current> current, bool searchWhenNone);
     QCoro::Task<void> onUpdate(LyricsUpdateEvent event);
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<Current> m_current;
     CurrentLyricsBloc m_bloc{this};
     EventSubscription m_updates;
+    EventSubscription m_themeSaves;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     CurrentInstance<CurrentLyricsSource> m_sourceSlot{*this};
 };

@@ -17,6 +17,7 @@
 #include "shell/router.h"
 #include "shell/sidebar/sidebar.h"
 #include "shell/theme.h"
+#include "shell/theme/portal_color_scheme_watch.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/window_bloc.h"
 #include "store/cache/custom_cache_manager.h"
@@ -25,6 +26,7 @@
 #include "support/coro.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "support/portal_stand_in.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
@@ -37,6 +39,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -761,6 +764,51 @@ TEST(Application, NoObjectOutlivesTheApplicationObject)
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(probe.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("survivors: 0"))) << output.toStdString();
+}
+
+// "Follow System" follows the desktop while the app runs: the portal's SettingChanged turns the
+// window dark and light again; a theme type of its own stays as it is. (Its own process: the
+// app's session bus is this test's.)
+TEST(AppFollowsTheDesktop, TheSystemThemeTakesTheNewColourSchemeAtOnce)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus); });
+    PortalThread portal(bus);
+    ASSERT_TRUE(portal.registered());
+    portal.answer(uint(2));
+    const QString appearance = QStringLiteral("org.freedesktop.appearance");
+    const QString scheme = QStringLiteral("color-scheme");
+
+    Application app;
+    wait(app.start());
+    Theme *theme = Theme::currentSlot();
+    ASSERT_NE(theme, nullptr);
+    app.settings().theme.themeType = ThemeType::systemTheme;
+    app.settings().saveThemeSettings();
+    // The save reaches the colours through the event bus.
+    ASSERT_TRUE(spinUntil([&] { return !theme->dark(); })) << "the desktop is light";
+    // A watch of the test's on the app's bus: it sees each change when the app does.
+    PortalColorSchemeWatch seen(QDBusConnection::sessionBus());
+    ASSERT_TRUE(seen.watching());
+    const auto change = [&](uint value) {
+        portal.change(appearance, scheme, value);
+        const PortalColorScheme expected
+            = value == 1 ? PortalColorScheme::preferDark : PortalColorScheme::preferLight;
+        spinUntil([&] { return seen.scheme() == expected; });
+        ::settle();
+    };
+    change(1);
+    EXPECT_TRUE(theme->dark()) << "the desktop turned dark";
+    change(2);
+    EXPECT_FALSE(theme->dark()) << "the desktop turned light";
+
+    app.settings().theme.themeType = ThemeType::lightTheme;
+    app.settings().saveThemeSettings();
+    change(1);
+    EXPECT_FALSE(theme->dark()) << "the light theme is the user's own";
 }
 
 } // namespace

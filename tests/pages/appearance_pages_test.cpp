@@ -12,11 +12,13 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme/portal_color_scheme.h"
+#include "shell/theme/portal_color_scheme_watch.h"
 #include "shell/theme/theme_colors.h"
 #include "store/cache/custom_cache_manager.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/manual_timer.h"
+#include "support/portal_stand_in.h"
 #include "support/private_session_bus.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
@@ -35,55 +37,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The Settings interface of a desktop portal, answering one colour-scheme value.
-class StandInPortal : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    QVariant answer;
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString &nameSpace, const QString &key)
-    {
-        if (nameSpace == u"org.freedesktop.appearance" && key == u"color-scheme")
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(answer)));
-        return QDBusVariant(QVariant());
-    }
-};
-
-// The portal serves from a thread of its own: the app's call blocks the asking thread.
-class PortalThread
-{
-public:
-    explicit PortalThread(PrivateSessionBus &bus)
-        : m_connection(bus.connect(QStringLiteral("standInPortal")))
-    {
-        m_portal.moveToThread(&m_thread);
-        m_thread.start();
-        m_connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &m_portal,
-            QDBusConnection::ExportAllSlots);
-        m_registered
-            = m_connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    }
-    ~PortalThread()
-    {
-        m_connection.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        m_connection.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        m_thread.quit();
-        m_thread.wait();
-        QDBusConnection::disconnectFromBus(QStringLiteral("standInPortal"));
-    }
-    bool registered() const { return m_registered; }
-    void answer(const QVariant &value) { m_portal.answer = value; }
-
-private:
-    QDBusConnection m_connection;
-    StandInPortal m_portal;
-    QThread m_thread;
-    bool m_registered = false;
-};
 
 TEST(PortalColorScheme, TheDesktopPortalSaysDarkOrLightAndNoPortalMeansLight)
 {
@@ -118,6 +71,41 @@ TEST(PortalColorScheme, TheDesktopPortalSaysDarkOrLightAndNoPortalMeansLight)
     theme.themeType = ThemeType::systemTheme;
     EXPECT_EQ(schemeForSettings(theme, false).brightness, Brightness::light);
     EXPECT_EQ(schemeForSettings(theme, true).brightness, Brightness::dark);
+}
+
+// The desktop switching dark and light while the app runs: each colour-scheme change of the
+// portal's SettingChanged reaches the watch; other settings leave it alone.
+TEST(PortalColorScheme, TheWatchFollowsTheDesktopsChanges)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    PortalThread portal(bus);
+    ASSERT_TRUE(portal.registered());
+    {
+        PortalColorSchemeWatch watch(bus.connect(QStringLiteral("watching")));
+        ASSERT_TRUE(watch.watching());
+        QSignalSpy changed(&watch, &PortalColorSchemeWatch::changed);
+        const QString appearance = QStringLiteral("org.freedesktop.appearance");
+        const QString scheme = QStringLiteral("color-scheme");
+        ASSERT_TRUE(portal.change(appearance, scheme, uint(1)));
+        ASSERT_TRUE(spinUntil([&] { return changed.size() == 1; }));
+        EXPECT_EQ(watch.scheme(), PortalColorScheme::preferDark);
+        // Another key, another namespace: not the colour scheme. The signals arrive in order,
+        // so the next change is seen after them.
+        portal.change(appearance, QStringLiteral("contrast"), uint(1));
+        portal.change(QStringLiteral("org.gnome.desktop.interface"), scheme, uint(2));
+        portal.change(appearance, scheme, uint(2));
+        ASSERT_TRUE(spinUntil([&] { return changed.size() >= 2; }));
+        EXPECT_EQ(changed.size(), 2);
+        EXPECT_EQ(watch.scheme(), PortalColorScheme::preferLight);
+        // A value that is none of the three: no preference.
+        portal.change(appearance, scheme, QStringLiteral("dark"));
+        ASSERT_TRUE(spinUntil([&] { return changed.size() == 3; }));
+        EXPECT_EQ(watch.scheme(), PortalColorScheme::noPreference);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("watching"));
+    // Without a bus there is nothing to follow.
+    EXPECT_FALSE(PortalColorSchemeWatch(QDBusConnection(QStringLiteral("none"))).watching());
 }
 
 class AppearancePagesTest : public ::testing::Test
@@ -350,5 +338,3 @@ TEST_F(AppearancePagesTest, TheLyricStyleIsStoredAtOnceAndShownInThePreview)
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
 }
-
-#include "appearance_pages_test.moc"

@@ -14,6 +14,7 @@
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
+#include "support/event_loop.h"
 #include "support/loopback_only_interceptor.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
@@ -63,7 +64,9 @@ protected:
         QQmlComponent component(&engine, QUrl(u"qrc:/Tonvale/Pages/qml/login/LoginPage.qml"_qs));
         for (const QQmlError &e : component.errors())
             warnings << e.toString();
-        page = qobject_cast<QQuickItem *>(component.create());
+        // The slides jump: what a step changes is in place once its events ran.
+        page = qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{u"slideDuration"_qs, 0}}));
         ASSERT_NE(page, nullptr) << warnings.join(u'\n').toStdString();
         page->setParentItem(window.contentItem());
         page->setSize(window.size());
@@ -72,8 +75,8 @@ protected:
         ASSERT_NE(controller, nullptr);
         settle();
     }
-    // Lets bindings, the machine and the 300 ms slides run.
-    void settle(int ms = 450) { QTest::qWait(ms); }
+    // Lets the bindings and the machine run (the slides take no time here).
+    void settle() { ::settle(); }
     // Items by object name through the item tree (delegates of repeaters and loaders too).
     static QQuickItem *findIn(QQuickItem *item, const QString &name)
     {
@@ -253,10 +256,10 @@ TEST_F(LoginPageQml, EveryStateOfTheResultPanel)
     QQuickItem *code = find("verificationCodeField");
     ASSERT_NE(code, nullptr);
     code->setProperty("text", u"12345"_qs);
-    settle(50);
+    settle();
     EXPECT_FALSE(find("codeContinueButton")->property("enabled").toBool());
     code->setProperty("text", u"123456"_qs);
-    settle(50);
+    settle();
     EXPECT_TRUE(find("codeContinueButton")->property("enabled").toBool());
     shoot(u"login_result_code_entry"_qs);
     // Back: the form with the kind kept.

@@ -16,7 +16,12 @@ PortalColorScheme portalColorScheme(const QDBusConnection &bus, int timeoutMs)
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return PortalColorScheme::noPreference;
     // Read answers the value inside a variant inside a variant; some portals drop one level.
-    QVariant value = reply.arguments().constFirst();
+    return portalColorSchemeOf(reply.arguments().constFirst());
+}
+
+PortalColorScheme portalColorSchemeOf(const QVariant &wrapped)
+{
+    QVariant value = wrapped;
     for (int level = 0; level < 2 && value.canConvert<QDBusVariant>(); ++level)
         value = value.value<QDBusVariant>().variant();
     if (value.typeId() != QMetaType::UInt && value.typeId() != QMetaType::Int)

@@ -16,6 +16,8 @@ Rectangle {
     property alias controller: login
     // The kind choice (0) or the form (1).
     property int pageIndex: 0
+    // How long the form and the result panel slide, in ms (0: they jump).
+    property int slideDuration: 300
 
     LoginController {
         id: login
@@ -74,7 +76,7 @@ Rectangle {
                 }
                 Behavior on x {
                     NumberAnimation {
-                        duration: 300
+                        duration: page.slideDuration
                         easing.type: Easing.Bezier
                         easing.bezierCurve: [0.42, 0, 1, 1, 1, 1]
                     }
@@ -91,7 +93,7 @@ Rectangle {
                 onReselected: page.pageIndex = 0
                 Behavior on x {
                     NumberAnimation {
-                        duration: 300
+                        duration: page.slideDuration
                         easing.type: Easing.Bezier
                         easing.bezierCurve: [0.42, 0, 1, 1, 1, 1]
                     }
@@ -110,7 +112,7 @@ Rectangle {
             visible: y < rest.height
             Behavior on y {
                 NumberAnimation {
-                    duration: 300
+                    duration: page.slideDuration
                     easing.type: Easing.Bezier
                     easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
                 }
