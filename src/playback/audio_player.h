@@ -56,6 +56,8 @@ public:
     AudioQueueManager *queueManager() const { return m_queueManager; }
     bool allowPlayWithOtherApps() const { return m_allowPlayWithOtherApps; }
     bool volumeFadeInOut() const { return m_volumeFadeInOut; }
+    // Fades from the next play, pause or mute on (a fade running now ends as it began).
+    void setFadeEnabled(bool enabled) { m_volumeFadeInOut = enabled; }
 
 Q_SIGNALS:
     void playingChanged(bool playing);

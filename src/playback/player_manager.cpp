@@ -168,6 +168,42 @@ void PlayerManager::subscribe(PlayerType type, AudioPlayer *player)
     connect(player, &AudioPlayer::noticeRaised, this, &PlayerManager::notice);
 }
 
+QCoro::Task<void> PlayerManager::applyEngineOption(AudioPlayer *player, EngineOption option)
+{
+    if (!player)
+        co_return;
+    const PlayerSettings &engine = AppSettings::instance().player;
+    switch (option) {
+    case EngineOption::outputDriver:
+        co_await player->setProperty(
+            QStringLiteral("ao"), MpvAudioPlayer::outputDrivers(engine.mpvAudioOutDriver));
+        break;
+    case EngineOption::gapless:
+        co_await player->setProperty(
+            QStringLiteral("gapless-audio"), enumName(engine.mpvGaplessMode));
+        break;
+    case EngineOption::audioFormat:
+        co_await player->setProperty(
+            QStringLiteral("audio-format"), enumName(engine.mpvAudioFormat));
+        break;
+    }
+}
+
+QCoro::Task<void> PlayerManager::applyOutputDriver()
+{
+    co_await applyEngineOption(currentPlayer(PlayerType::local), EngineOption::outputDriver);
+}
+
+QCoro::Task<void> PlayerManager::applyGaplessMode()
+{
+    co_await applyEngineOption(currentPlayer(PlayerType::local), EngineOption::gapless);
+}
+
+QCoro::Task<void> PlayerManager::applyAudioFormat()
+{
+    co_await applyEngineOption(currentPlayer(PlayerType::local), EngineOption::audioFormat);
+}
+
 QCoro::Task<bool> PlayerManager::init()
 {
     if (m_ready || m_initStarted)
@@ -204,13 +240,9 @@ QCoro::Task<bool> PlayerManager::init()
         }
         co_await player->init();
         if (type != PlayerType::dlna) {
-            const PlayerSettings &engine = settings.player;
-            co_await player->setProperty(
-                QStringLiteral("audio-format"), enumName(engine.mpvAudioFormat));
-            co_await player->setProperty(
-                QStringLiteral("gapless-audio"), enumName(engine.mpvGaplessMode));
-            co_await player->setProperty(
-                QStringLiteral("ao"), MpvAudioPlayer::outputDrivers(engine.mpvAudioOutDriver));
+            co_await applyEngineOption(player.get(), EngineOption::audioFormat);
+            co_await applyEngineOption(player.get(), EngineOption::gapless);
+            co_await applyEngineOption(player.get(), EngineOption::outputDriver);
         }
         AudioPlayer *raw = player.get();
         m_players.emplace_back(type, std::move(player));

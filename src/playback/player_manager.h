@@ -89,6 +89,11 @@ public:
     QCoro::Task<void> skipForward();
     QCoro::Task<void> skipBackward(std::chrono::milliseconds step);
     QCoro::Task<void> switchPlayer(OutputDevice device);
+    // The media-engine options of "player_settings", applied to the local player (also while
+    // a renderer plays) without a restart; nothing before init.
+    QCoro::Task<void> applyOutputDriver();
+    QCoro::Task<void> applyGaplessMode();
+    QCoro::Task<void> applyAudioFormat();
     // Every back end's devices in player order: this computer first, then the renderers.
     QCoro::Task<QList<OutputDevice>> outputDevices();
     // What every back end knows without searching, in player order.
@@ -105,6 +110,8 @@ Q_SIGNALS:
     void playerSwitched(PlayerType type);
 
 private:
+    enum class EngineOption { outputDriver, gapless, audioFormat };
+    static QCoro::Task<void> applyEngineOption(AudioPlayer *player, EngineOption option);
     QCoro::Task<void> startQueueNow(PlayQueue queue);
     void publish(const PlayerEvent &event);
     void subscribe(PlayerType type, AudioPlayer *player);

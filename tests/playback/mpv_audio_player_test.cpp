@@ -771,7 +771,9 @@ TEST(MpvAudioPlayerRules, OutputDriverLists)
     for (const Case c : {Case{MpvAudioOutDriver::auto_, "pipewire,pulse,alsa,"},
              Case{MpvAudioOutDriver::coreAudio, "pipewire,pulse,alsa,"},
              Case{MpvAudioOutDriver::wasapi, "pipewire,pulse,alsa,"},
-             Case{MpvAudioOutDriver::openAL, "pipewire,pulse,alsa,"}})
+             Case{MpvAudioOutDriver::openAL, "pipewire,pulse,alsa,"},
+             Case{MpvAudioOutDriver::pipewire, "pipewire,"},
+             Case{MpvAudioOutDriver::pulse, "pulse,"}, Case{MpvAudioOutDriver::alsa, "alsa,"}})
         EXPECT_EQ(MpvAudioPlayer::outputDrivers(c.driver), QString::fromLatin1(c.list))
             << enumName(c.driver).toStdString();
 }

@@ -1,7 +1,9 @@
 // The window's menu bar and the shortcuts page, loaded for real: no QML warning, the play-mode
 // mark, the hotkey switches.
+#include "shell/hotkeys/hotkey_bloc.h"
 #include "shell/hotkeys/hotkey_settings.h"
 #include "shell/hotkeys/menu_bar_controller.h"
+#include "shell/hotkeys/system_hotkey_service.h"
 #include "shell/qml_engine.h"
 #include "support/coro.h"
 
@@ -134,8 +136,69 @@ TEST(DesktopMenus, TheShortcutsPageLoadsAndNamesTheLinuxKeys)
     spinUntil([] { return false; }, 50);
     QObject *play = findItem(item, u"switch_playOrPause"_qs);
     ASSERT_NE(play, nullptr);
-    EXPECT_FALSE(play->property("checked").toBool());
+    EXPECT_FALSE(play->property("switchOn").toBool());
     EXPECT_EQ(HotkeySettings::create(&harness.engine, nullptr)->systemKeyText(u"previous"_qs),
         u"Ctrl Alt ←"_qs);
+    EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
+}
+
+namespace {
+
+// Records what the shortcuts page registers (no desktop is asked).
+class ShortcutsPageHotkeys : public SystemHotkeyService
+{
+public:
+    QCoro::Task<void> registerHotkey(SystemHotkey hotkey, std::function<void()>) override
+    {
+        calls << u"register "_qs + hotkey.identifier;
+        co_return;
+    }
+    QCoro::Task<void> unregisterHotkey(QString identifier) override
+    {
+        calls << u"unregister "_qs + identifier;
+        co_return;
+    }
+    QCoro::Task<void> unregisterAll() override { co_return; }
+    QStringList calls;
+};
+
+} // namespace
+
+TEST(DesktopMenus, ASystemHotkeySwitchOfTheShortcutsPageIsSavedAndRegisteredAtOnce)
+{
+    ShortcutsPageHotkeys service;
+    QList<QList<HotKeyAction>> saved;
+    HotkeyBloc::Environment env;
+    env.service = &service;
+    env.storedActions = [] { return QList<HotKeyAction>{HotKeyAction::playOrPause}; };
+    env.saveActions = [&saved](const QList<HotKeyAction> &actions) { saved << actions; };
+    HotkeyBloc bloc(std::move(env));
+    HotkeySettings settings(nullptr);
+    HotkeySettings::currentSlot() = &settings; // the page's singleton (cleared when it goes)
+    settings.setBloc(&bloc);
+
+    Harness harness;
+    QQuickWindow window;
+    std::unique_ptr<QObject> page
+        = harness.create(u"qrc:/Tonvale/Pages/qml/HotkeysPage.qml"_qs, {});
+    ASSERT_NE(page, nullptr) << harness.warnings.join(u'\n').toStdString();
+    auto *item = qobject_cast<QQuickItem *>(page.get());
+    item->setParentItem(window.contentItem());
+    item->setSize({1000, 600});
+    QQuickItem *play = findItem(item, u"switch_playOrPause"_qs);
+    QQuickItem *next = findItem(item, u"switch_next"_qs);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(play->property("switchOn").toBool()) << "the stored hotkey shows on";
+    EXPECT_FALSE(next->property("switchOn").toBool());
+
+    QMetaObject::invokeMethod(next, "clicked");
+    ASSERT_TRUE(spinUntil([&] { return next->property("switchOn").toBool(); }));
+    EXPECT_EQ(saved.value(0), (QList<HotKeyAction>{HotKeyAction::playOrPause, HotKeyAction::next}));
+    EXPECT_TRUE(service.calls.contains(u"register next"_qs));
+
+    QMetaObject::invokeMethod(play, "clicked");
+    ASSERT_TRUE(spinUntil([&] { return !play->property("switchOn").toBool(); }));
+    EXPECT_EQ(saved.value(1), QList<HotKeyAction>{HotKeyAction::next});
+    EXPECT_TRUE(service.calls.contains(u"unregister playOrPause"_qs));
     EXPECT_TRUE(harness.warnings.isEmpty()) << harness.warnings.join(u'\n').toStdString();
 }

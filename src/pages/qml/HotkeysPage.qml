@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tonvale.Shell
+import Tonvale.Views
+import Tonvale.Pages
 
-// The shortcuts: the keys of the window (for information) and the system-wide hotkeys, each
-// with its switch.
-Rectangle {
+// The shortcuts in the settings frame: the keys of the window (for information) and the
+// system-wide hotkeys, each with its switch.
+SettingsPageScaffold {
     id: page
     objectName: "hotkeysPage"
     property var route: ({})
     property var arguments: ({})
-    color: Theme.surface
+    title: qsTr("Shortcuts")
 
     readonly property var appShortcuts: [
         [qsTr("Play/Pause"), qsTr("Space")],
@@ -35,75 +36,33 @@ Rectangle {
         [qsTr("Mini Window"), "miniMode"]
     ]
 
-    ScrollView {
-        anchors.fill: parent
-        contentWidth: availableWidth
-
-        ColumnLayout {
-            width: Math.min(parent.width - 4 * Theme.spacing, 640)
-            x: (parent.width - width) / 2
-            spacing: Theme.spacing
-
-            Label {
-                Layout.topMargin: 2 * Theme.spacing
-                text: qsTr("Shortcuts")
-                color: Theme.onSurface
-                font.pixelSize: Theme.fontSizeHeadline
+    SettingsSection {
+        objectName: "appShortcutsSection"
+        title: qsTr("App Shortcuts")
+        Repeater {
+            model: page.appShortcuts
+            delegate: SettingsRow {
+                required property var modelData
+                objectName: "appShortcutRow"
+                label: modelData[0]
+                trailingText: modelData[1]
             }
-            Label {
-                text: qsTr("App Shortcuts")
-                color: Theme.primary
-                font.bold: true
-            }
-            Repeater {
-                model: page.appShortcuts
-                delegate: RowLayout {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Label {
-                        Layout.fillWidth: true
-                        text: modelData[0]
-                        color: Theme.onSurface
-                        elide: Text.ElideRight
-                    }
-                    Label {
-                        text: modelData[1]
-                        color: Theme.onSurfaceVariant
-                    }
-                }
-            }
-            Label {
-                Layout.topMargin: Theme.spacing
-                text: qsTr("System Hotkey")
-                color: Theme.primary
-                font.bold: true
-            }
-            Repeater {
-                model: page.systemHotkeys
-                delegate: RowLayout {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Label {
-                        Layout.fillWidth: true
-                        text: modelData[0]
-                        color: Theme.onSurface
-                        elide: Text.ElideRight
-                    }
-                    Label {
-                        text: HotkeySettings.systemKeyText(modelData[1])
-                        color: Theme.onSurfaceVariant
-                    }
-                    Switch {
-                        objectName: "switch_" + modelData[1]
-                        checked: HotkeySettings.systemActions.indexOf(modelData[1]) >= 0
-                        onToggled: {
-                            HotkeySettings.setSystemHotkey(modelData[1], checked)
-                            // The switch shows what the hotkeys are, not the last click.
-                            checked = Qt.binding(() => HotkeySettings.systemActions.indexOf(
-                                                     modelData[1]) >= 0)
-                        }
-                    }
-                }
+        }
+    }
+    SettingsSection {
+        objectName: "systemHotkeySection"
+        title: qsTr("System Hotkey")
+        Repeater {
+            model: page.systemHotkeys
+            delegate: SettingsRow {
+                required property var modelData
+                objectName: "switch_" + modelData[1]
+                label: modelData[0]
+                trailingText: HotkeySettings.systemKeyText(modelData[1])
+                isSwitch: true
+                // What the hotkeys are, not the last click.
+                switchOn: HotkeySettings.systemActions.indexOf(modelData[1]) >= 0
+                onToggled: on => HotkeySettings.setSystemHotkey(modelData[1], on)
             }
         }
     }

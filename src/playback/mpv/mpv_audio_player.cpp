@@ -162,11 +162,21 @@ void MpvAudioPlayer::start(QCoro::Task<void> task)
     Q_UNUSED(task);
 }
 
-QString MpvAudioPlayer::outputDrivers(MpvAudioOutDriver)
+QString MpvAudioPlayer::outputDrivers(MpvAudioOutDriver driver)
 {
-    // Every stored choice names another platform's driver: mpv picks among this one's, the
-    // trailing comma keeping its fallback to any other.
-    return QStringLiteral("pipewire,pulse,alsa,");
+    // A driver of this platform comes first; the trailing comma keeps mpv's fallback to any
+    // other, so a missing sound server gives another output rather than silence. Another
+    // platform's driver (a choice brought along from elsewhere) lets mpv pick among this one's.
+    switch (driver) {
+    case MpvAudioOutDriver::pipewire:
+        return QStringLiteral("pipewire,");
+    case MpvAudioOutDriver::pulse:
+        return QStringLiteral("pulse,");
+    case MpvAudioOutDriver::alsa:
+        return QStringLiteral("alsa,");
+    default:
+        return QStringLiteral("pipewire,pulse,alsa,");
+    }
 }
 
 QString MpvAudioPlayer::redactedText(const QString &text)

@@ -362,13 +362,17 @@ enum class MpvAudioOutDriver {
     avFoundation,
     coreAudio,
     wasapi,
-    openAL
+    openAL,
+    // The drivers of this platform.
+    pipewire,
+    pulse,
+    alsa
 };
 template <> struct EnumTraits<MpvAudioOutDriver>
 {
     static constexpr std::string_view typeName = "MpvAudioOutDriver";
-    static constexpr std::array<std::string_view, 8> names{"auto", "audioTrack", "openSLES",
-        "audioUnit", "avFoundation", "coreAudio", "wasapi", "openAL"};
+    static constexpr std::array<std::string_view, 11> names{"auto", "audioTrack", "openSLES",
+        "audioUnit", "avFoundation", "coreAudio", "wasapi", "openAL", "pipewire", "pulse", "alsa"};
 };
 
 enum class MpvGaplessMode { no, yes, weak };

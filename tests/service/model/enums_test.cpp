@@ -41,6 +41,7 @@ TEST(EnumsTest, StoredPositionsAndNames)
         row(3, "float", MpvAudioFormat::float_),
         row(0, "auto", MpvAudioOutDriver::auto_),
         row(7, "openAL", MpvAudioOutDriver::openAL),
+        row(10, "alsa", MpvAudioOutDriver::alsa),
         row(2, "weak", MpvGaplessMode::weak),
         row(3, "transitioning", NativePlaybackState::transitioning),
         row(11, "closeWindow", HotKeyAction::closeWindow),
