@@ -10,6 +10,7 @@
 #include "service/config/music_server_settings.h"
 #include "service/jellyfin/media_browser_service.h"
 #include "service/music_service_hub.h"
+#include "shell/theme.h"
 #include "store/library_database.h"
 #include "store/local_music.h"
 #include "store/store_folders.h"
@@ -20,6 +21,7 @@
 #include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/manual_timer.h"
+#include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 #include "views/dialog_host.h"
@@ -30,6 +32,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -469,4 +473,78 @@ TEST_F(DuplicateServerTest, TheGroupsOfAnArtistFollowDeletedSongs)
     EXPECT_EQ(groups.groupRows()[0].toMap().value(QStringLiteral("count")).toString(),
         QStringLiteral("1"));
     EXPECT_EQ(itemIdsOf(detail.items()), QStringList{QStringLiteral("b")});
+}
+
+TEST_F(DuplicateServerTest, ThePagesShowTheGroupsAndTheCopiesForReal)
+{
+    Registered<Theme> theme{nullptr};
+    QmlHarness qml;
+    const QVariantMap artist{{QStringLiteral("item_id"), QStringLiteral("r1")}};
+    QQuickItem *groupsPage
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/library/DuplicateGroupPage.qml"),
+            {{QStringLiteral("arguments"), QVariantMap{{QStringLiteral("artist"), artist}}}});
+    ASSERT_NE(groupsPage, nullptr) << qml.warningText().toStdString();
+    qml.window.show();
+    ASSERT_TRUE(spinUntil([&] { return !findItems(groupsPage, "duplicateGroupRow").isEmpty(); }));
+    EXPECT_EQ(findItem(groupsPage, "duplicateGroupName")->property("text").toString(), "Song A");
+    EXPECT_EQ(findItem(groupsPage, "duplicateGroupBadge")->childItems().first()->property("text"),
+        QVariant(QStringLiteral("3")));
+    EXPECT_FALSE(findItem(groupsPage, "duplicateGroupsEmpty")->isVisible());
+    qml.screenshot(QStringLiteral("duplicate_groups"));
+    delete groupsPage;
+
+    QQuickItem *detailPage
+        = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/library/DuplicateDetailPage.qml"),
+            {{QStringLiteral("arguments"),
+                QVariantMap{{QStringLiteral("songIds"), QStringList{"a", "b", "c"}},
+                    {QStringLiteral("albumText"), QStringLiteral("First: 2\nSecond: 1")}}}});
+    ASSERT_NE(detailPage, nullptr) << qml.warningText().toStdString();
+    ASSERT_TRUE(
+        spinUntil([&] { return findItems(detailPage, "duplicateDetailCard").size() == 3; }));
+    QStringList marked;
+    for (QQuickItem *item : findItems(detailPage, "duplicateCommandMarked"))
+        marked << item->property("text").toString();
+    EXPECT_EQ(marked, (QStringList{"b", "a", "c"}));
+    EXPECT_TRUE(findItem(detailPage, "duplicateAlbumInfo")->isVisible());
+    EXPECT_EQ(findItems(detailPage, "duplicateKeepButton").size(), 3);
+    EXPECT_TRUE(richTextsUnder(detailPage).isEmpty());
+    qml.screenshot(QStringLiteral("duplicate_detail"));
+    delete detailPage;
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    timers.fireAll();
+}
+
+TEST(TextViewerPage, ShowsTheWholeTextAndTheArrowKeysScrollIt)
+{
+    Registered<Theme> theme{nullptr};
+    QmlHarness qml;
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("Line %1 <b>of</b> a long note").arg(i);
+    const QString text = lines.join(QLatin1Char('\n'));
+    QQuickItem *page = qml.showFilling(QStringLiteral("qrc:/Tonvale/Pages/qml/TextViewerPage.qml"),
+        {{QStringLiteral("arguments"),
+            QVariantMap{{QStringLiteral("title"), QStringLiteral("Note")},
+                {QStringLiteral("text"), text}}}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    qml.window.show();
+    qml.window.requestActivate();
+    QQuickItem *body = findItem(page, "textViewerBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->property("text").toString(), text);
+    EXPECT_LE(body->width(), 800);
+    EXPECT_TRUE(richTextsUnder(page).isEmpty());
+    QQuickItem *scroll = findItem(page, "textViewerScroll");
+    ASSERT_TRUE(spinUntil([&] { return scroll->hasActiveFocus(); }));
+    QTest::keyClick(&qml.window, Qt::Key_Down);
+    QTest::keyClick(&qml.window, Qt::Key_Down);
+    EXPECT_EQ(scroll->property("contentY").toReal(), 200);
+    QTest::keyClick(&qml.window, Qt::Key_Up);
+    EXPECT_EQ(scroll->property("contentY").toReal(), 100);
+    // Never above the start.
+    QTest::keyClick(&qml.window, Qt::Key_Up);
+    QTest::keyClick(&qml.window, Qt::Key_Up);
+    EXPECT_EQ(scroll->property("contentY").toReal(), 0);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
 }

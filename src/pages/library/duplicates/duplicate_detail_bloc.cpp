@@ -13,6 +13,7 @@
 #include "views/dialog_host.h"
 #include "views/songs/delete_file_dialog.h"
 #include "views/songs/song_actions.h"
+#include "views/songs/song_list_controller.h"
 
 #include <QPointer>
 
@@ -26,6 +27,11 @@ QString currentServerIdText()
     return QString();
 }
 } // namespace
+
+int DuplicateDetailBloc::footerStatus()
+{
+    return PagedListStatus::noMoreLoad;
+}
 
 DuplicateDetailBloc::DuplicateDetailBloc(QObject *parent)
     : QObject(parent)

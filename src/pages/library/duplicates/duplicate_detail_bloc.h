@@ -23,6 +23,8 @@ class DuplicateDetailBloc : public QObject
     // {heading, created ("" without a time), tags (labels), command ("" without one), head,
     //  marked, tail (the command split for its highlight), copied, canDelete, itemId}.
     Q_PROPERTY(QVariantList items READ itemRows NOTIFY itemsChanged)
+    // The list-end footer's status: the whole list is shown.
+    Q_PROPERTY(int footerStatus READ footerStatus CONSTANT)
     Q_PROPERTY(bool loaded READ loaded NOTIFY itemsChanged)
 
 public:
@@ -33,6 +35,7 @@ public:
     const QList<DuplicateItem> &items() const { return m_items; }
     QVariantList itemRows() const;
     bool loaded() const { return m_loaded; }
+    static int footerStatus();
 
     QCoro::Task<void> load();
     Q_INVOKABLE void copyCommand(int row);

@@ -8,12 +8,18 @@
 #include "shell/router.h"
 #include "store/local_music.h"
 #include "store/music_service_ext.h"
+#include "views/songs/song_list_controller.h"
 
 #include <QPointer>
 
 namespace {
 const QString kGroupBlocTag = QStringLiteral("DuplicateGroupBloc");
 } // namespace
+
+int DuplicateGroupBloc::footerStatus()
+{
+    return PagedListStatus::noMoreLoad;
+}
 
 DuplicateGroupBloc::DuplicateGroupBloc(QObject *parent)
     : QObject(parent)

@@ -22,6 +22,8 @@ class DuplicateGroupBloc : public QObject
     Q_PROPERTY(QVariantMap artist READ artist WRITE setArtist NOTIFY artistChanged)
     // {name, count (the badge text), viewed, coverItemId, coverArtId, serverId, album, artist}.
     Q_PROPERTY(QVariantList groups READ groupRows NOTIFY groupsChanged)
+    // The list-end footer's status: the whole list is shown.
+    Q_PROPERTY(int footerStatus READ footerStatus CONSTANT)
     Q_PROPERTY(bool loaded READ loaded NOTIFY groupsChanged)
 
 public:
@@ -31,6 +33,7 @@ public:
     void setArtist(const QVariantMap &artist);
     QVariantList groupRows() const;
     bool loaded() const { return m_loaded; }
+    static int footerStatus();
     const QList<SongNameGroup> &groups() const { return m_groups; }
     const QSet<int> &viewedGroups() const { return m_viewed; }
     const QHash<QString, qint64> &albumCounts() const { return m_albumCounts; }

@@ -215,7 +215,7 @@ PageFrame {
         }
         footer: LoadMoreFooter {
             width: cards.width
-            status: PagedListStatus.noMoreLoad
+            status: bloc.footerStatus
             bottomInset: page.musicBarInset
         }
     }

@@ -91,7 +91,7 @@ PageFrame {
         }
         footer: LoadMoreFooter {
             width: groupList.width
-            status: PagedListStatus.noMoreLoad
+            status: bloc.footerStatus
             bottomInset: page.musicBarInset
         }
     }
