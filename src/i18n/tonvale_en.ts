@@ -52,6 +52,16 @@
     </message>
 </context>
 <context>
+    <name>DuplicateDetailPage</name>
+    <message numerus="yes">
+        <source>Added to %n playlists</source>
+        <translation>
+            <numerusform>Added to %n playlist</numerusform>
+            <numerusform>Added to %n playlists</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message numerus="yes">
         <source>Remaining %n minutes</source>

@@ -298,6 +298,10 @@
         <source>Similar</source>
         <translation>Artistas similares</translation>
     </message>
+    <message>
+        <source>Duplicate Song Detection</source>
+        <translation>Detección de duplicados</translation>
+    </message>
 </context>
 <context>
     <name>ArtistSongsTab</name>
@@ -694,6 +698,29 @@
     </message>
 </context>
 <context>
+    <name>DeleteDuplicateFileDialog</name>
+    <message>
+        <source>Warning</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the duplicate songs of &quot;%1&quot; from the server?</source>
+        <translation>¿Seguro que quieres eliminar del servidor las canciones duplicadas de &quot;%1&quot;?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Not connected to the music service</source>
+        <translation>Servicio musical no conectado</translation>
+    </message>
+</context>
+<context>
     <name>DeleteFileDialog</name>
     <message>
         <source>Warning</source>
@@ -861,6 +888,67 @@
     <message>
         <source>Completed</source>
         <translation>Completado</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicateDetailPage</name>
+    <message>
+        <source>Higher bitrate</source>
+        <translation>Mayor tasa de bits</translation>
+    </message>
+    <message>
+        <source>Earlier release date</source>
+        <translation>Lanzamiento más antiguo</translation>
+    </message>
+    <message>
+        <source>Starred</source>
+        <translation>Favorita</translation>
+    </message>
+    <message numerus="yes">
+        <source>Added to %n playlists</source>
+        <translation>
+            <numerusform>En %n lista de reproducción</numerusform>
+            <numerusform>En %n listas de reproducción</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Same as album name</source>
+        <translation>Igual que el nombre del álbum</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Detalles</translation>
+    </message>
+    <message>
+        <source>After deleting the song on the server, remember to manually synchronize the application data~</source>
+        <translation>Sincroniza los datos de la aplicación después de eliminar canciones en el servidor</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Add to Playlist</source>
+        <translation>Añadir a lista</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Keep this one, delete the others</source>
+        <translation>Conservar esta y eliminar las demás</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicateGroupPage</name>
+    <message>
+        <source>Duplicate Song Detection</source>
+        <translation>Detección de duplicados</translation>
     </message>
 </context>
 <context>

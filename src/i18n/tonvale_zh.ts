@@ -296,6 +296,10 @@
         <source>Similar</source>
         <translation>相似歌手</translation>
     </message>
+    <message>
+        <source>Duplicate Song Detection</source>
+        <translation>重复歌曲检测</translation>
+    </message>
 </context>
 <context>
     <name>ArtistSongsTab</name>
@@ -690,6 +694,29 @@
     </message>
 </context>
 <context>
+    <name>DeleteDuplicateFileDialog</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the duplicate songs of &quot;%1&quot; from the server?</source>
+        <translation>确定要从服务器删除“%1”的重复歌曲吗？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Not connected to the music service</source>
+        <translation>未连接到音乐服务</translation>
+    </message>
+</context>
+<context>
     <name>DeleteFileDialog</name>
     <message>
         <source>Warning</source>
@@ -856,6 +883,66 @@
     <message>
         <source>Completed</source>
         <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicateDetailPage</name>
+    <message>
+        <source>Higher bitrate</source>
+        <translation>比特率更高</translation>
+    </message>
+    <message>
+        <source>Earlier release date</source>
+        <translation>发行日期更早</translation>
+    </message>
+    <message>
+        <source>Starred</source>
+        <translation>已收藏</translation>
+    </message>
+    <message numerus="yes">
+        <source>Added to %n playlists</source>
+        <translation>
+            <numerusform>已加入 %n 个歌单</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Same as album name</source>
+        <translation>与专辑名相同</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详情</translation>
+    </message>
+    <message>
+        <source>After deleting the song on the server, remember to manually synchronize the application data~</source>
+        <translation>删除服务端歌曲后，记得手动同步应用数据哦～</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Add to Playlist</source>
+        <translation>添加到歌单</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Keep this one, delete the others</source>
+        <translation>保留此首，删除其他</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicateGroupPage</name>
+    <message>
+        <source>Duplicate Song Detection</source>
+        <translation>重复歌曲检测</translation>
     </message>
 </context>
 <context>

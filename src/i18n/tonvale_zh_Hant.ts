@@ -296,6 +296,10 @@
         <source>Similar</source>
         <translation>相似歌手</translation>
     </message>
+    <message>
+        <source>Duplicate Song Detection</source>
+        <translation>重複歌曲檢測</translation>
+    </message>
 </context>
 <context>
     <name>ArtistSongsTab</name>
@@ -690,6 +694,29 @@
     </message>
 </context>
 <context>
+    <name>DeleteDuplicateFileDialog</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the duplicate songs of &quot;%1&quot; from the server?</source>
+        <translation>確定要從伺服器刪除「%1」的重複歌曲嗎？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Not connected to the music service</source>
+        <translation>未連接到音樂服務</translation>
+    </message>
+</context>
+<context>
     <name>DeleteFileDialog</name>
     <message>
         <source>Warning</source>
@@ -856,6 +883,66 @@
     <message>
         <source>Completed</source>
         <translation>完成</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicateDetailPage</name>
+    <message>
+        <source>Higher bitrate</source>
+        <translation>比特率更高</translation>
+    </message>
+    <message>
+        <source>Earlier release date</source>
+        <translation>發行日期更早</translation>
+    </message>
+    <message>
+        <source>Starred</source>
+        <translation>已收藏</translation>
+    </message>
+    <message numerus="yes">
+        <source>Added to %n playlists</source>
+        <translation>
+            <numerusform>已加入 %n 個歌單</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Same as album name</source>
+        <translation>與專輯名相同</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>詳情</translation>
+    </message>
+    <message>
+        <source>After deleting the song on the server, remember to manually synchronize the application data~</source>
+        <translation>刪除服務端歌曲後，記得手動同步應用數據哦～</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Add to Playlist</source>
+        <translation>添加到歌單</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Keep this one, delete the others</source>
+        <translation>保留此首，刪除其他</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicateGroupPage</name>
+    <message>
+        <source>Duplicate Song Detection</source>
+        <translation>重複歌曲檢測</translation>
     </message>
 </context>
 <context>

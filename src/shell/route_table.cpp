@@ -165,6 +165,12 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/SelectArtistPage");
         else if (def.path == QLatin1String("/artist_info"))
             def.page = QStringLiteral("library/ArtistInfoPage");
+        else if (def.path == QLatin1String("/duplicate_detection"))
+            def.page = QStringLiteral("library/DuplicateGroupPage");
+        else if (def.path == QLatin1String("/duplicate_detail"))
+            def.page = QStringLiteral("library/DuplicateDetailPage");
+        else if (def.path == QLatin1String("/text_viewer"))
+            def.page = QStringLiteral("TextViewerPage");
         else if (def.path == QLatin1String("/unorganized_detail"))
             def.page = QStringLiteral("library/UnorganizedSongsPage");
         else if (def.path.startsWith(QLatin1String("/search")))

@@ -17,10 +17,13 @@
 #include "core/event_bus/app_event_bus.h"
 #include "core/i18n/app_locale.h"
 #include "core/log/app_logger.h"
+#include "pages/library/artists/artist_info_controller.h"
 #include "pages/settings/connection_lines_controller.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/player_manager.h"
+#include "service/model/list_filter.h"
+#include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
 #include "shell/login_page_switch.h"
 #include "shell/music_bar/music_bar_model.h"
@@ -32,6 +35,8 @@
 #include "shell/version_provider.h"
 #include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
+#include "store/music_service_ext.h"
+#include "store/tables/song_table.h"
 #include "support/coro.h"
 #include "support/private_session_bus.h"
 #include "support/supysonic_peer.h"
@@ -86,9 +91,6 @@ const QStringList kRoutesToBuild{
     QStringLiteral("/settings/volume"),
     QStringLiteral("/settings/long_audio"),
     QStringLiteral("/settings/personalization"),
-    QStringLiteral("/text_viewer"),
-    QStringLiteral("/duplicate_detection"),
-    QStringLiteral("/duplicate_detail"),
     QStringLiteral("/now_playing"),
 };
 
@@ -99,8 +101,6 @@ const QStringList kDialogsToBuild{};
 // The view files of Tonvale.Views that no page, sheet or menu of the walk shows yet. Take a
 // view out when a page uses it; a new view nothing shows fails the walk.
 const QStringList kUnreachedViews{
-    QStringLiteral("CollapsingHeader"),
-    QStringLiteral("DashedBorderBox"),
     QStringLiteral("DiscCoverView"),
     QStringLiteral("LrcChip"),
     QStringLiteral("SuggestionList"),
@@ -208,8 +208,15 @@ std::map<QString, PageCheck> pageChecks()
         = {{}, {}, {QStringLiteral("qrCodeServicesPage"), QStringLiteral("friendlyName")}};
     checks[QStringLiteral("/qrcode/scanners")]
         = {{}, {}, {QStringLiteral("qrCodeScannerPage"), QStringLiteral("pasteButton")}};
-    for (const char *path : {"/duplicate_detail"})
-        checks[QString::fromLatin1(path)] = {{}, some, {}};
+    // A group's detail with no songs named: its notice alone.
+    checks[QStringLiteral("/duplicate_detail")] = {
+        {}, some, {QStringLiteral("duplicateDetailPage"), QStringLiteral("duplicateDetailNotice")}};
+    // Without an artist in its query the tool finds no groups.
+    checks[QStringLiteral("/duplicate_detection")]
+        = {{}, {}, {QStringLiteral("duplicateGroupPage"), QStringLiteral("duplicateGroupsEmpty")}};
+    checks[QStringLiteral("/text_viewer")]
+        = {QStringLiteral("/text_viewer?title=Walk&text=A%20long%20text"), {},
+            {QStringLiteral("textViewerPage"), QStringLiteral("textViewerBody")}};
     // An artist as the artists page hands it over.
     checks[QStringLiteral("/artist_info")] = {{},
         [](Application &) {
@@ -1803,9 +1810,88 @@ void walkTheApp(const QString &language, const QString &alsoIn)
             if (!player || !spinUntil([&] { return player->currentItem().has_value(); }, 10000))
                 walk.findings << QStringLiteral("the artist's songs tab plays nothing");
             walk.shoot(QStringLiteral("artist-songs-playing"));
+
+            // The duplicate-song tool from the artist's menu: a second copy of one of the
+            // artist's songs, as a server that holds a file twice lists it, makes a group.
+            QQuickItem *artistPage = walk.find(QStringLiteral("artistInfoPage"));
+            auto *artistInfo = artistPage
+                ? artistPage->property("controller").value<ArtistInfoController *>()
+                : nullptr;
+            std::optional<SongRecord> twin;
+            if (artistInfo && !artistInfo->itemId().isEmpty()) {
+                const PagedResult<SongRecord> own
+                    = wait(MusicServiceExt::songs(currentMusicService(), 0,
+                        {ListFilter{FilterType::artist, artistInfo->itemId()}}));
+                if (!own.items.isEmpty()) {
+                    Song copy = own.items.first();
+                    copy.id += QStringLiteral("-walk-copy");
+                    copy.title += QStringLiteral(" (Live)");
+                    copy.path = QStringLiteral("/walk/copies/it's $(here).flac");
+                    copy.canDelete = true;
+                    twin = songRecordFromSong(copy);
+                    wait(saveSongRecords({*twin}));
+                    wait(artistInfo->load());
+                }
+            }
+            walk.click(QStringLiteral("artistMoreButton"));
+            spinUntil([&] { return walk.find(QStringLiteral("artistDuplicatesItem")); }, 3000);
+            if (!walk.click(QStringLiteral("artistDuplicatesItem"))) {
+                walk.findings << QStringLiteral("the artist's menu offers no duplicate-song tool");
+                QTest::keyClick(walk.window(), Qt::Key_Escape);
+            } else if (!spinUntil(
+                           [&] { return walk.find(QStringLiteral("duplicateGroupRow")); }, 10000)) {
+                walk.findings << QStringLiteral("the duplicate-song tool lists no group");
+            } else {
+                walk.checkTexts(QStringLiteral("duplicate groups"));
+                walk.shoot(QStringLiteral("duplicate-groups"));
+                walk.click(QStringLiteral("duplicateGroupRow"));
+                if (!spinUntil(
+                        [&] { return walk.find(QStringLiteral("duplicateDetailCard")); }, 10000))
+                    walk.findings << QStringLiteral("a duplicate group shows no copies");
+                walk.checkTexts(QStringLiteral("duplicate detail"));
+                walk.shoot(QStringLiteral("duplicate-detail"));
+                // Keeping the walk's copy asks first; the walk says no.
+                if (!walk.click(QStringLiteral("duplicateKeepButton"))
+                    || !spinUntil(
+                        [&] { return walk.find(QStringLiteral("confirmDialog")); }, 5000)) {
+                    walk.findings << QStringLiteral("keeping a copy asks nothing");
+                } else {
+                    walk.checkTexts(QStringLiteral("delete duplicates dialog"));
+                    walk.shoot(QStringLiteral("duplicate-delete-dialog"));
+                    walk.click(QStringLiteral("cancelButton"));
+                    spinUntil([&] { return !walk.find(QStringLiteral("confirmDialog")); }, 3000);
+                }
+            }
+            if (twin)
+                wait(deleteSongsByIds({twin->_id}));
         }
 
         std::cout << "[walk] artists done after " << took.elapsed() << " ms" << std::endl;
+        // A note cut at the fourth line of a list's header reads in full in the text viewer.
+        {
+            QStringList lines;
+            for (int i = 1; i <= 12; ++i)
+                lines << QStringLiteral("Line %1 of a long note").arg(i);
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("pageTitle"), QStringLiteral("Walk"));
+            query.addQueryItem(QStringLiteral("pageSubTitle"), lines.join(QLatin1Char('\n')));
+            router.push(QStringLiteral("/songs?") + query.toString(QUrl::FullyEncoded));
+            const auto cutNote = [&] {
+                QQuickItem *more = walk.find(QStringLiteral("headerSecondLineMore"));
+                return more && more->isEnabled() ? more : nullptr;
+            };
+            spinUntil([&] { return cutNote() != nullptr; }, 10000);
+            if (!walk.click(cutNote())
+                || !spinUntil([&] { return pageIs("textViewerPage"); }, 5000)) {
+                walk.findings << QStringLiteral("a cut note opens no text viewer");
+            } else {
+                QQuickItem *body = walk.find(QStringLiteral("textViewerBody"));
+                if (!body || !body->property("text").toString().contains(lines.last()))
+                    walk.findings << QStringLiteral("the text viewer shows the note cut");
+                walk.checkTexts(QStringLiteral("text viewer"));
+                walk.shoot(QStringLiteral("text-viewer"));
+            }
+        }
         // The music bar: the play queue, the now-playing panel with its output devices and
         // the mini window.
         openSongs();

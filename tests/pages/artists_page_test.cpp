@@ -465,6 +465,19 @@ TEST_F(ArtistsPageTest, TheArtistPageShowsTheArtistHandedOver)
     ASSERT_TRUE(
         settleArtists([&] { return !findItems(page, QStringLiteral("artistSongRow")).isEmpty(); }));
     qml.screenshot(QStringLiteral("artist_songs"));
+    // The left header collapses from 310 to 110 as the side scrolls: 50 of 200 leaves 3/4.
+    QQuickItem *header = findItem(page, QStringLiteral("artistInfoHeader"));
+    QQuickItem *side = findItem(page, QStringLiteral("artistInfoSide"));
+    ASSERT_TRUE(header && side);
+    EXPECT_EQ(header->height(), 310);
+    const qreal fullPicture = findItem(page, QStringLiteral("artistInfoPicture"))->width();
+    side->setProperty("contentY", 50);
+    EXPECT_EQ(header->height(), 260);
+    EXPECT_DOUBLE_EQ(
+        findItem(page, QStringLiteral("artistInfoPicture"))->width(), fullPicture * 0.75);
+    side->setProperty("contentY", 400);
+    EXPECT_EQ(header->height(), 110);
+    side->setProperty("contentY", 0);
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
     timers.fireAll();

@@ -320,6 +320,28 @@ QCoro::Task<qint64> deleteRelationsOfSongs(QStringList ids)
     co_return co_await deleteIn(table, column, ids);
 }
 
+namespace {
+qint64 playlistCountOfRow(const SqlRow &row)
+{
+    return requiredInt(row, QStringLiteral("n"));
+}
+QString playlistCountSql()
+{
+    return QStringLiteral(
+        "SELECT COUNT(DISTINCT song_list_id) AS n FROM song_list_relation WHERE song_id = ?");
+}
+} // namespace
+
+QCoro::Task<qint64> playlistCountOfSong(QString songRowId)
+{
+    const std::shared_ptr<Database> db = libraryDatabase();
+    if (!db)
+        co_return 0;
+    const QVariantList params{songRowId};
+    const QList<qint64> counts = co_await db->queryAs(playlistCountSql(), params, playlistCountOfRow);
+    co_return counts.isEmpty() ? 0 : counts.first();
+}
+
 QCoro::Task<QList<PlaylistEntryItem>> playlistEntriesInRange(
     QString playlistKey, qint64 low, qint64 high)
 {

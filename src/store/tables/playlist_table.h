@@ -84,6 +84,9 @@ QCoro::Task<qint64> deletePlaylistRow(QString playlistId);
 // Deletes every "local_playlist" row: the user's own order of the playlists is gone.
 QCoro::Task<qint64> deleteAllLocalPlaylists();
 QCoro::Task<qint64> deleteRelationsOfSongs(QStringList ids);
+// The number of playlists that hold the song with row key `songRowId`; 0 when the library
+// database is not open.
+QCoro::Task<qint64> playlistCountOfSong(QString songRowId);
 
 // One entry of a playlist with the server's id of its song (none when the song row is gone).
 struct PlaylistEntryItem

@@ -10,6 +10,7 @@
 #include "service/server_capabilities.h"
 #include "shell/router.h"
 #include "store/music_service_ext.h"
+#include "store/song_filters.h"
 #include "views/songs/music_kit_provider.h"
 #include "views/toast_host.h"
 
@@ -89,6 +90,7 @@ void ArtistInfoController::setArtist(const ArtistRecord &artist, bool startLoadi
     m_artist = artist;
     m_loaded = false;
     m_hasUnorganized = false;
+    m_hasDuplicates = false;
     m_agents.clear();
     Q_EMIT artistChanged();
     if (startLoading)
@@ -192,6 +194,7 @@ QCoro::Task<void> ArtistInfoController::load()
     QList<MetadataAgent> agents;
     PagedResult<SongRecord> allSongs;
     QList<SongRecord> unorganized;
+    QList<SongNameGroup> duplicates;
     const bool needSongCount = start.artist.songCount.value_or(0) == 0;
     const bool needAlbumCount = start.artist.albumCount == 0;
     const bool needBiography = blankText(start.artist.biography);
@@ -239,6 +242,10 @@ QCoro::Task<void> ArtistInfoController::load()
             co_return;
         unorganized = findUnorganizedSongs(allSongs.items);
         self->m_hasUnorganized = !unorganized.isEmpty();
+        duplicates = co_await groupByNormalizedName(allSongs.items);
+        if (!self)
+            co_return;
+        self->m_hasDuplicates = !duplicates.isEmpty();
     }
     self->m_loaded = true;
     Q_EMIT self->artistChanged();
@@ -248,7 +255,8 @@ QCoro::Task<void> ArtistInfoController::load()
 void ArtistInfoController::rate(double stars)
 {
     // A refused rating is put back and said so: the stars jump back, never silently.
-    rateOrStar(stars, std::nullopt, std::nullopt, artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed")));
+    rateOrStar(stars, std::nullopt, std::nullopt,
+        artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed")));
 }
 
 void ArtistInfoController::toggleFavourite()
@@ -257,8 +265,10 @@ void ArtistInfoController::toggleFavourite()
         return;
     const bool wasFavourite = starred();
     rateOrStar(std::nullopt, !wasFavourite,
-        wasFavourite ? artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Successfully removed"))
-                     : artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Added to favorites successfully")),
+        wasFavourite
+            ? artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Successfully removed"))
+            : artistInfoText(
+                QT_TRANSLATE_NOOP("ArtistInfoController", "Added to favorites successfully")),
         artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed")));
 }
 
@@ -382,15 +392,27 @@ void ArtistInfoController::startAutoMatch(const QString &agent)
             co_return;
         const bool matched = co_await self->autoMatch(chosen);
         if (matched)
-            showSuccessToast(artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Success")));
+            showSuccessToast(
+                artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Success")));
         else
-            showErrorToast(artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Failed")));
+            showErrorToast(
+                artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Failed")));
         if (self)
             Q_EMIT self->matchFinished(matched);
     }(QPointer<ArtistInfoController>(this), agent);
 }
 
 void ArtistInfoController::openUnorganized() const
+{
+    openWithArtistQuery(QStringLiteral("/unorganized_detail"));
+}
+
+void ArtistInfoController::openDuplicates() const
+{
+    openWithArtistQuery(QStringLiteral("/duplicate_detection"));
+}
+
+void ArtistInfoController::openWithArtistQuery(const QString &path) const
 {
     if (!m_artist)
         return;
@@ -401,5 +423,5 @@ void ArtistInfoController::openUnorganized() const
     const RowValues row = m_artist->toRow();
     for (const auto &[key, value] : row)
         query.addQueryItem(key, value.isNull() ? QString() : value.toString());
-    router->push(QStringLiteral("/unorganized_detail?") + query.toString(QUrl::FullyEncoded));
+    router->push(path + QLatin1Char('?') + query.toString(QUrl::FullyEncoded));
 }

@@ -29,6 +29,7 @@ class ArtistInfoController : public QObject
     Q_PROPERTY(bool starred READ starred NOTIFY artistChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY artistChanged)
     Q_PROPERTY(bool hasUnorganized READ hasUnorganized NOTIFY artistChanged)
+    Q_PROPERTY(bool hasDuplicates READ hasDuplicates NOTIFY artistChanged)
     // {identifier, name} per metadata agent of the server; empty until loaded.
     Q_PROPERTY(QVariantList metadataAgents READ metadataAgents NOTIFY artistChanged)
     Q_PROPERTY(bool showRating READ showRating NOTIFY artistChanged)
@@ -57,6 +58,7 @@ public:
     bool starred() const { return m_artist && m_artist->artist.starred.has_value(); }
     bool busy() const { return m_busy; }
     bool hasUnorganized() const { return m_hasUnorganized; }
+    bool hasDuplicates() const { return m_hasDuplicates; }
     QVariantList metadataAgents() const { return m_agents; }
     bool showRating() const;
     bool halfStars() const;
@@ -84,6 +86,8 @@ public:
     Q_INVOKABLE void startAutoMatch(const QString &agent);
     // Opens the list of the artist's unorganized songs.
     Q_INVOKABLE void openUnorganized() const;
+    // Opens the duplicate-song tool for the artist.
+    Q_INVOKABLE void openDuplicates() const;
 
     // The pause between the tries that read the matched artist back.
     void setMatchRetryDelayMs(int ms) { m_matchRetryDelayMs = ms; }
@@ -94,12 +98,14 @@ Q_SIGNALS:
     void loadFinished();
 
 private:
+    void openWithArtistQuery(const QString &path) const;
     void notifyArtist();
 
     QVariant m_artistValue;
     std::optional<ArtistRecord> m_artist;
     bool m_busy = false;
     bool m_hasUnorganized = false;
+    bool m_hasDuplicates = false;
     bool m_loaded = false;
     QVariantList m_agents;
     int m_matchRetryDelayMs = 1000;

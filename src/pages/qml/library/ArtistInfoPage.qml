@@ -7,7 +7,7 @@ import Tonvale.Pages
 
 // An artist's page: on the left the picture, name, rating, counts and biography; on the right
 // the artist's albums, songs and similar artists. "More" holds the favourite mark, the
-// metadata match and the unorganized-song tool.
+// metadata match and the duplicate-song and unorganized-song tools.
 PageFrame {
     id: page
     objectName: "artistInfoPage"
@@ -68,6 +68,12 @@ PageFrame {
             onTriggered: agentDialog.open()
         }
         MenuItem {
+            objectName: "artistDuplicatesItem"
+            enabled: controller.hasDuplicates
+            text: qsTr("Duplicate Song Detection")
+            onTriggered: controller.openDuplicates()
+        }
+        MenuItem {
             objectName: "artistUnorganizedItem"
             enabled: controller.hasUnorganized
             text: qsTr("Unorganized Songs Detection")
@@ -103,79 +109,112 @@ PageFrame {
     RowLayout {
         anchors.fill: parent
         spacing: 0
-        // The artist: picture, name, rating, counts and biography.
-        Flickable {
-            id: side
-            objectName: "artistInfoSide"
+        // The artist: a header with picture, name, rating and counts that shrinks as the
+        // biography below it scrolls.
+        Item {
+            id: sideArea
             Layout.fillHeight: true
             Layout.preferredWidth: page.width * 2 / 5
-            contentHeight: sideColumn.height + 70 + page.musicBarInset
             clip: true
-            Column {
-                id: sideColumn
-                width: side.width
-                spacing: 10
-                topPadding: 16
-                readonly property real pictureSize: Math.max(200, page.width / 5)
-                CoverImageView {
-                    id: picture
-                    objectName: "artistInfoPicture"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(sideColumn.pictureSize, side.width - 32)
-                    height: width
-                    size: width
-                    radius: width / 2
-                    coverType: 1 // an artist
-                    itemId: page.artist.itemId || ""
-                    coverArtId: page.artist.itemId || ""
-                    serverId: page.artist.serverId || ""
-                    artist: controller.name
-                    title: controller.name
+            readonly property real pictureSize: Math.max(200, page.width / 5)
+            Flickable {
+                id: side
+                objectName: "artistInfoSide"
+                anchors.fill: parent
+                contentHeight: sideColumn.height + 70 + page.musicBarInset
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: sideColumn
+                    width: side.width
+                    spacing: 10
+                    // Room for the header at its largest.
+                    Item {
+                        width: 1
+                        height: header.maximumHeight
+                    }
+                    TextEdit {
+                        objectName: "artistBiography"
+                        visible: controller.biography.length > 0
+                        width: parent.width - 32
+                        x: 16
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: Text.Wrap
+                        textFormat: TextEdit.PlainText
+                        text: controller.biography
+                        color: Theme.onSurface
+                        font.pixelSize: 14
+                    }
                 }
-                TextEdit {
-                    objectName: "artistInfoName"
-                    width: parent.width - 32
-                    x: 16
-                    horizontalAlignment: Text.AlignHCenter
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: Text.Wrap
-                    text: controller.name
-                    textFormat: TextEdit.PlainText
-                    color: Theme.onSurface
-                    font.bold: true
-                    font.pixelSize: 20
-                }
-                RatingBar {
-                    objectName: "artistRating"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: controller.showRating
-                    starSize: 18
-                    value: controller.ratingStars
-                    allowHalf: controller.halfStars
-                    interactive: !controller.busy
-                    onRated: value => controller.rate(value)
-                }
-                Label {
-                    objectName: "artistInfoCounts"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    textFormat: Text.PlainText
-                    color: Theme.onSurfaceVariant
-                    text: controller.albumCount + " " + qsTr("Albums") + " | "
-                          + controller.songCount + " " + qsTr("Songs")
-                }
-                TextEdit {
-                    objectName: "artistBiography"
-                    visible: controller.biography.length > 0
-                    width: parent.width - 32
-                    x: 16
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: Text.Wrap
-                    textFormat: TextEdit.PlainText
-                    text: controller.biography
-                    color: Theme.onSurface
-                    font.pixelSize: 14
+            }
+            CollapsingHeader {
+                id: header
+                objectName: "artistInfoHeader"
+                flickable: side
+                minimumHeight: 110
+                // No rating row on the servers whose ratings are not shown.
+                maximumHeight: controller.showRating ? 310 : 290
+                color: Theme.surface
+                clip: true
+                content: Component {
+                    Column {
+                        id: headerColumn
+                        readonly property real t: parent ? parent.expansion : 1
+                        width: header.width
+                        spacing: 6
+                        topPadding: 8
+                        CoverImageView {
+                            id: picture
+                            objectName: "artistInfoPicture"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            readonly property real full: Math.min(sideArea.pictureSize,
+                                                                  header.width - 32, 200)
+                            width: full * headerColumn.t
+                            height: width
+                            size: full
+                            radius: width / 2
+                            opacity: headerColumn.t
+                            visible: width > 1
+                            coverType: 1 // an artist
+                            itemId: page.artist.itemId || ""
+                            coverArtId: page.artist.itemId || ""
+                            serverId: page.artist.serverId || ""
+                            artist: page.controller.name
+                            title: page.controller.name
+                        }
+                        TextEdit {
+                            objectName: "artistInfoName"
+                            width: parent.width - 32
+                            x: 16
+                            horizontalAlignment: Text.AlignHCenter
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: Text.Wrap
+                            text: controller.name
+                            textFormat: TextEdit.PlainText
+                            color: Theme.onSurface
+                            font.bold: true
+                            font.pixelSize: 20
+                        }
+                        RatingBar {
+                            objectName: "artistRating"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: controller.showRating
+                            starSize: 18
+                            value: controller.ratingStars
+                            allowHalf: controller.halfStars
+                            interactive: !controller.busy
+                            onRated: value => controller.rate(value)
+                        }
+                        Label {
+                            objectName: "artistInfoCounts"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            textFormat: Text.PlainText
+                            color: Theme.onSurfaceVariant
+                            text: controller.albumCount + " " + qsTr("Albums") + " | "
+                                  + controller.songCount + " " + qsTr("Songs")
+                        }
+                    }
                 }
             }
         }

@@ -265,6 +265,17 @@ PageFrame {
                             maximumLineCount: 4
                             wrapMode: Text.Wrap
                             elide: Text.ElideRight
+                            // A text cut at its fourth line is read in full in the viewer.
+                            MouseArea {
+                                objectName: "headerSecondLineMore"
+                                anchors.fill: parent
+                                enabled: parent.truncated
+                                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                onClicked: Router.pushNamed("textViewer", {}, {
+                                    "title": controller.pageTitle,
+                                    "text": controller.secondLine
+                                })
+                            }
                         }
                         Label {
                             id: artists

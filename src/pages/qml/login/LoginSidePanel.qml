@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
+import Tonvale.Views
 
 // The app, the outcome of the login and the chosen kind, in a column (a row in portrait).
 Rectangle {
@@ -52,18 +53,20 @@ Rectangle {
         }
         Column {
             spacing: 6
-            Rectangle {
+            // The chosen kind's tile inside a dashed frame.
+            DashedBorderBox {
+                objectName: "loginKindTile"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 80
-                height: 80
-                radius: 12
-                color: "transparent"
-                Image {
-                    anchors.fill: parent
-                    anchors.margins: 15
-                    source: panel.logo
-                    sourceSize: Qt.size(50, 50)
-                    visible: panel.logo.length > 0
+                Item {
+                    width: 76
+                    height: 76
+                    Image {
+                        anchors.fill: parent
+                        anchors.margins: 13
+                        source: panel.logo
+                        sourceSize: Qt.size(50, 50)
+                        visible: panel.logo.length > 0
+                    }
                 }
             }
             Caption {
