@@ -1,4 +1,5 @@
 // Runs the real program with fresh folders and reads what its start-up wrote.
+#include "store/library_schema.h"
 #include "support/private_session_bus.h"
 #include "support/temp_dir.h"
 
@@ -118,7 +119,7 @@ TEST(Startup, EmptyFoldersStartInOrderAndCreateTheDatabase)
             at = found;
     }
     EXPECT_FALSE(log.contains("初始化应用中...")) << "debug lines are off by default";
-    EXPECT_EQ(userVersion(root.path() + "/data/Tonvale/tonvale.db"), 32);
+    EXPECT_EQ(userVersion(root.path() + "/data/Tonvale/tonvale.db"), kLibraryDatabaseVersion);
     EXPECT_TRUE(app.running());
 }
 

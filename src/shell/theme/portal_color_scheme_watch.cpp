@@ -10,6 +10,8 @@ PortalColorSchemeWatch::PortalColorSchemeWatch(const QDBusConnection &bus, QObje
     : QObject(parent)
     , m_bus(bus)
 {
+    // The slot's argument types must be known before the signal can be matched to it.
+    qRegisterMetaType<QDBusVariant>();
     if (m_bus.isConnected())
         m_watching = m_bus.connect(
             TONVALE_PORTAL_SETTINGS, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
