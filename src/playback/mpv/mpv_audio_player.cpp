@@ -253,10 +253,15 @@ void MpvAudioPlayer::loadEntry(const AudioInfo &item, const QString &url,
     const QString filter = gainFilter(tags, m_gainEnabled, m_preferAlbumGain);
     QStringList command{QStringLiteral("loadfile"), url,
         replace ? QStringLiteral("replace") : QStringLiteral("append")};
-    // A file's own options: they hold for that file only.
+    // A file's own options: they hold for that file only. An engine that takes them in
+    // another place (mpv 0.38 puts an index first) still gets the file.
     if (!filter.isEmpty())
         command << QStringLiteral("af=") + filter;
-    m_engine.command(command);
+    if (m_engine.command(command) < 0 && !filter.isEmpty()) {
+        logWarning(kTag, QStringLiteral("回放增益滤镜未被接受：") + filter);
+        command.removeLast();
+        m_engine.command(command);
+    }
     const qint64 index = static_cast<qint64>(replace ? 0 : m_entries.size());
     m_entries.push_back({item, url,
         m_engine.intProperty(QStringLiteral("playlist/%1/id").arg(index).toUtf8().constData())
