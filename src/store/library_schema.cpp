@@ -166,9 +166,6 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
         // are read out of place, three times slower than in add order).
         queryIndex("index_song_server_last_play_time", "song", "server_id, last_play_time"),
         queryIndex("index_song_server_play_count", "song", "server_id, play_count"),
-        // The artists page's list of a server and section in its order: walked, not sorted.
-        queryIndex(
-            "index_artist_section_index_name", "artist", "server_id, section_id, index_type, name"),
     };
     return indexes;
 }

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,17 +110,24 @@ int gramCreate(void *, const char **, int, Fts5Tokenizer **out)
 
 void gramDelete(Fts5Tokenizer *) { }
 
+// Stands after the last character of a text, so that it too starts a pair.
+constexpr char32_t kTextEnd = 0x01;
+
 int gramTokenize(
     Fts5Tokenizer *, void *ctx, int flags, const char *text, int size, TokenCallback token)
 {
     if (!text || size <= 0)
         return SQLITE_OK;
+    // A text of ASCII alone has no character beyond it: no token.
+    if (!(flags & FTS5_TOKENIZE_QUERY)
+        && std::all_of(text, text + size, [](char c) { return (unsigned char)c < 0x80; }))
+        return SQLITE_OK;
     const std::vector<FoldedChar> chars = foldedChars(text, size);
     const int n = int(chars.size());
     std::string buffer;
     if (flags & FTS5_TOKENIZE_QUERY) {
-        // A term of one or two characters is that one token; a longer one (never asked) its
-        // pairs.
+        // A term of one character is that character (asked as a prefix: every pair it
+        // starts), one of two is their pair; a longer one (never asked) its pairs.
         if (n <= 2)
             return emit(ctx, token, buffer, chars.data(), n);
         for (int i = 0; i + 1 < n; ++i)
@@ -127,14 +135,20 @@ int gramTokenize(
                 return rc;
         return SQLITE_OK;
     }
+    // Each pair holding a character beyond ASCII; the last character pairs with the end.
     for (int i = 0; i < n; ++i) {
-        const bool wide = chars[std::size_t(i)].code >= 0x80;
-        if (wide)
-            if (const int rc = emit(ctx, token, buffer, chars.data() + i, 1); rc != SQLITE_OK)
-                return rc;
-        if (i + 1 < n && (wide || chars[std::size_t(i + 1)].code >= 0x80))
-            if (const int rc = emit(ctx, token, buffer, chars.data() + i, 2); rc != SQLITE_OK)
-                return rc;
+        const FoldedChar &c = chars[std::size_t(i)];
+        const bool last = i + 1 == n;
+        const char32_t next = last ? kTextEnd : chars[std::size_t(i + 1)].code;
+        if (c.code < 0x80 && next < 0x80)
+            continue;
+        buffer.clear();
+        appendUtf8(buffer, c.code);
+        appendUtf8(buffer, next);
+        const int end = last ? c.end : chars[std::size_t(i + 1)].end;
+        if (const int rc = token(ctx, 0, buffer.data(), int(buffer.size()), c.start, end);
+            rc != SQLITE_OK)
+            return rc;
     }
     return SQLITE_OK;
 }
@@ -178,5 +192,7 @@ QString shortGramTerm(const QString &keyword)
 {
     QString term = keyword;
     term.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + term + QLatin1Char('"');
+    // One character: every pair it starts.
+    const bool prefix = keyword.toUcs4().size() == 1;
+    return QLatin1Char('"') + term + QLatin1Char('"') + (prefix ? QStringLiteral("*") : QString());
 }

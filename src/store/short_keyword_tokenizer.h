@@ -6,12 +6,12 @@ struct sqlite3;
 
 // The tokenizer of the songs' short-keyword index ("song_gram"), named "short_grams": a text is
 // folded character by character (A to Z to lower case, every other character by its Unicode
-// case folding) and each character beyond ASCII is a token, as is each pair of neighbours of
-// which one is beyond ASCII. A query string of one or two characters is the one token of the
-// same folding; the index proposes every row whose text holds the keyword (ASCII letters
-// case-blind, the rest as stored) and a few more, which the literal match then sorts out.
-// Texts of ASCII alone give no tokens: their one- and two-character keywords match most rows
-// and are read from the rows.
+// case folding) and each pair of neighbours of which one is beyond ASCII is a token (the last
+// character pairs with a mark for the end). A query string of two characters is their pair, one
+// of one character is that character, asked as a prefix (every pair it starts); the index
+// proposes every row whose text holds the keyword (ASCII letters case-blind, the rest as
+// stored) and a few more, which the literal match then sorts out. Texts of ASCII alone give no
+// tokens: their one- and two-character keywords match most rows and are read from the rows.
 inline constexpr char kShortGramTokenizer[] = "short_grams";
 
 // Registers the tokenizer on a connection; a connection without it cannot write song rows
@@ -23,5 +23,5 @@ bool registerShortGramTokenizer(sqlite3 *db);
 // them beyond ASCII once folded.
 bool isShortGramKeyword(const QString &keyword);
 
-// The keyword as a term of that index (quoted; a quote doubled).
+// The keyword as a term of that index (quoted, a quote doubled; one character as a prefix).
 QString shortGramTerm(const QString &keyword);
