@@ -118,7 +118,7 @@ TEST(Startup, EmptyFoldersStartInOrderAndCreateTheDatabase)
             at = found;
     }
     EXPECT_FALSE(log.contains("初始化应用中...")) << "debug lines are off by default";
-    EXPECT_EQ(userVersion(root.path() + "/data/Tonvale/tonvale.db"), 32);
+    EXPECT_EQ(userVersion(root.path() + "/data/Tonvale/tonvale.db"), 33);
     EXPECT_TRUE(app.running());
 }
 

@@ -66,7 +66,7 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
     auto db = wait(openLibraryDatabase(p));
     ASSERT_TRUE(db);
     EXPECT_TRUE(QFile::exists(p));
-    EXPECT_EQ(wait(db->userVersion()), 32);
+    EXPECT_EQ(wait(db->userVersion()), 33);
     const QList<SqlRow> rows = wait(db->query(
         QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER "
                        "BY type, name")));
@@ -97,8 +97,8 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
     EXPECT_EQ(songColumns.first(), QStringLiteral("_id"));
     EXPECT_EQ(songColumns.last(), QStringLiteral("media_source_id"));
 
-    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：32",
-        "[Database] 数据库版本：32"};
+    const QStringList expected{"[Database] 数据库位置：" + p, "[Database] 正在创建数据库, 版本：33",
+        "[Database] 数据库版本：33"};
     QStringList databaseLines;
     for (const QString &line : logged)
         if (line.contains(QStringLiteral("[Database]")))
@@ -190,6 +190,7 @@ const ExpectedTable expectedTables[] = {
             {"lyric_offset", "INTEGER", false, nullptr, 0},
             {"saved_lyrics", "TEXT", false, nullptr, 0},
             {"last_play_progress", "INTEGER", false, nullptr, 0},
+            {"lyrics_disabled", "INTEGER", false, "0", 0},
         }},
     {"song_list",
         {
@@ -376,7 +377,7 @@ TEST_F(LibraryDatabaseTest, ReopeningAtVersion32RunsNoSchemaStatement)
     auto db = wait(openLibraryDatabase(p));
     EXPECT_FALSE(loggedContains(QStringLiteral("正在创建数据库")));
     EXPECT_FALSE(loggedContains(QStringLiteral("升级数据库")));
-    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：32")));
+    EXPECT_TRUE(loggedContains(QStringLiteral("数据库版本：33")));
     EXPECT_EQ(schemaDump(p), before);
 }
 
@@ -387,11 +388,11 @@ TEST_F(LibraryDatabaseTest, NewerFileIsUsedUnchangedAndReportsVersion32)
         DatabaseConnection c;
         c.open(p);
         c.executeScript(QStringLiteral("CREATE TABLE future (x)"));
-        c.setUserVersion(32);
+        c.setUserVersion(33);
     }
     const QStringList before = schemaDump(p);
     auto db = wait(openLibraryDatabase(p));
-    EXPECT_EQ(wait(db->userVersion()), 32);
+    EXPECT_EQ(wait(db->userVersion()), 33);
     db.reset();
     EXPECT_EQ(schemaDump(p), before);
 }
@@ -528,10 +529,10 @@ TEST_F(LibraryDatabaseTest, EveryUpgradePathEndsInTheVersion32Schema)
         logged.clear();
         auto db = wait(openLibraryDatabase(file));
         ASSERT_TRUE(db);
-        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 32").arg(k.version)));
+        EXPECT_TRUE(loggedContains(QStringLiteral("升级数据库： %1 to 33").arg(k.version)));
         db.reset();
         EXPECT_EQ(schemaDump(file), expected);
-        EXPECT_EQ(storedVersion(file), 32);
+        EXPECT_EQ(storedVersion(file), 33);
 
         DatabaseConnection c;
         c.open(file);
@@ -650,6 +651,12 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
         // The last step brings the layout to the current one and re-keys surviving rows.
         EXPECT_TRUE(bool(batch.steps().back().function));
     }
+    // The turned-off lyrics flag is the step of the current version.
+    Batch latest;
+    upgradeLibraryDatabase(latest, kLibraryDatabaseVersion - 1, kLibraryDatabaseVersion, false);
+    ASSERT_FALSE(latest.steps().empty());
+    EXPECT_EQ(latest.steps().front().sql,
+        QStringLiteral("ALTER TABLE local_song ADD lyrics_disabled integer default 0"));
     Batch audioStation, other;
     upgradeLibraryDatabase(audioStation, 14, 30, true);
     upgradeLibraryDatabase(other, 14, 30, false);
