@@ -130,7 +130,8 @@ std::shared_ptr<TranslationService> currentTranslationService()
         const QString key = api.translationAppKey.value_or(QString());
         if (id.isEmpty() || key.isEmpty())
             return nullptr;
-        const QString address = api.baiduTranslateUrl.value_or(QString()).trimmed();
+        const QString address
+            = settings->translationService.baiduEndpoint.value_or(QString()).trimmed();
         return std::make_shared<BaiduTranslateService>(
             id, key, address.isEmpty() ? BaiduTranslateService::defaultEndpoint() : address);
     }

@@ -164,14 +164,14 @@ TEST_F(LyricTranslatorTest, TheBaiduAddressOfTheSettingsIsTheOneAsked)
     api.translationType = TranslationType::baidu;
     api.translationAppId = QStringLiteral("app-1");
     api.translationAppKey = QStringLiteral("secret");
-    api.baiduTranslateUrl = baidu.endpoint();
+    parts.settings().translationService.baiduEndpoint = baidu.endpoint();
     QHash<QString, QString> cache;
     const TranslatedLyrics out = wait(translateLyrics(QStringLiteral("[00:01.00]hola"),
         TargetLanguage::enUs, currentTranslationService(), &cache));
     EXPECT_EQ(out.translated, 1);
     EXPECT_EQ(baidu.asked, QStringList{"hola"});
     // A blank address is Baidu's own.
-    api.baiduTranslateUrl = QStringLiteral("  ");
+    parts.settings().translationService.baiduEndpoint = QStringLiteral("  ");
     const auto service
         = std::dynamic_pointer_cast<BaiduTranslateService>(currentTranslationService());
     ASSERT_NE(service, nullptr);

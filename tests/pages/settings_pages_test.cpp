@@ -908,7 +908,9 @@ TEST_F(SettingsPagesTest, CustomApiStoresFieldsOnEnterOrSaveAndKeepsSecretsOutOf
     EXPECT_TRUE(group.value("googleTranslateBaseUrl").isNull());
     EXPECT_EQ(group.value("translationAppId").toString(QStringLiteral("absent")), QString());
     EXPECT_EQ(group.value("songDetailPathRegex").toString(), QStringLiteral("a\\,b,c"));
-    EXPECT_EQ(group.value("baiduTranslateUrl").toString(), QStringLiteral("http://127.0.0.1:2/t"));
+    EXPECT_FALSE(group.contains("baiduTranslateUrl")) << "the group keeps its earlier form";
+    EXPECT_EQ(stored("translation_service_settings").value("baiduEndpoint").toString(),
+        QStringLiteral("http://127.0.0.1:2/t"));
     EXPECT_EQ(group.value("authentication").toString(QStringLiteral("absent")), QString());
     EXPECT_EQ(group.value("translationAppKey").toString(QStringLiteral("absent")), QString());
     QFile preferences(dir.filePath(QStringLiteral("preferences.ini")));

@@ -20,8 +20,11 @@ QVariantMap customApiOption(int value, const QString &label)
 }
 
 // The slot of a text key; the translation addresses keep none for a blank text.
-std::optional<QString> *customApiSlot(CustomApiSettings &api, const QString &key)
+std::optional<QString> *customApiSlot(AppSettings &settings, const QString &key)
 {
+    if (key == u"baiduTranslateUrl")
+        return &settings.translationService.baiduEndpoint;
+    CustomApiSettings &api = settings.customApi;
     static const std::pair<const char *, std::optional<QString> CustomApiSettings::*> slots[] = {
         {"authentication", &CustomApiSettings::authentication},
         {"lyricUrl", &CustomApiSettings::lyricUrl},
@@ -30,7 +33,6 @@ std::optional<QString> *customApiSlot(CustomApiSettings &api, const QString &key
         {"songDetailUrl", &CustomApiSettings::songDetailUrl},
         {"songDetailPathRegex", &CustomApiSettings::songDetailPathRegex},
         {"googleTranslateBaseUrl", &CustomApiSettings::googleTranslateBaseUrl},
-        {"baiduTranslateUrl", &CustomApiSettings::baiduTranslateUrl},
         {"translationAppId", &CustomApiSettings::translationAppId},
         {"translationAppKey", &CustomApiSettings::translationAppKey},
     };
@@ -139,13 +141,13 @@ QString CustomApiController::baiduPlatformLink()
 
 QString CustomApiController::text(const QString &key) const
 {
-    std::optional<QString> *slot = customApiSlot(AppSettings::instance().customApi, key);
+    std::optional<QString> *slot = customApiSlot(AppSettings::instance(), key);
     return slot ? slot->value_or(QString()) : QString();
 }
 
 void CustomApiController::setText(const QString &key, const QString &text)
 {
-    std::optional<QString> *slot = customApiSlot(AppSettings::instance().customApi, key);
+    std::optional<QString> *slot = customApiSlot(AppSettings::instance(), key);
     if (!slot)
         return;
     if (noneWhenBlank(key) && text.trimmed().isEmpty())
@@ -156,7 +158,7 @@ void CustomApiController::setText(const QString &key, const QString &text)
 
 void CustomApiController::submit(const QString &key, const QString &text)
 {
-    if (!customApiSlot(AppSettings::instance().customApi, key))
+    if (!customApiSlot(AppSettings::instance(), key))
         return;
     setText(key, text);
     // The translation service is made from the group at each run: the next one uses this.
@@ -226,5 +228,6 @@ void CustomApiController::openLink(const QString &link)
 void CustomApiController::store()
 {
     AppSettings::instance().saveCustomApiSettings();
+    AppSettings::instance().saveTranslationServiceSettings();
     Q_EMIT changed();
 }

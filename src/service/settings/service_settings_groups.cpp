@@ -252,7 +252,6 @@ const SettingsFields<CustomApiSettings> &customApiFields()
         f("translationAppId", &G::translationAppId, OptText{}),
         f("translationAppKey", &G::translationAppKey, OptText{}),
         f("googleTranslateBaseUrl", &G::googleTranslateBaseUrl, OptText{}),
-        f("baiduTranslateUrl", &G::baiduTranslateUrl, OptText{}),
         // A stored object without a target language reads Simplified Chinese; the default
         // object holds English.
         f("targetLanguage", &G::targetLanguage, Pos<TargetLanguage>{TargetLanguage::zhCn}),

@@ -186,8 +186,6 @@ struct CustomApiSettings
     std::optional<QString> translationAppId;
     std::optional<QString> translationAppKey;
     std::optional<QString> googleTranslateBaseUrl;
-    // The Baidu translation API's address; none is Baidu's own.
-    std::optional<QString> baiduTranslateUrl;
     TargetLanguage targetLanguage = TargetLanguage::enUs;
 
     static CustomApiSettings fromJson(const Json &json);
