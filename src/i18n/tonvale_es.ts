@@ -605,6 +605,141 @@
     </message>
 </context>
 <context>
+    <name>CustomApiPage</name>
+    <message>
+        <source>Custom API</source>
+        <translation>API personalizada</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Prefer Server API</source>
+        <translation>Preferir la API del servidor</translation>
+    </message>
+    <message>
+        <source>Only use custom API when server API has no data.</source>
+        <translation>Usa la API personalizada solo cuando la del servidor no tenga datos.</translation>
+    </message>
+    <message>
+        <source>Authentication Info</source>
+        <translation>Información de autenticación</translation>
+    </message>
+    <message>
+        <source>Authentication info will be sent as the Authorization header. For more info, please refer to the custom API documentation.</source>
+        <translation>La información de autenticación se envía como cabecera Authorization. Para saber más, consulta la documentación de la API personalizada.</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>Opcional</translation>
+    </message>
+    <message>
+        <source>the custom API documentation.</source>
+        <translation>la documentación de la API personalizada.</translation>
+    </message>
+    <message>
+        <source>Lyric API</source>
+        <translation>API de letras</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Dirección</translation>
+    </message>
+    <message>
+        <source>Last Request Info</source>
+        <translation>Información de la última solicitud</translation>
+    </message>
+    <message>
+        <source>Lyric Confirm API</source>
+        <translation>API de confirmación de letras</translation>
+    </message>
+    <message>
+        <source>Cover API</source>
+        <translation>API de portadas</translation>
+    </message>
+    <message>
+        <source>Load Album Cover</source>
+        <translation>Cargar portadas de álbum</translation>
+    </message>
+    <message>
+        <source>Load Artist Avatar</source>
+        <translation>Cargar imágenes de artista</translation>
+    </message>
+    <message>
+        <source>Song Detail API</source>
+        <translation>API de detalles de canción</translation>
+    </message>
+    <message>
+        <source>Path Replacement</source>
+        <translation>Reemplazo de ruta</translation>
+    </message>
+    <message>
+        <source>Translation API</source>
+        <translation>API de traducción</translation>
+    </message>
+    <message>
+        <source>Target Language</source>
+        <translation>Idioma de destino</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Lyric text is sent to the chosen translation service and leaves this computer.</source>
+        <translation>El texto de la letra se envía al servicio de traducción elegido y sale de este equipo.</translation>
+    </message>
+    <message>
+        <source>Base URL</source>
+        <translation>URL base</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>Ingresa</translation>
+    </message>
+    <message>
+        <source>App ID</source>
+        <translation>App ID</translation>
+    </message>
+    <message>
+        <source>App Key</source>
+        <translation>App Key</translation>
+    </message>
+    <message>
+        <source>Baidu Translation requires users to apply for an APP ID on</source>
+        <translation>La traducción de Baidu requiere solicitar un APP ID en</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>Chino</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Inglés</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>Google Translate</source>
+        <translation>Google Translate</translation>
+    </message>
+    <message>
+        <source>Baidu Translate</source>
+        <translation>Baidu Translate</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>Guardado</translation>
+    </message>
+    <message>
+        <source>After configuration, you can jump to the corresponding webpage from the song details page.</source>
+        <translation>Una vez configurado, puedes abrir la página web correspondiente desde los detalles de la canción.</translation>
+    </message>
+</context>
+<context>
     <name>CustomBackgroundController</name>
     <message>
         <source>Import Failed</source>
@@ -636,6 +771,129 @@
     <message>
         <source>Save</source>
         <translation>Guardar</translation>
+    </message>
+</context>
+<context>
+    <name>CustomContentPage</name>
+    <message>
+        <source>Custom Content</source>
+        <translation>Contenido personalizado</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Lyric Ending Tips</source>
+        <translation>Aviso al final de la letra</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>Ingresa</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>Support the following variables:</source>
+        <translation>Admite estas variables:</translation>
+    </message>
+    <message>
+        <source> - Next Song Title</source>
+        <translation> - Título de la siguiente canción</translation>
+    </message>
+    <message>
+        <source> - Next Song Artist</source>
+        <translation> - Artista de la siguiente canción</translation>
+    </message>
+    <message>
+        <source> - Next Song Album</source>
+        <translation> - Álbum de la siguiente canción</translation>
+    </message>
+    <message>
+        <source>List Ending Tips</source>
+        <translation>Aviso al final de la lista</translation>
+    </message>
+    <message>
+        <source>Hitokoto API</source>
+        <translation>API de Hitokoto</translation>
+    </message>
+    <message>
+        <source>After using the Hitokoto API, custom content will be invalid</source>
+        <translation>Con la API de Hitokoto, el contenido personalizado deja de usarse</translation>
+    </message>
+    <message>
+        <source>API Configuration</source>
+        <translation>Configuración de la API</translation>
+    </message>
+    <message>
+        <source>API data from </source>
+        <translation>Datos de la API de </translation>
+    </message>
+    <message>
+        <source>Hitokoto Type Selector</source>
+        <translation>Tipos de Hitokoto</translation>
+    </message>
+    <message>
+        <source>Type (Multiple Choice)</source>
+        <translation>Tipo (varias opciones)</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Hecho</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>Animación</translation>
+    </message>
+    <message>
+        <source>Comic</source>
+        <translation>Cómic</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>Juego</translation>
+    </message>
+    <message>
+        <source>Literature</source>
+        <translation>Literatura</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>From Internet</source>
+        <translation>De Internet</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Otro</translation>
+    </message>
+    <message>
+        <source>Film and Television</source>
+        <translation>Cine y televisión</translation>
+    </message>
+    <message>
+        <source>Poetry</source>
+        <translation>Poesía</translation>
+    </message>
+    <message>
+        <source>Netease Cloud</source>
+        <translation>Netease Cloud</translation>
+    </message>
+    <message>
+        <source>Philosophy</source>
+        <translation>Filosofía</translation>
+    </message>
+    <message>
+        <source>Joke</source>
+        <translation>Broma</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>Guardado</translation>
     </message>
 </context>
 <context>
@@ -1682,6 +1940,37 @@
     </message>
 </context>
 <context>
+    <name>LyricSettingsPage</name>
+    <message>
+        <source>Lyric Settings</source>
+        <translation>Ajustes de letras</translation>
+    </message>
+    <message>
+        <source>Lyrics Notify</source>
+        <translation>Notificar letras</translation>
+    </message>
+    <message>
+        <source>Ignore Short Lyrics</source>
+        <translation>Ignorar letras cortas</translation>
+    </message>
+    <message>
+        <source>Lyrics Notification Offset</source>
+        <translation>Desfase de la notificación de letras</translation>
+    </message>
+    <message>
+        <source>Status Bar Lyric</source>
+        <translation>Letra en la barra de estado</translation>
+    </message>
+    <message>
+        <source>Status Bar Lyric Width</source>
+        <translation>Ancho de la letra en la barra de estado</translation>
+    </message>
+    <message>
+        <source>Song control buttons will automatically appear when the mouse moves over the lyrics.</source>
+        <translation>Los botones de control aparecen solos al pasar el ratón sobre la letra.</translation>
+    </message>
+</context>
+<context>
     <name>LyricStylePage</name>
     <message>
         <source>Lyrics style</source>
@@ -2040,6 +2329,73 @@
     <message>
         <source>Mini Window</source>
         <translation>Modo ventana pequeña</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalizationPage</name>
+    <message>
+        <source>Personalization</source>
+        <translation>Personalización</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Tema</translation>
+    </message>
+    <message>
+        <source>Lyrics</source>
+        <translation>Letras</translation>
+    </message>
+    <message>
+        <source>Custom Content</source>
+        <translation>Contenido personalizado</translation>
+    </message>
+    <message>
+        <source>Home Page</source>
+        <translation>Página de inicio</translation>
+    </message>
+    <message>
+        <source>Recently and Frequently Played</source>
+        <translation>Recientes y frecuentes</translation>
+    </message>
+    <message>
+        <source>Control Bar</source>
+        <translation>Barra de control</translation>
+    </message>
+    <message>
+        <source>Always Show Title</source>
+        <translation>Mostrar siempre el título</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducción</translation>
+    </message>
+    <message>
+        <source>Auto Open Playing Page</source>
+        <translation>Abrir la página de reproducción al empezar</translation>
+    </message>
+    <message>
+        <source>Music Roaming</source>
+        <translation>Itinerancia musical</translation>
+    </message>
+    <message>
+        <source>Auto Keep Screen On</source>
+        <translation>Mantener la pantalla encendida</translation>
+    </message>
+    <message>
+        <source>Double Click to Play</source>
+        <translation>Doble clic para reproducir</translation>
+    </message>
+    <message>
+        <source>Song</source>
+        <translation>Canción</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
     </message>
 </context>
 <context>
@@ -3520,6 +3876,10 @@
     <message>
         <source>Switch Data Source</source>
         <translation>Cambiar fuente de datos</translation>
+    </message>
+    <message>
+        <source>Disable Lyrics</source>
+        <translation>Desactivar letras</translation>
     </message>
 </context>
 <context>

@@ -601,6 +601,141 @@
     </message>
 </context>
 <context>
+    <name>CustomApiPage</name>
+    <message>
+        <source>Custom API</source>
+        <translation>自定义 API</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Prefer Server API</source>
+        <translation>优先使用服务器 API</translation>
+    </message>
+    <message>
+        <source>Only use custom API when server API has no data.</source>
+        <translation>仅在服务器 API 无数据时使用自定义 API。</translation>
+    </message>
+    <message>
+        <source>Authentication Info</source>
+        <translation>认证信息</translation>
+    </message>
+    <message>
+        <source>Authentication info will be sent as the Authorization header. For more info, please refer to the custom API documentation.</source>
+        <translation>认证信息将作为 Authorization 请求头发送。更多信息请参阅自定义 API 文档。</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>可选</translation>
+    </message>
+    <message>
+        <source>the custom API documentation.</source>
+        <translation>自定义 API 文档。</translation>
+    </message>
+    <message>
+        <source>Lyric API</source>
+        <translation>歌词 API</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Last Request Info</source>
+        <translation>最近请求信息</translation>
+    </message>
+    <message>
+        <source>Lyric Confirm API</source>
+        <translation>歌词确认 API</translation>
+    </message>
+    <message>
+        <source>Cover API</source>
+        <translation>封面 API</translation>
+    </message>
+    <message>
+        <source>Load Album Cover</source>
+        <translation>加载专辑封面</translation>
+    </message>
+    <message>
+        <source>Load Artist Avatar</source>
+        <translation>加载艺术家头像</translation>
+    </message>
+    <message>
+        <source>Song Detail API</source>
+        <translation>歌曲详情 API</translation>
+    </message>
+    <message>
+        <source>Path Replacement</source>
+        <translation>路径替换</translation>
+    </message>
+    <message>
+        <source>Translation API</source>
+        <translation>翻译 API</translation>
+    </message>
+    <message>
+        <source>Target Language</source>
+        <translation>目标语言</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Lyric text is sent to the chosen translation service and leaves this computer.</source>
+        <translation>歌词文本会发送到所选的翻译服务，离开本机。</translation>
+    </message>
+    <message>
+        <source>Base URL</source>
+        <translation>基础地址</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>请输入</translation>
+    </message>
+    <message>
+        <source>App ID</source>
+        <translation>App ID</translation>
+    </message>
+    <message>
+        <source>App Key</source>
+        <translation>App Key</translation>
+    </message>
+    <message>
+        <source>Baidu Translation requires users to apply for an APP ID on</source>
+        <translation>百度翻译需要用户自行申请 APP ID，申请地址</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Google Translate</source>
+        <translation>谷歌翻译</translation>
+    </message>
+    <message>
+        <source>Baidu Translate</source>
+        <translation>百度翻译</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>After configuration, you can jump to the corresponding webpage from the song details page.</source>
+        <translation>配置后，可以从歌曲详情页跳转到对应网页。</translation>
+    </message>
+</context>
+<context>
     <name>CustomBackgroundController</name>
     <message>
         <source>Import Failed</source>
@@ -632,6 +767,129 @@
     <message>
         <source>Save</source>
         <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>CustomContentPage</name>
+    <message>
+        <source>Custom Content</source>
+        <translation>自定义内容</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Lyric Ending Tips</source>
+        <translation>歌词结束提示</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>请输入</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Support the following variables:</source>
+        <translation>支持以下变量：</translation>
+    </message>
+    <message>
+        <source> - Next Song Title</source>
+        <translation> - 下一首歌曲标题</translation>
+    </message>
+    <message>
+        <source> - Next Song Artist</source>
+        <translation> - 下一首歌曲艺术家</translation>
+    </message>
+    <message>
+        <source> - Next Song Album</source>
+        <translation> - 下一首歌曲专辑</translation>
+    </message>
+    <message>
+        <source>List Ending Tips</source>
+        <translation>列表结束提示</translation>
+    </message>
+    <message>
+        <source>Hitokoto API</source>
+        <translation>一言 API</translation>
+    </message>
+    <message>
+        <source>After using the Hitokoto API, custom content will be invalid</source>
+        <translation>使用一言 API 后，自定义内容将失效</translation>
+    </message>
+    <message>
+        <source>API Configuration</source>
+        <translation>API 配置</translation>
+    </message>
+    <message>
+        <source>API data from </source>
+        <translation>API 数据来自 </translation>
+    </message>
+    <message>
+        <source>Hitokoto Type Selector</source>
+        <translation>一言类型选择</translation>
+    </message>
+    <message>
+        <source>Type (Multiple Choice)</source>
+        <translation>类型（多选）</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>动画</translation>
+    </message>
+    <message>
+        <source>Comic</source>
+        <translation>漫画</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>游戏</translation>
+    </message>
+    <message>
+        <source>Literature</source>
+        <translation>文学</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>原创</translation>
+    </message>
+    <message>
+        <source>From Internet</source>
+        <translation>来自网络</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Film and Television</source>
+        <translation>影视</translation>
+    </message>
+    <message>
+        <source>Poetry</source>
+        <translation>诗词</translation>
+    </message>
+    <message>
+        <source>Netease Cloud</source>
+        <translation>网易云</translation>
+    </message>
+    <message>
+        <source>Philosophy</source>
+        <translation>哲学</translation>
+    </message>
+    <message>
+        <source>Joke</source>
+        <translation>抖机灵</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
     </message>
 </context>
 <context>
@@ -1676,6 +1934,37 @@
     </message>
 </context>
 <context>
+    <name>LyricSettingsPage</name>
+    <message>
+        <source>Lyric Settings</source>
+        <translation>歌词设置</translation>
+    </message>
+    <message>
+        <source>Lyrics Notify</source>
+        <translation>歌词通知</translation>
+    </message>
+    <message>
+        <source>Ignore Short Lyrics</source>
+        <translation>忽略短歌词</translation>
+    </message>
+    <message>
+        <source>Lyrics Notification Offset</source>
+        <translation>歌词通知偏移</translation>
+    </message>
+    <message>
+        <source>Status Bar Lyric</source>
+        <translation>状态栏歌词</translation>
+    </message>
+    <message>
+        <source>Status Bar Lyric Width</source>
+        <translation>状态栏歌词宽度</translation>
+    </message>
+    <message>
+        <source>Song control buttons will automatically appear when the mouse moves over the lyrics.</source>
+        <translation>鼠标移到歌词上时会自动显示歌曲控制按钮。</translation>
+    </message>
+</context>
+<context>
     <name>LyricStylePage</name>
     <message>
         <source>Lyrics style</source>
@@ -2034,6 +2323,73 @@
     <message>
         <source>Mini Window</source>
         <translation>小窗模式</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalizationPage</name>
+    <message>
+        <source>Personalization</source>
+        <translation>个性化</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>通用</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>主题</translation>
+    </message>
+    <message>
+        <source>Lyrics</source>
+        <translation>歌词</translation>
+    </message>
+    <message>
+        <source>Custom Content</source>
+        <translation>自定义内容</translation>
+    </message>
+    <message>
+        <source>Home Page</source>
+        <translation>首页</translation>
+    </message>
+    <message>
+        <source>Recently and Frequently Played</source>
+        <translation>最近与常听</translation>
+    </message>
+    <message>
+        <source>Control Bar</source>
+        <translation>控制栏</translation>
+    </message>
+    <message>
+        <source>Always Show Title</source>
+        <translation>始终显示标题</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Auto Open Playing Page</source>
+        <translation>自动打开播放页</translation>
+    </message>
+    <message>
+        <source>Music Roaming</source>
+        <translation>音乐漫游</translation>
+    </message>
+    <message>
+        <source>Auto Keep Screen On</source>
+        <translation>自动保持屏幕常亮</translation>
+    </message>
+    <message>
+        <source>Double Click to Play</source>
+        <translation>双击播放</translation>
+    </message>
+    <message>
+        <source>Song</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
     </message>
 </context>
 <context>
@@ -3509,6 +3865,10 @@
     <message>
         <source>Switch Data Source</source>
         <translation>切换数据源</translation>
+    </message>
+    <message>
+        <source>Disable Lyrics</source>
+        <translation>禁用歌词</translation>
     </message>
 </context>
 <context>

@@ -601,6 +601,141 @@
     </message>
 </context>
 <context>
+    <name>CustomApiPage</name>
+    <message>
+        <source>Custom API</source>
+        <translation>自訂 API</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Prefer Server API</source>
+        <translation>優先使用伺服器 API</translation>
+    </message>
+    <message>
+        <source>Only use custom API when server API has no data.</source>
+        <translation>僅在伺服器 API 無資料時使用自訂 API。</translation>
+    </message>
+    <message>
+        <source>Authentication Info</source>
+        <translation>認證資訊</translation>
+    </message>
+    <message>
+        <source>Authentication info will be sent as the Authorization header. For more info, please refer to the custom API documentation.</source>
+        <translation>認證資訊將作為 Authorization 標頭傳送。更多資訊請參閱自訂 API 文件。</translation>
+    </message>
+    <message>
+        <source>Optional</source>
+        <translation>選填</translation>
+    </message>
+    <message>
+        <source>the custom API documentation.</source>
+        <translation>自訂 API 文件。</translation>
+    </message>
+    <message>
+        <source>Lyric API</source>
+        <translation>歌詞 API</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>位址</translation>
+    </message>
+    <message>
+        <source>Last Request Info</source>
+        <translation>最近請求資訊</translation>
+    </message>
+    <message>
+        <source>Lyric Confirm API</source>
+        <translation>歌詞確認 API</translation>
+    </message>
+    <message>
+        <source>Cover API</source>
+        <translation>封面 API</translation>
+    </message>
+    <message>
+        <source>Load Album Cover</source>
+        <translation>載入專輯封面</translation>
+    </message>
+    <message>
+        <source>Load Artist Avatar</source>
+        <translation>載入藝人頭像</translation>
+    </message>
+    <message>
+        <source>Song Detail API</source>
+        <translation>歌曲詳情 API</translation>
+    </message>
+    <message>
+        <source>Path Replacement</source>
+        <translation>路徑替換</translation>
+    </message>
+    <message>
+        <source>Translation API</source>
+        <translation>翻譯 API</translation>
+    </message>
+    <message>
+        <source>Target Language</source>
+        <translation>目標語言</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <source>Lyric text is sent to the chosen translation service and leaves this computer.</source>
+        <translation>歌詞文字會傳送到所選的翻譯服務，離開本機。</translation>
+    </message>
+    <message>
+        <source>Base URL</source>
+        <translation>基礎位址</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>請輸入</translation>
+    </message>
+    <message>
+        <source>App ID</source>
+        <translation>App ID</translation>
+    </message>
+    <message>
+        <source>App Key</source>
+        <translation>App Key</translation>
+    </message>
+    <message>
+        <source>Baidu Translation requires users to apply for an APP ID on</source>
+        <translation>百度翻譯需要使用者自行申請 APP ID，申請位址</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>Google Translate</source>
+        <translation>Google 翻譯</translation>
+    </message>
+    <message>
+        <source>Baidu Translate</source>
+        <translation>百度翻譯</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>After configuration, you can jump to the corresponding webpage from the song details page.</source>
+        <translation>設定後，可以從歌曲詳情頁跳轉到對應網頁。</translation>
+    </message>
+</context>
+<context>
     <name>CustomBackgroundController</name>
     <message>
         <source>Import Failed</source>
@@ -632,6 +767,129 @@
     <message>
         <source>Save</source>
         <translation>儲存</translation>
+    </message>
+</context>
+<context>
+    <name>CustomContentPage</name>
+    <message>
+        <source>Custom Content</source>
+        <translation>自訂內容</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Lyric Ending Tips</source>
+        <translation>歌詞結束提示</translation>
+    </message>
+    <message>
+        <source>Please Enter</source>
+        <translation>請輸入</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>結束</translation>
+    </message>
+    <message>
+        <source>Support the following variables:</source>
+        <translation>支援以下變數：</translation>
+    </message>
+    <message>
+        <source> - Next Song Title</source>
+        <translation> - 下一首歌曲標題</translation>
+    </message>
+    <message>
+        <source> - Next Song Artist</source>
+        <translation> - 下一首歌曲藝人</translation>
+    </message>
+    <message>
+        <source> - Next Song Album</source>
+        <translation> - 下一首歌曲專輯</translation>
+    </message>
+    <message>
+        <source>List Ending Tips</source>
+        <translation>列表結束提示</translation>
+    </message>
+    <message>
+        <source>Hitokoto API</source>
+        <translation>一言 API</translation>
+    </message>
+    <message>
+        <source>After using the Hitokoto API, custom content will be invalid</source>
+        <translation>使用一言 API 後，自訂內容將失效</translation>
+    </message>
+    <message>
+        <source>API Configuration</source>
+        <translation>API 設定</translation>
+    </message>
+    <message>
+        <source>API data from </source>
+        <translation>API 資料來自 </translation>
+    </message>
+    <message>
+        <source>Hitokoto Type Selector</source>
+        <translation>一言類型選擇</translation>
+    </message>
+    <message>
+        <source>Type (Multiple Choice)</source>
+        <translation>類型（多選）</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>動畫</translation>
+    </message>
+    <message>
+        <source>Comic</source>
+        <translation>漫畫</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>遊戲</translation>
+    </message>
+    <message>
+        <source>Literature</source>
+        <translation>文學</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>原創</translation>
+    </message>
+    <message>
+        <source>From Internet</source>
+        <translation>來自網路</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Film and Television</source>
+        <translation>影視</translation>
+    </message>
+    <message>
+        <source>Poetry</source>
+        <translation>詩詞</translation>
+    </message>
+    <message>
+        <source>Netease Cloud</source>
+        <translation>網易雲</translation>
+    </message>
+    <message>
+        <source>Philosophy</source>
+        <translation>哲學</translation>
+    </message>
+    <message>
+        <source>Joke</source>
+        <translation>抖機靈</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
     </message>
 </context>
 <context>
@@ -1676,6 +1934,37 @@
     </message>
 </context>
 <context>
+    <name>LyricSettingsPage</name>
+    <message>
+        <source>Lyric Settings</source>
+        <translation>歌詞設定</translation>
+    </message>
+    <message>
+        <source>Lyrics Notify</source>
+        <translation>歌詞通知</translation>
+    </message>
+    <message>
+        <source>Ignore Short Lyrics</source>
+        <translation>忽略短歌詞</translation>
+    </message>
+    <message>
+        <source>Lyrics Notification Offset</source>
+        <translation>歌詞通知偏移</translation>
+    </message>
+    <message>
+        <source>Status Bar Lyric</source>
+        <translation>狀態列歌詞</translation>
+    </message>
+    <message>
+        <source>Status Bar Lyric Width</source>
+        <translation>狀態列歌詞寬度</translation>
+    </message>
+    <message>
+        <source>Song control buttons will automatically appear when the mouse moves over the lyrics.</source>
+        <translation>滑鼠移到歌詞上時會自動顯示歌曲控制按鈕。</translation>
+    </message>
+</context>
+<context>
     <name>LyricStylePage</name>
     <message>
         <source>Lyrics style</source>
@@ -2034,6 +2323,73 @@
     <message>
         <source>Mini Window</source>
         <translation>小窗模式</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalizationPage</name>
+    <message>
+        <source>Personalization</source>
+        <translation>個性化</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>通用</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>主題</translation>
+    </message>
+    <message>
+        <source>Lyrics</source>
+        <translation>歌詞</translation>
+    </message>
+    <message>
+        <source>Custom Content</source>
+        <translation>自訂內容</translation>
+    </message>
+    <message>
+        <source>Home Page</source>
+        <translation>首頁</translation>
+    </message>
+    <message>
+        <source>Recently and Frequently Played</source>
+        <translation>最近與常聽</translation>
+    </message>
+    <message>
+        <source>Control Bar</source>
+        <translation>控制列</translation>
+    </message>
+    <message>
+        <source>Always Show Title</source>
+        <translation>總是顯示標題</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Auto Open Playing Page</source>
+        <translation>自動開啟播放頁</translation>
+    </message>
+    <message>
+        <source>Music Roaming</source>
+        <translation>音樂漫遊</translation>
+    </message>
+    <message>
+        <source>Auto Keep Screen On</source>
+        <translation>自動保持螢幕常亮</translation>
+    </message>
+    <message>
+        <source>Double Click to Play</source>
+        <translation>雙擊播放</translation>
+    </message>
+    <message>
+        <source>Song</source>
+        <translation>歌曲</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>專輯</translation>
     </message>
 </context>
 <context>
@@ -3509,6 +3865,10 @@
     <message>
         <source>Switch Data Source</source>
         <translation>切換數據源</translation>
+    </message>
+    <message>
+        <source>Disable Lyrics</source>
+        <translation>禁用歌詞</translation>
     </message>
 </context>
 <context>

@@ -49,6 +49,8 @@ QCoro::Task<QList<LyricsInfo>> askCustom(
 
 QString lyricTextOf(const SongRecord &song)
 {
+    if (song.localInfo && song.localInfo->lyricsDisabled)
+        return QString();
     const QString saved
         = song.localInfo ? song.localInfo->savedLyrics.value_or(QString()) : QString();
     return saved.isEmpty() ? song.lyric.value_or(QString()) : saved;
@@ -97,7 +99,9 @@ QCoro::Task<FetchedLyrics> fetchLyrics(LyricsFetch request)
 QCoro::Task<void> loadLyricsForCurrent(
     CurrentItemLyrics *queue, SongRecord song, QString id, std::shared_ptr<MusicService> service)
 {
-    if (queue->currentLyricText().isEmpty()) {
+    // Lyrics the user turned off are not looked for.
+    const bool disabled = song.localInfo && song.localInfo->lyricsDisabled;
+    if (queue->currentLyricText().isEmpty() && !disabled) {
         LyricsFetch request;
         request.song = song;
         const FetchedLyrics found = co_await fetchLyrics(service, std::move(request));
@@ -108,10 +112,13 @@ QCoro::Task<void> loadLyricsForCurrent(
             // The row as it is now, not as the item was built: an offset saved meanwhile stays.
             const std::optional<LocalSongInfo> stored = co_await findLocalSongInfo(id);
             LocalSongInfo row = stored.value_or(LocalSongInfo{id});
-            row.savedLyrics = lyric;
-            co_await saveLocalSongInfo(row);
-            if (queue->currentSongId() == id)
-                queue->setCurrentLyricText(lyric);
+            // Turned off meanwhile: the found lyric is dropped.
+            if (!row.lyricsDisabled) {
+                row.savedLyrics = lyric;
+                co_await saveLocalSongInfo(row);
+                if (queue->currentSongId() == id)
+                    queue->setCurrentLyricText(lyric);
+            }
         }
     }
     if (queue->currentSongId() != id)
@@ -149,11 +156,17 @@ QCoro::Task<bool> storeLyricsUpdate(LyricsUpdateEvent event)
     if (!song)
         co_return false;
     const QString present = lyricTextOf(*song);
+    LocalSongInfo row = song->localInfo.value_or(LocalSongInfo{song->_id});
+    // Lyrics the user turned off stay off until the user picks one.
+    if (!event.force && row.lyricsDisabled)
+        co_return false;
     if (!event.force && !present.isEmpty() && !parseLrc(present).timedTexts.isEmpty())
         co_return false;
-    LocalSongInfo row = song->localInfo.value_or(LocalSongInfo{song->_id});
-    if (row.savedLyrics != event.lyric) {
+    const bool enable = row.lyricsDisabled && !event.lyric.isEmpty();
+    if (row.savedLyrics != event.lyric || enable) {
         row.savedLyrics = event.lyric;
+        if (enable)
+            row.lyricsDisabled = false;
         co_await saveLocalSongInfo(row);
     }
     co_return true;

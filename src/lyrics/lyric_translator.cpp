@@ -130,7 +130,10 @@ std::shared_ptr<TranslationService> currentTranslationService()
         const QString key = api.translationAppKey.value_or(QString());
         if (id.isEmpty() || key.isEmpty())
             return nullptr;
-        return std::make_shared<BaiduTranslateService>(id, key);
+        const QString address
+            = settings->translationService.baiduEndpoint.value_or(QString()).trimmed();
+        return std::make_shared<BaiduTranslateService>(
+            id, key, address.isEmpty() ? BaiduTranslateService::defaultEndpoint() : address);
     }
     case TranslationType::none:
         break;

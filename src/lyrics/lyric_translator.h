@@ -29,6 +29,7 @@ public:
     }
     BaiduTranslateService(QString appId, QString key, QString endpoint = defaultEndpoint());
     QCoro::Task<std::optional<QString>> translate(QString text, TargetLanguage target) override;
+    QString endpoint() const { return m_endpoint; }
 
     // The sign of one request.
     static QString sign(

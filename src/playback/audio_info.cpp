@@ -63,7 +63,8 @@ AudioInfo AudioInfo::fromSong(const SongRecord &song)
         if (song.localInfo->savedLyrics && !song.localInfo->savedLyrics->isEmpty())
             a.artwork.lyricText = *song.localInfo->savedLyrics;
     }
-    if (a.artwork.lyricText.isEmpty())
+    // Lyrics the user turned off: not even the server's or the file's.
+    if (a.artwork.lyricText.isEmpty() && !(song.localInfo && song.localInfo->lyricsDisabled))
         a.artwork.lyricText = song.lyric.value_or(QString());
     return a;
 }

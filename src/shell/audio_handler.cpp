@@ -255,6 +255,16 @@ void AudioHandler::publishMediaItem(std::optional<MediaItem> item)
     Q_EMIT changed();
 }
 
+QStringList AudioHandler::statusBarButtons(const std::optional<AudioInfo> &current, bool playing)
+{
+    QStringList buttons{QStringLiteral("previous"),
+        playing ? QStringLiteral("pause") : QStringLiteral("play"), QStringLiteral("next")};
+    if (!current || !current->directUrl)
+        buttons << (current && current->starred ? QStringLiteral("unlove")
+                                                : QStringLiteral("love"));
+    return buttons;
+}
+
 void AudioHandler::updateTitleAndStatusBar()
 {
     const std::optional<AudioInfo> current
@@ -269,11 +279,7 @@ void AudioHandler::updateTitleAndStatusBar()
         Q_EMIT windowTitleChanged();
     }
 
-    QStringList buttons{QStringLiteral("previous"),
-        playing ? QStringLiteral("pause") : QStringLiteral("play"), QStringLiteral("next")};
-    if (!current || !current->directUrl)
-        buttons << (current && current->starred ? QStringLiteral("unlove")
-                                                : QStringLiteral("love"));
+    const QStringList buttons = statusBarButtons(current, playing);
     MacStatusBarChannels *statusBar = macStatusBarChannels();
     if (!statusBar)
         return;

@@ -95,6 +95,9 @@ public:
     static QList<MediaControl> controlsFor(const std::optional<PlayQueue> &queue,
         const std::optional<AudioInfo> &current, bool playing, qint64 longAudioMinDuration);
     static QList<int> compactControlsOf(const QList<MediaControl> &controls);
+    // The status item's buttons: previous, pause while playing (else play), next, then unlove
+    // for a favourite (else love, also without a current item); a radio station has no love.
+    static QStringList statusBarButtons(const std::optional<AudioInfo> &current, bool playing);
 
     // Commands of the system media controls, each answered by the active back end.
     QCoro::Task<void> play();

@@ -136,6 +136,14 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("settings/FeedbackPage");
         else if (def.path == QLatin1String("/settings/developer"))
             def.page = QStringLiteral("settings/DeveloperPage");
+        else if (def.path == QLatin1String("/settings/lyrics"))
+            def.page = QStringLiteral("settings/LyricSettingsPage");
+        else if (def.path == QLatin1String("/settings/custom_content"))
+            def.page = QStringLiteral("settings/CustomContentPage");
+        else if (def.path == QLatin1String("/settings/custom_api"))
+            def.page = QStringLiteral("settings/CustomApiPage");
+        else if (def.path == QLatin1String("/settings/personalization"))
+            def.page = QStringLiteral("settings/PersonalizationPage");
         else if (def.path == QLatin1String("/log_viewer"))
             def.page = QStringLiteral("LogViewerPage");
         else if (def.path == QLatin1String("/http_info"))

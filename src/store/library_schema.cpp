@@ -32,7 +32,7 @@ const TableDef kTables[] = {
     {"local_song",
         "_id TEXT PRIMARY KEY, cached_file_path TEXT, recommend_date TEXT, "
         "last_queue_order integer, last_queue_indices integer, lyric_offset integer, "
-        "saved_lyrics TEXT, last_play_progress integer"},
+        "saved_lyrics TEXT, last_play_progress integer, lyrics_disabled integer default 0"},
     {"song_list",
         "_id text primary key, server_type text not null, server_id text not null, "
         "section_id text not null, item_id text not null, name text not null, cover_art_id text, "
@@ -415,7 +415,6 @@ std::map<int, QStringList> downloadTaskMigrations()
 void upgradeLibraryDatabase(
     Batch &batch, int oldVersion, int newVersion, bool currentServerIsAudioStation)
 {
-    Q_UNUSED(newVersion)
     const std::map<int, QStringList> album = albumMigrations();
     const std::map<int, QStringList> download = downloadTaskMigrations();
     auto albumStep = [&](int v) {
@@ -515,9 +514,11 @@ void upgradeLibraryDatabase(
     steps[26] = {QStringLiteral("alter table song add subtitle text")};
     steps[27] = albumStep(27);
     steps[28] = {QStringLiteral("ALTER TABLE local_song ADD last_queue_indices integer")};
+    // A song's lyrics turned off by the user: a flag, so that no later lyric brings them back.
+    steps[34] = {QStringLiteral("ALTER TABLE local_song ADD lyrics_disabled integer default 0")};
 
     for (const auto &[version, statements] : steps) {
-        if (oldVersion < version)
+        if (oldVersion < version && version <= newVersion)
             addExecuteSteps(batch, statements);
     }
     batch.call(&normalizeLibrarySchema);

@@ -12,7 +12,7 @@ class Database;
 class DatabaseConnection;
 
 // The schema of "tonvale.db" at its current version.
-constexpr int kLibraryDatabaseVersion = 33;
+constexpr int kLibraryDatabaseVersion = 34;
 
 // The tables in the order a new file creates them.
 QStringList libraryTables();

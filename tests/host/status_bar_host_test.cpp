@@ -263,26 +263,28 @@ TEST_F(StatusBarChannelHost, FirstShowWithoutWidthMakesAStripOf300)
     EXPECT_TRUE(controller.statusItem()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TEST_F(StatusBarChannelHost, AWidthRecreatesTheStripAndKeepsButtonsAndLine)
+TEST_F(StatusBarChannelHost, AWidthResizesTheSameStripAndKeepsButtonsAndLine)
 {
     call(controller, u"showStatusItems"_qs, showArgs(fourButtons, 300.0));
     call(controller, u"updateLyrics"_qs, {{u"lyric"_qs, u"first line"_qs}});
     const LyricStripWindow *first = controller.statusItem();
     StatusBarControlView *view = controller.statusBarView();
 
-    call(controller, u"showStatusItems"_qs, showArgs({}, 420));
-    ASSERT_NE(controller.statusItem(), nullptr);
-    EXPECT_NE(controller.statusItem(), first);
-    EXPECT_EQ(controller.statusItem()->width(), 420);
+    // A slider drag: one width per step, shrinking and growing, each on the same window.
+    for (double width : {420.0, 150.0, 299.0, 300.0}) {
+        call(controller, u"showStatusItems"_qs, showArgs({}, width));
+        ASSERT_EQ(controller.statusItem(), first) << width;
+        EXPECT_EQ(controller.statusItem()->width(), int(width)) << width;
+        EXPECT_EQ(controller.statusItem()->minimumWidth(), int(width)) << width;
+        EXPECT_EQ(controller.statusItem()->maximumWidth(), int(width)) << width;
+        EXPECT_EQ(view->width(), width);
+    }
     EXPECT_EQ(controller.statusBarView(), view);
-    EXPECT_EQ(view->width(), 420);
     EXPECT_EQ(view->displayedButtons(), fourButtons);
     EXPECT_EQ(view->lyricView()->text(), u"first line"_qs);
 
-    // Without a width the strip stays the same window.
-    const LyricStripWindow *second = controller.statusItem();
     call(controller, u"showStatusItems"_qs, showArgs(QStringList{u"play"_qs}, {}));
-    EXPECT_EQ(controller.statusItem(), second);
+    EXPECT_EQ(controller.statusItem(), first);
     EXPECT_EQ(view->displayedButtons(), QStringList{u"play"_qs});
 }
 

@@ -4,8 +4,13 @@
 #include "tray_dbus_test.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/status_bar_control_view.h"
+#include "host/desktop/status_bar_lyrics_controller.h"
+#include "pages/settings/lyric_settings_controller.h"
+#include "shell/mac_status_bar_channels.h"
+#include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/private_session_bus.h"
+#include "support/temp_dir.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -103,6 +108,33 @@ TEST(TrayDBus, TheItemExportsItsMenuAndAClickTogglesTheWindow)
         {u"Previous"_qs, u"Pause"_qs, u"Next"_qs, u"Love"_qs, u"Show window"_qs, u"Quit"_qs}) {
         const qsizetype found = layout.output.indexOf(u"'" + label + u"'", at);
         EXPECT_GT(found, at) << label.toStdString() << " in " << layout.output.toStdString();
+        at = std::max(at, found);
+    }
+
+    // The lyric switch of the settings page shows and removes the strip; the tray's play
+    // buttons stay whatever it says.
+    TempDir dir;
+    SettingsParts parts(
+        dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets")));
+    MacStatusBarChannels appSide;
+    setMacStatusBarChannels(&appSide);
+    LyricSettingsController lyricSettings;
+    lyricSettings.setStatusBarLyric(true);
+    EXPECT_TRUE(spinUntil([&host] { return host.statusBar().statusItem() != nullptr; }));
+    lyricSettings.setStatusBarLyric(false);
+    EXPECT_TRUE(spinUntil([&host] { return host.statusBar().statusItem() == nullptr; }));
+    setMacStatusBarChannels(nullptr);
+    spinUntil([] { return false; }, 200);
+    const auto afterOff = bus.run(QStringLiteral("gdbus"),
+        {u"call"_qs, u"--session"_qs, u"--dest"_qs, item, u"--object-path"_qs, u"/MenuBar"_qs,
+            u"--method"_qs, u"com.canonical.dbusmenu.GetLayout"_qs, u"--"_qs, u"0"_qs, u"-1"_qs,
+            u"[]"_qs});
+    ASSERT_EQ(afterOff.exitCode, 0) << afterOff.errors.toStdString();
+    at = 0;
+    // Nothing plays in this process: the page sent "play".
+    for (const QString &label : {u"Previous"_qs, u"Play"_qs, u"Next"_qs, u"Love"_qs}) {
+        const qsizetype found = afterOff.output.indexOf(u"'" + label + u"'", at);
+        EXPECT_GT(found, at) << label.toStdString() << " in " << afterOff.output.toStdString();
         at = std::max(at, found);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/http/http_client_holder.h"
 #include "core/http/shared_http_client.h"
+#include "playback/audio_info.h"
 #include "service/music_service.h"
 #include "service/settings/app_settings.h"
 #include "store/library_database.h"
@@ -420,3 +421,41 @@ TEST(LyricsSearchQuery, MapFormHasTheSixKeys)
 }
 
 } // namespace
+
+// Lyrics the user turned off are a flag: a lyric the file or the server offers later never
+// brings them back, none is searched for, and a lyric the user picks turns them on again.
+TEST_F(LyricSourcesTest, TurnedOffLyricsStayOffUntilTheUserPicksOne)
+{
+    useCustomApi(false);
+    customAnswers("[00:01.00]found", "text/plain; charset=utf-8");
+    SongRecord record = song;
+    record.lyric = QStringLiteral("[00:01.00]embedded");
+    record.localInfo.reset();
+    wait(saveSongRecord(record));
+    LocalSongInfo row{song._id};
+    row.lyricsDisabled = true;
+    wait(saveLocalSongInfo(row));
+    record.localInfo = wait(findLocalSongInfo(song._id));
+    ASSERT_TRUE(record.localInfo && record.localInfo->lyricsDisabled) << "the flag is stored";
+
+    EXPECT_EQ(lyricTextOf(record), QString()) << "not even the song's own lyric";
+    EXPECT_EQ(AudioInfo::fromSong(record).artwork.lyricText, QString());
+    wait(loadLyricsForCurrent(&queue, record, song._id, service));
+    EXPECT_FALSE(queue.split);
+    EXPECT_TRUE(queue.lyric.isEmpty()) << "nothing is searched for";
+    EXPECT_FALSE(wait(findLocalSongInfo(song._id))->savedLyrics);
+
+    // A lyric the audio file offers (not forced) is refused.
+    EXPECT_FALSE(wait(storeLyricsUpdate(
+        LyricsUpdateEvent{song._id, false, QStringLiteral("[00:02.00]from the file")})));
+    EXPECT_TRUE(wait(findLocalSongInfo(song._id))->lyricsDisabled);
+    // The forced empty update of the switch itself keeps it off.
+    EXPECT_TRUE(wait(storeLyricsUpdate(LyricsUpdateEvent{song._id, true, QString()})));
+    EXPECT_TRUE(wait(findLocalSongInfo(song._id))->lyricsDisabled);
+    // A lyric the user picks turns them on.
+    EXPECT_TRUE(wait(
+        storeLyricsUpdate(LyricsUpdateEvent{song._id, true, QStringLiteral("[00:03.000]chosen")})));
+    const std::optional<LocalSongInfo> after = wait(findLocalSongInfo(song._id));
+    EXPECT_FALSE(after->lyricsDisabled);
+    EXPECT_EQ(after->savedLyrics, "[00:03.000]chosen");
+}

@@ -155,3 +155,25 @@ TEST_F(LyricTranslatorTest, TheChosenServiceAndTheWebEndpointsHost)
     EXPECT_EQ(WebTranslateService(QStringLiteral("http://127.0.0.1:8080")).endpoint(),
         "http://127.0.0.1:8080/translate_a/single");
 }
+
+// The Baidu address is a setting: the service the settings choose asks there.
+TEST_F(LyricTranslatorTest, TheBaiduAddressOfTheSettingsIsTheOneAsked)
+{
+    BaiduStandIn baidu(QStringLiteral("secret"));
+    CustomApiSettings &api = parts.settings().customApi;
+    api.translationType = TranslationType::baidu;
+    api.translationAppId = QStringLiteral("app-1");
+    api.translationAppKey = QStringLiteral("secret");
+    parts.settings().translationService.baiduEndpoint = baidu.endpoint();
+    QHash<QString, QString> cache;
+    const TranslatedLyrics out = wait(translateLyrics(QStringLiteral("[00:01.00]hola"),
+        TargetLanguage::enUs, currentTranslationService(), &cache));
+    EXPECT_EQ(out.translated, 1);
+    EXPECT_EQ(baidu.asked, QStringList{"hola"});
+    // A blank address is Baidu's own.
+    parts.settings().translationService.baiduEndpoint = QStringLiteral("  ");
+    const auto service
+        = std::dynamic_pointer_cast<BaiduTranslateService>(currentTranslationService());
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->endpoint(), BaiduTranslateService::defaultEndpoint());
+}

@@ -1,14 +1,20 @@
 // The settings pages loaded for real (offscreen) with their real controllers, on a real
 // preferences file (read back after each change), real cache folders and a Subsonic server
 // configuration. Any QML warning fails.
+#include "core/channel/method_channel.h"
 #include "core/i18n/app_locale.h"
 #include "pages/settings/audio_quality_list.h"
+#include "pages/settings/custom_api_controller.h"
+#include "pages/settings/custom_content_controller.h"
+#include "pages/settings/lyric_settings_controller.h"
 #include "pages/settings/settings_main_controller.h"
 #include "pages/settings/storage_settings_controller.h"
 #include "playback/stop_timer.h"
 #include "playback/stream_source.h"
 #include "service/music_service_hub.h"
 #include "service/service_test_support.h"
+#include "shell/list_end_tips_notifier.h"
+#include "shell/mac_status_bar_channels.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -22,6 +28,7 @@
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "views/dialog_host.h"
+#include "views/toast_host.h"
 
 #include <QJsonDocument>
 #include <QSettings>
@@ -125,6 +132,10 @@ TEST(SettingsRoutes, EachSettingsRouteShowsItsPage)
         {"/settings/developer", "settings/DeveloperPage"},
         {"/log_viewer", "LogViewerPage"},
         {"/http_info", "settings/LatestRequestPage"},
+        {"/settings/lyrics", "settings/LyricSettingsPage"},
+        {"/settings/custom_content", "settings/CustomContentPage"},
+        {"/settings/custom_api", "settings/CustomApiPage"},
+        {"/settings/personalization", "settings/PersonalizationPage"},
     };
     for (const auto &c : cases) {
         const std::optional<RouteSettings> route
@@ -171,7 +182,9 @@ TEST_F(SettingsPagesTest, EveryPageLoadsInEnglishAndChineseWithoutWarnings)
         for (const QString &name :
             {QStringLiteral("SettingsPage"), QStringLiteral("OnlineQualityPage"),
                 QStringLiteral("AutoDownloadPage"), QStringLiteral("HostQualityPage"),
-                QStringLiteral("StorageSettingsPage"), QStringLiteral("HelpPage")}) {
+                QStringLiteral("StorageSettingsPage"), QStringLiteral("HelpPage"),
+                QStringLiteral("LyricSettingsPage"), QStringLiteral("CustomContentPage"),
+                QStringLiteral("CustomApiPage"), QStringLiteral("PersonalizationPage")}) {
             QmlHarness qml;
             QQuickItem *page = show(qml, name, hostArgs);
             ASSERT_NE(page, nullptr) << name.toStdString() << qml.warningText().toStdString();
@@ -587,4 +600,401 @@ TEST_F(SettingsPagesTest, TheHelpPageSavesTheLanguageAndSaysSo)
     }
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
+}
+
+namespace {
+
+// The host end of the status-bar channel, recording what the app pushes.
+class StatusBarRecorder
+{
+public:
+    StatusBarRecorder()
+    {
+        channel().setHandler(MethodChannel::Side::host,
+            [this](QString method, QVariantMap arguments) -> QCoro::Task<QVariant> {
+                calls.append({method, arguments});
+                co_return QVariant();
+            });
+        setMacStatusBarChannels(&app);
+    }
+    ~StatusBarRecorder()
+    {
+        setMacStatusBarChannels(nullptr);
+        channel().setHandler(MethodChannel::Side::host, {});
+    }
+    static MethodChannel &channel()
+    {
+        return MethodChannel::named(QString::fromLatin1(MacStatusBarChannels::channelName));
+    }
+    QStringList methods() const
+    {
+        QStringList names;
+        for (const auto &call : calls)
+            names << call.first;
+        return names;
+    }
+
+    MacStatusBarChannels app;
+    QList<QPair<QString, QVariantMap>> calls;
+};
+
+QStringList toastTextsOf(const ToastHost &host)
+{
+    QStringList messages;
+    for (const QVariant &toast : host.toasts())
+        messages << toast.toMap().value(QStringLiteral("message")).toString();
+    return messages;
+}
+
+} // namespace
+
+TEST_F(SettingsPagesTest, TheMoreRowsAndThePersonalizationTilesOpenTheirPages)
+{
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("PersonalizationPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    for (const auto &[row, route] :
+        {std::pair{"themeRow", "themeSettings"}, std::pair{"lyricsRow", "/settings/lyrics"},
+            std::pair{"customContentRow", "/settings/custom_content"}}) {
+        QQuickItem *item = findItem(page, QString::fromLatin1(row));
+        ASSERT_NE(item, nullptr) << row;
+        click(item);
+        EXPECT_EQ(router->currentMap().value(QStringLiteral("name")).toString(),
+            QString::fromLatin1(route))
+            << row;
+        router->pop();
+    }
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, LyricSwitchesAndTheOffsetAreStoredAtOnce)
+{
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("LyricSettingsPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    QQuickItem *offsetRow = findItem(page, QStringLiteral("notificationOffsetRow"));
+    EXPECT_FALSE(offsetRow->isVisible()) << "the offset belongs to the notification";
+
+    click(findItem(page, QStringLiteral("lyricsNotifyRow")));
+    EXPECT_TRUE(stored("player_settings").value("enableLockLyric").toBool());
+    EXPECT_TRUE(offsetRow->isVisible());
+    QQuickItem *menu = findItem(page, QStringLiteral("notificationOffsetMenu"));
+    QStringList labels;
+    for (const QVariant &option : menu->property("options").toList())
+        labels << option.toMap().value(QStringLiteral("label")).toString();
+    EXPECT_EQ(labels, (QStringList{"0.0 s", "0.5 s", "1.0 s", "1.5 s", "2.0 s"}));
+    {
+        LogCapture log;
+        QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QVariant(1.5)));
+        EXPECT_TRUE(log.contains(QStringLiteral("修改歌词通知偏移量：1.5")));
+    }
+    QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QVariant()));
+    EXPECT_EQ(stored("lyrics").value("lyricsNotificationOffset").toDouble(), 1.5);
+    EXPECT_EQ(app().lyrics.lyricsNotificationOffset, 1.5) << "the running app reads this";
+    EXPECT_EQ(menu->property("displayText").toString(), QStringLiteral("1.5 s"));
+
+    // Off hides the choice; the offset stays and applies again when turned back on.
+    click(findItem(page, QStringLiteral("lyricsNotifyRow")));
+    EXPECT_FALSE(offsetRow->isVisible());
+    EXPECT_EQ(stored("lyrics").value("lyricsNotificationOffset").toDouble(), 1.5);
+
+    click(findItem(page, QStringLiteral("ignoreShortLyricsRow")));
+    EXPECT_TRUE(stored("lyrics").value("ignoreShortLyrics").toBool());
+    EXPECT_TRUE(app().lyrics.ignoreShortLyrics);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, TheStatusBarSwitchShowsAndHidesTheStripAndTheSliderResizesIt)
+{
+    StatusBarRecorder host;
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("LyricSettingsPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    QQuickItem *slider = findItem(page, QStringLiteral("statusBarWidthSlider"));
+    EXPECT_FALSE(slider->isEnabled()) << "no width without the strip";
+    QQuickItem *widthRow = findItem(page, QStringLiteral("statusBarWidthRow"));
+    EXPECT_EQ(widthRow->property("trailingText").toString(), QStringLiteral("300 pt"));
+
+    // On while nothing plays: the play buttons and the stored width.
+    click(findItem(page, QStringLiteral("statusBarLyricRow")));
+    ASSERT_TRUE(spinUntil([&] { return host.calls.size() == 1; }));
+    EXPECT_TRUE(stored("player_settings").value("enableStatusBarLyric").toBool());
+    EXPECT_EQ(host.calls[0].first, "showStatusItems");
+    EXPECT_EQ(host.calls[0].second.value("buttons").toStringList(),
+        (QStringList{"previous", "play", "next", "love"}));
+    EXPECT_EQ(host.calls[0].second.value("width").toDouble(), 300.0);
+    EXPECT_TRUE(slider->isEnabled());
+
+    // Each step of a drag resizes the strip; only the end of the drag stores the width.
+    for (double width : {299.6, 150.0, 42.0})
+        QMetaObject::invokeMethod(page->findChild<LyricSettingsController *>(),
+            "moveStatusBarWidth", Q_ARG(double, width));
+    ASSERT_TRUE(spinUntil([&] { return host.calls.size() == 3; }));
+    EXPECT_EQ(host.calls[1].second.value("width").toDouble(), 299.6);
+    EXPECT_FALSE(host.calls[1].second.value("buttons").isValid()) << "the buttons stay";
+    EXPECT_EQ(host.calls[2].second.value("width").toDouble(), 150.0)
+        << "a value under the slider's end is held at 150, sent once";
+    EXPECT_EQ(widthRow->property("trailingText").toString(), QStringLiteral("150 pt"));
+    EXPECT_EQ(stored("player_settings").value("macStatusBarWidth").toInt(), 300);
+    page->findChild<LyricSettingsController *>()->finishStatusBarWidth();
+    EXPECT_EQ(stored("player_settings").value("macStatusBarWidth").toInt(), 150);
+
+    click(findItem(page, QStringLiteral("statusBarLyricRow")));
+    ASSERT_TRUE(spinUntil([&] { return host.calls.size() == 4; }));
+    EXPECT_EQ(host.calls[3].first, "hideStatusItems");
+    EXPECT_FALSE(slider->isEnabled());
+    // With the strip off the slider moves nothing.
+    page->findChild<LyricSettingsController *>()->moveStatusBarWidth(200);
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(host.calls.size(), 4);
+    EXPECT_EQ(app().player.macStatusBarWidth, 150);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
+
+TEST_F(SettingsPagesTest, CustomContentIsStoredOnlyBySave)
+{
+    ManualTimers toastTimers;
+    Registered<ToastHost> toasts{toastTimers.factory()};
+    QStringList asked;
+    ListEndTipsNotifier tips([&asked](QStringList types) -> QCoro::Task<std::optional<QString>> {
+        asked << types.join(u',');
+        co_return QStringLiteral("a sentence");
+    });
+    ListEndTipsNotifier::currentSlot() = &tips;
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("CustomContentPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    auto *content = page->findChild<CustomContentController *>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem *lyricField = findItem(page, QStringLiteral("lyricTipField"));
+
+    lyricField->setProperty("text", QStringLiteral("Next: "));
+    QMetaObject::invokeMethod(lyricField, "textEdited");
+    content->appendVariable(QStringLiteral("{nTitle}"));
+    content->appendVariable(QStringLiteral("{nTitle}"));
+    EXPECT_EQ(lyricField->property("text").toString(), QStringLiteral("Next: {nTitle}{nTitle}"));
+    EXPECT_TRUE(stored("custom_content_settings").value("lyricEndingTips").isUndefined())
+        << "nothing is stored before Save";
+
+    // The quote switch on, types chosen in the selector: still nothing stored.
+    click(findItem(page, QStringLiteral("hitokotoRow")));
+    EXPECT_TRUE(findItem(page, QStringLiteral("apiConfigurationRow"))->isVisible());
+    content->setQuoteType(QStringLiteral("d"), true);
+    content->setQuoteType(QStringLiteral("i"), true);
+    content->setQuoteType(QStringLiteral("zz"), true);
+    content->setQuoteType(QStringLiteral("d"), false);
+    content->setQuoteType(QStringLiteral("a"), true);
+    EXPECT_EQ(content->workingTypes(), (QStringList{"i", "a"}));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(app().customContent.hitokotoForList);
+
+    QMetaObject::invokeMethod(findItem(page, QStringLiteral("saveButton")), "clicked");
+    EXPECT_EQ(stored("custom_content_settings").value("lyricEndingTips").toString(),
+        QStringLiteral("Next: {nTitle}{nTitle}"));
+    EXPECT_TRUE(stored("custom_content_settings").value("listEndingTips").isNull());
+    EXPECT_EQ(stored("custom_content_settings").value("hitokotoForList").toVariant().toStringList(),
+        (QStringList{"i", "a"}));
+    EXPECT_TRUE(spinUntil([&] { return tips.quoteText() == u"a sentence"; }));
+    EXPECT_EQ(asked, QStringList{"i,a"});
+    EXPECT_TRUE(toastTextsOf(toasts.get()).contains(u"Save Success"));
+    delete page;
+
+    // A new visit, changed but left without Save: the stored settings stay.
+    page = show(qml, QStringLiteral("CustomContentPage"));
+    content = page->findChild<CustomContentController *>();
+    EXPECT_TRUE(content->quoteOn());
+    content->setQuoteType(QStringLiteral("b"), true);
+    content->setListTip(QStringLiteral("The end"));
+    delete page;
+    EXPECT_EQ(app().customContent.hitokotoForList, (QStringList{"i", "a"}));
+    EXPECT_FALSE(app().customContent.listEndingTips);
+
+    // Blank tips and an empty quote list store none: the built-in texts come back, and the
+    // switch is off at the next visit.
+    page = show(qml, QStringLiteral("CustomContentPage"));
+    content = page->findChild<CustomContentController *>();
+    content->setLyricTip(QStringLiteral("   "));
+    content->setListTip(QString());
+    content->setQuoteOn(false);
+    content->setQuoteOn(true);
+    content->save();
+    EXPECT_FALSE(app().customContent.lyricEndingTips);
+    EXPECT_FALSE(app().customContent.hitokotoForList);
+    for (const char *key : {"lyricEndingTips", "listEndingTips", "hitokotoForList"})
+        EXPECT_TRUE(stored("custom_content_settings").value(QString::fromLatin1(key)).isNull())
+            << key;
+    EXPECT_TRUE(spinUntil([&] { return tips.quoteText().isEmpty(); })) << "the quote is cleared";
+    delete page;
+    page = show(qml, QStringLiteral("CustomContentPage"));
+    EXPECT_FALSE(page->findChild<CustomContentController *>()->quoteOn());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    ListEndTipsNotifier::currentSlot() = nullptr;
+}
+
+TEST(CustomApiPathReplacement, SplitsAtTheFirstUnescapedComma)
+{
+    const struct
+    {
+        const char *text;
+        const char *pattern;
+        const char *replacement;
+    } cases[] = {
+        {"a\\,b,c", "a,b", "c"},
+        {",x", "", "x"},
+        {"a\\,b", "a,b", ""},
+        {"p,q,r", "p", "q,r"},
+        {"p,q\\,r", "p", "q,r"},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        const auto [pattern, replacement]
+            = CustomApiController::splitPathReplacement(QString::fromUtf8(c.text));
+        EXPECT_EQ(pattern, QString::fromUtf8(c.pattern)) << c.text;
+        EXPECT_EQ(replacement, QString::fromUtf8(c.replacement)) << c.text;
+    }
+}
+
+TEST_F(SettingsPagesTest, CustomApiStoresFieldsOnEnterOrSaveAndKeepsSecretsOutOfTheFile)
+{
+    ManualTimers toastTimers;
+    Registered<ToastHost> toasts{toastTimers.factory()};
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("CustomApiPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    auto field = [&page](const char *key) {
+        return findItem(page, QString::fromLatin1(key) + QStringLiteral("Field"));
+    };
+
+    // Typed without Enter or Save: nothing stored.
+    field("lyricUrl")->setProperty("text", QStringLiteral("http://127.0.0.1:1/api/lyrics"));
+    EXPECT_TRUE(stored("custom_api").value("lyricUrl").isUndefined());
+    QMetaObject::invokeMethod(field("lyricUrl"), "accepted");
+    EXPECT_EQ(stored("custom_api").value("lyricUrl").toString(),
+        QStringLiteral("http://127.0.0.1:1/api/lyrics"));
+
+    // The path replacement's description follows its text.
+    QQuickItem *pathRow = findItem(page, QStringLiteral("pathReplacementRow"));
+    EXPECT_TRUE(pathRow->property("description").toString().startsWith(u"After configuration"));
+    field("songDetailPathRegex")->setProperty("text", QStringLiteral("a\\,b,c"));
+    EXPECT_EQ(pathRow->property("description").toString(), QStringLiteral("a,b -> c"));
+
+    // Baidu shows its rows at once and hides the base address.
+    QQuickItem *baseRow = findItem(page, QStringLiteral("baseUrlRow"));
+    QQuickItem *appIdRow = findItem(page, QStringLiteral("appIdRow"));
+    QMetaObject::invokeMethod(findItem(page, QStringLiteral("translationTypeMenu")),
+        "choiceChanged", Q_ARG(QVariant, QVariant(1)));
+    EXPECT_TRUE(baseRow->isVisible());
+    EXPECT_FALSE(appIdRow->isVisible());
+    QMetaObject::invokeMethod(findItem(page, QStringLiteral("translationTypeMenu")),
+        "choiceChanged", Q_ARG(QVariant, QVariant(2)));
+    EXPECT_EQ(stored("custom_api").value("translationType").toInt(), 2);
+    EXPECT_FALSE(baseRow->isVisible());
+    EXPECT_TRUE(appIdRow->isVisible());
+    EXPECT_TRUE(findItem(page, QStringLiteral("appKeyRow"))->isVisible());
+
+    // Save copies every field, hidden ones too; a blank base address is none, an empty app id
+    // the empty text. The key and the authentication text go to the keychain only.
+    field("authentication")->setProperty("text", QStringLiteral("Bearer tok-123"));
+    field("translationAppKey")->setProperty("text", QStringLiteral("key-456"));
+    field("googleTranslateBaseUrl")->setProperty("text", QStringLiteral("  "));
+    field("baiduTranslateUrl")->setProperty("text", QStringLiteral("http://127.0.0.1:2/t"));
+    QMetaObject::invokeMethod(findItem(page, QStringLiteral("saveButton")), "clicked");
+    EXPECT_TRUE(toastTextsOf(toasts.get()).contains(u"Save Success"));
+    const QJsonObject group = stored("custom_api");
+    EXPECT_TRUE(group.value("googleTranslateBaseUrl").isNull());
+    EXPECT_EQ(group.value("translationAppId").toString(QStringLiteral("absent")), QString());
+    EXPECT_EQ(group.value("songDetailPathRegex").toString(), QStringLiteral("a\\,b,c"));
+    EXPECT_FALSE(group.contains("baiduTranslateUrl")) << "the group keeps its earlier form";
+    EXPECT_EQ(stored("translation_service_settings").value("baiduEndpoint").toString(),
+        QStringLiteral("http://127.0.0.1:2/t"));
+    EXPECT_EQ(group.value("authentication").toString(QStringLiteral("absent")), QString());
+    EXPECT_EQ(group.value("translationAppKey").toString(QStringLiteral("absent")), QString());
+    QFile preferences(dir.filePath(QStringLiteral("preferences.ini")));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const QByteArray clear = preferences.readAll();
+    EXPECT_FALSE(clear.contains("tok-123"));
+    EXPECT_FALSE(clear.contains("key-456"));
+    QCoreApplication::processEvents(); // the frame's first-frame call
+    delete page;
+
+    // After a new start the secrets come back from the keychain.
+    {
+        AppSettings &again = parts.renewSettings();
+        wait(again.loadAll());
+        EXPECT_EQ(again.customApi.authentication, QStringLiteral("Bearer tok-123"));
+        EXPECT_EQ(again.customApi.translationAppKey, QStringLiteral("key-456"));
+        EXPECT_EQ(again.customApi.lyricUrl, QStringLiteral("http://127.0.0.1:1/api/lyrics"));
+    }
+
+    // An emptied authentication stays empty after the next start: the kept secret goes too.
+    page = show(qml, QStringLiteral("CustomApiPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    EXPECT_EQ(
+        field("authentication")->property("text").toString(), QStringLiteral("Bearer tok-123"));
+    field("authentication")->setProperty("text", QString());
+    QMetaObject::invokeMethod(field("authentication"), "accepted");
+    QCoreApplication::processEvents(); // the frame's first-frame call
+    delete page;
+    spinUntil([] { return false; }, 50);
+    AppSettings &third = parts.renewSettings();
+    wait(third.loadAll());
+    EXPECT_EQ(third.customApi.authentication.value_or(QStringLiteral("none")), QString());
+    EXPECT_EQ(third.customApi.translationAppKey, QStringLiteral("key-456"));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
+
+TEST_F(SettingsPagesTest, PersonalizationSwitchesAreStoredAtOnceAndTheHomeKindFollowsTheServer)
+{
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("PersonalizationPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    const struct
+    {
+        const char *row;
+        const char *key;
+        bool before;
+    } cases[] = {
+        {"showTitleRow", "showTitleInControlBar", false},
+        {"autoOpenPlayingRow", "autoOpenPlayingPage", true},
+        {"musicRoamingRow", "musicRoamingMode", false},
+        {"keepScreenOnRow", "autoKeepScreenOn", true},
+        {"doubleClickRow", "doubleClickToPlay", false},
+    };
+    for (const auto &c : cases) {
+        click(findItem(page, QString::fromLatin1(c.row)));
+        EXPECT_EQ(stored("personalization").value(QString::fromLatin1(c.key)).toBool(), !c.before)
+            << c.row;
+    }
+    EXPECT_TRUE(app().personalization.musicRoamingMode);
+
+    // Without a server the kind can be chosen.
+    QQuickItem *menu = findItem(page, QStringLiteral("homeSuggestionMenu"));
+    EXPECT_TRUE(menu->isEnabled());
+    QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QVariant(1)));
+    EXPECT_EQ(stored("personalization").value("homeSuggestionType").toInt(), 1);
+    QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QVariant()));
+    EXPECT_EQ(app().personalization.homeSuggestionType, HomeSuggestionType::album);
+    delete page;
+
+    // In direct mode a Subsonic server keeps the kind its login chose; a Navidrome one does not.
+    for (const auto &[type, enabled] : {std::pair{MusicServerType::subsonic, false},
+             std::pair{MusicServerType::navidrome, true}}) {
+        const QString id = addServer(type);
+        app().musicServer.server(id)->directMode = true;
+        finish(hub->init(&app().musicServer));
+        ASSERT_TRUE(hub->currentService() && hub->currentService()->config().id == id);
+        page = show(qml, QStringLiteral("PersonalizationPage"));
+        menu = findItem(page, QStringLiteral("homeSuggestionMenu"));
+        EXPECT_EQ(menu->isEnabled(), enabled) << int(type);
+        QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, QVariant(0)));
+        EXPECT_EQ(app().personalization.homeSuggestionType,
+            enabled ? HomeSuggestionType::song : HomeSuggestionType::album)
+            << int(type);
+        delete page;
+    }
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }

@@ -193,6 +193,7 @@ const ExpectedTable expectedTables[] = {
             {"lyric_offset", "INTEGER", false, nullptr, 0},
             {"saved_lyrics", "TEXT", false, nullptr, 0},
             {"last_play_progress", "INTEGER", false, nullptr, 0},
+            {"lyrics_disabled", "INTEGER", false, "0", 0},
         }},
     {"song_list",
         {
@@ -657,6 +658,12 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
         // The last step brings the layout to the current one and re-keys surviving rows.
         EXPECT_TRUE(bool(batch.steps().back().function));
     }
+    // The turned-off lyrics flag is the step of the current version.
+    Batch latest;
+    upgradeLibraryDatabase(latest, kLibraryDatabaseVersion - 1, kLibraryDatabaseVersion, false);
+    ASSERT_FALSE(latest.steps().empty());
+    EXPECT_EQ(latest.steps().front().sql,
+        QStringLiteral("ALTER TABLE local_song ADD lyrics_disabled integer default 0"));
     Batch audioStation, other;
     upgradeLibraryDatabase(audioStation, 14, 30, true);
     upgradeLibraryDatabase(other, 14, 30, false);

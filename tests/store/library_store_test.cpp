@@ -412,7 +412,7 @@ TEST(StoreTextForms, LocalSongColumnsAndDates)
     EXPECT_EQ(localSongColumns(QStringLiteral("c")),
         QStringLiteral("c.cached_file_path,c.recommend_date,c.last_queue_order,"
                        "c.last_queue_indices,c.lyric_offset,c.saved_lyrics,"
-                       "c.last_play_progress"));
+                       "c.last_play_progress,c.lyrics_disabled"));
     struct DateCase
     {
         QDateTime time;

@@ -45,6 +45,15 @@ const SettingsFields<QuoteServiceSettings> &quoteServiceFields()
     return fields;
 }
 
+const SettingsFields<TranslationServiceSettings> &translationServiceFields()
+{
+    using G = TranslationServiceSettings;
+    static const SettingsFields<G> fields{
+        f("baiduEndpoint", &G::baiduEndpoint, OptText{}),
+    };
+    return fields;
+}
+
 const SettingsFields<DataFetchSettings> &dataFetchFields()
 {
     using G = DataFetchSettings;
@@ -128,6 +137,7 @@ const SettingsFields<LyricsSettings> &lyricsFields()
 TONVALE_SETTINGS_GROUP(GestureSettings, gestureFields)
 TONVALE_SETTINGS_GROUP(CustomContentSettings, customContentFields)
 TONVALE_SETTINGS_GROUP(QuoteServiceSettings, quoteServiceFields)
+TONVALE_SETTINGS_GROUP(TranslationServiceSettings, translationServiceFields)
 TONVALE_SETTINGS_GROUP(DataFetchSettings, dataFetchFields)
 TONVALE_SETTINGS_GROUP(ReplayGainSettings, replayGainFields)
 TONVALE_SETTINGS_GROUP(WindowFrameSettings, windowFrameFields)

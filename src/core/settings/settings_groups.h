@@ -51,6 +51,18 @@ struct QuoteServiceSettings
     bool operator==(const QuoteServiceSettings &) const = default;
 };
 
+// Where the Baidu translation API answers; none is Baidu's own address. Kept out of the
+// custom API group, whose stored form stays as earlier versions wrote it.
+struct TranslationServiceSettings
+{
+    static constexpr const char *key = "translation_service_settings";
+    std::optional<QString> baiduEndpoint;
+
+    static TranslationServiceSettings fromJson(const Json &json);
+    Json toJson() const;
+    bool operator==(const TranslationServiceSettings &) const = default;
+};
+
 struct DataFetchSettings
 {
     static constexpr const char *key = "data_fetch_settings";

@@ -48,6 +48,22 @@ LyricStripWindow::LyricStripWindow(StatusBarControlView &view, double width)
 
 LyricStripWindow::~LyricStripWindow() = default;
 
+void LyricStripWindow::setStripWidth(double width)
+{
+    const QSize size(int(std::lround(width)), int(std::lround(m_view.buttonHeight())));
+    if (size == this->size())
+        return;
+    // Bounds first in the order that never leaves the minimum above the maximum.
+    if (size.width() > maximumWidth()) {
+        setMaximumSize(size);
+        setMinimumSize(size);
+    } else {
+        setMinimumSize(size);
+        setMaximumSize(size);
+    }
+    resize(size);
+}
+
 QPoint LyricStripWindow::defaultPosition() const
 {
     // Top right of the primary screen, clear of the panel's edge.

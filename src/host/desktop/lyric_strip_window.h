@@ -21,6 +21,8 @@ public:
     ~LyricStripWindow() override;
 
     StatusBarControlView &controlView() const { return m_view; }
+    // The same window at a new length (the place stays).
+    void setStripWidth(double width);
     // A press on the lyric line hands the strip to the window manager to drag.
     Q_INVOKABLE void beginMove();
     void rememberPosition();

@@ -106,16 +106,17 @@ void StatusBarLyricsController::sendPlayControl(const QString &type)
 void StatusBarLyricsController::showStatusItems(
     std::optional<QStringList> buttons, std::optional<double> width)
 {
-    if (width) {
+    // A new width resizes the strip in place: a slider drag sends one per step.
+    if (width)
         m_statusItemWidth = *width;
-        m_statusItem.reset();
-    }
     if (!m_statusBarView)
         makeView();
     else
         m_statusBarView->setFrameWidth(m_statusItemWidth);
     if (buttons)
         m_statusBarView->setDisplayedButtons(*buttons);
+    if (m_statusItem && width)
+        m_statusItem->setStripWidth(m_statusItemWidth);
     if (!m_statusItem) {
         m_statusItem = std::make_unique<LyricStripWindow>(*m_statusBarView, m_statusItemWidth);
         m_statusItem->show();

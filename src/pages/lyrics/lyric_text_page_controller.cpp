@@ -186,6 +186,8 @@ QCoro::Task<bool> LyricTextPageController::saveNow()
     if (offsetApplied)
         row.lyricOffset.reset(); // the offset is in the text now
     row.savedLyrics = text;
+    if (!text.isEmpty())
+        row.lyricsDisabled = false; // a lyric the user saves is shown again
     co_await saveLocalSongInfo(row);
     if (!alive.expired() && *alive.lock() && m_song && m_song->_id == song._id) {
         m_song->localInfo = row; // the page now shows what was stored

@@ -194,6 +194,28 @@ void SwitchLyricsPageController::save()
         [](const QString &e) { logError(kSwitchLyricsTag, e); });
 }
 
+void SwitchLyricsPageController::disableLyrics()
+{
+    runDetached(m_alive, disableNow(), [](const QString &e) { logError(kSwitchLyricsTag, e); });
+}
+
+QCoro::Task<void> SwitchLyricsPageController::disableNow()
+{
+    // A flag, not a text: no lyric found later replaces it, and nothing is confirmed to the
+    // custom lyric API (no lyric was chosen).
+    const LyricsSearchQuery query = m_query;
+    if (std::optional<SongRecord> song = co_await songRecordById(query.id)) {
+        LocalSongInfo row = (co_await findLocalSongInfo(song->_id)).value_or(LocalSongInfo{});
+        row._id = song->_id;
+        row.savedLyrics.reset();
+        row.lyricsDisabled = true;
+        co_await saveLocalSongInfo(row);
+    }
+    appEventBus().fire(LyricsUpdateEvent{query.id, true, QString()});
+    if (Router *router = Router::currentSlot())
+        router->pop();
+}
+
 QCoro::Task<void> SwitchLyricsPageController::storeNow(
     QString lyric, std::optional<QString> lyricId)
 {
@@ -202,6 +224,7 @@ QCoro::Task<void> SwitchLyricsPageController::storeNow(
         LocalSongInfo row = (co_await findLocalSongInfo(song->_id)).value_or(LocalSongInfo{});
         row._id = song->_id;
         row.savedLyrics = lyric;
+        row.lyricsDisabled = false;
         co_await saveLocalSongInfo(row);
     }
     appEventBus().fire(LyricsUpdateEvent{query.id, true, lyric});

@@ -57,10 +57,13 @@ public:
     Q_INVOKABLE void switchSource();
     // Stores the selected candidate; "No lyrics found" when there is none.
     Q_INVOKABLE void save();
+    // Turns the song's lyrics off (stored as a flag) and closes the page.
+    Q_INVOKABLE void disableLyrics();
 
     QCoro::Task<void> searchNow();
     // Stores `lyric` as the song's lyric and tells the confirm address; closes the page.
     QCoro::Task<void> storeNow(QString lyric, std::optional<QString> lyricId);
+    QCoro::Task<void> disableNow();
 
 Q_SIGNALS:
     void queryChanged();

@@ -6,7 +6,7 @@
 
 // The state of a song that only this computer has (its "local_song" row): the cached file, the
 // day it was recommended, its place in the last queue, lyric offset and saved lyrics, and the
-// last play position.
+// last play position; whether its lyrics are turned off.
 struct LocalSongInfo
 {
     QString _id; // the song's row key
@@ -17,6 +17,8 @@ struct LocalSongInfo
     std::optional<qint64> lyricOffset;
     std::optional<QString> savedLyrics;
     std::optional<qint64> lastPlayProgress;
+    // The user turned this song's lyrics off: none is shown, searched or taken from the file.
+    bool lyricsDisabled = false;
     std::optional<qint64> cachedFileSize; // filled in memory only
 
     bool operator==(const LocalSongInfo &) const = default;

@@ -243,7 +243,8 @@ void AppSettings::saveCustomApiSettings()
     CustomApiSettings stored = customApi;
     for (auto [field, value] : {std::pair{"authentication", &stored.authentication},
              std::pair{"translationAppKey", &stored.translationAppKey}}) {
-        if (value->has_value() && !(*value)->isEmpty()) {
+        // An emptied field removes the kept secret: else the next start would bring it back.
+        if (value->has_value()) {
             discard(SecretStore::instance().write(customApiKey(field), **value));
             *value = QString();
         }

@@ -59,6 +59,7 @@ public:
     CustomApiSettings customApi;
     CustomContentSettings customContent;
     QuoteServiceSettings quoteService;
+    TranslationServiceSettings translationService;
     ThemeSettings theme;
     DataFetchSettings dataFetch;
     ReplayGainSettings replayGain;
@@ -122,6 +123,7 @@ public:
         visit(other);
         visit(network);
         visit(quoteService);
+        visit(translationService);
     }
 
     void saveTransformSettings() { saveGroup(transform); }
@@ -141,6 +143,7 @@ public:
     void saveLyricsSettings() { saveGroup(lyrics); }
     void saveOtherSettings() { saveGroup(other); }
     void saveNetworkSettings() { saveGroup(network); }
+    void saveTranslationServiceSettings() { saveGroup(translationService); }
 
     // The last play queue. The playback side hands in where the current queue comes from (the
     // queue with its position in milliseconds, or none without a queue).

@@ -258,7 +258,7 @@ QCoro::Task<void> DownloadTaskRepository::complete(
     info.cachedFilePath = path;
 
     const bool hasLyric = (song.lyric && !song.lyric->isEmpty())
-        || (info.savedLyrics && !info.savedLyrics->isEmpty());
+        || (info.savedLyrics && !info.savedLyrics->isEmpty()) || info.lyricsDisabled;
     if (!hasLyric && m_env.findLyric) {
         try {
             const std::optional<QString> lyric = co_await m_env.findLyric(song);

@@ -18,6 +18,7 @@ LocalSongInfo localSongInfoFromColumns(const SqlRow &row, const QString &id)
     info.lyricOffset = optionalInt(row, QStringLiteral("lyric_offset"));
     info.savedLyrics = optionalText(row, QStringLiteral("saved_lyrics"));
     info.lastPlayProgress = optionalInt(row, QStringLiteral("last_play_progress"));
+    info.lyricsDisabled = optionalInt(row, QStringLiteral("lyrics_disabled")).value_or(0) != 0;
     return info;
 }
 
@@ -37,13 +38,15 @@ RowValues localSongInfoToRow(const LocalSongInfo &i)
         {QStringLiteral("lyric_offset"), intOrNull(i.lyricOffset)},
         {QStringLiteral("saved_lyrics"), textOrNull(i.savedLyrics)},
         {QStringLiteral("last_play_progress"), intOrNull(i.lastPlayProgress)},
+        {QStringLiteral("lyrics_disabled"), i.lyricsDisabled ? 1 : 0},
     };
 }
 
 QString localSongColumns(const QString &alias)
 {
-    static const char *const columns[] = {"cached_file_path", "recommend_date", "last_queue_order",
-        "last_queue_indices", "lyric_offset", "saved_lyrics", "last_play_progress"};
+    static const char *const columns[]
+        = {"cached_file_path", "recommend_date", "last_queue_order", "last_queue_indices",
+            "lyric_offset", "saved_lyrics", "last_play_progress", "lyrics_disabled"};
     QStringList parts;
     for (const char *column : columns)
         parts << alias + QLatin1Char('.') + QLatin1String(column);

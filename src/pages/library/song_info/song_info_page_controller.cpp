@@ -261,6 +261,8 @@ QCoro::Task<void> SongInfoPageController::fillInLyrics(
             co_return;
         SongRecord withInfo = co_await loadLocalInfo(song);
         LocalSongInfo info = withInfo.localInfo.value_or(LocalSongInfo{});
+        if (info.lyricsDisabled)
+            co_return; // turned off by the user
         info._id = song._id;
         info.savedLyrics = fetched.second.first().lyric;
         co_await saveLocalSongInfo(info);

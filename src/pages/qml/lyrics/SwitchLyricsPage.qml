@@ -113,6 +113,13 @@ PageFrame {
                             enabled: controller.canSwitchSource
                             onTriggered: controller.switchSource()
                         }
+                        MenuItem {
+                            objectName: "disableLyricsItem"
+                            text: qsTr("Disable Lyrics")
+                            palette.windowText: Theme.error
+                            palette.text: Theme.error
+                            onTriggered: controller.disableLyrics()
+                        }
                     }
                 }
             }
