@@ -83,8 +83,9 @@ protected:
             messages << toast.toMap().value(QStringLiteral("message")).toString();
         return messages;
     }
-    // The player manager with the real local engine (no sound device).
-    void startPlayer()
+    // The player manager with the real local engine. No sound device: the null output,
+    // unless the driver the start applied is under test.
+    void startPlayer(bool keepStoredDriver = false)
     {
         PlayerManager::Options options;
         options.playerFactory
@@ -101,6 +102,8 @@ protected:
         setPlayerManager(manager.get());
         ASSERT_TRUE(wait(manager->init()));
         ASSERT_NE(local, nullptr);
+        if (!keepStoredDriver)
+            wait(local->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
     }
     QString engineText(const char *name) const
     {
@@ -238,7 +241,7 @@ TEST_F(EngineSettingsPagesTest, EachEngineChoiceIsSavedAndReachesTheRunningEngin
 TEST_F(EngineSettingsPagesTest, ADriverOfAnotherPlatformStaysStoredAndMarksNoItem)
 {
     app().player.mpvAudioOutDriver = MpvAudioOutDriver::wasapi;
-    startPlayer();
+    startPlayer(true);
     EXPECT_EQ(engineText("ao"), QStringLiteral("pipewire,pulse,alsa,!"));
     QmlHarness qml;
     QQuickItem *page = show(qml, QStringLiteral("MpvSettingsPage"));
