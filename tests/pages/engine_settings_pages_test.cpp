@@ -3,8 +3,10 @@
 // engine and volume pages drive a real libmpv (ao=null) whose properties are read back; the
 // network page checks through a real tinyproxy on 127.0.0.1, with a loopback server behind it,
 // and the proxy's own log is read. Any QML warning fails.
+#include "core/http/http_test_helpers.h"
 #include "core/i18n/app_locale.h"
 #include "pages/settings/long_audio_settings_controller.h"
+#include "pages/settings/network_settings_controller.h"
 #include "pages/settings/volume_settings_controller.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/player_manager.h"
@@ -523,5 +525,42 @@ TEST_F(EngineSettingsPagesTest, TheSwitchIsStoredAtOnceAndTheAddressOnEnterOrSav
     EXPECT_EQ(stored("network").value("proxyAddress").toString(), QStringLiteral("10.0.0.2:3128"));
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Save Success")});
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
+
+TEST_F(EngineSettingsPagesTest, AProxyThatNeverAnswersEndsTheCheckAtTheTimeLimit)
+{
+    TestHttpServer server;
+    server.on(QStringLiteral("/"), TestHttpServer::Response{200, "ok", "text/plain", {}});
+    useServer(server.baseUrl());
+    app().network.enableProxy = true;
+    SilentTcpServer proxy; // takes the connection, never says a word
+    QmlHarness qml;
+    QQuickItem *page = show(qml, QStringLiteral("NetworkSettingsPage"));
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    auto *controller = page->findChild<NetworkSettingsController *>();
+    ASSERT_NE(controller, nullptr);
+    const auto timers = std::make_shared<ManualHttpTimers>();
+    controller->setHttpTimers(timers);
+    QQuickItem *check = findItem(page, QStringLiteral("checkConnectionRow"));
+    findItem(page, QStringLiteral("proxyAddressField"))
+        ->setProperty("text", QStringLiteral("127.0.0.1:%1").arg(proxy.port()));
+    click(check);
+    // Waiting for the request to go out, or for its answer once the proxy took it.
+    const auto waiting = [&] {
+        for (const HttpFailureKind kind :
+            {HttpFailureKind::connectionTimeout, HttpFailureKind::receiveTimeout})
+            if (timers->running(kind))
+                return std::optional<HttpFailureKind>(kind);
+        return std::optional<HttpFailureKind>();
+    };
+    ASSERT_TRUE(spinUntil([&] { return waiting().has_value(); }));
+    EXPECT_FALSE(check->isEnabled()) << "the check runs";
+    EXPECT_EQ(timers->deadline(), MusicServiceHub::deadline);
+    timers->strike(*waiting());
+    EXPECT_TRUE(spinUntil([&] { return check->isEnabled(); }));
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Connection Failed")});
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(stored("network").contains("proxyAddress"));
     delete page;
 }

@@ -23,8 +23,19 @@ const QString networkPageTag = QStringLiteral("NetworkSettingsPage");
 
 NetworkSettingsController::NetworkSettingsController(QObject *parent)
     : QObject(parent)
-    , m_client(std::make_unique<HttpRequestClient>())
 {
+    // The limits of the server requests: a proxy that takes the connection and never answers
+    // fails the check instead of holding the row disabled for good.
+    HttpBaseOptions options;
+    options.connectTimeout = MusicServiceHub::connectTimeout;
+    options.receiveTimeout = MusicServiceHub::receiveTimeout;
+    options.deadline = MusicServiceHub::deadline;
+    m_client = std::make_unique<HttpRequestClient>(options);
+}
+
+void NetworkSettingsController::setHttpTimers(std::shared_ptr<HttpTimers> timers)
+{
+    m_client->setTimers(std::move(timers));
 }
 
 NetworkSettingsController::~NetworkSettingsController() = default;

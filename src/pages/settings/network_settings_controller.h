@@ -8,10 +8,12 @@
 #include <memory>
 
 class HttpRequestClient;
+class HttpTimers;
 
 // The network page: whether the app's requests go through an HTTP proxy, the proxy's address,
 // and a check that the current server answers through the address as typed. A proxy that
-// cannot be used fails the check: it never passes by going direct.
+// cannot be used fails the check: it never passes by going direct. The check has the time
+// limits of the server requests, so a proxy that never answers ends it too.
 class NetworkSettingsController : public QObject
 {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
 
     // The check itself, awaited by tests.
     QCoro::Task<void> testConnection(QString text);
+    // The time-out timers of the check (tests strike them by hand).
+    void setHttpTimers(std::shared_ptr<HttpTimers> timers);
 
 Q_SIGNALS:
     void changed();
