@@ -26,7 +26,7 @@ PACKAGES=(
     libxcb-keysyms1-dev
     ffmpeg xvfb xauth x11-utils xdotool zbar-tools dbus playerctl fonts-dejavu-core fonts-wqy-microhei
     fonts-noto-color-emoji
-    supysonic python3-waitress curl
+    supysonic python3-waitress curl tinyproxy
     libgupnp-1.6-dev libgupnp-av-1.0-dev
     gmediarender gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )

@@ -1317,6 +1317,29 @@
     </message>
 </context>
 <context>
+    <name>GestureSettingsPage</name>
+    <message>
+        <source>Enhanced Gestures</source>
+        <translation>Gestos mejorados</translation>
+    </message>
+    <message>
+        <source>Control Bar</source>
+        <translation>Barra de control</translation>
+    </message>
+    <message>
+        <source>Double Tap Cover to Favorite Song</source>
+        <translation>Doble toque en la portada para marcar como favorita</translation>
+    </message>
+    <message>
+        <source>Double Tap Lyric to Toggle Translation/Next Line</source>
+        <translation>Doble toque en la letra para cambiar traducción/siguiente línea</translation>
+    </message>
+    <message>
+        <source>Double Tap List Icon to Jump to Playing List</source>
+        <translation>Doble toque en el icono de lista para ir a la lista en reproducción</translation>
+    </message>
+</context>
+<context>
     <name>Global</name>
     <message>
         <source>Re-logging in...</source>
@@ -1940,6 +1963,57 @@
     </message>
 </context>
 <context>
+    <name>LongAudioSettingsPage</name>
+    <message>
+        <source>Long Audio</source>
+        <translation>Audio largo</translation>
+    </message>
+    <message>
+        <source>Long Audio Determination Condition</source>
+        <translation>Condición para considerar audio largo</translation>
+    </message>
+    <message>
+        <source>Duration longer than </source>
+        <translation>Duración mayor de </translation>
+    </message>
+    <message>
+        <source>Please enter duration</source>
+        <translation>Introduzca la duración</translation>
+    </message>
+    <message>
+        <source> minutes</source>
+        <translation> minutos</translation>
+    </message>
+    <message>
+        <source>Ignore long audio during playback</source>
+        <translation>Omitir audio largo al reproducir</translation>
+    </message>
+    <message>
+        <source>Remember Playback Speed</source>
+        <translation>Recordar velocidad de reproducción</translation>
+    </message>
+    <message>
+        <source>Remember Playback Progress</source>
+        <translation>Recordar progreso de reproducción</translation>
+    </message>
+    <message>
+        <source>Rewind Duration</source>
+        <translation>Duración del retroceso</translation>
+    </message>
+    <message>
+        <source>10 s</source>
+        <translation>10 s</translation>
+    </message>
+    <message>
+        <source>15 s</source>
+        <translation>15 s</translation>
+    </message>
+    <message>
+        <source>Duration cannot be less than 3 minutes</source>
+        <translation>La duración no puede ser inferior a 3 minutos</translation>
+    </message>
+</context>
+<context>
     <name>LyricSettingsPage</name>
     <message>
         <source>Lyric Settings</source>
@@ -2195,6 +2269,25 @@
     </message>
 </context>
 <context>
+    <name>MpvSettingsPage</name>
+    <message>
+        <source>MPV Configuration</source>
+        <translation>Configuración de MPV</translation>
+    </message>
+    <message>
+        <source>Audio Output Driver</source>
+        <translation>Controlador de salida de audio</translation>
+    </message>
+    <message>
+        <source>Gapless Audio</source>
+        <translation>Audio sin pausas</translation>
+    </message>
+    <message>
+        <source>Recommended</source>
+        <translation>Recomendado</translation>
+    </message>
+</context>
+<context>
     <name>MusicBar</name>
     <message>
         <source>Favorite</source>
@@ -2255,6 +2348,49 @@
     <message>
         <source>Speed</source>
         <translation>Velocidad</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkSettingsPage</name>
+    <message>
+        <source>Network Settings</source>
+        <translation>Ajustes de red</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Enable Proxy</source>
+        <translation>Activar proxy</translation>
+    </message>
+    <message>
+        <source>Proxy Address</source>
+        <translation>Dirección del proxy</translation>
+    </message>
+    <message>
+        <source>Please do not intercept requests to localhost, as it may cause the song to be unplayable.</source>
+        <translation>No intercepte las solicitudes a localhost, ya que las canciones podrían dejar de reproducirse.</translation>
+    </message>
+    <message>
+        <source>Check Connection</source>
+        <translation>Comprobar conexión</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>Guardado</translation>
+    </message>
+    <message>
+        <source>Connection Successful</source>
+        <translation>Conexión correcta</translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation>Error de conexión</translation>
     </message>
 </context>
 <context>
@@ -2942,6 +3078,10 @@
     <message>
         <source>Timer canceled</source>
         <translation>Temporizador cancelado</translation>
+    </message>
+    <message>
+        <source>Enhanced Gestures</source>
+        <translation>Gestos mejorados</translation>
     </message>
 </context>
 <context>
@@ -4081,6 +4221,59 @@
     <message>
         <source>URL Viewer</source>
         <translation>Visor de URL</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeSettingsPage</name>
+    <message>
+        <source>Volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>Fade In/Out</source>
+        <translation>Fundido de entrada/salida</translation>
+    </message>
+    <message>
+        <source>Replay Gain</source>
+        <translation>Ganancia</translation>
+    </message>
+    <message>
+        <source>Enabling replay gain can make the volume more balanced. Replay gain tags can be added through software like foobar2000.</source>
+        <translation>Activar la ganancia de reproducción equilibra el volumen. Las etiquetas de ganancia se pueden añadir con programas como foobar2000.</translation>
+    </message>
+    <message>
+        <source>Prefer Settings</source>
+        <translation>Preferencia</translation>
+    </message>
+    <message>
+        <source>Prefer Album Replay Gain</source>
+        <translation>Preferir ganancia de álbum</translation>
+    </message>
+    <message>
+        <source>Prefer Track Replay Gain</source>
+        <translation>Preferir ganancia de pista</translation>
+    </message>
+    <message>
+        <source>Album replay gain can better restore the emotions that the creator wants to express.
+When software like foobar2000 scans for album replay gain, it analyzes by merging all tracks in the album into one audio file. Therefore, if the album data in your music library is incomplete, the analysis results may not be accurate.</source>
+        <translation>La ganancia de álbum restituye mejor las emociones que el creador quiere transmitir.
+Cuando programas como foobar2000 analizan la ganancia de álbum, unen todas las pistas del álbum en un solo archivo de audio. Por eso, si los datos del álbum en su biblioteca están incompletos, el análisis puede no ser exacto.</translation>
+    </message>
+    <message>
+        <source>Preamplifier</source>
+        <translation>Preamplificador</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Restablecer</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valor</translation>
+    </message>
+    <message>
+        <source>Replay gain will increase the volume of quiet music and decrease the volume of pop music. You can fine-tune the volume through the preamplifier.</source>
+        <translation>La ganancia sube el volumen de la música tranquila y baja el de la música pop. Puede ajustar el volumen con el preamplificador.</translation>
     </message>
 </context>
 </TS>

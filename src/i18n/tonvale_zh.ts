@@ -1311,6 +1311,29 @@
     </message>
 </context>
 <context>
+    <name>GestureSettingsPage</name>
+    <message>
+        <source>Enhanced Gestures</source>
+        <translation>增强手势</translation>
+    </message>
+    <message>
+        <source>Control Bar</source>
+        <translation>控制栏</translation>
+    </message>
+    <message>
+        <source>Double Tap Cover to Favorite Song</source>
+        <translation>双击封面收藏歌曲</translation>
+    </message>
+    <message>
+        <source>Double Tap Lyric to Toggle Translation/Next Line</source>
+        <translation>双击歌词切换翻译/下一行</translation>
+    </message>
+    <message>
+        <source>Double Tap List Icon to Jump to Playing List</source>
+        <translation>双击列表图标跳转到播放列表</translation>
+    </message>
+</context>
+<context>
     <name>Global</name>
     <message>
         <source>Re-logging in...</source>
@@ -1934,6 +1957,57 @@
     </message>
 </context>
 <context>
+    <name>LongAudioSettingsPage</name>
+    <message>
+        <source>Long Audio</source>
+        <translation>长音频</translation>
+    </message>
+    <message>
+        <source>Long Audio Determination Condition</source>
+        <translation>长音频判定条件</translation>
+    </message>
+    <message>
+        <source>Duration longer than </source>
+        <translation>时长超过 </translation>
+    </message>
+    <message>
+        <source>Please enter duration</source>
+        <translation>请输入时长</translation>
+    </message>
+    <message>
+        <source> minutes</source>
+        <translation> 分钟</translation>
+    </message>
+    <message>
+        <source>Ignore long audio during playback</source>
+        <translation>播放时忽略长音频</translation>
+    </message>
+    <message>
+        <source>Remember Playback Speed</source>
+        <translation>记住播放速度</translation>
+    </message>
+    <message>
+        <source>Remember Playback Progress</source>
+        <translation>记住播放进度</translation>
+    </message>
+    <message>
+        <source>Rewind Duration</source>
+        <translation>后退时长</translation>
+    </message>
+    <message>
+        <source>10 s</source>
+        <translation>10 秒</translation>
+    </message>
+    <message>
+        <source>15 s</source>
+        <translation>15 秒</translation>
+    </message>
+    <message>
+        <source>Duration cannot be less than 3 minutes</source>
+        <translation>时长不能少于 3 分钟</translation>
+    </message>
+</context>
+<context>
     <name>LyricSettingsPage</name>
     <message>
         <source>Lyric Settings</source>
@@ -2189,6 +2263,25 @@
     </message>
 </context>
 <context>
+    <name>MpvSettingsPage</name>
+    <message>
+        <source>MPV Configuration</source>
+        <translation>MPV 配置</translation>
+    </message>
+    <message>
+        <source>Audio Output Driver</source>
+        <translation>音频输出驱动</translation>
+    </message>
+    <message>
+        <source>Gapless Audio</source>
+        <translation>无缝播放</translation>
+    </message>
+    <message>
+        <source>Recommended</source>
+        <translation>推荐</translation>
+    </message>
+</context>
+<context>
     <name>MusicBar</name>
     <message>
         <source>Favorite</source>
@@ -2249,6 +2342,49 @@
     <message>
         <source>Speed</source>
         <translation>播放速度</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkSettingsPage</name>
+    <message>
+        <source>Network Settings</source>
+        <translation>网络设置</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Enable Proxy</source>
+        <translation>启用代理</translation>
+    </message>
+    <message>
+        <source>Proxy Address</source>
+        <translation>代理地址</translation>
+    </message>
+    <message>
+        <source>Please do not intercept requests to localhost, as it may cause the song to be unplayable.</source>
+        <translation>请不要拦截对 localhost 的请求，否则可能导致歌曲无法播放。</translation>
+    </message>
+    <message>
+        <source>Check Connection</source>
+        <translation>检查连接</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>Connection Successful</source>
+        <translation>连接成功</translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation>连接失败</translation>
     </message>
 </context>
 <context>
@@ -2935,6 +3071,10 @@
     <message>
         <source>Timer canceled</source>
         <translation>定时已取消</translation>
+    </message>
+    <message>
+        <source>Enhanced Gestures</source>
+        <translation>增强手势</translation>
     </message>
 </context>
 <context>
@@ -4070,6 +4210,59 @@
     <message>
         <source>URL Viewer</source>
         <translation>URL 查看器</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeSettingsPage</name>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Fade In/Out</source>
+        <translation>淡入淡出</translation>
+    </message>
+    <message>
+        <source>Replay Gain</source>
+        <translation>回放增益</translation>
+    </message>
+    <message>
+        <source>Enabling replay gain can make the volume more balanced. Replay gain tags can be added through software like foobar2000.</source>
+        <translation>开启回放增益可以让音量更加均衡。可以通过 foobar2000 等软件为歌曲添加回放增益标签。</translation>
+    </message>
+    <message>
+        <source>Prefer Settings</source>
+        <translation>优先设置</translation>
+    </message>
+    <message>
+        <source>Prefer Album Replay Gain</source>
+        <translation>优先使用专辑增益</translation>
+    </message>
+    <message>
+        <source>Prefer Track Replay Gain</source>
+        <translation>优先使用音轨增益</translation>
+    </message>
+    <message>
+        <source>Album replay gain can better restore the emotions that the creator wants to express.
+When software like foobar2000 scans for album replay gain, it analyzes by merging all tracks in the album into one audio file. Therefore, if the album data in your music library is incomplete, the analysis results may not be accurate.</source>
+        <translation>专辑增益更能还原创作者想表达的情感。
+使用 foobar2000 等软件扫描专辑增益时，会把专辑中的所有音轨合并为一个音频文件进行分析。因此，如果音乐库中的专辑数据不完整，分析结果可能不准确。</translation>
+    </message>
+    <message>
+        <source>Preamplifier</source>
+        <translation>前置放大</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>数值</translation>
+    </message>
+    <message>
+        <source>Replay gain will increase the volume of quiet music and decrease the volume of pop music. You can fine-tune the volume through the preamplifier.</source>
+        <translation>回放增益会提高安静音乐的音量、降低流行音乐的音量。可以通过前置放大微调音量。</translation>
     </message>
 </context>
 </TS>

@@ -1311,6 +1311,29 @@
     </message>
 </context>
 <context>
+    <name>GestureSettingsPage</name>
+    <message>
+        <source>Enhanced Gestures</source>
+        <translation>增強手勢</translation>
+    </message>
+    <message>
+        <source>Control Bar</source>
+        <translation>控制欄</translation>
+    </message>
+    <message>
+        <source>Double Tap Cover to Favorite Song</source>
+        <translation>雙擊封面收藏歌曲</translation>
+    </message>
+    <message>
+        <source>Double Tap Lyric to Toggle Translation/Next Line</source>
+        <translation>雙擊歌詞切換翻譯/下一行</translation>
+    </message>
+    <message>
+        <source>Double Tap List Icon to Jump to Playing List</source>
+        <translation>雙擊列表圖示跳轉到播放列表</translation>
+    </message>
+</context>
+<context>
     <name>Global</name>
     <message>
         <source>Re-logging in...</source>
@@ -1934,6 +1957,57 @@
     </message>
 </context>
 <context>
+    <name>LongAudioSettingsPage</name>
+    <message>
+        <source>Long Audio</source>
+        <translation>長音頻</translation>
+    </message>
+    <message>
+        <source>Long Audio Determination Condition</source>
+        <translation>長音頻判定條件</translation>
+    </message>
+    <message>
+        <source>Duration longer than </source>
+        <translation>時長超過 </translation>
+    </message>
+    <message>
+        <source>Please enter duration</source>
+        <translation>請輸入時長</translation>
+    </message>
+    <message>
+        <source> minutes</source>
+        <translation> 分鐘</translation>
+    </message>
+    <message>
+        <source>Ignore long audio during playback</source>
+        <translation>播放時忽略長音頻</translation>
+    </message>
+    <message>
+        <source>Remember Playback Speed</source>
+        <translation>記住播放速度</translation>
+    </message>
+    <message>
+        <source>Remember Playback Progress</source>
+        <translation>記住播放進度</translation>
+    </message>
+    <message>
+        <source>Rewind Duration</source>
+        <translation>後退時長</translation>
+    </message>
+    <message>
+        <source>10 s</source>
+        <translation>10 秒</translation>
+    </message>
+    <message>
+        <source>15 s</source>
+        <translation>15 秒</translation>
+    </message>
+    <message>
+        <source>Duration cannot be less than 3 minutes</source>
+        <translation>時長不能少於 3 分鐘</translation>
+    </message>
+</context>
+<context>
     <name>LyricSettingsPage</name>
     <message>
         <source>Lyric Settings</source>
@@ -2189,6 +2263,25 @@
     </message>
 </context>
 <context>
+    <name>MpvSettingsPage</name>
+    <message>
+        <source>MPV Configuration</source>
+        <translation>MPV 配置</translation>
+    </message>
+    <message>
+        <source>Audio Output Driver</source>
+        <translation>音訊輸出驅動</translation>
+    </message>
+    <message>
+        <source>Gapless Audio</source>
+        <translation>無縫播放</translation>
+    </message>
+    <message>
+        <source>Recommended</source>
+        <translation>推薦</translation>
+    </message>
+</context>
+<context>
     <name>MusicBar</name>
     <message>
         <source>Favorite</source>
@@ -2249,6 +2342,49 @@
     <message>
         <source>Speed</source>
         <translation>播放速度</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkSettingsPage</name>
+    <message>
+        <source>Network Settings</source>
+        <translation>網路設定</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Enable Proxy</source>
+        <translation>啟用代理</translation>
+    </message>
+    <message>
+        <source>Proxy Address</source>
+        <translation>代理地址</translation>
+    </message>
+    <message>
+        <source>Please do not intercept requests to localhost, as it may cause the song to be unplayable.</source>
+        <translation>請不要攔截對 localhost 的請求，否則可能導致歌曲無法播放。</translation>
+    </message>
+    <message>
+        <source>Check Connection</source>
+        <translation>檢查連線</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>Connection Successful</source>
+        <translation>連線成功</translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation>連線失敗</translation>
     </message>
 </context>
 <context>
@@ -2935,6 +3071,10 @@
     <message>
         <source>Timer canceled</source>
         <translation>定時已取消</translation>
+    </message>
+    <message>
+        <source>Enhanced Gestures</source>
+        <translation>增強手勢</translation>
     </message>
 </context>
 <context>
@@ -4070,6 +4210,59 @@
     <message>
         <source>URL Viewer</source>
         <translation>URL 查看器</translation>
+    </message>
+</context>
+<context>
+    <name>VolumeSettingsPage</name>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Fade In/Out</source>
+        <translation>淡入淡出</translation>
+    </message>
+    <message>
+        <source>Replay Gain</source>
+        <translation>回放增益</translation>
+    </message>
+    <message>
+        <source>Enabling replay gain can make the volume more balanced. Replay gain tags can be added through software like foobar2000.</source>
+        <translation>開啟回放增益可以讓音量更加均衡。可以透過 foobar2000 等軟體為歌曲添加回放增益標籤。</translation>
+    </message>
+    <message>
+        <source>Prefer Settings</source>
+        <translation>優先設定</translation>
+    </message>
+    <message>
+        <source>Prefer Album Replay Gain</source>
+        <translation>優先使用專輯增益</translation>
+    </message>
+    <message>
+        <source>Prefer Track Replay Gain</source>
+        <translation>優先使用音軌增益</translation>
+    </message>
+    <message>
+        <source>Album replay gain can better restore the emotions that the creator wants to express.
+When software like foobar2000 scans for album replay gain, it analyzes by merging all tracks in the album into one audio file. Therefore, if the album data in your music library is incomplete, the analysis results may not be accurate.</source>
+        <translation>專輯增益更能還原創作者想表達的情感。
+使用 foobar2000 等軟體掃描專輯增益時，會把專輯中的所有音軌合併為一個音訊檔案進行分析。因此，如果音樂庫中的專輯資料不完整，分析結果可能不準確。</translation>
+    </message>
+    <message>
+        <source>Preamplifier</source>
+        <translation>前置放大</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>數值</translation>
+    </message>
+    <message>
+        <source>Replay gain will increase the volume of quiet music and decrease the volume of pop music. You can fine-tune the volume through the preamplifier.</source>
+        <translation>回放增益會提高安靜音樂的音量、降低流行音樂的音量。可以透過前置放大微調音量。</translation>
     </message>
 </context>
 </TS>

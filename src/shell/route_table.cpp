@@ -144,6 +144,16 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("settings/CustomApiPage");
         else if (def.path == QLatin1String("/settings/personalization"))
             def.page = QStringLiteral("settings/PersonalizationPage");
+        else if (def.path == QLatin1String("/settings/mpv"))
+            def.page = QStringLiteral("settings/MpvSettingsPage");
+        else if (def.path == QLatin1String("/settings/gesture"))
+            def.page = QStringLiteral("settings/GestureSettingsPage");
+        else if (def.path == QLatin1String("/settings/network"))
+            def.page = QStringLiteral("settings/NetworkSettingsPage");
+        else if (def.path == QLatin1String("/settings/long_audio"))
+            def.page = QStringLiteral("settings/LongAudioSettingsPage");
+        else if (def.path == QLatin1String("/settings/volume"))
+            def.page = QStringLiteral("settings/VolumeSettingsPage");
         else if (def.path == QLatin1String("/log_viewer"))
             def.page = QStringLiteral("LogViewerPage");
         else if (def.path == QLatin1String("/http_info"))

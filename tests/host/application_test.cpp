@@ -5,6 +5,7 @@
 #include "core/http/http_request_client.h"
 #include "core/i18n/app_locale.h"
 #include "core/net/network_type.h"
+#include "pages/settings/network_settings_controller.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/play_service_bloc.h"
 #include "playback/stream_source.h"
@@ -30,6 +31,7 @@
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
+#include "support/tinyproxy.h"
 #include "views/dialog_host.h"
 #include "views/songs/song_actions.h"
 #include "views/toast_host.h"
@@ -812,3 +814,38 @@ TEST(AppFollowsTheDesktop, TheSystemThemeTakesTheNewColourSchemeAtOnce)
 }
 
 } // namespace
+
+TEST(Application, TheNetworkPagesProxyReachesTheAppsRequestsAtOnce)
+{
+    if (!Tinyproxy::installed())
+        GTEST_SKIP() << "tinyproxy is not installed (tonvale.sh installs it)";
+    TempDir dir;
+    Tinyproxy proxy(dir.path());
+    ASSERT_TRUE(proxy.ready()) << proxy.log().toStdString();
+    TestHttpServer server;
+    server.on(QStringLiteral("/rest/ping"), TestHttpServer::Response{200, "{}"});
+    const QString ping = server.url(QStringLiteral("/rest/ping")).toString();
+    {
+        Application app;
+        wait(app.start());
+        NetworkSettingsController page;
+        page.setEnableProxy(true);
+        page.submitAddress(proxy.address());
+        wait(app.hub().client()->get(ping));
+        EXPECT_TRUE(spinUntil([&] { return proxy.log().contains(ping); }))
+            << proxy.log().toStdString();
+
+        // A proxy that cannot be reached fails the requests; none goes direct.
+        page.submitAddress(QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()));
+        EXPECT_THROW(wait(app.hub().client()->get(ping)), HttpFailure);
+        EXPECT_EQ(server.requests().size(), 1);
+
+        page.setEnableProxy(false);
+        wait(app.hub().client()->get(ping));
+        EXPECT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(proxy.log().count(ping), 1) << "off: direct";
+    }
+    PreferencesStore store;
+    store.openDefault();
+    store.remove(QStringLiteral("network"));
+}

@@ -82,15 +82,6 @@ namespace {
 // The routes whose pages are not built yet: they show the placeholder page. Take a route out
 // when its page lands (the walk fails while a listed route shows a real page).
 const QStringList kRoutesToBuild{
-    QStringLiteral("/settings/network"),
-    QStringLiteral("/settings/mpv"),
-    QStringLiteral("/settings/gesture"),
-    QStringLiteral("/settings/custom_api"),
-    QStringLiteral("/settings/custom_content"),
-    QStringLiteral("/settings/lyrics"),
-    QStringLiteral("/settings/volume"),
-    QStringLiteral("/settings/long_audio"),
-    QStringLiteral("/settings/personalization"),
     QStringLiteral("/now_playing"),
 };
 
@@ -1251,6 +1242,101 @@ void walkAppearance(UserWalk &walk, Application &app)
     walk.settle();
 }
 
+// The engine, volume, long-audio, network and gesture pages from the settings tiles, each with
+// one setting changed as a person would, and what it reaches: the running engine, the stored
+// group.
+void walkEngineSettings(UserWalk &walk, Application &app)
+{
+    Router &router = *app.router();
+    AppSettings &settings = app.settings();
+    PlayerManager *player = app.playerManager();
+    auto *mpv = player ? qobject_cast<MpvAudioPlayer *>(player->currentPlayer(PlayerType::local))
+                       : nullptr;
+    const auto engineText = [&](const char *name) {
+        return mpv ? mpv->engine()->property(name).value_or(QString()) : QString();
+    };
+    // Opens a page from a row of the settings page (through another page's row when given).
+    const auto open = [&](const char *via, const char *row, const char *page) {
+        router.go(QStringLiteral("/settings"));
+        walk.settle();
+        if (via && !walk.scrollToAndClick(QString::fromLatin1(via)))
+            return false;
+        walk.settle();
+        if (!walk.scrollToAndClick(QString::fromLatin1(row))
+            || !spinUntil([&] { return walk.find(QString::fromLatin1(page)) != nullptr; }, 3000)) {
+            walk.findings << QStringLiteral("the settings do not lead to ")
+                    + QString::fromLatin1(page);
+            return false;
+        }
+        return true;
+    };
+    // The row of that name whose label is `label`.
+    const auto rowLabelled = [&](const QString &name, const QString &label) {
+        QQuickItem *found = nullptr;
+        walk.visit(walk.currentPage(), [&](QQuickItem *item) {
+            if (!found && item->objectName() == name && item->property("label").toString() == label)
+                found = item;
+        });
+        return found;
+    };
+
+    if (open("helpRow", "mpvRow", "mpvSettingsPage")) {
+        walk.click(rowLabelled(QStringLiteral("gaplessRow"), QStringLiteral("yes")));
+        walk.settle();
+        if (settings.player.mpvGaplessMode != MpvGaplessMode::yes
+            || engineText("gapless-audio") != QLatin1String("yes"))
+            walk.findings << QStringLiteral("gapless \"yes\" did not reach the engine");
+        walk.shoot(QStringLiteral("mpv-settings"));
+        walk.click(rowLabelled(QStringLiteral("gaplessRow"),
+            QStringLiteral("weak(") + QCoreApplication::translate("MpvSettingsPage", "Recommended")
+                + QStringLiteral(")")));
+        walk.settle();
+        if (engineText("gapless-audio") != QLatin1String("weak"))
+            walk.findings << QStringLiteral("gapless \"weak\" did not reach the engine");
+    }
+    if (open(nullptr, "volumeRow", "volumeSettingsPage")) {
+        walk.click(QStringLiteral("replayGainRow"));
+        walk.settle();
+        if (!settings.replayGain.enable || engineText("replaygain") != QLatin1String("album"))
+            walk.findings << QStringLiteral("replay gain did not reach the engine");
+        walk.shoot(QStringLiteral("volume-settings"));
+        walk.click(QStringLiteral("replayGainRow"));
+        walk.settle();
+        if (engineText("replaygain") != QLatin1String("no"))
+            walk.findings << QStringLiteral("replay gain off did not reach the engine");
+    }
+    if (open(nullptr, "longAudioRow", "longAudioSettingsPage")) {
+        QQuickItem *menu = walk.find(QStringLiteral("rewindMenu"));
+        if (menu)
+            QMetaObject::invokeMethod(menu, "activated", Q_ARG(int, 0)); // 10 s
+        walk.settle();
+        if (settings.personalization.rewindSeconds.value() != 10)
+            walk.findings << QStringLiteral("the rewind choice was not stored");
+        walk.shoot(QStringLiteral("long-audio-settings"));
+        if (menu)
+            QMetaObject::invokeMethod(menu, "activated", Q_ARG(int, 1));
+        walk.settle();
+    }
+    if (open(nullptr, "networkRow", "networkSettingsPage")) {
+        walk.click(QStringLiteral("enableProxyRow"));
+        walk.settle();
+        if (!settings.network.enableProxy)
+            walk.findings << QStringLiteral("the proxy switch was not stored");
+        walk.shoot(QStringLiteral("network-settings"));
+        walk.click(QStringLiteral("enableProxyRow"));
+        walk.settle();
+    }
+    if (open(nullptr, "gestureRow", "gestureSettingsPage")) {
+        walk.click(QStringLiteral("doubleTapCoverRow"));
+        walk.settle();
+        if (!settings.gesture.doubleTapBarCover.value())
+            walk.findings << QStringLiteral("the cover gesture was not stored");
+        walk.shoot(QStringLiteral("gesture-settings"));
+    }
+    router.go(QStringLiteral("/"));
+    walk.settle();
+}
+
 void walkTheApp(const QString &language, const QString &alsoIn)
 {
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
@@ -1424,6 +1510,7 @@ void walkTheApp(const QString &language, const QString &alsoIn)
                                                                 : QStringLiteral("es");
         walkHelpAndAbout(walk, app, own, switchedTo);
         walkAppearance(walk, app);
+        walkEngineSettings(walk, app);
         std::cout << "[walk] help and about done after " << took.elapsed() << " ms" << std::endl;
         // Moving data between devices, as the help page and the connect page lead there.
         const auto fromHelpPage

@@ -187,6 +187,14 @@ SettingsPageScaffold {
             onClicked: Router.push("/settings/personalization")
         }
         SettingsRow {
+            objectName: "gestureRow"
+            label: qsTr("Enhanced Gestures")
+            iconSource: page.icons + "screen.svg"
+            iconBackground: "#00897B"
+            arrow: true
+            onClicked: Router.push("/settings/gesture")
+        }
+        SettingsRow {
             objectName: "customApiRow"
             label: qsTr("Custom API")
             iconSource: page.icons + "gear.svg"
