@@ -40,8 +40,11 @@ template <typename T> T await(QCoro::Task<T> task)
 {
     auto outcome = start(std::move(task));
     EXPECT_TRUE(spinUntil([&] { return outcome->done; }, 30000));
-    if (outcome->error)
+    if (outcome->error) {
+        // Said in words: a failure of the server (not a std::exception) shows what it was.
+        ADD_FAILURE() << "the server call failed: " << errorText(outcome->error).toStdString();
         std::rethrow_exception(outcome->error);
+    }
     return *outcome->value;
 }
 
