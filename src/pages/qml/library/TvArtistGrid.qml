@@ -67,6 +67,7 @@ FocusScope {
             width: grid.cellWidth
             height: grid.cellHeight
             TvCoverTile {
+                id: tile
                 width: view.tileWidth
                 height: grid.cellHeight
                 size: view.tileWidth
@@ -79,9 +80,10 @@ FocusScope {
                 serverId: cell.serverId
                 artist: cell.name
                 placeholder: Component {
+                    // The size of the cover, which shrinks while the card is not focused.
                     Rectangle {
-                        width: view.tileWidth
-                        height: view.tileWidth
+                        width: tile.size - 2 * tile.inset
+                        height: width
                         radius: width / 2
                         color: Theme.primary
                         Text {
