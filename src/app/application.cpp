@@ -161,14 +161,27 @@ QQuickWindow *Application::mainWindow() const
     return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
 }
 
+TvMode *Application::tvModeFlag()
+{
+    if (!m_tvModeFlag) {
+        m_tvModeFlag = std::make_unique<TvMode>(nullptr);
+        m_tvModeSlot.emplace(*m_tvModeFlag);
+    }
+    return m_tvModeFlag.get();
+}
+
 // The root view is loaded hidden first, so the window frame can be restored before it shows.
 void Application::createRootView()
 {
     m_theme = std::make_unique<Theme>(nullptr);
     m_themeSlot.emplace(*m_theme);
     applyAppTheme();
+    tvModeFlag();
     m_router = std::make_unique<Router>(nullptr);
     m_routerSlot.emplace(*m_router);
+    // A switched layout builds "/" anew (before the shell swaps its layouts).
+    QObject::connect(m_tvModeFlag.get(), &TvMode::activeChanged, m_router.get(),
+        [this] { m_router->resetHome(); });
     m_loginSwitch = std::make_unique<LoginPageSwitch>(nullptr);
     m_loginSwitchSlot.emplace(*m_loginSwitch);
     m_loginServices = std::make_unique<LoginServices>();

@@ -14,6 +14,7 @@
 #include "playback/suggestion_bloc.h"
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
+#include "shell/tv_mode.h"
 #include "store/cache/custom_cache_manager.h"
 #include "store/library_database.h"
 
@@ -111,7 +112,10 @@ public:
     VersionProvider *versionProvider() const { return m_versionProvider.get(); }
     // Shows the main window again (a second launch, the media controls, the tray).
     void raiseMainWindow();
-    bool tvMode() const { return m_tvMode; }
+    bool tvMode() const { return m_tvModeFlag && m_tvModeFlag->active(); }
+    // The TV-layout flag the shell and the routes read (switched at run time by the connect
+    // page).
+    TvMode *tvModeFlag();
 
     // The start-up steps hand over what they made.
     void createRootView();
@@ -121,7 +125,7 @@ public:
     void adoptLibraryDatabase(std::shared_ptr<Database> db);
     void installLifecycleHandler();
     MacStatusBarChannels &createStatusBarChannels();
-    void setTvMode(bool on) { m_tvMode = on; }
+    void setTvMode(bool on) { tvModeFlag()->setActive(on); }
     void adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs);
     VolumeOutput &volumeOutput() { return m_volumeOutput; }
     void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
@@ -262,7 +266,8 @@ private:
     std::unique_ptr<ServerDataNotify> m_reports;
     std::unique_ptr<DesktopIntegration> m_desktop;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    bool m_tvMode = false;
+    std::unique_ptr<TvMode> m_tvModeFlag;
+    std::optional<CurrentInstance<TvMode>> m_tvModeSlot;
     bool m_started = false;
     bool m_quitting = false;
 };

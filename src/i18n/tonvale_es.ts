@@ -313,6 +313,14 @@
         <source>No Data</source>
         <translation>Sin datos</translation>
     </message>
+    <message>
+        <source>Play All</source>
+        <translation>Reproducir todo</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>Aleatorio</translation>
+    </message>
 </context>
 <context>
     <name>ArtistsPage</name>
@@ -522,6 +530,22 @@
     <message>
         <source>Add by QR Code</source>
         <translation>Añadir con código QR</translation>
+    </message>
+    <message>
+        <source>TV Mode</source>
+        <translation>Modo TV</translation>
+    </message>
+    <message>
+        <source>Normal Mode</source>
+        <translation>Modo normal</translation>
+    </message>
+    <message>
+        <source> enabled</source>
+        <translation> activado</translation>
+    </message>
+    <message>
+        <source>Long press the confirm key to switch </source>
+        <translation>Mantén para cambiar </translation>
     </message>
 </context>
 <context>
@@ -1712,6 +1736,10 @@
     <message>
         <source>Playlists</source>
         <translation>Listas de reproducción</translation>
+    </message>
+    <message>
+        <source>Temporarily Unavailable</source>
+        <translation>No disponible temporalmente</translation>
     </message>
 </context>
 <context>
@@ -4181,6 +4209,123 @@
     <message>
         <source>Next</source>
         <translation>Siguiente</translation>
+    </message>
+</context>
+<context>
+    <name>TvAlbumsGrid</name>
+    <message>
+        <source>Unknown Genre</source>
+        <translation>Unknown Genre</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Álbum</translation>
+    </message>
+</context>
+<context>
+    <name>TvCoverTile</name>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+</context>
+<context>
+    <name>TvLibrariesTab</name>
+    <message>
+        <source>Songs</source>
+        <translation>Toda la música</translation>
+    </message>
+    <message>
+        <source>Root folder</source>
+        <translation>Carpeta raíz</translation>
+    </message>
+</context>
+<context>
+    <name>TvLibraryList</name>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+    <message>
+        <source>Using</source>
+        <translation>En uso</translation>
+    </message>
+</context>
+<context>
+    <name>TvMainPage</name>
+    <message>
+        <source>Playing</source>
+        <translation>Reproduciendo</translation>
+    </message>
+    <message>
+        <source>Discover</source>
+        <translation>Descubrir</translation>
+    </message>
+    <message>
+        <source>Libraries</source>
+        <translation>Bibliotecas</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Configuración</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>Consejos</translation>
+    </message>
+    <message>
+        <source>Do you want to stop playing and exit the application?</source>
+        <translation>¿Detener reproducción y salir?</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Background Playback</source>
+        <translation>Reproducción en segundo plano</translation>
+    </message>
+</context>
+<context>
+    <name>TvSearchTab</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Search History</source>
+        <translation>Historial</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Sin datos</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>Artistas</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>Álbumes</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>Canciones</translation>
+    </message>
+</context>
+<context>
+    <name>TvSongListPage</name>
+    <message>
+        <source>Play All</source>
+        <translation>Reproducir todo</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>Aleatorio</translation>
     </message>
 </context>
 <context>

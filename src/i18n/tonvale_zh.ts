@@ -311,6 +311,14 @@
         <source>No Data</source>
         <translation>暂无数据</translation>
     </message>
+    <message>
+        <source>Play All</source>
+        <translation>全部播放</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>随机播放</translation>
+    </message>
 </context>
 <context>
     <name>ArtistsPage</name>
@@ -518,6 +526,22 @@
     <message>
         <source>Add by QR Code</source>
         <translation>扫码添加</translation>
+    </message>
+    <message>
+        <source>TV Mode</source>
+        <translation>TV 模式</translation>
+    </message>
+    <message>
+        <source>Normal Mode</source>
+        <translation>普通模式</translation>
+    </message>
+    <message>
+        <source> enabled</source>
+        <translation> 已启用</translation>
+    </message>
+    <message>
+        <source>Long press the confirm key to switch </source>
+        <translation>长按确认键切换 </translation>
     </message>
 </context>
 <context>
@@ -1706,6 +1730,10 @@
     <message>
         <source>Playlists</source>
         <translation>歌单</translation>
+    </message>
+    <message>
+        <source>Temporarily Unavailable</source>
+        <translation>暂不可用</translation>
     </message>
 </context>
 <context>
@@ -4170,6 +4198,123 @@
     <message>
         <source>Next</source>
         <translation>下一首</translation>
+    </message>
+</context>
+<context>
+    <name>TvAlbumsGrid</name>
+    <message>
+        <source>Unknown Genre</source>
+        <translation>Unknown Genre</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>专辑</translation>
+    </message>
+</context>
+<context>
+    <name>TvCoverTile</name>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
+    <name>TvLibrariesTab</name>
+    <message>
+        <source>Songs</source>
+        <translation>全部音乐</translation>
+    </message>
+    <message>
+        <source>Root folder</source>
+        <translation>根目录</translation>
+    </message>
+</context>
+<context>
+    <name>TvLibraryList</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Using</source>
+        <translation>使用中</translation>
+    </message>
+</context>
+<context>
+    <name>TvMainPage</name>
+    <message>
+        <source>Playing</source>
+        <translation>播放中</translation>
+    </message>
+    <message>
+        <source>Discover</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Libraries</source>
+        <translation>资料库</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Do you want to stop playing and exit the application?</source>
+        <translation>是否停止播放并退出应用？</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Background Playback</source>
+        <translation>后台播放</translation>
+    </message>
+</context>
+<context>
+    <name>TvSearchTab</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Search History</source>
+        <translation>搜索历史</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>暂无数据</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>专辑</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>TvSongListPage</name>
+    <message>
+        <source>Play All</source>
+        <translation>全部播放</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>随机播放</translation>
     </message>
 </context>
 <context>

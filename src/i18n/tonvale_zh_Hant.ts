@@ -311,6 +311,14 @@
         <source>No Data</source>
         <translation>暫無數據</translation>
     </message>
+    <message>
+        <source>Play All</source>
+        <translation>全部播放</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>隨機播放</translation>
+    </message>
 </context>
 <context>
     <name>ArtistsPage</name>
@@ -518,6 +526,22 @@
     <message>
         <source>Add by QR Code</source>
         <translation>掃碼新增</translation>
+    </message>
+    <message>
+        <source>TV Mode</source>
+        <translation>TV 模式</translation>
+    </message>
+    <message>
+        <source>Normal Mode</source>
+        <translation>普通模式</translation>
+    </message>
+    <message>
+        <source> enabled</source>
+        <translation> 已啟用</translation>
+    </message>
+    <message>
+        <source>Long press the confirm key to switch </source>
+        <translation>長按確認鍵切換 </translation>
     </message>
 </context>
 <context>
@@ -1706,6 +1730,10 @@
     <message>
         <source>Playlists</source>
         <translation>歌單</translation>
+    </message>
+    <message>
+        <source>Temporarily Unavailable</source>
+        <translation>暫不可用</translation>
     </message>
 </context>
 <context>
@@ -4170,6 +4198,123 @@
     <message>
         <source>Next</source>
         <translation>下一首</translation>
+    </message>
+</context>
+<context>
+    <name>TvAlbumsGrid</name>
+    <message>
+        <source>Unknown Genre</source>
+        <translation>Unknown Genre</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>專輯</translation>
+    </message>
+</context>
+<context>
+    <name>TvCoverTile</name>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
+    <name>TvLibrariesTab</name>
+    <message>
+        <source>Songs</source>
+        <translation>全部音樂</translation>
+    </message>
+    <message>
+        <source>Root folder</source>
+        <translation>根目錄</translation>
+    </message>
+</context>
+<context>
+    <name>TvLibraryList</name>
+    <message>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Using</source>
+        <translation>使用中</translation>
+    </message>
+</context>
+<context>
+    <name>TvMainPage</name>
+    <message>
+        <source>Playing</source>
+        <translation>播放中</translation>
+    </message>
+    <message>
+        <source>Discover</source>
+        <translation>瀏覽</translation>
+    </message>
+    <message>
+        <source>Libraries</source>
+        <translation>資料庫</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設置</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Do you want to stop playing and exit the application?</source>
+        <translation>是否停止播放並退出應用？</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Background Playback</source>
+        <translation>後台播放</translation>
+    </message>
+</context>
+<context>
+    <name>TvSearchTab</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Search History</source>
+        <translation>搜索歷史</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>暫無數據</translation>
+    </message>
+    <message>
+        <source>Artists</source>
+        <translation>歌手</translation>
+    </message>
+    <message>
+        <source>Albums</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Songs</source>
+        <translation>歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>TvSongListPage</name>
+    <message>
+        <source>Play All</source>
+        <translation>全部播放</translation>
+    </message>
+    <message>
+        <source>Shuffle Play</source>
+        <translation>隨機播放</translation>
     </message>
 </context>
 <context>

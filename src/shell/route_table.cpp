@@ -201,6 +201,14 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("library/PlaylistReorderPage");
     }
     for (RouteDefinition &def : routes) {
+        if (def.path == QLatin1String("/"))
+            def.tvPage = QStringLiteral("tv/TvMainPage");
+        else if (def.path == QLatin1String("/songs"))
+            def.tvPage = QStringLiteral("library/TvSongListPage");
+        else if (def.path == QLatin1String("/albums"))
+            def.tvPage = QStringLiteral("library/TvAlbumsGrid");
+    }
+    for (RouteDefinition &def : routes) {
         // One page per list, and one per artist (the artist's id rides in the query).
         if (def.path == QLatin1String("/songs") || def.path == QLatin1String("/artist_info"))
             def.keyedByLocation = true;
@@ -330,7 +338,7 @@ const RouteDefinition *RouteTable::byName(const QString &name) const
 }
 
 std::optional<RouteSettings> RouteTable::resolve(
-    const QString &location, const QVariant &extra) const
+    const QString &location, const QVariant &extra, bool tv) const
 {
     const QUrl url(location.startsWith(QLatin1Char('/')) ? location : QLatin1Char('/') + location);
     const QStringList path = decodedSegments(url);
@@ -363,7 +371,7 @@ std::optional<RouteSettings> RouteTable::resolve(
     settings.name = found->name.isEmpty() ? found->path : found->name;
     settings.pattern = found->path;
     settings.location = url.toString(QUrl::FullyEncoded);
-    settings.page = found->page;
+    settings.page = tv && !found->tvPage.isEmpty() ? found->tvPage : found->page;
     settings.pageKey = found->keyedByLocation ? settings.location : found->path;
     // Path parameters with every query parameter added; a query value replaces a path one.
     QVariantMap args = pathParameters;

@@ -42,8 +42,9 @@ struct RouteDefinition
     RouteArguments arguments = RouteArguments::none;
     // The page is keyed by its whole location (two queries, two pages), not by its pattern.
     bool keyedByLocation = false;
-    // TV mode builds another page here (the TV pages come later; until then the same page).
+    // TV mode builds another page here: `tvPage`, or the same page while that is empty.
     bool hasTvPage = false;
+    QString tvPage;
 };
 
 // What a navigation resolved to: the route, its page and the page's arguments.
@@ -69,8 +70,10 @@ public:
     const QList<RouteDefinition> &routes() const { return m_routes; }
     const RouteDefinition *byName(const QString &name) const;
 
-    // None when no route matches the location or a required extra object is missing.
-    std::optional<RouteSettings> resolve(const QString &location, const QVariant &extra = {}) const;
+    // None when no route matches the location or a required extra object is missing. With
+    // `tv` the route's TV page is the page.
+    std::optional<RouteSettings> resolve(
+        const QString &location, const QVariant &extra = {}, bool tv = false) const;
     // The location of a named route with its path parameters filled in (percent-encoded) and
     // the query appended; none for an unknown name or a missing path parameter.
     std::optional<QString> locationOf(const QString &name, const QVariantMap &pathParameters,

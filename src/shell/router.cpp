@@ -2,6 +2,7 @@
 
 #include "core/event_bus/app_event_bus.h"
 #include "shell/route_event.h"
+#include "shell/tv_mode.h"
 
 #include "shell/qml_singleton.h"
 
@@ -10,7 +11,8 @@ Router::Router(const RouteTable &table, QObject *parent)
     , m_table(table)
 {
     // The initial location; it is there before any observer, so it fires nothing.
-    if (std::optional<RouteSettings> home = m_table.resolve(QStringLiteral("/")))
+    if (std::optional<RouteSettings> home
+        = m_table.resolve(QStringLiteral("/"), {}, TvMode::isActive()))
         m_stack << *home;
 }
 
@@ -36,7 +38,7 @@ void Router::fire(int kind, const RouteSettings &route, const RouteSettings *pre
 
 bool Router::push(const QString &location, const QVariant &extra)
 {
-    std::optional<RouteSettings> route = m_table.resolve(location, extra);
+    std::optional<RouteSettings> route = m_table.resolve(location, extra, TvMode::isActive());
     if (!route)
         return false;
     // One page per key: asking again for the page on top keeps that page.
@@ -70,7 +72,7 @@ bool Router::pop()
 
 bool Router::replace(const QString &location, const QVariant &extra)
 {
-    std::optional<RouteSettings> route = m_table.resolve(location, extra);
+    std::optional<RouteSettings> route = m_table.resolve(location, extra, TvMode::isActive());
     if (!route || m_stack.isEmpty())
         return false;
     const RouteSettings old = m_stack.takeLast();
@@ -83,7 +85,7 @@ bool Router::replace(const QString &location, const QVariant &extra)
 
 bool Router::go(const QString &location, const QVariant &extra)
 {
-    std::optional<RouteSettings> route = m_table.resolve(location, extra);
+    std::optional<RouteSettings> route = m_table.resolve(location, extra, TvMode::isActive());
     if (!route)
         return false;
     // The pages above "/" are removed top first, each with its own notice, then the new
@@ -102,6 +104,21 @@ bool Router::go(const QString &location, const QVariant &extra)
     Q_EMIT pagesReset(pages);
     Q_EMIT stackChanged();
     return true;
+}
+
+void Router::resetHome()
+{
+    std::optional<RouteSettings> home
+        = m_table.resolve(QStringLiteral("/"), {}, TvMode::isActive());
+    if (!home || m_stack.isEmpty())
+        return;
+    while (m_stack.size() > 1) {
+        const RouteSettings removed = m_stack.takeLast();
+        fire(int(RouteEventKind::didRemove), removed, &m_stack.constLast());
+    }
+    m_stack[0] = *home;
+    Q_EMIT pagesReset({home->toMap()});
+    Q_EMIT stackChanged();
 }
 
 Router *&Router::currentSlot()

@@ -44,6 +44,8 @@ public:
     // Replaces the top page.
     Q_INVOKABLE bool replace(const QString &location, const QVariant &extra = {});
     Q_INVOKABLE bool pop();
+    // Only "/" again, built anew (the layout changed): the pages above it are removed.
+    void resetHome();
 
     // QML's singleton: the instance the app registered, else one of the engine's own (tests).
     static Router *create(QQmlEngine *engine, QJSEngine *);

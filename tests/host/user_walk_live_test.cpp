@@ -32,12 +32,14 @@
 #include "shell/sidebar/sidebar.h"
 #include "shell/sidebar/sidebar_entries.h"
 #include "shell/theme.h"
+#include "shell/tv_mode.h"
 #include "shell/version_provider.h"
 #include "shell/window/window_bloc.h"
 #include "store/background/background_task_bloc.h"
 #include "store/music_service_ext.h"
 #include "store/tables/song_table.h"
 #include "support/coro.h"
+#include "support/manual_clock.h"
 #include "support/private_session_bus.h"
 #include "support/supysonic_peer.h"
 #include "support/test_http_server.h"
@@ -1337,6 +1339,146 @@ void walkEngineSettings(UserWalk &walk, Application &app)
     walk.settle();
 }
 
+// The TV layout as a user turns it on: the library list's Add opens the connect page, a long
+// press of Enter there switches the layout (the press's second is moved on a hand-held clock),
+// Cancel shows the TV main page. Its tabs are walked with the arrow keys (the libraries tab's
+// entries too), each shot; then the library list's Add and another long press turn it off.
+void walkTvLayout(UserWalk &walk, Application &app)
+{
+    QQuickWindow *window = walk.window();
+    const auto press = [&](Qt::Key key) {
+        QTest::keyPress(window, key);
+        walk.settle();
+        QTest::keyRelease(window, key);
+        walk.settle();
+    };
+    ManualClock clock;
+    TvMode *mode = app.tvModeFlag();
+    mode->setClock(&clock);
+    const auto realClock = qScopeGuard([mode] { mode->setClock(nullptr); });
+    const auto longPress = [&] {
+        QTest::keyPress(window, Qt::Key_Return);
+        clock.advanceMs(1100);
+        QTest::keyRelease(window, Qt::Key_Return);
+        walk.settle();
+    };
+    // The item holding the keys, or one of its ancestors, has this name.
+    const auto focusIn = [&](const QString &name) {
+        for (QQuickItem *i = window->activeFocusItem(); i; i = i->parentItem())
+            if (i->objectName() == name)
+                return true;
+        return false;
+    };
+    const auto toConnectPage = [&]() -> bool {
+        if (app.tvMode()) {
+            // From the tab header: to Libraries, into its menu, up to Library List, chosen,
+            // into the list, up to its Add.
+            QQuickItem *bar = walk.find(QStringLiteral("tvTabBar"));
+            if (!bar)
+                return false;
+            while (bar->property("currentIndex").toInt() > 2)
+                press(Qt::Key_Left);
+            while (bar->property("currentIndex").toInt() < 2)
+                press(Qt::Key_Right);
+            press(Qt::Key_Down);
+            for (int i = 0; i < 10 && !focusIn(QStringLiteral("tvLibraryEntry_libraryList")); ++i)
+                press(Qt::Key_Up);
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Right, Qt::Key_Up, Qt::Key_Return})
+                press(key);
+        } else {
+            app.router()->go(QStringLiteral("/"));
+            walk.settle();
+            app.router()->push(QStringLiteral("/settings/libraries"));
+            walk.settle();
+            if (!walk.click(QStringLiteral("addLibraryButton")))
+                return false;
+        }
+        return spinUntil(
+            [&] {
+                walk.settle();
+                return walk.find(QStringLiteral("kind_subsonic")) != nullptr;
+            },
+            10000);
+    };
+    if (!toConnectPage()) {
+        walk.findings << QStringLiteral("the library list's Add shows no connect page");
+        return;
+    }
+    longPress();
+    if (!app.tvMode()) {
+        walk.findings << QStringLiteral(
+            "a long press of Enter on the connect page leaves TV mode off");
+        return;
+    }
+    walk.shoot(QStringLiteral("tv-connect-page"));
+    walk.click(QStringLiteral("loginCancelButton"));
+    if (!spinUntil(
+            [&] {
+                walk.settle();
+                return walk.find(QStringLiteral("tvMainPage")) != nullptr;
+            },
+            10000)) {
+        walk.findings << QStringLiteral("TV mode shows no TV main page");
+    } else {
+        // Discover, Playing, then right across Libraries, Search and Settings.
+        walk.checkTexts(QStringLiteral("tv discover"));
+        walk.shoot(QStringLiteral("tv-discover"));
+        press(Qt::Key_Left);
+        walk.shoot(QStringLiteral("tv-playing"));
+        press(Qt::Key_Right);
+        press(Qt::Key_Right);
+        if (!spinUntil(
+                [&] {
+                    walk.settle();
+                    return walk.find(QStringLiteral("tvSongRow")) != nullptr;
+                },
+                10000))
+            walk.findings << QStringLiteral("the TV libraries tab shows no songs");
+        walk.checkTexts(QStringLiteral("tv libraries"));
+        walk.shoot(QStringLiteral("tv-libraries"));
+        // Down into the menu (on Songs), then each entry below it, and the library list above.
+        press(Qt::Key_Down);
+        QQuickItem *tab = walk.find(QStringLiteral("tvLibrariesTab"));
+        const QVariantList entries = tab ? tab->property("entries").toList() : QVariantList();
+        for (int i = 2; i < entries.size(); ++i) {
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+            walk.settle();
+            spinUntil([] { return false; }, 500);
+            const QString kind = entries[i].toMap().value(QStringLiteral("kind")).toString();
+            walk.checkTexts(QStringLiteral("tv libraries ") + kind);
+            walk.shoot(QStringLiteral("tv-libraries-") + kind);
+        }
+        for (int i = int(entries.size()) - 1; i > 0; --i)
+            press(Qt::Key_Up);
+        press(Qt::Key_Return);
+        walk.shoot(QStringLiteral("tv-libraries-libraryList"));
+        press(Qt::Key_Escape);
+        press(Qt::Key_Right);
+        walk.checkTexts(QStringLiteral("tv search"));
+        walk.shoot(QStringLiteral("tv-search"));
+        press(Qt::Key_Right);
+        walk.shoot(QStringLiteral("tv-settings"));
+    }
+    // Off again, as it was turned on.
+    if (!toConnectPage()) {
+        walk.findings << QStringLiteral("the TV library list's Add shows no connect page");
+        return;
+    }
+    longPress();
+    if (app.tvMode())
+        walk.findings << QStringLiteral("a second long press leaves TV mode on");
+    walk.click(QStringLiteral("loginCancelButton"));
+    spinUntil(
+        [&] {
+            walk.settle();
+            return walk.find(QStringLiteral("homePage")) != nullptr;
+        },
+        10000);
+    if (!walk.find(QStringLiteral("shellLayout")))
+        walk.findings << QStringLiteral("the desktop shell did not come back after TV mode");
+}
+
 void walkTheApp(const QString &language, const QString &alsoIn)
 {
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
@@ -2035,6 +2177,9 @@ void walkTheApp(const QString &language, const QString &alsoIn)
             std::cout << "[walk] genres and radio in " << alsoIn.toStdString() << " done after "
                       << took.elapsed() << " ms" << std::endl;
         }
+
+        walkTvLayout(walk, app);
+        std::cout << "[walk] TV layout done after " << took.elapsed() << " ms" << std::endl;
 
         const QStringList views = viewFiles();
         QStringList unreached;

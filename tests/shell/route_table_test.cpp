@@ -1,7 +1,12 @@
 #include "core/event_bus/app_event_bus.h"
+#include "core/util/current_instance.h"
 #include "shell/route_event.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
+#include "shell/tv_mode.h"
+#include "support/app_parts.h"
+#include "support/manual_clock.h"
+#include "support/temp_dir.h"
 
 #include <QCoreApplication>
 
@@ -275,6 +280,98 @@ TEST(Router, StackChangesFireTheirRouteEvents)
 
     EXPECT_FALSE(router.push(QStringLiteral("/artist_info"))) << "needs its artist";
     EXPECT_TRUE(log.take().isEmpty());
+}
+
+TEST(RouteTable, TheTvLayoutBuildsItsOwnPagesForHomeSongsAndAlbums)
+{
+    const RouteTable &table = RouteTable::app();
+    const QVariantMap genre{{"itemId", "Rock"}, {"title", "Rock"}};
+    struct Case
+    {
+        const char *location;
+        QVariant extra;
+        const char *desktop;
+        const char *tv;
+    };
+    const Case cases[] = {
+        {"/", {}, "home/HomePage", "tv/TvMainPage"},
+        {"/songs?type=album&id=a1", {}, "library/SongListPage", "library/TvSongListPage"},
+        {"/albums", QVariant(genre), "library/AlbumsPage", "library/TvAlbumsGrid"},
+        {"/genres", {}, "library/GenresPage", "library/GenresPage"},
+    };
+    for (const Case &c : cases) {
+        const auto desktop = table.resolve(QString::fromLatin1(c.location), c.extra, false);
+        const auto tv = table.resolve(QString::fromLatin1(c.location), c.extra, true);
+        ASSERT_TRUE(desktop && tv) << c.location;
+        EXPECT_EQ(desktop->page, c.desktop) << c.location;
+        EXPECT_EQ(tv->page, c.tv) << c.location;
+        EXPECT_EQ(desktop->pageKey, tv->pageKey) << c.location;
+    }
+}
+
+TEST(Router, ASwitchedLayoutBuildsHomeAnewAndDropsThePagesAbove)
+{
+    TvMode mode(nullptr);
+    CurrentInstance<TvMode> slot(mode);
+    Router router(nullptr);
+    QObject::connect(&mode, &TvMode::activeChanged, &router, [&] { router.resetHome(); });
+    router.push(QStringLiteral("/settings"));
+    QVariantList shown;
+    QObject::connect(
+        &router, &Router::pagesReset, [&](const QVariantList &pages) { shown = pages; });
+    mode.setActive(true);
+    EXPECT_EQ(router.depth(), 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].toMap().value("page"), "tv/TvMainPage");
+    EXPECT_EQ(router.currentMap().value("page"), "tv/TvMainPage");
+    router.push(QStringLiteral("/albums"), QVariantMap{{"itemId", "Rock"}, {"title", "Rock"}});
+    EXPECT_EQ(router.currentMap().value("page"), "library/TvAlbumsGrid");
+    mode.setActive(false);
+    EXPECT_EQ(router.depth(), 1);
+    EXPECT_EQ(router.currentMap().value("page"), "home/HomePage");
+}
+
+// The connect page's long press: the confirm key held for more than a second switches the
+// layout and stores it; a shorter press, another key's release, or a release without a press
+// switch nothing.
+TEST(TvMode, OnlyAConfirmKeyHeldForMoreThanASecondSwitchesTheLayout)
+{
+    TempDir dir;
+    SettingsParts parts(dir.filePath(QStringLiteral("preferences.json")));
+    AppSettings &settings = parts.settings();
+    ManualClock clock;
+    TvMode mode(nullptr);
+    mode.setClock(&clock);
+
+    mode.confirmKeyDown();
+    clock.advanceMs(1000);
+    EXPECT_FALSE(mode.confirmKeyUp(true)) << "a second exactly is not a long press";
+    EXPECT_FALSE(mode.active());
+
+    mode.confirmKeyDown();
+    clock.advanceMs(1500);
+    EXPECT_FALSE(mode.confirmKeyUp(false)) << "an arrow key's release";
+    EXPECT_FALSE(mode.confirmKeyUp(true)) << "the moment was forgotten";
+    EXPECT_FALSE(mode.active());
+
+    mode.confirmKeyDown();
+    clock.advanceMs(600);
+    mode.confirmKeyDown(); // a repeat keeps the first moment
+    clock.advanceMs(600);
+    EXPECT_TRUE(mode.confirmKeyUp(true));
+    EXPECT_TRUE(mode.active());
+    EXPECT_TRUE(settings.personalization.tvMode);
+
+    mode.confirmKeyDown();
+    mode.otherKeyUp();
+    clock.advanceMs(2000);
+    EXPECT_FALSE(mode.confirmKeyUp(true)) << "another key's release forgets the moment";
+
+    mode.confirmKeyDown();
+    clock.advanceMs(1001);
+    EXPECT_TRUE(mode.confirmKeyUp(true));
+    EXPECT_FALSE(mode.active()) << "and back to the normal layout";
+    EXPECT_FALSE(settings.personalization.tvMode);
 }
 
 } // namespace

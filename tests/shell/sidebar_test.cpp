@@ -66,6 +66,33 @@ TEST(SidebarEntries, FollowTheServerKindAndTheDirectMode)
     }
 }
 
+TEST(SidebarEntries, TheTvLibrariesTabPutsAlbumArtistsBeforeArtistsWhereBothShow)
+{
+    using T = MusicServerType;
+    const QList<K> head{K::libraryList, K::songs, K::albums};
+    struct Case
+    {
+        T type;
+        bool direct;
+        QList<K> rest;
+    };
+    const Case cases[] = {
+        {T::jellyfin, false, {K::albumArtists, K::artists, K::folders, K::genres}},
+        {T::jellyfin, true, {K::albumArtists, K::artists, K::genres}},
+        {T::subsonic, false, {K::artists, K::folders, K::genres, K::radio}},
+        {T::subsonic, true, {K::artists, K::genres, K::radio}},
+        {T::navidrome, true, {K::albumArtists, K::artists, K::genres, K::radio}},
+        {T::emby, true, {K::albumArtists, K::artists, K::folders, K::genres}},
+        {T::plex, true, {K::artists, K::folders, K::genres}},
+    };
+    for (const Case &c : cases) {
+        SidebarInputs in;
+        in.serverType = c.type;
+        in.directMode = c.direct;
+        EXPECT_EQ(tvLibraryEntries(in), head + c.rest) << int(c.type) << " direct " << c.direct;
+    }
+}
+
 TEST(SidebarEntries, PlaylistsAreTheUsersOwnUnlessAllAreShown)
 {
     SidebarInputs in;

@@ -2,10 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
 
-// The shell's page stack, driven by the Router. Page changes are instant both ways.
+// The shell's page stack, driven by the Router. Page changes are instant both ways. The stack
+// of one layout (desktop or TV) follows the Router only while that layout is in use.
 StackView {
     id: stack
     objectName: "pageStack"
+    property bool forTv: false
+    function inUse() {
+        return stack.forTv === TvMode.active
+    }
 
     pushEnter: null
     pushExit: null
@@ -26,20 +31,31 @@ StackView {
             stack.push(pageUrl(routes[i]), pageProperties(routes[i]), StackView.Immediate)
     }
 
-    Component.onCompleted: showAll([Router.current])
+    Component.onCompleted: {
+        if (inUse())
+            showAll([Router.current])
+    }
 
     Connections {
         target: Router
         function onPagePushed(route) {
+            if (!stack.inUse())
+                return
             stack.push(stack.pageUrl(route), stack.pageProperties(route), StackView.Immediate)
         }
         function onPagePopped() {
+            if (!stack.inUse())
+                return
             stack.pop(StackView.Immediate)
         }
         function onPageReplaced(route) {
+            if (!stack.inUse())
+                return
             stack.replace(stack.pageUrl(route), stack.pageProperties(route), StackView.Immediate)
         }
         function onPagesReset(routes) {
+            if (!stack.inUse())
+                return
             stack.showAll(routes)
         }
     }

@@ -8,9 +8,43 @@ Item {
     id: shell
     objectName: "shellView"
 
-    ShellLayout {
+    // The desktop shell, or in the TV layout the full-window TV shell (switched at run time
+    // by the connect page's long press).
+    Loader {
+        objectName: "desktopLayer"
         anchors.fill: parent
         visible: !WindowBloc.isMini
+        active: !TvMode.active
+        sourceComponent: ShellLayout {}
+    }
+    Loader {
+        id: tvLayer
+        objectName: "tvLayer"
+        anchors.fill: parent
+        visible: !WindowBloc.isMini
+        active: TvMode.active
+        focus: true
+        sourceComponent: TvShell {}
+        onLoaded: {
+            if (!LoginPageSwitch.showLogin)
+                forceActiveFocus()
+        }
+    }
+    // The loading overlay and the login page take the keys while they show; the TV pages,
+    // worked by keys only, take them back (with the control that had them) when they go.
+    Connections {
+        target: ToastHost
+        function onLoadingChanged() {
+            if (!ToastHost.loadingShown && tvLayer.item)
+                tvLayer.forceActiveFocus()
+        }
+    }
+    Connections {
+        target: LoginPageSwitch
+        function onChanged() {
+            if (!LoginPageSwitch.showLogin && tvLayer.item)
+                tvLayer.forceActiveFocus()
+        }
     }
     Loader {
         anchors.fill: parent

@@ -450,6 +450,26 @@ void Sidebar::openLibrarySettings()
         r->pushNamed(QStringLiteral("librarySettings"), {{QStringLiteral("id"), m_serverId}});
 }
 
+QVariantList Sidebar::tvLibraryEntries() const
+{
+    // Read now: the tab is built anew with the server in use.
+    const SidebarInputs inputs = m_env.readInputs ? m_env.readInputs() : m_inputs;
+    static const QHash<SidebarEntryKind, QString> names{
+        {K::libraryList, QStringLiteral("libraryList")}, {K::songs, QStringLiteral("songs")},
+        {K::albums, QStringLiteral("albums")}, {K::artists, QStringLiteral("artists")},
+        {K::albumArtists, QStringLiteral("albumArtists")},
+        {K::folders, QStringLiteral("folders")}, {K::genres, QStringLiteral("genres")},
+        {K::radio, QStringLiteral("radio")}};
+    QVariantList items;
+    for (SidebarEntryKind kind : ::tvLibraryEntries(inputs)) {
+        SidebarEntry e;
+        e.kind = kind;
+        items << QVariantMap{
+            {QStringLiteral("kind"), names.value(kind)}, {QStringLiteral("title"), labelOf(e)}};
+    }
+    return items;
+}
+
 QVariantList Sidebar::addMenu() const
 {
     using T = MusicServerType;

@@ -121,6 +121,8 @@ public:
     void setPlaylists(const QList<Playlist> &playlists);
 
     Q_INVOKABLE void select(int position);
+    // The libraries tab of the TV layout: {kind, title} per entry, for the server in use.
+    Q_INVOKABLE QVariantList tvLibraryEntries() const;
     void open(const SidebarEntry &entry);
     Q_INVOKABLE void openLibrarySettings();
     // Runs an entry of `addMenu` by its action name.

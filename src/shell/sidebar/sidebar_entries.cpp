@@ -75,8 +75,8 @@ SidebarRoute sidebarRouteOf(SidebarEntryKind kind)
 QList<SidebarEntry> sidebarEntries(const SidebarInputs &in)
 {
     using T = MusicServerType;
-    QList<SidebarEntry> list{entry(K::home), entry(K::library), entry(K::songs), entry(K::albums),
-        entry(K::artists)};
+    QList<SidebarEntry> list{
+        entry(K::home), entry(K::library), entry(K::songs), entry(K::albums), entry(K::artists)};
     if (isOneOf(in.serverType, {T::navidrome, T::jellyfin, T::emby}))
         list << entry(K::albumArtists);
     if (!(in.directMode && isOneOf(in.serverType, {T::subsonic, T::navidrome, T::jellyfin})))
@@ -98,6 +98,22 @@ QList<SidebarEntry> sidebarEntries(const SidebarInputs &in)
         playlists.children << item;
     }
     list << playlists;
+    return list;
+}
+
+QList<SidebarEntryKind> tvLibraryEntries(const SidebarInputs &in)
+{
+    using T = MusicServerType;
+    QList<SidebarEntryKind> list{K::libraryList, K::songs, K::albums};
+    if (isOneOf(in.serverType, {T::navidrome, T::jellyfin, T::emby}))
+        list << K::albumArtists << K::artists;
+    else
+        list << K::artists;
+    if (!(in.directMode && isOneOf(in.serverType, {T::subsonic, T::navidrome, T::jellyfin})))
+        list << K::folders;
+    list << K::genres;
+    if (isOneOf(in.serverType, {T::subsonic, T::navidrome}))
+        list << K::radio;
     return list;
 }
 

@@ -61,6 +61,12 @@ SidebarRoute sidebarRouteOf(SidebarEntryKind kind);
 // The entries for a server kind and its settings.
 QList<SidebarEntry> sidebarEntries(const SidebarInputs &inputs);
 
+// The entries of the TV layout's libraries tab, in their order: the library list, songs,
+// albums, the album artists and then the artists on Navidrome, Jellyfin and Emby (only the
+// artists elsewhere), folders (not in direct mode on Subsonic, Navidrome and Jellyfin), genres,
+// radio (Subsonic and Navidrome).
+QList<SidebarEntryKind> tvLibraryEntries(const SidebarInputs &inputs);
+
 // The positions of the sidebar: depth first, a parent with children taking none of its own.
 QList<SidebarEntry> sidebarPositions(const QList<SidebarEntry> &entries);
 

@@ -326,6 +326,20 @@ void SearchPageController::searchHistoryEntry(const QString &keyword)
     runSearch(false);
 }
 
+void SearchPageController::addHistoryEntry(const QString &keyword)
+{
+    if (keyword.isEmpty())
+        return;
+    changeHistory([&keyword](QStringList &list) {
+        LibrarySettings library;
+        library.searchHistory = list;
+        library.addToSearchHistory(keyword);
+        list = library.searchHistory;
+    });
+    Q_EMIT historyChanged();
+    Q_EMIT stateChanged();
+}
+
 void SearchPageController::removeHistoryEntry(const QString &keyword)
 {
     changeHistory([&keyword](QStringList &list) {

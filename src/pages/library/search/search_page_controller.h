@@ -101,6 +101,8 @@ public:
     Q_INVOKABLE void loadMore(const QString &kind) { loadMoreOf(kind); }
     // A history chip: its keyword becomes the text and is searched.
     Q_INVOKABLE void searchHistoryEntry(const QString &keyword);
+    // A keyword typed and finished in the TV layout: into the history, searched by its chip.
+    Q_INVOKABLE void addHistoryEntry(const QString &keyword);
     // A chip's long press: removes the keyword, then "Delete Success".
     Q_INVOKABLE void removeHistoryEntry(const QString &keyword);
     Q_INVOKABLE void clearHistory();

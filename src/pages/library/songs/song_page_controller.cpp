@@ -21,6 +21,7 @@
 #include "views/dialog_host.h"
 #include "views/download/download_services.h"
 #include "views/songs/delete_file_dialog.h"
+#include "views/songs/music_kit_provider.h"
 #include "views/songs/song_page_source.h"
 #include "views/toast_host.h"
 
@@ -391,6 +392,12 @@ void SongPageController::playAll()
         return;
     }
     m_list->play(-1);
+}
+
+void SongPageController::openAlbumArtist() const
+{
+    if (m_album)
+        MusicKitProvider::openArtistPage(std::nullopt, m_album->album.id);
 }
 
 void SongPageController::search(const QString &text)

@@ -123,6 +123,8 @@ public:
 
     // Play All / Shuffle Play / Resume Playback of the action bar.
     Q_INVOKABLE void playAll();
+    // The artist page of the album behind the list (its artists line); nothing without one.
+    Q_INVOKABLE void openAlbumArtist() const;
     // The row to jump to: the current song when this list plays, else the first song never
     // played, else the last row; -1 for an empty list.
     Q_INVOKABLE int locateCurrentSong() const;

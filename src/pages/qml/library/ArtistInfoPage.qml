@@ -24,6 +24,8 @@ PageFrame {
         Button {
             id: moreButton
             objectName: "artistMoreButton"
+            // The TV layout shows the title without the menu.
+            visible: !TvMode.active
             flat: true
             palette.windowText: Theme.primary
             palette.buttonText: Theme.primary

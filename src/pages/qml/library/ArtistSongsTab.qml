@@ -78,18 +78,47 @@ Item {
             if (atYEnd && tab.songList.count > 0)
                 tab.songList.loadMore();
         }
-        header: SongListHeader {
-            objectName: "artistSongsHeader"
-            width: rows.width
-            totalCount: tab.songList.totalCount
-            totalKnown: tab.songList.totalKnown
-            shuffle: controller.shuffle
-            selectionMode: tab.songList.selectionMode
-            allSelected: tab.songList.allSelected
-            onPlay: controller.playAll()
-            onSwitchPlayMode: controller.switchPlayMode()
-            onToggleSelection: tab.songList.toggleMultiSelect()
-            onSelectAll: tab.songList.selectAll()
+        // In the TV layout two large buttons stand in for the header (no multi-select there).
+        header: TvMode.active ? tvHeader : desktopHeader
+        Component {
+            id: desktopHeader
+            SongListHeader {
+                objectName: "artistSongsHeader"
+                width: rows.width
+                totalCount: tab.songList.totalCount
+                totalKnown: tab.songList.totalKnown
+                shuffle: controller.shuffle
+                selectionMode: tab.songList.selectionMode
+                allSelected: tab.songList.allSelected
+                onPlay: controller.playAll()
+                onSwitchPlayMode: controller.switchPlayMode()
+                onToggleSelection: tab.songList.toggleMultiSelect()
+                onSelectAll: tab.songList.selectAll()
+            }
+        }
+        Component {
+            id: tvHeader
+            Row {
+                objectName: "artistSongsTvHeader"
+                width: rows.width
+                height: 56
+                leftPadding: 16
+                spacing: 12
+                TvButton {
+                    objectName: "artistSongsPlayAll"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Play All")
+                    color: Theme.onSurface
+                    onClicked: tab.controller.playWith(false)
+                }
+                TvButton {
+                    objectName: "artistSongsShufflePlay"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Shuffle Play")
+                    color: Theme.onSurface
+                    onClicked: tab.controller.playWith(true)
+                }
+            }
         }
         delegate: SongListTile {
             objectName: "artistSongRow"

@@ -15,9 +15,16 @@ PageFrame {
     readonly property alias controller: controller
     readonly property alias grid: grid
     readonly property int columns: controller.columnsFor(width)
+    // Embedded in the TV layout's libraries tab: no title, and the arrow keys move between the
+    // tiles (Enter opens one).
+    property bool embedded: false
 
-    title: qsTr("Genres")
-    backgroundColor: Theme.surface
+    title: embedded ? "" : qsTr("Genres")
+    backgroundColor: embedded ? "transparent" : Theme.surface
+    onActiveFocusChanged: {
+        if (activeFocus && embedded)
+            grid.forceActiveFocus()
+    }
 
     GenresPageController {
         id: controller
@@ -36,6 +43,21 @@ PageFrame {
         cellWidth: page.columns > 0 ? Math.floor(width / page.columns) : width
         cellHeight: 80
         ScrollBar.vertical: ScrollBar {}
+        keyNavigationEnabled: page.embedded
+        currentIndex: page.embedded ? 0 : -1
+        Keys.enabled: page.embedded
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                    || event.key === Qt.Key_Select)
+                event.accepted = true
+        }
+        Keys.onReleased: event => {
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                 || event.key === Qt.Key_Select) && !event.isAutoRepeat && grid.currentIndex >= 0) {
+                event.accepted = true
+                controller.openGenre(grid.currentIndex)
+            }
+        }
 
         delegate: ItemDelegate {
             id: cell
@@ -56,7 +78,8 @@ PageFrame {
                 radius: 4
                 clip: true
                 color: cell.firstColor
-                border.width: cell.hovered || cell.visualFocus ? 2 : 0
+                border.width: cell.hovered || cell.visualFocus ? 2
+                            : page.embedded && cell.GridView.isCurrentItem && grid.activeFocus ? 4 : 0
                 border.color: Theme.primary
                 // A vertical gradient turned onto the diagonal: its ends meet the corners.
                 Rectangle {

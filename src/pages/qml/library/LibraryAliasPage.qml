@@ -45,6 +45,8 @@ Rectangle {
         Button {
             id: saveButton
             objectName: "saveButton"
+            // The TV layout has no save control: the field's Go saves.
+            visible: !TvMode.active
             text: qsTr("Save")
             onClicked: library.saveAlias(field.text)
         }

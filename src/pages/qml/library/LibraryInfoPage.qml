@@ -84,12 +84,15 @@ Rectangle {
         Button {
             id: listButton
             objectName: "libraryListButton"
+            // The TV layout has no top-bar actions.
+            visible: !TvMode.active
             text: qsTr("Library List")
             onClicked: Router.pushNamed("libraryListSettings")
         }
         Button {
             id: addButton
             objectName: "addLibraryButton"
+            visible: !TvMode.active
             text: qsTr("Add")
             onClicked: LoginPageSwitch.showForAdding()
         }
@@ -118,14 +121,14 @@ Rectangle {
                     Layout.fillWidth: true
                 }
                 BusyIndicator {
-                    visible: library.loading
+                    visible: library.loading && !TvMode.active
                     running: library.loading
                     Layout.preferredWidth: 20
                     Layout.preferredHeight: 20
                 }
                 Button {
                     objectName: "refreshButton"
-                    visible: !library.loading
+                    visible: !library.loading && !TvMode.active
                     text: qsTr("Refresh")
                     onClicked: library.refresh()
                 }
@@ -214,7 +217,9 @@ Rectangle {
                 objectName: "serverUrlsRow"
                 title: qsTr("Server URLs")
                 value: library.baseUrl
-                onClicked: Router.push("/settings/libraries/hosts", lines)
+                // The address lines are not offered in the TV layout.
+                onClicked: TvMode.active ? ToastHost.showWarningToast(qsTr("Temporarily Unavailable"))
+                                         : Router.push("/settings/libraries/hosts", lines)
             }
             InfoRow {
                 objectName: "deleteLibraryRow"

@@ -25,6 +25,8 @@ PageFrame {
     toolbarActions: [
         Button {
             objectName: "savePlaylistButton"
+            // The TV layout shows no action button (the field's Enter saves).
+            visible: !TvMode.active
             text: controller.createMode ? qsTr("Create") : qsTr("Save")
             enabled: !controller.busy
             onClicked: controller.save()

@@ -15,9 +15,16 @@ PageFrame {
     property var arguments: ({})
     readonly property alias controller: controller
     readonly property alias list: stations
+    // Embedded in the TV layout's libraries tab: no title and no search field, and the arrow
+    // keys move between the stations (Enter plays one).
+    property bool embedded: false
 
-    title: qsTr("Radio")
+    title: embedded ? "" : qsTr("Radio")
     backgroundColor: Theme.surface
+    onActiveFocusChanged: {
+        if (activeFocus && embedded)
+            stations.forceActiveFocus()
+    }
 
     RadioPageController {
         id: controller
@@ -26,7 +33,7 @@ PageFrame {
     SearchField {
         id: searchField
         objectName: "radioSearchField"
-        visible: controller.searchAvailable
+        visible: controller.searchAvailable && !page.embedded
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 16
@@ -53,6 +60,22 @@ PageFrame {
         model: controller
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        keyNavigationEnabled: page.embedded
+        currentIndex: page.embedded ? 0 : -1
+        Keys.enabled: page.embedded
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                    || event.key === Qt.Key_Select)
+                event.accepted = true
+        }
+        Keys.onReleased: event => {
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                 || event.key === Qt.Key_Select) && !event.isAutoRepeat
+                    && stations.currentIndex >= 0) {
+                event.accepted = true
+                controller.playStation(stations.currentIndex)
+            }
+        }
         // The first page when the list is first shown, the next as it nears its end.
         Component.onCompleted: controller.loadMore()
         onAtYEndChanged: {
@@ -69,6 +92,15 @@ PageFrame {
             width: stations.width
             height: 60
             menuBuilder: function () { return controller.stationMenu(region.index); }
+            Rectangle {
+                anchors.fill: parent
+                z: 1
+                color: "transparent"
+                border.width: 3
+                border.color: Theme.primary
+                radius: 8
+                visible: page.embedded && region.ListView.isCurrentItem && stations.activeFocus
+            }
             ItemDelegate {
                 objectName: "stationButton"
                 width: region.width

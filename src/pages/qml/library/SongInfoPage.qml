@@ -22,6 +22,8 @@ PageFrame {
     toolbarActions: [
         Button {
             objectName: "songInfoRefresh"
+            // No toolbar actions in the TV layout.
+            visible: !TvMode.active
             flat: true
             palette.windowText: Theme.primary
             palette.buttonText: Theme.primary
@@ -30,7 +32,7 @@ PageFrame {
         },
         Button {
             objectName: "songInfoLink"
-            visible: controller.detailLinkAvailable
+            visible: controller.detailLinkAvailable && !TvMode.active
             flat: true
             palette.windowText: Theme.primary
             palette.buttonText: Theme.primary

@@ -11,6 +11,42 @@ Item {
     property var logoOf: function (kind) { return "" }
     signal kindChosen(string kind)
 
+    // A long press of the confirm key (Enter, Return, Select) switches between the TV layout
+    // and the normal one; a short press, or an arrow key, says how.
+    function isConfirmKey(key) {
+        return key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
+    }
+    function layoutName(tv) {
+        return tv ? qsTr("TV Mode") : qsTr("Normal Mode")
+    }
+    Keys.onPressed: event => {
+        if (!isConfirmKey(event.key))
+            return
+        TvMode.confirmKeyDown()
+        event.accepted = true
+    }
+    Keys.onReleased: event => {
+        if (event.isAutoRepeat)
+            return
+        const arrow = event.key === Qt.Key_Left || event.key === Qt.Key_Right
+            || event.key === Qt.Key_Up || event.key === Qt.Key_Down
+        if (!isConfirmKey(event.key) && !arrow) {
+            TvMode.otherKeyUp()
+            return
+        }
+        event.accepted = true
+        if (TvMode.confirmKeyUp(isConfirmKey(event.key)))
+            ToastHost.showSuccessToast(layoutName(TvMode.active) + qsTr(" enabled"))
+        else
+            ToastHost.showNotice(qsTr("Long press the confirm key to switch ")
+                                 + layoutName(!TvMode.active))
+    }
+    // The first entry takes the keyboard focus when the page shows.
+    Component.onCompleted: Qt.callLater(() => {
+        if (kinds.count > 0)
+            kinds.itemAt(0).forceActiveFocus()
+    })
+
     function kindTitle(kind) {
         const titles = {
             "subsonic": "Subsonic", "navidrome": "Navidrome", "jellyfin": "Jellyfin",
@@ -108,6 +144,7 @@ Item {
                     y: 4
                     width: parent.width
                     Repeater {
+                        id: kinds
                         model: connect.controller ? connect.controller.serverKinds : []
                         Entry {
                             required property string modelData

@@ -1,0 +1,36 @@
+import QtQuick
+import Tonvale.Shell
+
+// The shell of the TV layout: the pages fill the window (no sidebar, no music bar), and the
+// page on top holds the keyboard focus. The back key (Escape, Back) that a page leaves
+// unused goes back one page.
+FocusScope {
+    id: shell
+    objectName: "tvShell"
+    focus: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#161616"
+    }
+    PageStack {
+        id: pages
+        objectName: "tvPageStack"
+        anchors.fill: parent
+        forTv: true
+        focus: true
+        onCurrentItemChanged: {
+            if (currentItem)
+                Qt.callLater(() => {
+                    if (pages.currentItem)
+                        pages.currentItem.forceActiveFocus()
+                })
+        }
+    }
+    Keys.onPressed: event => {
+        if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back) && Router.canPop) {
+            Router.pop()
+            event.accepted = true
+        }
+    }
+}

@@ -1,0 +1,510 @@
+// The TV layout of the running app, worked as with a remote: the real start-up on fresh folders,
+// a login to the real Subsonic peer, then the connect page's long press of Enter that turns the
+// TV layout on (a short press only says how), and from there only key events: the tab header,
+// the exit question, every entry of the libraries tab with its page, an album and an artist
+// opened and left with Escape, a song played from the all-songs list with the arrow keys and
+// Enter (real libmpv, ao=null), the search tab's history chip. It fails on any QML warning.
+// Screenshots of each TV page go to <build>/tv/.
+#include "app/application.h"
+#include "core/event_bus/app_event_bus.h"
+#include "pages/login/login_controller.h"
+#include "playback/mpv/mpv_audio_player.h"
+#include "playback/player_manager.h"
+#include "service/settings/app_settings.h"
+#include "shell/login_page_switch.h"
+#include "shell/router.h"
+#include "shell/tv_mode.h"
+#include "store/background/background_task_bloc.h"
+#include "support/coro.h"
+#include "support/manual_clock.h"
+#include "support/private_session_bus.h"
+#include "support/supysonic_peer.h"
+#include "views/dialog_host.h"
+#include "views/toast_host.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QStringList *g_tvWarnings = nullptr;
+QtMessageHandler g_tvPrevious = nullptr;
+void recordTvWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    thread_local bool inside = false;
+    if (inside) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return;
+    }
+    inside = true;
+    const auto leave = qScopeGuard([] { inside = false; });
+    if (g_tvWarnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
+        const QString category = QString::fromLatin1(context.category ? context.category : "");
+        if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
+            || message.contains(QLatin1String(".qml:")))
+            g_tvWarnings->append(message);
+    }
+    if (g_tvPrevious)
+        g_tvPrevious(type, context, message);
+}
+
+// Fresh XDG folders and HOME for the run.
+class TvFreshFolders
+{
+public:
+    TvFreshFolders()
+    {
+        for (const char *name :
+            {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            m_saved.emplace_back(name, qgetenv(name));
+            const QString path = m_root.path() + QLatin1Char('/') + QString::fromLatin1(name);
+            QDir().mkpath(path);
+            QFile::setPermissions(
+                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv(name, QFile::encodeName(path));
+        }
+    }
+    ~TvFreshFolders()
+    {
+        for (const auto &[name, value] : m_saved)
+            qputenv(name, value);
+    }
+
+private:
+    QTemporaryDir m_root;
+    std::vector<std::pair<const char *, QByteArray>> m_saved;
+};
+
+QString tvShotFolder()
+{
+    // TONVALE_SUPYSONIC_ENV is <build>/supysonic/env.
+    const QString build
+        = QFileInfo(QFileInfo(QStringLiteral(TONVALE_SUPYSONIC_ENV)).absolutePath()).absolutePath();
+    return build + QStringLiteral("/tv");
+}
+
+QStringList toastTexts()
+{
+    QStringList texts;
+    if (ToastHost *host = ToastHost::currentSlot())
+        for (const QVariant &toast : host->toasts())
+            texts << toast.toMap().value(QStringLiteral("message")).toString();
+    return texts;
+}
+
+// The app's window worked with the keyboard only (and seen through its items).
+class Remote
+{
+public:
+    explicit Remote(Application &app)
+        : m_app(app)
+    {
+        QDir().mkpath(tvShotFolder());
+    }
+
+    QQuickWindow *window() const { return m_app.mainWindow(); }
+
+    void settle(int ms = 0)
+    {
+        QQuickWindow *w = window();
+        int frames = 0;
+        const auto connection
+            = QObject::connect(w, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+        QCoreApplication::processEvents();
+        w->requestUpdate();
+        spinUntil([&] { return frames >= 2; }, 100);
+        QObject::disconnect(connection);
+        if (ms > 0)
+            spinUntil([] { return false; }, ms);
+    }
+
+    // A key pressed and let go, as a remote sends it.
+    void press(Qt::Key key)
+    {
+        QTest::keyPress(window(), key);
+        settle();
+        QTest::keyRelease(window(), key);
+        settle();
+    }
+
+    static bool shown(QQuickItem *item)
+    {
+        for (QQuickItem *i = item; i; i = i->parentItem())
+            if (!i->isVisible() || i->opacity() <= 0)
+                return false;
+        return true;
+    }
+    static void visit(QQuickItem *item, const std::function<void(QQuickItem *)> &f)
+    {
+        f(item);
+        for (QQuickItem *child : item->childItems())
+            visit(child, f);
+    }
+    QQuickItem *find(const QString &name) const
+    {
+        QQuickItem *found = nullptr;
+        visit(window()->contentItem(), [&](QQuickItem *item) {
+            if (!found && item->objectName() == name && shown(item))
+                found = item;
+        });
+        return found;
+    }
+    bool waitFor(const QString &name, int ms = 15000)
+    {
+        return spinUntil(
+            [&] {
+                settle();
+                return find(name) != nullptr;
+            },
+            ms);
+    }
+    // The item holding the keyboard focus, or one of its ancestors, has this name.
+    bool focusIn(const QString &name) const
+    {
+        for (QQuickItem *i = window()->activeFocusItem(); i; i = i->parentItem())
+            if (i->objectName() == name)
+                return true;
+        return false;
+    }
+    QString focusPath() const
+    {
+        QStringList names;
+        for (QQuickItem *i = window()->activeFocusItem(); i; i = i->parentItem())
+            if (!i->objectName().isEmpty())
+                names << i->objectName();
+        return names.join(QStringLiteral(" < "));
+    }
+
+    void shoot(const QString &name)
+    {
+        settle();
+        QString file = name;
+        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+        window()->grabWindow().save(QStringLiteral("%1/%2-%3.png")
+                                        .arg(tvShotFolder())
+                                        .arg(++m_shots, 2, 10, QChar(u'0'))
+                                        .arg(file),
+            "PNG", 80);
+    }
+
+private:
+    Application &m_app;
+    int m_shots = 0;
+};
+
+} // namespace
+
+TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
+{
+    const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
+    ASSERT_TRUE(peer) << "the supysonic fixture is not running";
+    TvFreshFolders folders;
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus); });
+
+    QStringList warnings;
+    g_tvWarnings = &warnings;
+    g_tvPrevious = qInstallMessageHandler(recordTvWarning);
+    const auto unhook = qScopeGuard([] {
+        qInstallMessageHandler(g_tvPrevious);
+        g_tvWarnings = nullptr;
+    });
+
+    Application app;
+    wait(app.start());
+    ASSERT_NE(app.mainWindow(), nullptr);
+    QObject::connect(app.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+        for (const QQmlError &e : list)
+            warnings << e.toString();
+    });
+    app.mainWindow()->resize(1280, 720);
+    // The pages stay in sight while they play.
+    app.settings().personalization.autoOpenPlayingPage = false;
+    Remote remote(app);
+
+    // A new user logs in (the form is not what this test is about).
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("loginPage"), 20000));
+    auto *login = remote.find(QStringLiteral("loginPage"))
+                      ->property("controller")
+                      .value<LoginController *>();
+    ASSERT_NE(login, nullptr);
+    spinUntil([] { return false; }, 300);
+    login->setPrivacyAgreed(true);
+    login->chooseKind(QStringLiteral("subsonic"));
+    ASSERT_TRUE(spinUntil([&] { return login->apiName() == QStringLiteral("subsonic"); }));
+    QObject context;
+    bool synced = false;
+    app.backgroundTaskBloc()->listen(&context, [&](const BackgroundTaskState &state) {
+        synced = synced || std::holds_alternative<SyncServerDataTaskFinished>(state);
+    });
+    EXPECT_TRUE(login->login(peer->baseUrl, QString(), peer->user, peer->password).isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("success"); }, 20000));
+    login->enterHome();
+    ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
+    ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
+    ASSERT_FALSE(app.tvMode());
+
+    // The connect page (the library list's Add): a short press of Enter says how to switch, a
+    // long one switches. The clock moves by hand: the press lasts 1.1 s without a wait.
+    ManualClock clock;
+    app.tvModeFlag()->setClock(&clock);
+    const auto realClock = qScopeGuard([&] { app.tvModeFlag()->setClock(nullptr); });
+    app.loginSwitch()->showForAdding();
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("kind_subsonic")));
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("connectPage"));
+    })) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    EXPECT_FALSE(app.tvMode()) << "a short press switches nothing";
+    EXPECT_EQ(ToastHost::currentSlot()->notice(),
+        QStringLiteral("Long press the confirm key to switch TV Mode"));
+    QTest::keyPress(remote.window(), Qt::Key_Return);
+    clock.advanceMs(1100);
+    QTest::keyRelease(remote.window(), Qt::Key_Return);
+    remote.settle();
+    ASSERT_TRUE(app.tvMode()) << "a long press of Enter turns the TV layout on";
+    EXPECT_TRUE(app.settings().personalization.tvMode) << "and stores it";
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("TV Mode enabled")));
+    remote.shoot(QStringLiteral("connect-page-tv"));
+    ASSERT_TRUE(remote.find(QStringLiteral("loginCancelButton")));
+    QMetaObject::invokeMethod(remote.find(QStringLiteral("loginCancelButton")), "clicked");
+    ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }));
+
+    // The TV main page: the header on Discover, with the keyboard focus.
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvMainPage")));
+    EXPECT_FALSE(remote.find(QStringLiteral("shellLayout"))) << "no desktop shell behind it";
+    QQuickItem *bar = remote.find(QStringLiteral("tvTabBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvTabBar"));
+    })) << remote.focusPath().toStdString();
+    EXPECT_EQ(bar->property("currentIndex").toInt(), 1);
+    remote.shoot(QStringLiteral("discover"));
+
+    // Back on the header asks for the exit; back again closes the question.
+    DialogHost &dialogs = *app.dialogHost();
+    remote.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return dialogs.isOpen(); }));
+    remote.shoot(QStringLiteral("exit-question"));
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !dialogs.isOpen(); }));
+
+    // Left to Playing, Right twice to Libraries; a held Right moves one tab only.
+    remote.press(Qt::Key_Left);
+    EXPECT_EQ(bar->property("currentIndex").toInt(), 0);
+    remote.shoot(QStringLiteral("playing-tab"));
+    QTest::keyPress(remote.window(), Qt::Key_Right);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(remote.window(), &repeat);
+    remote.settle();
+    QTest::keyRelease(remote.window(), Qt::Key_Right);
+    remote.settle();
+    EXPECT_EQ(bar->property("currentIndex").toInt(), 1);
+    remote.press(Qt::Key_Right);
+    ASSERT_EQ(bar->property("currentIndex").toInt(), 2);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvLibrariesTab")));
+
+    // Down into the tab: the menu, on Songs (the page beside it shows all songs).
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvLibraryEntry_songs"));
+    })) << remote.focusPath().toStdString();
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvSongRow")));
+    remote.shoot(QStringLiteral("libraries-songs"));
+
+    // Every entry, reached with Up and Down, chosen with Enter, entered with Right, left with
+    // Left: each shows its page.
+    QQuickItem *tab = remote.find(QStringLiteral("tvLibrariesTab"));
+    const QVariantList entries = tab->property("entries").toList();
+    QStringList kinds;
+    for (const QVariant &entry : entries)
+        kinds << entry.toMap().value(QStringLiteral("kind")).toString();
+    // Subsonic: no album artists; radio; the folders only outside direct mode.
+    QStringList expected{QStringLiteral("libraryList"), QStringLiteral("songs"),
+        QStringLiteral("albums"), QStringLiteral("artists")};
+    const ServerConfig *config = app.settings().musicServer.currentServer();
+    const bool direct = config && config->directMode;
+    if (!direct)
+        expected << QStringLiteral("folders");
+    expected << QStringLiteral("genres") << QStringLiteral("radio");
+    EXPECT_EQ(kinds, expected) << kinds.join(u' ').toStdString();
+    const std::map<QString, QString> shows{
+        {QStringLiteral("libraryList"), QStringLiteral("tvLibraryRow")},
+        {QStringLiteral("songs"), QStringLiteral("tvSongRow")},
+        {QStringLiteral("albums"), QStringLiteral("tvAlbumTile")},
+        {QStringLiteral("artists"), QStringLiteral("tvArtistTile")},
+        {QStringLiteral("folders"), QStringLiteral("tvFolderRow")},
+        {QStringLiteral("genres"), QStringLiteral("genreTile")},
+        {QStringLiteral("radio"), QStringLiteral("tvLibraryPage_radio")}};
+    ASSERT_TRUE(remote.find(QStringLiteral("tvLibraryEntry_songs")));
+    int at = 1;
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QString &kind = kinds[i];
+        while (at > i) {
+            remote.press(Qt::Key_Up);
+            --at;
+        }
+        while (at < i) {
+            remote.press(Qt::Key_Down);
+            ++at;
+        }
+        EXPECT_TRUE(remote.focusIn(QStringLiteral("tvLibraryEntry_") + kind))
+            << kind.toStdString() << ": " << remote.focusPath().toStdString();
+        remote.press(Qt::Key_Return);
+        EXPECT_EQ(tab->property("selected").toInt(), i) << kind.toStdString();
+        EXPECT_TRUE(remote.waitFor(shows.at(kind))) << kind.toStdString();
+        remote.press(Qt::Key_Right);
+        EXPECT_TRUE(spinUntil([&] {
+            remote.settle();
+            return remote.focusIn(QStringLiteral("tvLibraryPage_") + kind);
+        })) << kind.toStdString()
+            << " takes the focus: " << remote.focusPath().toStdString();
+        remote.shoot(QStringLiteral("libraries-") + kind);
+        remote.press(Qt::Key_Left);
+        EXPECT_TRUE(spinUntil([&] {
+            remote.settle();
+            return remote.focusIn(QStringLiteral("tvLibraryMenu"));
+        })) << kind.toStdString()
+            << ": Left goes back to the menu, " << remote.focusPath().toStdString();
+    }
+
+    // An album from the albums grid: Enter opens its songs page (with its side panel), Escape
+    // goes back to the grid.
+    const auto choose = [&](const QString &kind) {
+        const int i = int(kinds.indexOf(kind));
+        while (at > i) {
+            remote.press(Qt::Key_Up);
+            --at;
+        }
+        while (at < i) {
+            remote.press(Qt::Key_Down);
+            ++at;
+        }
+        remote.press(Qt::Key_Return);
+        remote.press(Qt::Key_Right);
+    };
+    Router &router = *app.router();
+    choose(QStringLiteral("albums"));
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvAlbumTile")));
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvSongSidePanel")))
+        << router.location().toStdString() << " " << remote.focusPath().toStdString();
+    EXPECT_EQ(router.currentMap().value(QStringLiteral("page")).toString(),
+        QStringLiteral("library/TvSongListPage"));
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvSongRow")));
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvSongSidePanel"));
+    })) << remote.focusPath().toStdString();
+    remote.shoot(QStringLiteral("album"));
+    remote.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvLibraryPage_albums"));
+    })) << "back in the grid: "
+        << remote.focusPath().toStdString();
+
+    // An artist from the artists grid: its page, and back.
+    remote.press(Qt::Key_Left);
+    choose(QStringLiteral("artists"));
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvArtistTile")));
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("artistInfoPage")));
+    remote.shoot(QStringLiteral("artist"));
+    remote.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !router.canPop(); }));
+
+    // A song from the all-songs list: Right into the page (its header), Down into the list,
+    // Down to the second row, Enter plays it.
+    PlayerManager *player = app.playerManager();
+    ASSERT_TRUE(player && player->currentPlayer());
+    if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
+        wait(mpv->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
+    remote.settle();
+    remote.press(Qt::Key_Left);
+    choose(QStringLiteral("songs"));
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvSongHeader"));
+    })) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvSongRows"))) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Down);
+    QQuickItem *rows = remote.find(QStringLiteral("tvSongRows"));
+    ASSERT_EQ(rows->property("currentIndex").toInt(), 1);
+    QQuickItem *second = rows->property("currentItem").value<QQuickItem *>();
+    ASSERT_NE(second, nullptr);
+    const QString title = second->property("title").toString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const std::optional<AudioInfo> item = player->currentItem();
+            return item && item->title == title
+                && player->position().value_or(std::chrono::milliseconds(0)).count() >= 500;
+        },
+        20000))
+        << "the second row plays: " << title.toStdString();
+    remote.shoot(QStringLiteral("playing-from-songs"));
+    // Up from the first row goes back to the header's buttons.
+    remote.press(Qt::Key_Up);
+    remote.press(Qt::Key_Up);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvSongHeader")))
+        << remote.focusPath().toStdString() << " at " << router.location().toStdString() << " rows "
+        << (remote.find(QStringLiteral("tvSongRows")) != nullptr) << " login "
+        << app.loginSwitch()->showLogin() << " dialog " << app.dialogHost()->isOpen();
+    // Back inside the tab goes to the tab header.
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();
+
+    // The search tab: a keyword typed and finished goes into the history; its chip searches.
+    remote.press(Qt::Key_Right);
+    ASSERT_EQ(bar->property("currentIndex").toInt(), 3);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvSearchTab")));
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvSearchField"));
+    })) << remote.focusPath().toStdString();
+    for (const char letter : {'T', 'o', 'n', 'e'})
+        QTest::keyClick(remote.window(), letter);
+    remote.press(Qt::Key_Return);
+    remote.settle();
+    EXPECT_FALSE(remote.find(QStringLiteral("tvSearchSongRow"))) << "finishing does not search";
+    remote.find(QStringLiteral("tvSearchField"))->setProperty("text", QString());
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("tvHistoryChip")));
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvHistoryChip")))
+        << remote.focusPath().toStdString();
+    remote.shoot(QStringLiteral("search-history"));
+    remote.press(Qt::Key_Return);
+    EXPECT_TRUE(remote.waitFor(QStringLiteral("tvSearchSongRow"), 20000));
+    remote.shoot(QStringLiteral("search-results"));
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Right);
+    EXPECT_EQ(bar->property("currentIndex").toInt(), 4);
+    remote.shoot(QStringLiteral("settings-tab"));
+
+    if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
+        wait(mpv->stop());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
