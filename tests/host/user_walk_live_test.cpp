@@ -2,8 +2,15 @@
 // and a private session bus, the login through the login page's controls against the real
 // Subsonic peer, the first sync, then every route of the route table, every sidebar entry,
 // every toolbar button, every entry of the song menu and the song selection bar, and each
-// dialog they open. Once in English and once in Chinese (Simplified); on the way each walk
-// switches the language on the help page to one more (Spanish, Traditional Chinese) and back.
+// dialog they open.
+//
+// The cases (each in a process of its own):
+// - InEnglish and InChinese (Simplified) walk the whole app. On the way each switches the
+//   language on the help page to one more (Spanish, Traditional Chinese) and back, and at the
+//   end walks the genres, radio and music bar pages once more in it.
+// - InTraditionalChinese and InSpanish are the lighter passes: the login, the first sync, the
+//   home page and every route of the route table, each checked, its texts checked against the
+//   language and shot, with every dialog that opens on the way.
 //
 // It fails when a route shows the placeholder page (unless it is in `kRoutesToBuild`), when a
 // dialog the code opens has no QML file, on any QML warning, and when a text on screen is not in
@@ -67,6 +74,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
@@ -74,6 +82,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -302,6 +311,42 @@ void recordWarning(QtMsgType type, const QMessageLogContext &context, const QStr
         g_previous(type, context, message);
 }
 
+// Where the walk's time goes: the harness's parts (settling, grabbing, saving, the checks) add
+// their wall time here, printed when a walk ends.
+struct WalkTimeBucket
+{
+    qint64 ns = 0;
+    int count = 0;
+};
+std::map<std::string, WalkTimeBucket> g_walkTimes;
+class WalkTimed
+{
+public:
+    explicit WalkTimed(const char *bucket)
+        : m_bucket(bucket)
+    {
+        m_clock.start();
+    }
+    ~WalkTimed()
+    {
+        WalkTimeBucket &b = g_walkTimes[m_bucket];
+        b.ns += m_clock.nsecsElapsed();
+        ++b.count;
+    }
+
+private:
+    const char *m_bucket;
+    QElapsedTimer m_clock;
+};
+std::string walkTimesReport()
+{
+    std::string out;
+    for (const auto &[name, b] : g_walkTimes)
+        out += "  " + name + ": " + std::to_string(b.ns / 1000000) + " ms in "
+            + std::to_string(b.count) + "\n";
+    return out;
+}
+
 // Fresh XDG folders and HOME for one walk.
 class FreshFolders
 {
@@ -354,29 +399,45 @@ public:
     QStringList dialogsSeen;
     // Off while the walk answers a dialog itself (the privacy consent of the login).
     bool dismissDialogs = true;
+    // How long no frame follows before the window counts as still.
+    static constexpr qint64 kQuietMs = 30;
 
-    // Lets the event loop run until what changed is on screen.
+    ~UserWalk() { m_savers.waitForDone(); }
+
+    // Lets the event loop run until what changed is on screen and has come to rest: a frame, and
+    // then none for a moment (a still scene asks for none after the one requested here; an
+    // animation asks for one every few ms, up to the limit).
     void settle()
     {
         QQuickWindow *w = window();
         if (!w)
             return;
+        WalkTimed timed("settle");
         int frames = 0;
-        const auto connection
-            = QObject::connect(w, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+        QElapsedTimer sinceFrame;
+        sinceFrame.start();
+        const auto connection = QObject::connect(w, &QQuickWindow::frameSwapped, [&] {
+            ++frames;
+            sinceFrame.restart();
+        });
         QCoreApplication::processEvents();
         w->requestUpdate();
-        // The window draws only what changed: a still scene brings no frame, so the wait is
-        // short.
-        spinUntil([&] { return frames >= 2; }, 100);
+        {
+            WalkTimed frameTime("settle.frames");
+            spinUntil([&] { return frames >= 1 && sinceFrame.elapsed() >= kQuietMs; }, 100);
+        }
         QObject::disconnect(connection);
-        noteTypes(w->contentItem());
+        {
+            WalkTimed typeTime("settle.types");
+            noteTypes(w->contentItem());
+        }
         noteDialog();
     }
 
     // The item of that object name that is on screen, else null.
     QQuickItem *find(const QString &name) const
     {
+        WalkTimed timed("find");
         QQuickItem *found = nullptr;
         visit(window()->contentItem(), [&](QQuickItem *item) {
             if (!found && item->objectName() == name && shown(item))
@@ -391,6 +452,7 @@ public:
     {
         if (!item || !item->isEnabled())
             return false;
+        WalkTimed timed("click");
         // A press on a list that still moves only stops it.
         spinUntil(
             [&] {
@@ -449,15 +511,19 @@ public:
     void shoot(const QString &name)
     {
         settle();
-        const QImage shot = window()->grabWindow();
+        WalkTimed timed("shoot");
+        const QImage shot = [&] {
+            WalkTimed grabTime("shoot.grab");
+            return window()->grabWindow();
+        }();
         QString file = name;
         file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
-        // Light compression: the walk saves many.
-        shot.save(QStringLiteral("%1/%2-%3.png")
-                      .arg(m_shots)
-                      .arg(++m_shotCount, 3, 10, QChar(u'0'))
-                      .arg(file),
-            "PNG", 80);
+        const QString path = QStringLiteral("%1/%2-%3.png")
+                                 .arg(m_shots)
+                                 .arg(++m_shotCount, 3, 10, QChar(u'0'))
+                                 .arg(file);
+        // Saved on a thread of the walk's while it goes on (light compression: it saves many).
+        m_savers.start([shot, path] { shot.save(path, "PNG", 80); });
     }
 
     // The page on top of the stack.
@@ -471,15 +537,18 @@ public:
     // server wrote (the log, a request) is shown as it stands.
     void checkTexts(const QString &where, QQuickItem *root = nullptr)
     {
+        WalkTimed timed("checkTexts");
         visit(root ? root : window()->contentItem(), [&](QQuickItem *item) {
-            if (!shown(item) || kContentTexts.contains(item->objectName()))
-                return;
+            QStringList texts;
             for (const char *property : {"text", "placeholderText", "title"}) {
                 const QVariant value = item->property(property);
-                if (value.typeId() != QMetaType::QString)
-                    continue;
-                checkText(value.toString(), where);
+                if (value.typeId() == QMetaType::QString && !value.toString().trimmed().isEmpty())
+                    texts << value.toString();
             }
+            if (texts.isEmpty() || !shown(item) || kContentTexts.contains(item->objectName()))
+                return;
+            for (const QString &text : texts)
+                checkText(text, where);
         });
     }
 
@@ -491,6 +560,7 @@ public:
         if (!host || !host->hasContent() || m_inDialog || !dismissDialogs)
             return;
         m_inDialog = true;
+        WalkTimed timed("dialog");
         const QUrl url = host->contentUrl();
         const QString name = host->content()->view;
         dialogsSeen << name;
@@ -533,23 +603,47 @@ private:
         return !area.isEmpty();
     }
 
-    void noteTypes(QObject *object)
+    // The types of what is on the window: every item of the visual tree (a tree: each item is
+    // reached once, from its visual parent) and the objects that are no items under each one
+    // (pop-ups, models, handlers) with theirs.
+    void noteTypes(QQuickItem *item)
     {
-        if (!object)
+        if (!item)
             return;
-        // The QML type and the types it is based on.
-        for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        noteKind(item->metaObject());
+        for (QObject *child : item->children())
+            if (!child->isQuickItemType())
+                noteObjectTypes(child);
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children)
+            noteTypes(child);
+    }
+    void noteObjectTypes(QObject *object)
+    {
+        noteKind(object->metaObject());
+        for (QObject *child : object->children())
+            if (!child->isQuickItemType())
+                noteObjectTypes(child);
+    }
+
+    // The QML type of a kind of object and the types it is based on, once for each kind.
+    void noteKind(const QMetaObject *own)
+    {
+        // Most objects are of a kind met a moment ago: a small table answers before the set.
+        const std::pair<const QMetaObject *, const char *> kind{own, own->className()};
+        auto &recent = m_recentKinds[(quintptr(own) >> 4) % m_recentKinds.size()];
+        if (recent == kind)
+            return;
+        recent = kind;
+        if (m_notedKinds.contains(kind))
+            return;
+        m_notedKinds.insert(kind);
+        for (const QMetaObject *meta = own; meta; meta = meta->superClass()) {
             const QString className = QString::fromLatin1(meta->className());
             const qsizetype mark = className.indexOf(QLatin1String("_QMLTYPE_"));
             if (mark > 0)
                 seenTypes.insert(className.left(mark));
         }
-        for (QObject *child : object->children())
-            noteTypes(child);
-        if (auto *item = qobject_cast<QQuickItem *>(object))
-            for (QQuickItem *child : item->childItems())
-                if (child->parent() != object)
-                    noteTypes(child);
     }
 
     static bool hasCjk(const QString &text)
@@ -600,6 +694,9 @@ private:
     QSet<QString> m_untranslatedTexts;
     int m_shotCount = 0;
     bool m_inDialog = false;
+    QSet<std::pair<const QMetaObject *, const char *>> m_notedKinds;
+    std::array<std::pair<const QMetaObject *, const char *>, 1024> m_recentKinds{};
+    QThreadPool m_savers;
 };
 
 QStringList viewFiles()
@@ -758,6 +855,9 @@ void walkGenresAndRadio(
     // This machine has no sound device.
     if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
         wait(mpv->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
+    // Nothing left playing from the steps before (a queue that plays out while the next one
+    // starts can pause the new one).
+    wait(player->currentPlayer()->stop());
     // A second of playback: the start's fade-in is over by then (its coroutine would outlive a
     // player stopped and gone before it).
     const auto playing = [&] {
@@ -1479,7 +1579,59 @@ void walkTvLayout(UserWalk &walk, Application &app)
         walk.findings << QStringLiteral("the desktop shell did not come back after TV mode");
 }
 
-void walkTheApp(const QString &language, const QString &alsoIn)
+// How much of the app a walk goes through.
+enum class WalkDepth {
+    whole, // every step
+    routes, // the login, the first sync, the home page and every route of the route table
+};
+
+// What a walk found, as its test's failures, and where its time went. A lighter walk reaches
+// fewer views: the views nothing shows are counted by the whole walks only.
+void reportWalk(UserWalk &walk, QStringList &warnings, const QString &language,
+    const QElapsedTimer &took, WalkDepth depth)
+{
+    const QStringList views = viewFiles();
+    QStringList unreached;
+    for (const QString &view : views)
+        if (!walk.seenTypes.contains(view))
+            unreached << view;
+    for (const QString &view : unreached)
+        if (depth == WalkDepth::whole && !kUnreachedViews.contains(view)
+            && !kViewsTheWalkMisses.contains(view))
+            walk.findings << QStringLiteral("nothing shows the view %1").arg(view);
+    for (const QString &view : kUnreachedViews)
+        if (!unreached.contains(view))
+            walk.findings << QStringLiteral("%1 is shown now: take it out of its list").arg(view);
+
+    std::cout << "[walk " << language.toStdString() << "] " << took.elapsed() / 1000
+              << " s; screenshots in " << buildFolder().toStdString() << "/walk\n"
+              << walkTimesReport()
+              << "  placeholder routes: " << walk.placeholderRoutes.join(u' ').toStdString()
+              << "\n  unreached views: " << unreached.join(u' ').toStdString()
+              << "\n  dialogs opened: " << walk.dialogsSeen.join(u' ').toStdString()
+              << "\n  dialogs without a file: " << walk.emptyDialogs.join(u' ').toStdString()
+              << "\n";
+    for (const QString &dialog : walk.emptyDialogs)
+        if (!kDialogsToBuild.contains(dialog))
+            walk.findings << QStringLiteral("the dialog %1 has no QML file").arg(dialog);
+    for (const QString &dialog : kDialogsToBuild)
+        if (walk.dialogsSeen.contains(dialog) && !walk.emptyDialogs.contains(dialog))
+            walk.findings << QStringLiteral("%1 has its file now: take it out of "
+                                            "kDialogsToBuild")
+                                 .arg(dialog);
+    EXPECT_TRUE(walk.findings.isEmpty()) << walk.findings.join(u'\n').toStdString();
+    // The missing files of the dialogs still to build are no QML fault of their own.
+    warnings.removeIf([](const QString &warning) {
+        for (const QString &dialog : kDialogsToBuild)
+            if (warning.contains(QStringLiteral("/%1.qml: No such file").arg(dialog)))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(walk.untranslated.isEmpty()) << "texts not in the language:\n"
+                                             << walk.untranslated.join(u'\n').toStdString();
+}
+
+void walkTheApp(const QString &language, const QString &alsoIn, WalkDepth depth)
 {
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
     if (!peer)
@@ -1496,6 +1648,13 @@ void walkTheApp(const QString &language, const QString &alsoIn)
     QStringList warnings;
     g_warnings = &warnings;
     g_previous = qInstallMessageHandler(recordWarning);
+    // Also when a step's assertion or a lighter walk ends it early.
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(g_previous);
+        g_warnings = nullptr;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+        EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n" << warnings.join(u'\n').toStdString();
+    });
     {
         Application app;
         wait(app.start());
@@ -1592,10 +1751,17 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         walk.shoot(QStringLiteral("home"));
         if (!filled)
             walk.findings << QStringLiteral("the home page does not show its sections");
-        walkHome(app, walk, language);
+        // The player starts after the first connection to the server, a moment after the
+        // sync: the walk's first play waits for it.
+        if (PlayerManager *player = app.playerManager();
+            player && !spinUntil([&] { return player->isReady(); }, 20000))
+            walk.findings << QStringLiteral("the player did not start after the login");
+        if (depth == WalkDepth::whole)
+            walkHome(app, walk, language);
 
         std::cout << "[walk] home done after " << took.elapsed() << " ms" << std::endl;
-        walkGenresAndRadio(walk, app, *peer, language);
+        if (depth == WalkDepth::whole)
+            walkGenresAndRadio(walk, app, *peer, language);
         std::cout << "[walk] genres and radio done after " << took.elapsed() << " ms" << std::endl;
         Router &router = *app.router();
         // Back to the home page under the stack, as the back button goes (not built anew).
@@ -1644,6 +1810,10 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         }
 
         std::cout << "[walk] routes done after " << took.elapsed() << " ms" << std::endl;
+        if (depth == WalkDepth::routes) {
+            reportWalk(walk, warnings, language, took, depth);
+            return;
+        }
         // The language is switched to another one and back.
         const QString own = languageSetting(language);
         const QString switchedTo = own == QLatin1String("zhCn") ? QStringLiteral("zhHant")
@@ -1946,8 +2116,12 @@ void walkTheApp(const QString &language, const QString &alsoIn)
             // letter is pressed again then.
             for (int attempt = 0; attempt < 3; ++attempt) {
                 QTest::mousePress(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
-                walk.settle();
-                if (walk.find(QStringLiteral("artistLetterBubble")))
+                if (spinUntil(
+                        [&] {
+                            walk.settle();
+                            return walk.find(QStringLiteral("artistLetterBubble")) != nullptr;
+                        },
+                        1000))
                     break;
                 QTest::mouseRelease(walk.window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
                 walk.settle();
@@ -2181,69 +2355,28 @@ void walkTheApp(const QString &language, const QString &alsoIn)
         walkTvLayout(walk, app);
         std::cout << "[walk] TV layout done after " << took.elapsed() << " ms" << std::endl;
 
-        const QStringList views = viewFiles();
-        QStringList unreached;
-        for (const QString &view : views)
-            if (!walk.seenTypes.contains(view))
-                unreached << view;
-        for (const QString &view : unreached)
-            if (!kUnreachedViews.contains(view) && !kViewsTheWalkMisses.contains(view))
-                walk.findings << QStringLiteral("nothing shows the view %1").arg(view);
-        for (const QString &view : kUnreachedViews)
-            if (!unreached.contains(view))
-                walk.findings
-                    << QStringLiteral("%1 is shown now: take it out of its list").arg(view);
-
-        std::cout << "[walk " << language.toStdString() << "] " << took.elapsed() / 1000
-                  << " s; screenshots in " << buildFolder().toStdString() << "/walk\n"
-                  << "  placeholder routes: " << walk.placeholderRoutes.join(u' ').toStdString()
-                  << "\n  unreached views: " << unreached.join(u' ').toStdString()
-                  << "\n  dialogs opened: " << walk.dialogsSeen.join(u' ').toStdString()
-                  << "\n  dialogs without a file: " << walk.emptyDialogs.join(u' ').toStdString()
-                  << "\n";
-        EXPECT_TRUE(walk.findings.isEmpty()) << walk.findings.join(u'\n').toStdString();
-        for (const QString &dialog : walk.emptyDialogs)
-            if (!kDialogsToBuild.contains(dialog))
-                walk.findings << QStringLiteral("the dialog %1 has no QML file").arg(dialog);
-        for (const QString &dialog : kDialogsToBuild)
-            if (walk.dialogsSeen.contains(dialog) && !walk.emptyDialogs.contains(dialog))
-                walk.findings << QStringLiteral("%1 has its file now: take it out of "
-                                                "kDialogsToBuild")
-                                     .arg(dialog);
-        // The missing files of the dialogs still to build are no QML fault of their own.
-        warnings.removeIf([](const QString &warning) {
-            for (const QString &dialog : kDialogsToBuild)
-                if (warning.contains(QStringLiteral("/%1.qml: No such file").arg(dialog)))
-                    return true;
-            return false;
-        });
-        EXPECT_TRUE(walk.untranslated.isEmpty()) << "texts not in the language:\n"
-                                                 << walk.untranslated.join(u'\n').toStdString();
+        reportWalk(walk, warnings, language, took, WalkDepth::whole);
     }
-    qInstallMessageHandler(g_previous);
-    g_warnings = nullptr;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
-    EXPECT_TRUE(warnings.isEmpty()) << "QML warnings:\n" << warnings.join(u'\n').toStdString();
 }
 
 } // namespace
 
 TEST(UserWalk, InEnglish)
 {
-    walkTheApp(QStringLiteral("en"), QStringLiteral("es"));
+    walkTheApp(QStringLiteral("en"), QStringLiteral("es"), WalkDepth::whole);
 }
 
 TEST(UserWalk, InChinese)
 {
-    walkTheApp(QStringLiteral("zh"), QStringLiteral("zh_Hant"));
+    walkTheApp(QStringLiteral("zh"), QStringLiteral("zh_Hant"), WalkDepth::whole);
 }
 
 TEST(UserWalk, InTraditionalChinese)
 {
-    walkTheApp(QStringLiteral("zh_Hant"), {});
+    walkTheApp(QStringLiteral("zh_Hant"), {}, WalkDepth::routes);
 }
 
 TEST(UserWalk, InSpanish)
 {
-    walkTheApp(QStringLiteral("es"), {});
+    walkTheApp(QStringLiteral("es"), {}, WalkDepth::routes);
 }

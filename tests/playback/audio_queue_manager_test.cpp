@@ -32,7 +32,7 @@ protected:
     }
     void settleRefresh()
     {
-        settle([this] {
+        spinUntil([this] {
             QCoro::Task<void> *refresh = manager.pendingRefresh();
             return !refresh || refresh->isReady();
         });
@@ -232,7 +232,7 @@ TEST_F(AudioQueueManagerTest, MovingReportsTheSongBeingLeft)
     auto sub = appEventBus().on<PlaybackReport>(
         &manager, [&report](const PlaybackReport &r) { report = r; });
     wait(manager.next(true));
-    settle([&report] { return report.has_value(); });
+    spinUntil([&report] { return report.has_value(); });
     ASSERT_TRUE(report);
     EXPECT_EQ(report->itemId, QStringLiteral("s0"));
     EXPECT_EQ(report->position, std::chrono::milliseconds(61000));

@@ -140,7 +140,7 @@ protected:
     void TearDown() override
     {
         if (QCoro::Task<void> *refresh = queue.pendingRefresh())
-            settle([refresh] { return refresh->isReady(); });
+            spinUntil([refresh] { return refresh->isReady(); });
         player.reset();
         PlaybackStoreTest::TearDown();
     }
@@ -258,7 +258,7 @@ TEST_F(DlnaPlayerTest, TheStoppedRuleJudgesTheKeptPosition)
         SCOPED_TRACE(testing::Message() << c.position << " of " << c.duration);
         queue.setQueue(
             PlayQueue::create(audioItems(3), 0, QStringLiteral("album=1"), PlayMode::all));
-        settle([this] { return queue.currentItem() && queue.currentItem()->itemId == "s0"; });
+        spinUntil([this] { return queue.currentItem() && queue.currentItem()->itemId == "s0"; });
         int completed = 0;
         const auto connection = QObject::connect(
             player.get(), &AudioPlayer::trackCompleted, [&completed] { ++completed; });
@@ -325,7 +325,7 @@ TEST_F(DlnaPlayerTest, ASecondSearchWhileOneRunsDoesNotSearch)
     EXPECT_TRUE(second.isEmpty());
     EXPECT_EQ(control->searches, 1);
     control->searchGate->complete(true);
-    settle([&first] { return first->value.has_value(); });
+    spinUntil([&first] { return first->value.has_value(); });
     ASSERT_EQ(first->value->size(), 1);
     EXPECT_EQ(first->value->at(0),
         (OutputDevice{PlayerType::dlna, ConnectingState::disconnected, QStringLiteral("uuid:room"),
@@ -336,7 +336,7 @@ TEST_F(DlnaPlayerTest, StopForSwitchUnsubscribesAndForgetsTheRenderer)
 {
     playing(200, 10);
     wait(player->stopForSwitch());
-    settle([this] { return control->calls.contains(QStringLiteral("unsubscribe")); });
+    spinUntil([this] { return control->calls.contains(QStringLiteral("unsubscribe")); });
     EXPECT_TRUE(control->calls.contains(QStringLiteral("pause")));
     EXPECT_FALSE(player->selectedKey());
     EXPECT_FALSE(player->isSubscribed());
@@ -352,7 +352,7 @@ TEST_F(DlnaPlayerTest, AFailedReadLetsTheNextPlayingStateReadAgain)
     control->failPosition = false;
     control->reading = {200, 12};
     wait(player->onState({currentId(), RsPlaybackState::playing}));
-    settle([this] { return player->keptPosition().progress == 12s; });
+    spinUntil([this] { return player->keptPosition().progress == 12s; });
     EXPECT_EQ(player->keptPosition().progress, 12s);
 }
 } // namespace

@@ -43,7 +43,7 @@ protected:
         wait(manager->playQueue(PlayQueue::create({item}, 0, item.id, PlayMode::all)));
         settleRefresh();
         if (QCoro::Task<void> *lookUp = manager->longAudioRestore()->pendingLookUp())
-            settle([lookUp] { return lookUp->isReady(); });
+            spinUntil([lookUp] { return lookUp->isReady(); });
     }
     bool seeked(qint64 ms) const
     {

@@ -106,7 +106,7 @@ protected:
     void TearDown() override
     {
         player.reset();
-        settle([this] {
+        spinUntil([this] {
             QCoro::Task<void> *refresh = queue->pendingRefresh();
             return !refresh || refresh->isReady();
         });

@@ -26,7 +26,7 @@ protected:
         onConnectivityChanged({NetworkType::wifi});
         QCoreApplication::processEvents();
         if (QCoro::Task<void> *start = bloc->pendingStart())
-            settle([start] { return start->isReady(); });
+            spinUntil([start] { return start->isReady(); });
         bloc.reset();
         PlayerManagerFixture::TearDown();
     }
@@ -47,7 +47,7 @@ protected:
     }
     bool started()
     {
-        return settle([this] {
+        return spinUntil([this] {
             const auto &queue = manager->queueManager()->queue();
             return queue && queue->id == QStringLiteral("album=al1");
         });
@@ -132,7 +132,7 @@ TEST_F(PlayServiceBlocTest, InShuffleTheChosenSongIsCurrentAndPlaysFirst)
     EXPECT_EQ(manager->currentIndex(), 0);
     EXPECT_EQ(manager->queueItems().first().itemId, QStringLiteral("s5"));
     // The views learn the queue's mode.
-    EXPECT_TRUE(settle([this] {
+    EXPECT_TRUE(spinUntil([this] {
         return std::holds_alternative<PlayServiceQueueChanged>(bloc->state())
             && playServiceFields(bloc->state()).playMode == PlayMode::shuffle;
     }));
@@ -213,11 +213,11 @@ TEST_F(PlayServiceBlocTest, TheQueueBlocMirrorsTheQueueInPlayOrder)
     EXPECT_TRUE(std::holds_alternative<PlayQueueInitial>(queueBloc.state()));
     manager->queueManager()->setQueue(
         PlayQueue::create(audioItems(3), 0, QStringLiteral("q"), PlayMode::shuffle, {2, 0, 1}));
-    EXPECT_TRUE(settle([&queueBloc] { return !queueBloc.queue().isEmpty(); }));
+    EXPECT_TRUE(spinUntil([&queueBloc] { return !queueBloc.queue().isEmpty(); }));
     EXPECT_TRUE(std::holds_alternative<PlayQueueUpdated>(queueBloc.state()));
     EXPECT_EQ(itemIds(queueBloc.queue()), QStringLiteral("s2,s0,s1"));
     wait(manager->queueManager()->clear());
-    EXPECT_TRUE(settle([&queueBloc] { return queueBloc.queue().isEmpty(); }));
+    EXPECT_TRUE(spinUntil([&queueBloc] { return queueBloc.queue().isEmpty(); }));
 }
 
 } // namespace

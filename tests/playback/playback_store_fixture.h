@@ -23,9 +23,6 @@ protected:
     }
     void TearDown() override { library.reset(); }
 
-    // Turns the event loop until `done` holds (the store answers on its own thread).
-    template <typename F> static bool settle(F done) { return QTest::qWaitFor(done, 5000); }
-
     SettingsParts parts;
     TempDir dir;
     std::shared_ptr<Database> db;

@@ -52,7 +52,7 @@ protected:
     void settleRefresh()
     {
         if (QCoro::Task<void> *refresh = manager->queueManager()->pendingRefresh())
-            settle([refresh] { return refresh->isReady(); });
+            spinUntil([refresh] { return refresh->isReady(); });
     }
     void ready() { ASSERT_TRUE(wait(manager->init())); }
     PlayQueue queueOf(int count, qsizetype current, const QString &id = QStringLiteral("album=1"))

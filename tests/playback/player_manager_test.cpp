@@ -159,7 +159,7 @@ TEST_F(PlayerManagerTest, EventsComeInOrderAndOnlyFromTheActiveOutput)
     ready();
     local->setOnPlay([this] { Q_EMIT local->playingChanged(true); });
     wait(manager->playQueue(queueOf(3, 0)));
-    settle([this] { return manager->queueManager()->pendingRefresh()->isReady(); });
+    spinUntil([this] { return manager->queueManager()->pendingRefresh()->isReady(); });
     Q_EMIT local->durationChanged(std::chrono::milliseconds(200000));
     Q_EMIT local->positionChanged(DurationStateEvent{std::chrono::milliseconds(1000)});
     Q_EMIT dlna->positionChanged(DurationStateEvent{std::chrono::milliseconds(5000)});

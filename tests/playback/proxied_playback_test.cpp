@@ -85,7 +85,7 @@ protected:
         // The player's last events and the proxy's sockets go in later turns.
         ::settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settle([this] {
+        spinUntil([this] {
             QCoro::Task<void> *refresh = queue->pendingRefresh();
             return !refresh || refresh->isReady();
         });

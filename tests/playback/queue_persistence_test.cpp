@@ -178,7 +178,7 @@ TEST_F(QueuePersistenceTest, TheSaveAtQuitIsNotHeldBackByTheTenSecondWindow)
     local->setPosition(5000ms);
     AppSettings::instance().scheduleLastPlaylistSave();
     debounceTimer->fire();
-    settle([] { return AppSettings::readLastPlaylist().has_value(); });
+    spinUntil([] { return AppSettings::readLastPlaylist().has_value(); });
     EXPECT_EQ(AppSettings::readLastPlaylist()->position, 5000);
 
     clock.advanceMs(3000);
@@ -274,7 +274,7 @@ TEST_F(QueuePersistenceTest, TheStoredModeAndAMissingModeRestore)
         EXPECT_EQ(queue.queue()->playMode, c.mode);
         EXPECT_EQ(itemIds(queue.queue()->orderedItems()), QStringLiteral("s1,s0"));
         if (QCoro::Task<void> *refresh = queue.pendingRefresh())
-            settle([refresh] { return refresh->isReady(); });
+            spinUntil([refresh] { return refresh->isReady(); });
         EXPECT_EQ(queue.currentItem()->itemId, QStringLiteral("s1"));
     }
 }

@@ -111,10 +111,10 @@ protected:
 
     void endWindow()
     {
-        ASSERT_TRUE(settle([&] { return !timers->active().empty(); }));
+        ASSERT_TRUE(spinUntil([&] { return !timers->active().empty(); }));
         for (auto *timer : timers->active())
             timer->fire();
-        ASSERT_TRUE(settle([&] { return !notify->scrobbling(); }));
+        ASSERT_TRUE(spinUntil([&] { return !notify->scrobbling(); }));
     }
 
     std::optional<SupysonicPeer> peer;
@@ -140,12 +140,12 @@ TEST_F(ServerDataNotifyLive, APlayedSongIsAnnouncedAndCountedAndTheServerTakesBo
     player->playing = true;
     player->length = 200s;
     notify->onItemChanged(player->item);
-    ASSERT_TRUE(settle([&] { return scrobbles->entries.size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return scrobbles->entries.size() == 1; }));
 
     player->at = 120s;
     player->playing = false;
     notify->onPlayingChanged(false); // the pause counts it: past its half
-    ASSERT_TRUE(settle([&] { return scrobbles->entries.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return scrobbles->entries.size() == 2; }));
     endWindow();
 
     const auto &nowPlaying = scrobbles->entries[0];
@@ -179,8 +179,8 @@ TEST_F(ServerDataNotifyLive, ASongTheServerDoesNotKnowIsRefusedLoggedOnceAndStil
     wait(saveSongRecords({record}));
 
     notify->onPlaybackReport(PlaybackReport{serverId, unknown.id, 150s, 200s, true});
-    ASSERT_TRUE(settle([&] { return scrobbles->entries.size() == 1; }));
-    ASSERT_TRUE(settle([&] { return log.contains(QStringLiteral("上报播放状态失败: ")); }));
+    ASSERT_TRUE(spinUntil([&] { return scrobbles->entries.size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("上报播放状态失败: ")); }));
     endWindow();
     EXPECT_FALSE(scrobbles->entries[0].ok());
     EXPECT_TRUE(scrobbles->entries[0].hasErrorCode(QStringLiteral("70")))

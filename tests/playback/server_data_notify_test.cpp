@@ -131,10 +131,10 @@ protected:
     // Ends the 10-second window of the scrobble that runs.
     void endWindow()
     {
-        ASSERT_TRUE(settle([&] { return !timers->active().empty(); }));
+        ASSERT_TRUE(spinUntil([&] { return !timers->active().empty(); }));
         for (auto *timer : timers->active())
             timer->fire();
-        ASSERT_TRUE(settle([&] { return !notify->scrobbling(); }));
+        ASSERT_TRUE(spinUntil([&] { return !notify->scrobbling(); }));
     }
 
     qint64 playCountOf(int n)
@@ -146,7 +146,7 @@ protected:
 
     bool settledSubmissions(std::size_t count)
     {
-        return settle([&] { return service->submissions().size() >= count; });
+        return spinUntil([&] { return service->submissions().size() >= count; });
     }
 
     std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
@@ -212,7 +212,7 @@ TEST_F(ServerDataNotifyTest, ThePlayCountAndLastPlayTimeFollowEveryCountedPlayAn
 
     notify->onPlaybackReport(leftAt(2, 200s, 200s));
     ASSERT_TRUE(settledSubmissions(1));
-    ASSERT_TRUE(settle([&] { return !announced.empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !announced.empty(); }));
     const auto song = wait(songRecordByItemId(QStringLiteral("srv"), QStringLiteral("s2")));
     ASSERT_TRUE(song);
     EXPECT_EQ(song->playCount, 8);
@@ -233,7 +233,7 @@ TEST_F(ServerDataNotifyTest, APlayCountsEvenWhenTheServerRefusesTheScrobble)
     service->fail = true;
     notify->onPlaybackReport(leftAt(1, 200s, 200s));
     ASSERT_TRUE(settledSubmissions(1));
-    ASSERT_TRUE(settle([&] { return log.contains(kFailureLine); }));
+    ASSERT_TRUE(spinUntil([&] { return log.contains(kFailureLine); }));
     EXPECT_EQ(log.count(kFailureLine), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("the server is down")));
     EXPECT_EQ(playCountOf(1), 1);
@@ -395,7 +395,7 @@ TEST_F(ServerDataNotifyTest, ASlowServerGetsOneAttemptPerIntervalNotOnePerTick)
     tickFor(25);
     EXPECT_EQ(service->reports.size(), 2u); // at 10 s and at 20 s
     service->hold->complete(true);
-    ASSERT_TRUE(settle([&] { return service->finished == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return service->finished == 2; }));
 }
 
 TEST_F(ServerDataNotifyTest, WhatIsNeverReported)
@@ -436,7 +436,7 @@ TEST_F(ServerDataNotifyTest, ASongMissingFromTheStoreSendsNothingAndLeavesNoWind
 {
     notify->onPlaybackReport(leftAt(9, 200s, 200s));
     EXPECT_TRUE(notify->scrobbling());
-    ASSERT_TRUE(settle([&] { return !notify->scrobbling(); }));
+    ASSERT_TRUE(spinUntil([&] { return !notify->scrobbling(); }));
     EXPECT_TRUE(timers->active().empty());
     EXPECT_TRUE(service->reports.empty());
 
@@ -450,10 +450,10 @@ TEST_F(ServerDataNotifyTest, AReporterThatGoesWhileAReportWaitsIsNotTouchedAfter
 {
     service->hold = AsyncCompletion<bool>::create();
     notify->onPlaybackReport(leftAt(1, 200s, 200s));
-    ASSERT_TRUE(settle([&] { return !service->reports.empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !service->reports.empty(); }));
     notify.reset();
     service->hold->complete(true);
-    ASSERT_TRUE(settle([&] { return service->finished == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return service->finished == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(playCountOf(1), 1);
 }
@@ -563,7 +563,7 @@ TEST_F(ServerDataNotifyTest, JellyfinProgressFollowsSeeksOfMoreThanFiveSecondsIn
     };
     playing(0, 0ms);
     notify->onItemChanged(player->item);
-    ASSERT_TRUE(settle([&] { return sent("/Sessions/Playing").size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return sent("/Sessions/Playing").size() == 1; }));
     EXPECT_EQ(bodyOf(sent("/Sessions/Playing")[0]).value("PositionTicks"), 0);
     int before = 0;
     for (const auto &s : steps) {
@@ -574,7 +574,7 @@ TEST_F(ServerDataNotifyTest, JellyfinProgressFollowsSeeksOfMoreThanFiveSecondsIn
         const bool due = s.progressReports > before;
         ASSERT_TRUE(jellyfin->playingSession());
         EXPECT_EQ(jellyfin->playingSession()->position == s.position, due);
-        ASSERT_TRUE(settle(
+        ASSERT_TRUE(spinUntil(
             [&] { return int(sent("/Sessions/Playing/Progress").size()) == s.progressReports; }));
         if (due) {
             const auto progress = sent("/Sessions/Playing/Progress");
@@ -586,7 +586,7 @@ TEST_F(ServerDataNotifyTest, JellyfinProgressFollowsSeeksOfMoreThanFiveSecondsIn
 
     // Counted: "Stopped" with the kept body.
     notify->onPlaybackReport(leftAt(0, 150s, 200s));
-    ASSERT_TRUE(settle([&] { return sent("/Sessions/Playing/Stopped").size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return sent("/Sessions/Playing/Stopped").size() == 1; }));
     EXPECT_EQ(bodyOf(sent("/Sessions/Playing/Stopped")[0]).value("PositionTicks").toInteger(),
         60'000'000);
     endWindow();
@@ -613,15 +613,15 @@ TEST_F(
 
     playing(0, 0ms);
     notify->onItemChanged(player->item); // now playing
-    ASSERT_TRUE(settle([&] { return server.requestsTo("/rest/scrobble").size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestsTo("/rest/scrobble").size() == 1; }));
     player->playing = false;
     notify->onPlayingChanged(false); // a pause: nothing
     player->playing = true;
     notify->onPlayingChanged(true); // a resume of the remembered song: nothing
     tickFor(10);
     notify->onPlaybackReport(leftAt(0, 150s, 200s));
-    ASSERT_TRUE(settle([&] { return server.requestsTo("/rest/scrobble").size() == 2; }));
-    ASSERT_TRUE(settle([&] { return log.count(kFailureLine) == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestsTo("/rest/scrobble").size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return log.count(kFailureLine) == 2; }));
     endWindow();
 
     const auto sent = server.requestsTo("/rest/scrobble");
@@ -675,7 +675,7 @@ protected:
     {
         notify.reset();
         if (QCoro::Task<void> *refresh = manager->queueManager()->pendingRefresh())
-            settle([refresh] { return refresh->isReady(); });
+            spinUntil([refresh] { return refresh->isReady(); });
         manager.reset();
         PlaybackStoreTest::TearDown();
     }
@@ -704,25 +704,25 @@ TEST_F(ServerDataNotifyOnThePlayer, APlayedQueueIsReportedAndItsFinishedSongCoun
     local->setPosition(0ms);
     local->setDuration(200s);
     Q_EMIT local->playingChanged(true);
-    ASSERT_TRUE(settle([&] { return notify->songId() == QStringLiteral("s0"); }));
+    ASSERT_TRUE(spinUntil([&] { return notify->songId() == QStringLiteral("s0"); }));
     EXPECT_EQ(notify->serverId(), QStringLiteral("srv"));
 
     wait(local->setSpeed(1.25));
     Q_EMIT local->speedChanged(1.25);
-    ASSERT_TRUE(settle([&] { return !service->reports.empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !service->reports.empty(); }));
     EXPECT_EQ(service->reports.back().songId, "s0");
     EXPECT_EQ(service->reports.back().speed, 1.25);
 
     // The song ends: the back end completes it, then the queue leaves it.
     local->setPosition(200s);
     Q_EMIT local->trackCompleted(PlaybackReport{"srv", "s0", 200s, 200s, true});
-    ASSERT_TRUE(settle([&] { return !service->submissions().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !service->submissions().empty(); }));
     wait(manager->next(false));
-    ASSERT_TRUE(settle([&] { return notify->songId() == QStringLiteral("s1"); }));
-    ASSERT_TRUE(settle([&] { return !timers->active().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return notify->songId() == QStringLiteral("s1"); }));
+    ASSERT_TRUE(spinUntil([&] { return !timers->active().empty(); }));
     for (auto *timer : timers->active())
         timer->fire();
-    ASSERT_TRUE(settle([&] { return !notify->scrobbling(); }));
+    ASSERT_TRUE(spinUntil([&] { return !notify->scrobbling(); }));
 
     EXPECT_EQ(service->submissions().size(), 1u);
     EXPECT_EQ(playCountOf(0), 1);

@@ -251,26 +251,27 @@ TEST_F(AudioHandlerTest, StatusBarGetsTheSongOnceAndTheButtonsOnEveryChange)
     AppSettings::instance().player.enableStatusBarLyric = true;
     recordStatusBar();
     playQueue(3, 0);
-    settle([this] { return !pushes.isEmpty(); });
+    spinUntil([this] { return !pushes.isEmpty(); });
     drain();
     EXPECT_EQ(pushes.first(), QStringLiteral("updateLyrics Song 0 - A/B"));
     EXPECT_EQ(pushes.last(), QStringLiteral("showStatusItems previous,pause,next,love"));
     pushes.clear();
 
     setPlaying(false);
-    settle([this] { return !pushes.isEmpty(); });
+    spinUntil([this] { return !pushes.isEmpty(); });
     drain();
     EXPECT_EQ(pushes, QStringList{"showStatusItems previous,play,next,love"})
         << "the same song sends no new text";
 
     pushes.clear();
     fireLine(QStringLiteral("第一行"));
-    EXPECT_TRUE(settle([this] { return pushes.contains(QStringLiteral("updateLyrics 第一行")); }))
-        << pushes.join('\n').toStdString();
+    EXPECT_TRUE(spinUntil([this] {
+        return pushes.contains(QStringLiteral("updateLyrics 第一行"));
+    })) << pushes.join('\n').toStdString();
     pushes.clear();
     fireLine(std::nullopt);
     EXPECT_TRUE(
-        settle([this] { return pushes.contains(QStringLiteral("updateLyrics Song 0 - A/B")); }));
+        spinUntil([this] { return pushes.contains(QStringLiteral("updateLyrics Song 0 - A/B")); }));
 
     // The lyric switch off: the tray's buttons still follow, the lyric does not.
     AppSettings::instance().player.enableStatusBarLyric = false;
@@ -294,7 +295,7 @@ TEST_F(AudioHandlerTest, ARadioStationGetsNoLoveButton)
     items << AudioInfo::fromSong(songs[0]);
     wait(manager->playQueue(PlayQueue::create(items, 0, QStringLiteral("radio"), PlayMode::all)));
     settleRefresh();
-    settle([this] { return !pushes.isEmpty(); });
+    spinUntil([this] { return !pushes.isEmpty(); });
     drain();
     ASSERT_TRUE(pushes.last().startsWith(QStringLiteral("showStatusItems previous,")));
     for (const QString &push : pushes)
@@ -347,7 +348,7 @@ TEST_F(AudioHandlerTest, StatusBarButtonsActOnThePlayer)
     wait(press(QStringLiteral("play")));
     EXPECT_EQ(local->calls(), QStringList{"toggle"});
     wait(press(QStringLiteral("next")));
-    settle([this] { return manager->currentItem()->itemId == QStringLiteral("s1"); });
+    spinUntil([this] { return manager->currentItem()->itemId == QStringLiteral("s1"); });
     settleRefresh();
     EXPECT_EQ(manager->currentItem()->itemId, QStringLiteral("s1"));
     wait(press(QStringLiteral("unlove")));

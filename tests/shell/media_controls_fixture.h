@@ -33,7 +33,7 @@ protected:
     void settleRefresh()
     {
         if (QCoro::Task<void> *refresh = manager->queueManager()->pendingRefresh())
-            settle([refresh] { return refresh->isReady(); });
+            spinUntil([refresh] { return refresh->isReady(); });
     }
     // Starts a queue of the stored songs s0..s<count-1> at `current` and waits for its item.
     // The stored songs get `duration` first (the queue reloads its current item from the store).

@@ -120,38 +120,38 @@ TEST_F(MprisServiceTest, PlayerctlCommandsActOnThePlayer)
 
     // The new queue plays: the media key pauses it, and the next press plays again.
     ASSERT_EQ(playerctl({QStringLiteral("play-pause")}).exitCode, 0);
-    settle([this] { return !local->calls().isEmpty(); });
+    spinUntil([this] { return !local->calls().isEmpty(); });
     EXPECT_EQ(local->calls(), QStringList{"pause"});
     setPlaying(false);
-    EXPECT_TRUE(settle([this] {
+    EXPECT_TRUE(spinUntil([this] {
         return changedPlayerProperties().value("PlaybackStatus").toString() == "Paused";
     }));
     ASSERT_EQ(playerctl({QStringLiteral("play-pause")}).exitCode, 0);
-    settle([this] { return local->calls().size() == 2; });
+    spinUntil([this] { return local->calls().size() == 2; });
     EXPECT_EQ(local->calls(), QStringList({"pause", "play"}));
     setPlaying(true);
-    EXPECT_TRUE(settle([this] {
+    EXPECT_TRUE(spinUntil([this] {
         return changedPlayerProperties().value("PlaybackStatus").toString() == "Playing";
     }));
 
     ASSERT_EQ(playerctl({QStringLiteral("next")}).exitCode, 0);
-    EXPECT_TRUE(settle([this] { return manager->currentItem()->itemId == "s1"; }));
+    EXPECT_TRUE(spinUntil([this] { return manager->currentItem()->itemId == "s1"; }));
     settleRefresh();
-    EXPECT_TRUE(settle([this] { return format("{{xesam:title}}") == "Song 1"; }));
+    EXPECT_TRUE(spinUntil([this] { return format("{{xesam:title}}") == "Song 1"; }));
     ASSERT_EQ(playerctl({QStringLiteral("previous")}).exitCode, 0);
-    EXPECT_TRUE(settle([this] { return manager->currentItem()->itemId == "s0"; }));
+    EXPECT_TRUE(spinUntil([this] { return manager->currentItem()->itemId == "s0"; }));
     settleRefresh();
 
     local->clearCalls();
     ASSERT_EQ(playerctl({QStringLiteral("position"), QStringLiteral("10")}).exitCode, 0);
-    EXPECT_TRUE(settle([this] { return local->calls().contains("seek(10000)"); }))
+    EXPECT_TRUE(spinUntil([this] { return local->calls().contains("seek(10000)"); }))
         << local->calls().join(',').toStdString();
-    EXPECT_TRUE(settle([this] { return !signals_.named("Seeked").isEmpty(); }));
+    EXPECT_TRUE(spinUntil([this] { return !signals_.named("Seeked").isEmpty(); }));
     EXPECT_EQ(signals_.named("Seeked").last().arguments().value(0).toLongLong(), 10000000);
 
     ASSERT_EQ(playerctl({QStringLiteral("loop"), QStringLiteral("Track")}).exitCode, 0);
-    EXPECT_TRUE(settle([this] { return handler->playMode() == PlayMode::one; }));
-    EXPECT_TRUE(settle(
+    EXPECT_TRUE(spinUntil([this] { return handler->playMode() == PlayMode::one; }));
+    EXPECT_TRUE(spinUntil(
         [this] { return changedPlayerProperties().value("LoopStatus").toString() == "Track"; }));
     EXPECT_EQ(playerctl({QStringLiteral("loop")}).output, QStringLiteral("Track"));
 }
@@ -212,7 +212,7 @@ TEST_F(MprisServiceTest, RaiseShowsTheWindowAndTheStarredActionFlipsTheFlag)
     EXPECT_EQ(gdbusCall(QStringLiteral("org.mpris.MediaPlayer2.Raise")), 0);
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(gdbusCall(QStringLiteral("cn.plovik.tonvale.Player.ToggleStarred")), 0);
-    settle([&favourites] { return !favourites.isEmpty(); });
+    spinUntil([&favourites] { return !favourites.isEmpty(); });
     ASSERT_EQ(favourites.size(), 1);
     EXPECT_TRUE(favourites[0].first);
     EXPECT_EQ(favourites[0].second, QStringList{"s0"});
@@ -225,7 +225,7 @@ TEST_F(MprisServiceTest, LongAudioStepsThroughTheTrackWithTheSkipKeys)
     local->setPosition(milliseconds(100000));
     local->clearCalls();
     ASSERT_EQ(playerctl({QStringLiteral("next")}).exitCode, 0);
-    EXPECT_TRUE(settle([this] { return local->calls().contains("seek(130000)"); }))
+    EXPECT_TRUE(spinUntil([this] { return local->calls().contains("seek(130000)"); }))
         << local->calls().join(',').toStdString();
     EXPECT_EQ(manager->currentItem()->itemId, QStringLiteral("s0"));
 }

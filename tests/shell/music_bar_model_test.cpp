@@ -80,11 +80,11 @@ TEST_F(MusicBar, ThePlainTransportButtonsChangeSongsAndSkipOnALongPress)
     local->setDuration(std::chrono::seconds(200));
     local->clearCalls();
     bar->leftHeld();
-    settle([&] { return seekedTo(45000); });
+    spinUntil([&] { return seekedTo(45000); });
     EXPECT_TRUE(seekedTo(45000)) << local->calls().join(' ').toStdString();
     // The back end is at 45 s now: 30 s ahead.
     bar->rightHeld();
-    settle([&] { return seekedTo(75000); });
+    spinUntil([&] { return seekedTo(75000); });
     EXPECT_TRUE(seekedTo(75000)) << local->calls().join(' ').toStdString();
 }
 
@@ -97,10 +97,10 @@ TEST_F(MusicBar, TheLongAudioFormSkipsOnATapAndChangesSongsOnALongPress)
     local->setDuration(std::chrono::minutes(7));
     local->clearCalls();
     bar->leftTapped();
-    settle([&] { return seekedTo(85000); });
+    spinUntil([&] { return seekedTo(85000); });
     EXPECT_TRUE(seekedTo(85000)) << "15 s back: " << local->calls().join(' ').toStdString();
     bar->rightTapped();
-    settle([&] { return seekedTo(115000); });
+    spinUntil([&] { return seekedTo(115000); });
     EXPECT_TRUE(seekedTo(115000)) << local->calls().join(' ').toStdString();
     const QString middle = currentId();
     bar->rightHeld();
@@ -119,7 +119,7 @@ TEST_F(MusicBar, TheSeekLineSeeksTheCurrentPlayer)
     playQueue(2, 0);
     local->clearCalls();
     bar->seek(42000);
-    settle([&] { return seekedTo(42000); });
+    spinUntil([&] { return seekedTo(42000); });
     EXPECT_TRUE(seekedTo(42000));
     DurationStateEvent position;
     position.progress = std::chrono::milliseconds(5000);
@@ -136,7 +136,7 @@ TEST_F(MusicBar, ThePlayModeButtonCyclesAllShuffleOne)
     const PlayMode expected[] = {PlayMode::shuffle, PlayMode::one, PlayMode::all};
     for (PlayMode mode : expected) {
         bar->switchPlayMode();
-        settle([&] { return bar->playMode() == int(mode); });
+        spinUntil([&] { return bar->playMode() == int(mode); });
         EXPECT_EQ(bar->playMode(), int(mode));
     }
 }
@@ -209,7 +209,7 @@ TEST_F(MusicBar, TheTitleOpensTheNowPlayingPanelThenTheSongDetails)
     EXPECT_TRUE(bar->nowPlayingPanelShown());
     bar->openTitle();
     EXPECT_FALSE(bar->nowPlayingPanelShown());
-    settle([&] { return !pushed.isEmpty(); });
+    spinUntil([&] { return !pushed.isEmpty(); });
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_EQ(pushed[0], QStringLiteral("/song_info?id=") + currentId());
 }

@@ -217,7 +217,7 @@ TEST_F(ShellQml, ASubsonicServerInDirectModeWithTheFavouritesHighlighted)
     EXPECT_EQ(find(QStringLiteral("sidebarRow_6")), nullptr) << "no Album Artist";
 
     click(find(QStringLiteral("sidebarRow_10")));
-    settle([&] { return router.get().currentMap().value("name") == QStringLiteral("songs"); });
+    spinUntil([&] { return router.get().currentMap().value("name") == QStringLiteral("songs"); });
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("songs"));
     QQuickItem *favourites = find(QStringLiteral("sidebarRow_10"));
     ASSERT_NE(favourites, nullptr);
@@ -234,12 +234,12 @@ TEST_F(ShellQml, AnEmbyServerWithItsOwnEntries)
     EXPECT_NE(find(QStringLiteral("sidebarRow_7")), nullptr) << "Folders";
     EXPECT_EQ(find(QStringLiteral("sidebarRow_16")), nullptr) << "no Radio";
     click(find(QStringLiteral("sidebarRow_4")));
-    settle([&] { return router.get().currentMap().value("name") == QStringLiteral("albums"); });
+    spinUntil([&] { return router.get().currentMap().value("name") == QStringLiteral("albums"); });
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("albums"));
     EXPECT_TRUE(find(QStringLiteral("sidebarRow_4"))->property("selected").toBool());
     // A page that the sidebar does not lead to: nothing stays highlighted.
     router.get().push(QStringLiteral("/settings"));
-    settle([&] { return !find(QStringLiteral("sidebarRow_4"))->property("selected").toBool(); });
+    spinUntil([&] { return !find(QStringLiteral("sidebarRow_4"))->property("selected").toBool(); });
     EXPECT_FALSE(find(QStringLiteral("sidebarRow_4"))->property("selected").toBool());
     router.get().pop();
     screenshot(grab(), QStringLiteral("shell_emby"));
@@ -253,7 +253,7 @@ TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
     ASSERT_TRUE(bar->hasSong());
 
     click(find(QStringLiteral("playModeButton")));
-    EXPECT_TRUE(settle([&] { return bar->playMode() == int(PlayMode::shuffle); }));
+    EXPECT_TRUE(spinUntil([&] { return bar->playMode() == int(PlayMode::shuffle); }));
     click(find(QStringLiteral("favouriteButton")));
     EXPECT_EQ(favourites.size(), 1);
 
@@ -261,16 +261,16 @@ TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
     EXPECT_NE(find(QStringLiteral("queueTitlePager")), nullptr);
     hover(find(QStringLiteral("musicBarMiddle")));
     QQuickItem *title = nullptr;
-    settle([&] { return (title = find(QStringLiteral("musicBarTitle"))) != nullptr; });
+    spinUntil([&] { return (title = find(QStringLiteral("musicBarTitle"))) != nullptr; });
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), manager->currentItem()->title);
     const QString first = manager->currentItem()->itemId;
     click(find(QStringLiteral("rightButton")));
     settleRefresh();
-    EXPECT_TRUE(settle([&] { return manager->currentItem()->itemId != first; }));
+    EXPECT_TRUE(spinUntil([&] { return manager->currentItem()->itemId != first; }));
     local->clearCalls();
     click(find(QStringLiteral("playButton")));
-    EXPECT_TRUE(settle([&] { return local->calls().contains(QStringLiteral("pause")); }))
+    EXPECT_TRUE(spinUntil([&] { return local->calls().contains(QStringLiteral("pause")); }))
         << local->calls().join(' ').toStdString();
     screenshot(grab(), QStringLiteral("music_bar_hovered"));
 
@@ -279,13 +279,13 @@ TEST_F(ShellQml, TheMusicBarControlsActOnThePlayer)
     mode->forceActiveFocus(Qt::TabFocusReason);
     const int before = bar->playMode();
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_TRUE(settle([&] { return bar->playMode() != before; }));
+    EXPECT_TRUE(spinUntil([&] { return bar->playMode() != before; }));
     QQuickItem *seek = find(QStringLiteral("seekBar"));
     ASSERT_NE(seek, nullptr);
     seek->forceActiveFocus(Qt::TabFocusReason);
     local->clearCalls();
     QTest::keyClick(window, Qt::Key_Right);
-    EXPECT_TRUE(settle([&] {
+    EXPECT_TRUE(spinUntil([&] {
         for (const QString &c : local->calls())
             if (c.startsWith(QStringLiteral("seek(")))
                 return true;
@@ -304,7 +304,7 @@ TEST_F(ShellQml, TheMusicBarTintFollowsThePlayingSongsCover)
     ASSERT_NE(background, nullptr);
     const auto hostColour = [&] { return host->property("colour").value<QColor>(); };
     const QColor seed = QColor::fromRgba(coverAccentColour(std::nullopt));
-    EXPECT_TRUE(settle([&] { return hostColour() == seed; }));
+    EXPECT_TRUE(spinUntil([&] { return hostColour() == seed; }));
 
     // Covers of each kind: a muted grey-green one, a vivid red one without muted parts, one
     // whose palette is empty; each item carries the palette the queue worked out for it.
@@ -331,7 +331,7 @@ TEST_F(ShellQml, TheMusicBarTintFollowsThePlayingSongsCover)
         item->artwork.colours = c.palette;
         Q_EMIT manager->currentItemChanged(item);
         const QColor target = QColor::fromRgba(coverAccentColour(c.palette));
-        EXPECT_TRUE(settle([&] { return hostColour() == target; })) << c.name;
+        EXPECT_TRUE(spinUntil([&] { return hostColour() == target; })) << c.name;
         EXPECT_NEAR(target.lightnessF(), 0.32, 0.01) << c.name;
         const QColor tint = background->property("color").value<QColor>();
         const double hue = c.hue < 0 ? seed.hslHueF() * 360 : c.hue;
@@ -347,19 +347,19 @@ TEST_F(ShellQml, ThePlayButtonFollowsAPlayerThatStartsAfterTheBar)
     setPlaying(true);
     hover(find(QStringLiteral("musicBarMiddle")));
     QQuickItem *play = nullptr;
-    settle([&] { return (play = find(QStringLiteral("playButton"))) != nullptr; });
+    spinUntil([&] { return (play = find(QStringLiteral("playButton"))) != nullptr; });
     ASSERT_NE(play, nullptr);
-    EXPECT_TRUE(settle([&] {
+    EXPECT_TRUE(spinUntil([&] {
         return play->property("iconSource").toString().endsWith(QStringLiteral("pause.svg"));
     })) << play->property("iconSource").toString().toStdString();
     setPlaying(false);
-    EXPECT_TRUE(settle([&] {
+    EXPECT_TRUE(spinUntil([&] {
         return play->property("iconSource").toString().endsWith(QStringLiteral("play.svg"));
     }));
     // The button acts on the player too.
     local->clearCalls();
     click(play);
-    EXPECT_TRUE(settle([&] { return local->calls().contains(QStringLiteral("play")); }))
+    EXPECT_TRUE(spinUntil([&] { return local->calls().contains(QStringLiteral("play")); }))
         << local->calls().join(' ').toStdString();
 }
 
@@ -391,9 +391,9 @@ TEST_F(ShellQml, TheQueueSheetPlaysRemovesAndClosesInTheDarkTheme)
     setPlaying(true);
 
     click(find(QStringLiteral("queueButton")));
-    ASSERT_TRUE(settle([&] { return find(QStringLiteral("queueRow_3")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("queueRow_3")) != nullptr; }));
     // The sheet turns its list to the current entry once it has a height (a later call).
-    settle([&] {
+    spinUntil([&] {
         QQuickItem *mark = find(QStringLiteral("queuePlayingMark"));
         return mark && mark->parentItem()->parentItem()->objectName() == u"queueRow_0"
             && find(QStringLiteral("queueCount"))->property("text").toString() == u"(4)";
@@ -416,8 +416,8 @@ TEST_F(ShellQml, TheQueueSheetPlaysRemovesAndClosesInTheDarkTheme)
     // A tap plays that entry.
     local->clearCalls();
     click(find(QStringLiteral("queueRow_3")));
-    EXPECT_TRUE(settle([&] { return manager->currentIndex() == 3; }));
-    EXPECT_TRUE(settle([&] { return local->calls().contains(QStringLiteral("play")); }))
+    EXPECT_TRUE(spinUntil([&] { return manager->currentIndex() == 3; }));
+    EXPECT_TRUE(spinUntil([&] { return local->calls().contains(QStringLiteral("play")); }))
         << local->calls().join(' ').toStdString();
     // The cross takes an entry out.
     QQuickItem *firstRow = find(QStringLiteral("queueRow_0"));
@@ -429,14 +429,14 @@ TEST_F(ShellQml, TheQueueSheetPlaysRemovesAndClosesInTheDarkTheme)
         if (item->objectName() == u"queueRemoveButton")
             remove = item;
     click(remove);
-    EXPECT_TRUE(settle([&] { return manager->queueItems().size() == 3; }));
-    EXPECT_TRUE(settle(
+    EXPECT_TRUE(spinUntil([&] { return manager->queueItems().size() == 3; }));
+    EXPECT_TRUE(spinUntil(
         [&] { return find(QStringLiteral("queueCount"))->property("text").toString() == u"(3)"; }));
     EXPECT_EQ(find(QStringLiteral("queueRow_3")), nullptr);
 
     // Esc closes it.
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(settle([&] { return find(QStringLiteral("queueSheet")) == nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("queueSheet")) == nullptr; }));
 }
 
 // What the eye sees of a colour with alpha laid over another.
@@ -550,7 +550,7 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     auto *barMenu = root->findChild<QObject *>(QStringLiteral("musicBarMenu"));
     ASSERT_NE(barMenu, nullptr);
     rightClick(find(QStringLiteral("musicBarCover")));
-    settle([&] {
+    spinUntil([&] {
         return barMenu->property("opened").toBool() || barMenu->property("visible").toBool();
     });
     ASSERT_TRUE(barMenu->property("opened").toBool() || barMenu->property("visible").toBool());
@@ -562,7 +562,7 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     screenshot(grab(), QStringLiteral("music_bar_menu"));
     click(find(QStringLiteral("musicBarMenu_favourite")));
     EXPECT_EQ(favourites, QStringList{bar->itemId() + QLatin1Char('+')});
-    EXPECT_TRUE(settle([&] { return !barMenu->property("visible").toBool(); }));
+    EXPECT_TRUE(spinUntil([&] { return !barMenu->property("visible").toBool(); }));
 
     // The playlists' menu opens from their header and from a playlist's row.
     auto *addMenu = root->findChild<QObject *>(QStringLiteral("playlistAddMenu"));
@@ -573,11 +573,11 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     rightClick(header);
     EXPECT_TRUE(addMenu->property("visible").toBool()) << "right click on the playlists' header";
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(settle([&] { return !addMenu->property("visible").toBool(); }));
+    EXPECT_TRUE(spinUntil([&] { return !addMenu->property("visible").toBool(); }));
     rightClick(find(QStringLiteral("sidebarRow_15")));
     EXPECT_TRUE(addMenu->property("visible").toBool()) << "right click on a playlist";
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(settle([&] { return !addMenu->property("visible").toBool(); }));
+    EXPECT_TRUE(spinUntil([&] { return !addMenu->property("visible").toBool(); }));
     rightClick(find(QStringLiteral("sidebarRow_10")));
     EXPECT_FALSE(addMenu->property("visible").toBool()) << "no menu on the other entries";
 
@@ -589,7 +589,7 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     auto *menus = new MenuBarController(menuEnv, window);
     window->setProperty("menuBarController", QVariant::fromValue(menus));
     QQuickItem *playControl = nullptr;
-    settle([&] {
+    spinUntil([&] {
         QList<QQuickItem *> all;
         collectItems(window->contentItem(), all);
         for (QQuickItem *item : std::as_const(all)) {
@@ -603,7 +603,7 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     auto *playMenu = playControl->property("menu").value<QObject *>();
     ASSERT_NE(playMenu, nullptr);
     click(playControl);
-    settle([&] {
+    spinUntil([&] {
         return playMenu->property("opened").toBool()
             && !shownHints(window->contentItem()).value(QStringLiteral("Play/Pause")).isEmpty();
     });
@@ -614,7 +614,7 @@ TEST_F(ShellQml, RightClicksOpenTheMenusAndMenusShowTheirKeys)
     EXPECT_FALSE(hints.contains(QStringLiteral("Play Mode"))) << "a submenu has no keys";
     screenshot(grab(), QStringLiteral("menu_bar_play_control"));
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(settle([&] { return !playMenu->property("visible").toBool(); }));
+    EXPECT_TRUE(spinUntil([&] { return !playMenu->property("visible").toBool(); }));
 }
 
 TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
@@ -628,9 +628,9 @@ TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
     ASSERT_NE(cover, nullptr);
     cover->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_TRUE(settle([&] { return bar->nowPlayingPanelShown(); }));
+    EXPECT_TRUE(spinUntil([&] { return bar->nowPlayingPanelShown(); }));
     QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(settle([&] { return !bar->nowPlayingPanelShown(); }));
+    EXPECT_TRUE(spinUntil([&] { return !bar->nowPlayingPanelShown(); }));
 
     // Tab from the cover enters the middle: the texts and the transport buttons replace the
     // pager without the pointer, and the next stops are the title and the buttons.
@@ -638,7 +638,7 @@ TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
     ASSERT_NE(middle, nullptr);
     EXPECT_EQ(middle->objectName(), QStringLiteral("musicBarMiddle"));
     middle->forceActiveFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(settle([&] { return find(QStringLiteral("rightButton")) != nullptr; }))
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("rightButton")) != nullptr; }))
         << "the transport buttons show while the focus is in the middle";
     EXPECT_EQ(find(QStringLiteral("queueTitlePager")), nullptr);
     QStringList stops;
@@ -655,11 +655,12 @@ TEST_F(ShellQml, TheKeyboardReachesTheCoverTheTitleAndTheTransport)
     find(QStringLiteral("rightButton"))->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Space);
     settleRefresh();
-    EXPECT_TRUE(settle([&] { return manager->currentItem()->itemId != first; }));
+    EXPECT_TRUE(spinUntil([&] { return manager->currentItem()->itemId != first; }));
 
     find(QStringLiteral("musicBarTitle"))->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_TRUE(settle([&] { return bar->nowPlayingPanelShown(); })) << "the title opens the panel";
+    EXPECT_TRUE(spinUntil([&] { return bar->nowPlayingPanelShown(); }))
+        << "the title opens the panel";
 }
 
 TEST_F(ShellQml, TheLyricPagerAndTheLongAudioForm)
@@ -674,7 +675,7 @@ TEST_F(ShellQml, TheLyricPagerAndTheLongAudioForm)
     lines.nextLine = QStringLiteral("手中的铅笔 在纸上来来回回");
     bar->setLines(lines);
     QQuickItem *top = nullptr;
-    settle([&] {
+    spinUntil([&] {
         top = find(QStringLiteral("pagerTopLine"));
         return top && top->property("text").toString() == *lines.currentLine;
     });
@@ -684,7 +685,7 @@ TEST_F(ShellQml, TheLyricPagerAndTheLongAudioForm)
 
     hover(find(QStringLiteral("musicBarMiddle")));
     QQuickItem *left = nullptr;
-    settle([&] { return (left = find(QStringLiteral("leftButton"))) != nullptr; });
+    spinUntil([&] { return (left = find(QStringLiteral("leftButton"))) != nullptr; });
     ASSERT_NE(left, nullptr);
     EXPECT_TRUE(left->property("iconSource").toString().endsWith(QStringLiteral("replay.svg")))
         << "the rewind icon of a rewind other than 10 s";
@@ -696,13 +697,13 @@ TEST_F(ShellQml, TheMiniWindowAndBack)
     load(MusicServerType::subsonic, false);
     playQueue(2, 0);
     window->resize(1200, 800);
-    ASSERT_TRUE(settle([&] { return window->width() == 1200; }));
+    ASSERT_TRUE(spinUntil([&] { return window->width() == 1200; }));
     const int saves = frameSaves;
     windowBloc->windowSizeChanged(); // the save runs from a zero timer
-    settle([&] { return frameSaves > saves; });
+    spinUntil([&] { return frameSaves > saves; });
     EXPECT_EQ(frame.width, 1200.0);
     click(find(QStringLiteral("miniWindowButton")));
-    settle([&] { return windowBloc->isMini() && window->size() == QSize(300, 50); });
+    spinUntil([&] { return windowBloc->isMini() && window->size() == QSize(300, 50); });
     EXPECT_TRUE(windowBloc->isMini());
     EXPECT_EQ(window->size(), QSize(300, 50));
     QQuickItem *miniBar = find(QStringLiteral("miniWindowBar"));
@@ -711,7 +712,7 @@ TEST_F(ShellQml, TheMiniWindowAndBack)
     screenshot(grab(), QStringLiteral("mini_window"));
 
     click(find(QStringLiteral("miniClose")));
-    settle([&] { return !window->isVisible(); });
+    spinUntil([&] { return !window->isVisible(); });
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(windowBloc->isMini());
     windowBloc->showAndRaise();
@@ -724,7 +725,7 @@ TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
     playQueue(2, 0);
     EXPECT_EQ(find(QStringLiteral("outputDeviceButton")), nullptr) << "not in the music bar";
     click(find(QStringLiteral("musicBarCover")));
-    settle([&] { return bar->nowPlayingPanelShown(); });
+    spinUntil([&] { return bar->nowPlayingPanelShown(); });
     ASSERT_TRUE(bar->nowPlayingPanelShown());
     QQuickItem *topBar = find(QStringLiteral("nowPlayingTopBar"));
     ASSERT_NE(topBar, nullptr);
@@ -753,16 +754,16 @@ TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
     screenshot(grab(), QStringLiteral("now_playing_panel"));
 
     click(mini);
-    settle([&] { return windowBloc->isMini(); });
+    spinUntil([&] { return windowBloc->isMini(); });
     EXPECT_TRUE(windowBloc->isMini());
     windowBloc->restoreWindow();
     QQuickItem *close = nullptr;
-    ASSERT_TRUE(settle([&] {
+    ASSERT_TRUE(spinUntil([&] {
         return !windowBloc->isMini()
             && (close = find(QStringLiteral("nowPlayingCloseButton"))) != nullptr;
     }));
     click(close);
-    settle([&] { return !bar->nowPlayingPanelShown(); });
+    spinUntil([&] { return !bar->nowPlayingPanelShown(); });
     EXPECT_FALSE(bar->nowPlayingPanelShown());
 }
 
@@ -773,7 +774,7 @@ TEST_F(ShellQml, TheUrlViewerShowsACodeOfItsUrl)
     ASSERT_TRUE(
         router.get().push(QStringLiteral("/url_viewer?url=") + QUrl::toPercentEncoding(url)));
     QQuickItem *page = nullptr;
-    settle([&] { return (page = find(QStringLiteral("urlViewerPage"))) != nullptr; });
+    spinUntil([&] { return (page = find(QStringLiteral("urlViewerPage"))) != nullptr; });
     ASSERT_NE(page, nullptr);
     EXPECT_NE(find(QStringLiteral("pageToolbar")), nullptr);
     EXPECT_NE(find(QStringLiteral("backButton")), nullptr);
@@ -795,7 +796,7 @@ TEST_F(ShellQml, TheToolbarLeadsToTheSettingsAndOnToTheShortcuts)
 {
     load(MusicServerType::navidrome, false);
     click(find(QStringLiteral("settingsButton")));
-    settle([&] { return find(QStringLiteral("settingsPage")) != nullptr; });
+    spinUntil([&] { return find(QStringLiteral("settingsPage")) != nullptr; });
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("settings"));
     ASSERT_NE(find(QStringLiteral("settingsPage")), nullptr);
     screenshot(grab(), QStringLiteral("shell_settings"));
@@ -804,15 +805,15 @@ TEST_F(ShellQml, TheToolbarLeadsToTheSettingsAndOnToTheShortcuts)
     QQuickItem *storage = find(QStringLiteral("storageRow"));
     ASSERT_NE(storage, nullptr);
     QMetaObject::invokeMethod(storage, "clicked");
-    EXPECT_TRUE(settle([&] { return find(QStringLiteral("storageSettingsPage")) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("storageSettingsPage")) != nullptr; }));
     router.get().pop();
     QQuickItem *help = nullptr;
-    EXPECT_TRUE(settle([&] { return (help = find(QStringLiteral("helpRow"))) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return (help = find(QStringLiteral("helpRow"))) != nullptr; }));
     ASSERT_NE(help, nullptr);
     QMetaObject::invokeMethod(help, "clicked");
-    EXPECT_TRUE(settle([&] { return find(QStringLiteral("shortcutsRow")) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("shortcutsRow")) != nullptr; }));
     click(find(QStringLiteral("shortcutsRow")));
-    EXPECT_TRUE(settle([&] { return find(QStringLiteral("hotkeysPage")) != nullptr; }));
+    EXPECT_TRUE(spinUntil([&] { return find(QStringLiteral("hotkeysPage")) != nullptr; }));
     EXPECT_EQ(router.get().currentMap().value("name"), QStringLiteral("hotkeysSettings"));
 }
 
@@ -832,12 +833,13 @@ TEST_F(ShellQml, TheToolbarOffersTheUpdateOnlyWhileANewerBuildIsKnown)
 
     versions->setLatest(VersionInfo{QStringLiteral("1.5.0"), 150,
         {QStringLiteral("修复播放"), QStringLiteral("新的歌词")}, {QStringLiteral("Fixed")}});
-    ASSERT_TRUE(settle([&] { return find(QStringLiteral("updateButton")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return find(QStringLiteral("updateButton")) != nullptr; }));
     // A scripted click: the toolbar row places the button that just appeared at its next
     // polish, which a busy machine may not have reached yet.
     QMetaObject::invokeMethod(find(QStringLiteral("updateButton")), "clicked");
     QQuickItem *dialog = nullptr;
-    ASSERT_TRUE(settle([&] { return (dialog = find(QStringLiteral("updateDialog"))) != nullptr; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return (dialog = find(QStringLiteral("updateDialog"))) != nullptr; }));
     EXPECT_TRUE(dialogs->centerWhenWide());
     EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("最新版本: 1.5.0(150)"));
     EXPECT_EQ(dialog->property("bodyText").toString(),

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -46,14 +47,22 @@ template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
 }
 
 // Turns the event loop until `done` or the real-time limit passes (network and thread waits,
-// never timers: those are driven by hand).
+// never timers: those are driven by hand). Between events the thread sleeps (a busy loop takes a
+// core from the threads and peers it waits for); a short tick wakes it to ask `done` again when
+// what it reads changes without an event.
 template <typename Predicate> bool spinUntil(Predicate done, int limitMs = 5000)
 {
     QElapsedTimer elapsed;
     elapsed.start();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(5);
     while (!done()) {
         if (elapsed.elapsed() > limitMs)
             return false;
+        // Asleep until something comes, then a turn of the loop as before: what is pending is
+        // handled (up to 10 ms) before `done` is asked again.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;

@@ -10,27 +10,25 @@ PortalColorSchemeWatch::PortalColorSchemeWatch(const QDBusConnection &bus, QObje
     : QObject(parent)
     , m_bus(bus)
 {
-    // The slot's argument types must be known before the signal can be matched to it.
-    qRegisterMetaType<QDBusVariant>();
     if (m_bus.isConnected())
-        m_watching = m_bus.connect(
-            TONVALE_PORTAL_SETTINGS, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        m_watching
+            = m_bus.connect(TONVALE_PORTAL_SETTINGS, this, SLOT(onSettingChanged(QDBusMessage)));
 }
 
 PortalColorSchemeWatch::~PortalColorSchemeWatch()
 {
     if (m_watching)
-        m_bus.disconnect(
-            TONVALE_PORTAL_SETTINGS, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        m_bus.disconnect(TONVALE_PORTAL_SETTINGS, this, SLOT(onSettingChanged(QDBusMessage)));
 }
 
-void PortalColorSchemeWatch::onSettingChanged(
-    const QString &nameSpace, const QString &key, const QDBusVariant &value)
+void PortalColorSchemeWatch::onSettingChanged(const QDBusMessage &message)
 {
-    if (nameSpace != QLatin1String("org.freedesktop.appearance")
-        || key != QLatin1String("color-scheme"))
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 3
+        || arguments[0].toString() != QLatin1String("org.freedesktop.appearance")
+        || arguments[1].toString() != QLatin1String("color-scheme"))
         return;
-    m_scheme = portalColorSchemeOf(value.variant());
+    m_scheme = portalColorSchemeOf(arguments[2]);
     Q_EMIT changed();
 }
 

@@ -3,7 +3,7 @@
 #include "shell/theme/portal_color_scheme.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 
 // Follows the desktop portal's SettingChanged signal for org.freedesktop.appearance
@@ -24,7 +24,8 @@ Q_SIGNALS:
     void changed();
 
 private Q_SLOTS:
-    void onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+    // The signal's arguments: namespace, key and the value in a variant.
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     QDBusConnection m_bus;
