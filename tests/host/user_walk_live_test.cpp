@@ -1344,6 +1344,63 @@ void walkAppearance(UserWalk &walk, Application &app)
     walk.settle();
 }
 
+// Personalization from the settings page, the lyric and custom content pages from its tiles,
+// and the custom API page from the settings page: one switch each, stored at once (the custom
+// content page keeps its switch until Save).
+void walkPersonalSettings(UserWalk &walk, Application &app)
+{
+    Router &router = *app.router();
+    AppSettings &settings = app.settings();
+    const auto openFrom = [&](const char *location, const char *row, const char *page) {
+        router.go(QString::fromLatin1(location));
+        walk.settle();
+        if (!walk.scrollToAndClick(QString::fromLatin1(row))
+            || !walk.find(QString::fromLatin1(page))) {
+            walk.findings << QStringLiteral("%1 does not lead to %2")
+                                 .arg(QString::fromLatin1(location), QString::fromLatin1(page));
+            return false;
+        }
+        walk.shoot(QString::fromLatin1(page));
+        return true;
+    };
+    const auto flip = [&](const char *row) {
+        if (!walk.scrollToAndClick(QString::fromLatin1(row)))
+            walk.findings << QStringLiteral("no switch ") + QString::fromLatin1(row);
+    };
+    if (openFrom("/settings", "personalizationRow", "personalizationPage")) {
+        const bool before = settings.personalization.musicRoamingMode;
+        flip("musicRoamingRow");
+        if (settings.personalization.musicRoamingMode == before)
+            walk.findings << QStringLiteral("music roaming was not stored");
+        flip("musicRoamingRow");
+    }
+    if (openFrom("/settings/personalization", "lyricsRow", "lyricSettingsPage")) {
+        const bool before = settings.lyrics.ignoreShortLyrics;
+        flip("ignoreShortLyricsRow");
+        if (settings.lyrics.ignoreShortLyrics == before)
+            walk.findings << QStringLiteral("ignoring short lyrics was not stored");
+        walk.shoot(QStringLiteral("lyric-settings-switched"));
+        flip("ignoreShortLyricsRow");
+    }
+    if (openFrom("/settings/personalization", "customContentRow", "customContentPage")) {
+        flip("hitokotoRow");
+        if (!walk.find(QStringLiteral("apiConfigurationRow")))
+            walk.findings << QStringLiteral("the quote switch shows no type configuration");
+        walk.shoot(QStringLiteral("custom-content-quote"));
+        if (settings.customContent.hitokotoForList)
+            walk.findings << QStringLiteral("the quote switch was stored before Save");
+    }
+    if (openFrom("/settings", "customApiRow", "customApiPage")) {
+        const bool before = settings.customApi.requestAlbumCover;
+        flip("albumCoverRow");
+        if (settings.customApi.requestAlbumCover == before)
+            walk.findings << QStringLiteral("the album cover switch was not stored");
+        flip("albumCoverRow");
+    }
+    router.go(QStringLiteral("/"));
+    walk.settle();
+}
+
 // The engine, volume, long-audio, network and gesture pages from the settings tiles, each with
 // one setting changed as a person would, and what it reaches: the running engine, the stored
 // group.
@@ -1823,6 +1880,7 @@ void walkTheApp(const QString &language, const QString &alsoIn, WalkDepth depth)
         walkHelpAndAbout(walk, app, own, switchedTo);
         walkAppearance(walk, app);
         walkEngineSettings(walk, app);
+        walkPersonalSettings(walk, app);
         std::cout << "[walk] help and about done after " << took.elapsed() << " ms" << std::endl;
         // Moving data between devices, as the help page and the connect page lead there.
         const auto fromHelpPage
