@@ -2279,6 +2279,18 @@ void walkTheApp(const QString &language, const QString &alsoIn, WalkDepth depth)
                 ? artistPage->property("controller").value<ArtistInfoController *>()
                 : nullptr;
             std::optional<SongRecord> twin;
+            // The tool works on the synced library: a server in direct mode offers it only
+            // once direct mode is off, as the library page switches it.
+            const std::shared_ptr<MusicService> walkService = currentMusicService();
+            const bool wasDirect = walkService && walkService->directMode();
+            const auto setDirect = [&](bool on) {
+                if (ServerConfig *config = app.settings().musicServer.currentServer())
+                    config->directMode = on;
+                if (walkService)
+                    walkService->config().directMode = on;
+            };
+            if (wasDirect)
+                setDirect(false);
             if (artistInfo && !artistInfo->itemId().isEmpty()) {
                 const PagedResult<SongRecord> own
                     = wait(MusicServiceExt::songs(currentMusicService(), 0,
@@ -2311,20 +2323,27 @@ void walkTheApp(const QString &language, const QString &alsoIn, WalkDepth depth)
                     walk.findings << QStringLiteral("a duplicate group shows no copies");
                 walk.checkTexts(QStringLiteral("duplicate detail"));
                 walk.shoot(QStringLiteral("duplicate-detail"));
-                // Keeping the walk's copy asks first; the walk says no.
+                // Keeping the walk's copy asks first; the walk shoots the question and
+                // dismisses it, as it does every dialog, and nothing is deleted.
+                const qsizetype seen = walk.dialogsSeen.size();
                 if (!walk.click(QStringLiteral("duplicateKeepButton"))
-                    || !spinUntil(
-                        [&] { return walk.find(QStringLiteral("confirmDialog")); }, 5000)) {
+                    || !spinUntil([&] { return walk.dialogsSeen.size() > seen; }, 5000)) {
                     walk.findings << QStringLiteral("keeping a copy asks nothing");
                 } else {
-                    walk.checkTexts(QStringLiteral("delete duplicates dialog"));
-                    walk.shoot(QStringLiteral("duplicate-delete-dialog"));
-                    walk.click(QStringLiteral("cancelButton"));
-                    spinUntil([&] { return !walk.find(QStringLiteral("confirmDialog")); }, 3000);
+                    spinUntil([&] { return !app.dialogHost()->hasContent(); }, 3000);
+                    walk.settle();
+                    int cards = 0;
+                    walk.visit(walk.window()->contentItem(), [&](QQuickItem *item) {
+                        cards += item->objectName() == QLatin1String("duplicateDetailCard");
+                    });
+                    if (cards != 2 || (twin && !wait(songRecordById(twin->_id))))
+                        walk.findings << QStringLiteral("a dismissed question deleted a copy");
                 }
             }
             if (twin)
                 wait(deleteSongsByIds({twin->_id}));
+            if (wasDirect)
+                setDirect(true);
         }
 
         std::cout << "[walk] artists done after " << took.elapsed() << " ms" << std::endl;
@@ -2336,13 +2355,18 @@ void walkTheApp(const QString &language, const QString &alsoIn, WalkDepth depth)
             QUrlQuery query;
             query.addQueryItem(QStringLiteral("pageTitle"), QStringLiteral("Walk"));
             query.addQueryItem(QStringLiteral("pageSubTitle"), lines.join(QLatin1Char('\n')));
+            router.go(QStringLiteral("/"));
+            walk.settle();
             router.push(QStringLiteral("/songs?") + query.toString(QUrl::FullyEncoded));
-            const auto cutNote = [&] {
+            const auto cutNote = [&]() -> QQuickItem * {
                 QQuickItem *more = walk.find(QStringLiteral("headerSecondLineMore"));
                 return more && more->isEnabled() ? more : nullptr;
             };
-            spinUntil([&] { return cutNote() != nullptr; }, 10000);
-            if (!walk.click(cutNote())
+            const bool cut = spinUntil([&] { return cutNote() != nullptr; }, 10000);
+            walk.shoot(QStringLiteral("text-viewer-caller"));
+            if (!cut) {
+                walk.findings << QStringLiteral("the list's header shows no cut note");
+            } else if (!walk.click(cutNote())
                 || !spinUntil([&] { return pageIs("textViewerPage"); }, 5000)) {
                 walk.findings << QStringLiteral("a cut note opens no text viewer");
             } else {
