@@ -282,13 +282,8 @@ QList<SqlRow> DatabaseConnection::query(const QString &sql, const QVariantList &
     bindAll(stmt, params);
     const int count = sqlite3_column_count(stmt);
     auto columns = std::make_shared<SqlRow::Columns>();
-    for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        columns->names.append(name);
-        // A join may name a column twice (a._id, b._id): the first one wins, as in the select list.
-        if (!columns->index.contains(name))
-            columns->index.insert(name, i);
-    }
+    for (int i = 0; i < count; ++i)
+        columns->names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
     QList<SqlRow> rows;
     for (;;) {
         const int rc = sqlite3_step(stmt);

@@ -33,7 +33,19 @@ public:
     struct Columns
     {
         QStringList names;
-        QHash<QString, int> index;
+        // The place of a column: the first of that name (a join may name a column twice: a._id,
+        // b._id), or -1. A scan of the few names, those of another length passed over at once,
+        // is several times faster than hashing the name at every reading of a value.
+        int indexOf(const QString &column) const
+        {
+            const qsizetype size = column.size();
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QString &name = names.at(i);
+                if (name.size() == size && name == column)
+                    return int(i);
+            }
+            return -1;
+        }
     };
 
     SqlRow() = default;
@@ -45,15 +57,15 @@ public:
 
     bool contains(const QString &column) const
     {
-        return m_columns && m_columns->index.contains(column);
+        return m_columns && m_columns->indexOf(column) >= 0;
     }
     // The value of a column; a null QVariant for SQL NULL and for a column the row lacks.
     QVariant value(const QString &column) const
     {
         if (!m_columns)
             return {};
-        const auto it = m_columns->index.constFind(column);
-        return it == m_columns->index.constEnd() ? QVariant() : m_values.at(it.value());
+        const int at = m_columns->indexOf(column);
+        return at < 0 ? QVariant() : m_values.at(at);
     }
     QVariant value(int index) const { return m_values.value(index); }
     int size() const { return int(m_values.size()); }

@@ -9,6 +9,7 @@
 #include "service/settings/app_settings.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
+#include "store/song_queries.h"
 #include "store/tables/artist_table.h"
 #include "store/tables/song_table.h"
 #include "support/app_parts.h"
@@ -126,6 +127,21 @@ void BM_ArtistsListIntoTheModel(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ArtistsListIntoTheModel)->Unit(benchmark::kMillisecond);
+
+// The store's part of it: the artist rows read and made into records.
+void BM_ArtistsListFromTheStore(benchmark::State &state)
+{
+    artistsLibrary();
+    const QList<ListFilter> filters{ListFilter(FilterType::serverId, QStringLiteral("bench"))};
+    for (auto _ : state) {
+        const QList<ArtistRecord> artists
+            = wait(queryArtists(filters, MusicServerType::navidrome));
+        if (artists.size() != kArtists)
+            state.SkipWithError("the list does not hold every artist");
+        benchmark::DoNotOptimize(artists);
+    }
+}
+BENCHMARK(BM_ArtistsListFromTheStore)->Unit(benchmark::kMillisecond);
 
 void BM_ArtistsLetterJump(benchmark::State &state)
 {

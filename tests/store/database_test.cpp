@@ -59,6 +59,14 @@ TEST_F(DatabaseTest, ValuesRoundTripWithTheirTypes)
     EXPECT_EQ(row.value(QStringLiteral("e")).toByteArray(), QByteArray("\0x", 2));
     EXPECT_FALSE(row.contains(QStringLiteral("missing")));
     EXPECT_TRUE(row.value(QStringLiteral("missing")).isNull());
+    // A name given twice (a join's a._id and b._id) reads the first; names of one length are
+    // told apart by their letters.
+    const SqlRow joined
+        = wait(db->query(QStringLiteral("SELECT 1 AS id, 2 AS ix, 3 AS id"))).first();
+    EXPECT_EQ(joined.value(QStringLiteral("id")).toInt(), 1);
+    EXPECT_EQ(joined.value(QStringLiteral("ix")).toInt(), 2);
+    EXPECT_TRUE(joined.contains(QStringLiteral("ix")));
+    EXPECT_FALSE(joined.contains(QStringLiteral("iy")));
 }
 
 TEST_F(DatabaseTest, StatementsRunInTheOrderIssued)
