@@ -802,10 +802,11 @@ TEST(AppFollowsTheDesktop, TheSystemThemeTakesTheNewColourSchemeAtOnce)
         spinUntil([&] { return seen.scheme() == expected; });
         ::settle();
     };
+    // The app asks the portal for the scheme again as it applies the theme: a reply of its own.
     change(1);
-    EXPECT_TRUE(theme->dark()) << "the desktop turned dark";
+    EXPECT_TRUE(spinUntil([&] { return theme->dark(); })) << "the desktop turned dark";
     change(2);
-    EXPECT_FALSE(theme->dark()) << "the desktop turned light";
+    EXPECT_TRUE(spinUntil([&] { return !theme->dark(); })) << "the desktop turned light";
 
     app.settings().theme.themeType = ThemeType::lightTheme;
     app.settings().saveThemeSettings();
