@@ -165,22 +165,27 @@ PageFrame {
                         ToolButton {
                             objectName: "duplicateCopyButton"
                             visible: card.modelData.command.length > 0
-                            text: "⧉"
-                            palette.buttonText: card.modelData.copied ? Theme.primary : Theme.onSurface
+                            display: AbstractButton.IconOnly
+                            icon.source: "qrc:/Tonvale/Views/assets/icons/copy.svg"
+                            icon.color: card.modelData.copied ? Theme.primary : Theme.onSurface
                             ToolTip.visible: hovered
                             ToolTip.text: qsTr("Copy")
                             onClicked: bloc.copyCommand(card.index)
                         }
                         ToolButton {
                             objectName: "duplicatePlayButton"
-                            text: "▶"
+                            display: AbstractButton.IconOnly
+                            icon.source: "qrc:/Tonvale/Views/assets/icons/play.svg"
+                            icon.color: Theme.onSurface
                             ToolTip.visible: hovered
                             ToolTip.text: qsTr("Play")
                             onClicked: bloc.play(card.index)
                         }
                         ToolButton {
                             objectName: "duplicateAddButton"
-                            text: "+"
+                            display: AbstractButton.IconOnly
+                            icon.source: "qrc:/Tonvale/Views/assets/icons/playlist_add.svg"
+                            icon.color: Theme.onSurface
                             ToolTip.visible: hovered
                             ToolTip.text: qsTr("Add to Playlist")
                             onClicked: bloc.addToPlaylist(card.index)
@@ -188,7 +193,9 @@ PageFrame {
                         ToolButton {
                             objectName: "duplicateDeleteButton"
                             visible: card.modelData.canDelete
-                            text: "🗑"
+                            display: AbstractButton.IconOnly
+                            icon.source: "qrc:/Tonvale/Views/assets/icons/delete.svg"
+                            icon.color: Theme.onSurface
                             ToolTip.visible: hovered
                             ToolTip.text: qsTr("Delete")
                             onClicked: bloc.deleteCopy(card.index)
