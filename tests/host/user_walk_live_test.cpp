@@ -281,13 +281,15 @@ void recordWarning(QtMsgType type, const QMessageLogContext &context, const QStr
 {
     // An app of an earlier test in this process left its handler in front, passing on to this
     // one: the second call in a row only prints.
-    thread_local bool inside = false;
-    if (inside) {
+    // Set, not cleared, at the start: an initialised thread-local lies in the data that the
+    // loader maps as is (mold can leave an empty one's block on an unmapped page).
+    thread_local bool outside = true;
+    if (!outside) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return;
     }
-    inside = true;
-    const auto leave = qScopeGuard([] { inside = false; });
+    outside = false;
+    const auto leave = qScopeGuard([] { outside = true; });
     if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
         const QString category = QString::fromLatin1(context.category ? context.category : "");
         if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
