@@ -2422,6 +2422,95 @@
     </message>
 </context>
 <context>
+    <name>NowPlayingOverlay</name>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>Modo ventana pequeña</translation>
+    </message>
+    <message>
+        <source>Add to playlist</source>
+        <translation>Añadir a lista</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>Temporizador</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad</translation>
+    </message>
+    <message>
+        <source>Failed to get song info</source>
+        <translation>No se pudo obtener la información de la canción</translation>
+    </message>
+</context>
+<context>
+    <name>NowPlayingPage</name>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>NowPlayingSongRow</name>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Más</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>Temporizador</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad</translation>
+    </message>
+    <message>
+        <source>year: </source>
+        <translation>Año: </translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Song Name</source>
+        <translation>Nombre de la canción</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>Nombre del artista</translation>
+    </message>
+    <message>
+        <source>Please enjoy the radio program</source>
+        <translation>Disfruta del programa de radio</translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation>Conecta tu música</translation>
+    </message>
+</context>
+<context>
     <name>NowPlayingTab</name>
     <message>
         <source>Lyrics</source>
@@ -2571,6 +2660,33 @@
     <message>
         <source>Tonvale</source>
         <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerControlRow</name>
+    <message>
+        <source>Play Mode</source>
+        <translation>Modo de reproducción</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Retroceder</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Forward 30 seconds</source>
+        <translation>Avanzar 30 segundos</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>Cola de reproducción</translation>
     </message>
 </context>
 <context>
@@ -4009,6 +4125,17 @@
     <message>
         <source>Hot Songs</source>
         <translation>Canciones populares</translation>
+    </message>
+</context>
+<context>
+    <name>SwipePlayButton</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
     </message>
 </context>
 <context>

@@ -2416,6 +2416,95 @@
     </message>
 </context>
 <context>
+    <name>NowPlayingOverlay</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>小窗模式</translation>
+    </message>
+    <message>
+        <source>Add to playlist</source>
+        <translation>添加到歌单</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定时停止</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
+    <message>
+        <source>Failed to get song info</source>
+        <translation>获取歌曲信息失败</translation>
+    </message>
+</context>
+<context>
+    <name>NowPlayingPage</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>NowPlayingSongRow</name>
+    <message>
+        <source>Favorite</source>
+        <translation>喜欢</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定时停止</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
+    <message>
+        <source>year: </source>
+        <translation>年代: </translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Song Name</source>
+        <translation>歌曲名</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>歌手名</translation>
+    </message>
+    <message>
+        <source>Please enjoy the radio program</source>
+        <translation>请欣赏电台节目</translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation>连接你的音乐</translation>
+    </message>
+</context>
+<context>
     <name>NowPlayingTab</name>
     <message>
         <source>Lyrics</source>
@@ -2565,6 +2654,33 @@
     <message>
         <source>Tonvale</source>
         <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerControlRow</name>
+    <message>
+        <source>Play Mode</source>
+        <translation>播放模式</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>快退</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Forward 30 seconds</source>
+        <translation>快进 30 秒</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>播放列表</translation>
     </message>
 </context>
 <context>
@@ -3998,6 +4114,17 @@
     <message>
         <source>Hot Songs</source>
         <translation>热门歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>SwipePlayButton</name>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
     </message>
 </context>
 <context>

@@ -2416,6 +2416,95 @@
     </message>
 </context>
 <context>
+    <name>NowPlayingOverlay</name>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>Mini Window</source>
+        <translation>小窗模式</translation>
+    </message>
+    <message>
+        <source>Add to playlist</source>
+        <translation>添加到歌單</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下載</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定時停止</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
+    <message>
+        <source>Failed to get song info</source>
+        <translation>獲取歌曲資訊失敗</translation>
+    </message>
+</context>
+<context>
+    <name>NowPlayingPage</name>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>NowPlayingSongRow</name>
+    <message>
+        <source>Favorite</source>
+        <translation>喜歡</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>定時停止</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>播放速度</translation>
+    </message>
+    <message>
+        <source>year: </source>
+        <translation>年代: </translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Song Name</source>
+        <translation>歌曲名</translation>
+    </message>
+    <message>
+        <source>Artist Name</source>
+        <translation>歌手名</translation>
+    </message>
+    <message>
+        <source>Please enjoy the radio program</source>
+        <translation>請欣賞電台節目</translation>
+    </message>
+    <message>
+        <source>Connect your music</source>
+        <translation>連接你的音樂</translation>
+    </message>
+</context>
+<context>
     <name>NowPlayingTab</name>
     <message>
         <source>Lyrics</source>
@@ -2565,6 +2654,33 @@
     <message>
         <source>Tonvale</source>
         <translation>Tonvale</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerControlRow</name>
+    <message>
+        <source>Play Mode</source>
+        <translation>播放模式</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>快退</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Forward 30 seconds</source>
+        <translation>快進 30 秒</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>播放列表</translation>
     </message>
 </context>
 <context>
@@ -3998,6 +4114,17 @@
     <message>
         <source>Hot Songs</source>
         <translation>熱門歌曲</translation>
+    </message>
+</context>
+<context>
+    <name>SwipePlayButton</name>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
     </message>
 </context>
 <context>

@@ -92,6 +92,8 @@ QList<RouteDefinition> appRoutes()
             def.page = QStringLiteral("home/HomePage");
         else if (def.path == QLatin1String("/ui_test"))
             def.page = QStringLiteral("UiTestPage");
+        else if (def.path == QLatin1String("/now_playing"))
+            def.page = QStringLiteral("now_playing/NowPlayingPage");
         else if (def.name == QLatin1String("libraryHostSettings"))
             def.page = QStringLiteral("settings/ConnectionLinesPage");
         else if (def.name == QLatin1String("libraryListSettings"))

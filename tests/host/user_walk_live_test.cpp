@@ -93,7 +93,6 @@ namespace {
 // The routes whose pages are not built yet: they show the placeholder page. Take a route out
 // when its page lands (the walk fails while a listed route shows a real page).
 const QStringList kRoutesToBuild{
-    QStringLiteral("/now_playing"),
 };
 
 // The dialogs the code opens whose view is not built yet (an empty sheet shows). Take one out
@@ -103,9 +102,6 @@ const QStringList kDialogsToBuild{};
 // The view files of Tonvale.Views that no page, sheet or menu of the walk shows yet. Take a
 // view out when a page uses it; a new view nothing shows fails the walk.
 const QStringList kUnreachedViews{
-    QStringLiteral("DiscCoverView"),
-    QStringLiteral("LrcChip"),
-    QStringLiteral("SuggestionList"),
 };
 
 // Views the app shows that the walk does not reach yet (a running task, a folder list, the
@@ -294,13 +290,15 @@ void recordWarning(QtMsgType type, const QMessageLogContext &context, const QStr
 {
     // An app of an earlier test in this process left its handler in front, passing on to this
     // one: the second call in a row only prints.
-    thread_local bool inside = false;
-    if (inside) {
+    // Set, not cleared, at the start: an initialised thread-local lies in the data that the
+    // loader maps as is (mold can leave an empty one's block on an unmapped page).
+    thread_local bool outside = true;
+    if (!outside) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return;
     }
-    inside = true;
-    const auto leave = qScopeGuard([] { inside = false; });
+    outside = false;
+    const auto leave = qScopeGuard([] { outside = true; });
     if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
         const QString category = QString::fromLatin1(context.category ? context.category : "");
         if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
@@ -1278,6 +1276,145 @@ void walkHome(Application &app, UserWalk &walk, const QString &language)
     pick(QString(), QCoreApplication::translate("SongMenu", "Download"));
     if (!walk.dialogsSeen.contains(QStringLiteral("DownloadDialog")))
         walk.findings << QStringLiteral("Download from a suggestion shows no dialog");
+}
+
+// Now playing as a user reaches it with a song playing: the music bar's cover opens the
+// overlay (cover, lyrics, the suggestions), the music bar's queue button the queue, where a row
+// is played, another one removed and the play mode cycled; the cover toggled fast leaves the
+// overlay where the last tap put it. Then the page of its route in a landscape, a portrait and
+// a small window.
+void walkNowPlaying(UserWalk &walk, Application &app)
+{
+    MusicBarModel *bar = app.musicBar();
+    PlayerManager *player = app.playerManager();
+    if (!bar || !player) {
+        walk.findings << QStringLiteral("no player for now playing");
+        return;
+    }
+    // A queue of a few songs, played from the songs list as a user would.
+    if (!player->currentItem() || player->currentItem()->directUrl
+        || player->queueItems().size() < 3) {
+        bar->setNowPlayingPanelShown(false);
+        walk.settle();
+        walk.click(QStringLiteral("sidebarRow_%1").arg(int(SidebarEntryKind::songs)));
+        spinUntil([&] { return walk.find(QStringLiteral("songRow")); }, 10000);
+        if (QQuickItem *row = walk.find(QStringLiteral("songRow")))
+            QMetaObject::invokeMethod(row, "tapped", Q_ARG(int, row->property("index").toInt()));
+        if (!spinUntil(
+                [&] { return player->currentItem() && player->queueItems().size() >= 3; }, 10000)) {
+            walk.findings << QStringLiteral("the songs list plays no queue for now playing");
+            return;
+        }
+        walk.settle();
+    }
+    if (bar->nowPlayingPanelShown()) {
+        bar->setNowPlayingPanelShown(false);
+        spinUntil([&] { return !walk.find(QStringLiteral("nowPlayingPanel")); }, 3000);
+    }
+    if (!walk.click(QStringLiteral("musicBarCover"))
+        || !spinUntil([&] { return walk.find(QStringLiteral("nowPlayingOverlayLyrics")); }, 5000)) {
+        walk.findings << QStringLiteral("the music bar's cover opens no now playing");
+        return;
+    }
+    spinUntil([&] {
+        QQuickItem *layer = walk.find(QStringLiteral("nowPlayingOverlayLayer"));
+        return layer && layer->y() == 0;
+    });
+    for (const char *view : {"nowPlayingOverlayCover", "lyricView", "lrcChip",
+             "nowPlayingOverlayActions", "queueButton"})
+        if (!walk.find(QString::fromLatin1(view)))
+            walk.findings << QStringLiteral("now playing shows no %1").arg(QLatin1String(view));
+    walk.checkTexts(QStringLiteral("now playing"), walk.find(QStringLiteral("nowPlayingPanel")));
+    walk.shoot(QStringLiteral("now-playing"));
+    if (!walk.click(QStringLiteral("overlaySuggestions"))
+        || !spinUntil([&] { return walk.find(QStringLiteral("suggestionList")); }, 5000))
+        walk.findings << QStringLiteral("now playing shows no suggestions");
+    walk.shoot(QStringLiteral("now-playing-suggestions"));
+    walk.click(QStringLiteral("overlaySuggestions"));
+
+    // The queue, answered by the walk itself.
+    walk.dismissDialogs = false;
+    DialogHost *host = app.dialogHost();
+    const qsizetype entries = player->queueItems().size();
+    if (!walk.click(QStringLiteral("queueButton"))
+        || !spinUntil([&] { return walk.find(QStringLiteral("queueList")); }, 5000)) {
+        walk.findings << QStringLiteral("the queue button of now playing opens no queue");
+    } else if (entries < 3) {
+        walk.findings << QStringLiteral("the queue holds %1 entries only").arg(entries);
+    } else {
+        const qsizetype current = player->currentIndex().value_or(0);
+        const qsizetype pick = current == 0 ? 1 : 0;
+        const QString picked = player->queueItems().at(pick).id;
+        walk.click(QStringLiteral("queueRow_%1").arg(pick));
+        if (!spinUntil([&] { return player->currentItem() && player->currentItem()->id == picked; },
+                10000))
+            walk.findings << QStringLiteral("a tap on a queue row plays another song");
+        const qsizetype other = pick == 0 ? 2 : pick + 1;
+        QQuickItem *row = walk.find(QStringLiteral("queueRow_%1").arg(other));
+        QQuickItem *remove = nullptr;
+        walk.visit(row, [&](QQuickItem *item) {
+            if (!remove && item->objectName() == QLatin1String("queueRemoveButton"))
+                remove = item;
+        });
+        if (!walk.click(remove)
+            || !spinUntil([&] { return player->queueItems().size() == entries - 1; }, 5000))
+            walk.findings << QStringLiteral("the queue's remove button removes nothing");
+        const PlayMode mode = player->queueManager()->queue()->playMode;
+        walk.click(QStringLiteral("queuePlayModeButton"));
+        if (!spinUntil([&] { return player->queueManager()->queue()->playMode != mode; }, 5000))
+            walk.findings << QStringLiteral("the queue's mode button keeps the play mode");
+        walk.checkTexts(QStringLiteral("queue"), walk.find(QStringLiteral("dialogOverlay")));
+        walk.shoot(QStringLiteral("now-playing-queue"));
+    }
+    if (host) {
+        host->close();
+        spinUntil([&] { return !host->hasContent(); }, 3000);
+    }
+    walk.dismissDialogs = true;
+    walk.settle();
+
+    // From a closed overlay, the cover toggled three times in a row, as fast as keys go: the
+    // overlay turns round mid-slide and ends shown, slid fully in.
+    walk.click(QStringLiteral("nowPlayingCloseButton"));
+    if (!spinUntil([&] { return !walk.find(QStringLiteral("nowPlayingPanel")); }, 3000))
+        walk.findings << QStringLiteral("now playing does not close");
+    for (int i = 0; i < 3; ++i) {
+        if (QQuickItem *cover = walk.find(QStringLiteral("musicBarCover")))
+            QMetaObject::invokeMethod(cover, "flip");
+        QCoreApplication::processEvents();
+    }
+    if (!spinUntil(
+            [&] {
+                QQuickItem *layer = walk.find(QStringLiteral("nowPlayingOverlayLayer"));
+                return bar->nowPlayingPanelShown() && layer && layer->y() == 0;
+            },
+            5000))
+        walk.findings << QStringLiteral("now playing toggled fast does not end shown");
+    walk.shoot(QStringLiteral("now-playing-toggled"));
+    walk.click(QStringLiteral("nowPlayingCloseButton"));
+    if (!spinUntil([&] { return !walk.find(QStringLiteral("nowPlayingPanel")); }, 3000))
+        walk.findings << QStringLiteral("now playing does not close");
+
+    // The page of the route, in three window sizes.
+    Router &router = *app.router();
+    QQuickWindow *window = walk.window();
+    const QSize size = window->size();
+    if (router.push(QStringLiteral("/now_playing"))) {
+        const QSize sizes[] = {{1400, 900}, {1000, 1200}, {1000, 600}};
+        for (const QSize &s : sizes) {
+            window->resize(s);
+            walk.settle();
+            if (!walk.find(QStringLiteral("nowPlayingPage")))
+                walk.findings << QStringLiteral("the now-playing page does not show");
+            walk.checkTexts(QStringLiteral("now playing page"), walk.currentPage());
+            walk.shoot(QStringLiteral("now-playing-page-%1x%2").arg(s.width()).arg(s.height()));
+        }
+        window->resize(size);
+        walk.click(QStringLiteral("nowPlayingPageClose"));
+        if (!spinUntil([&] { return router.location() != QLatin1String("/now_playing"); }, 3000))
+            walk.findings << QStringLiteral("the now-playing page's close button stays");
+    }
+    walk.settle();
 }
 
 // `alsoIn`: after the whole walk, the language is changed to this one and the genres and
@@ -2383,6 +2520,8 @@ void walkTheApp(const QString &language, const QString &alsoIn, WalkDepth depth)
         walk.click(QStringLiteral("queueButton"));
         walk.shoot(QStringLiteral("music-bar-queue"));
         walkMusicBarMenu(walk, app.playerManager(), true);
+        walkNowPlaying(walk, app);
+        std::cout << "[walk] now playing done after " << took.elapsed() << " ms" << std::endl;
         walk.click(QStringLiteral("musicBarCover"));
         spinUntil([&] { return walk.find(QStringLiteral("nowPlayingPanel")); }, 3000);
         walk.checkTexts(QStringLiteral("now playing"));

@@ -202,3 +202,29 @@ TEST_F(NowPlayingControllerTest, TheInitialTabAndTheLyricViewsSwipeSwitch)
     page->lyricViewWorking(false);
     EXPECT_TRUE(page->tabSwipeEnabled());
 }
+
+TEST_F(NowPlayingControllerTest, TheOverlayStaysAwakeWhileShownAndPlayingAndShowsTheCoverAgainAfter)
+{
+    const auto overlay = make();
+    overlay->setOverlay(true);
+    bar->setNowPlayingPanelShown(true);
+    setPlaying(true);
+    EXPECT_TRUE(awake()) << "any tab: the overlay has none";
+    EXPECT_EQ(overlay->rotation(), CoverRotation::running);
+    overlay->setLeftView(1);
+    setPlaying(false);
+    EXPECT_FALSE(awake());
+    EXPECT_EQ(overlay->leftView(), 1) << "pausing keeps the suggestions";
+    setPlaying(true);
+    bar->setNowPlayingPanelShown(false);
+    EXPECT_FALSE(awake());
+    EXPECT_EQ(overlay->leftView(), 0) << "the cover shows the next time it opens";
+
+    // The square style stops the overlay's disc where it is; only power-save mode resets it.
+    circle = false;
+    setPlaying(true);
+    EXPECT_EQ(overlay->rotation(), CoverRotation::stopped);
+    powerSave = true;
+    setPlaying(true);
+    EXPECT_EQ(overlay->rotation(), CoverRotation::reset);
+}

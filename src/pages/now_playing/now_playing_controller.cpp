@@ -69,7 +69,7 @@ NowPlayingController::NowPlayingController(Environment environment, QObject *par
     m_lyricOffset = m_item ? int(m_item->artwork.lyricOffsetMs) : 0;
     if (m_env.bar)
         connect(m_env.bar, &MusicBarModel::nowPlayingPanelShownChanged, this,
-            &NowPlayingController::checkKeepScreenOn);
+            &NowPlayingController::onNowPlayingFlag);
     if (m_env.player) {
         connect(
             m_env.player, &PlayerManager::currentItemChanged, this, &NowPlayingController::onItem);
@@ -111,7 +111,8 @@ QUrl NowPlayingController::coverSource() const
 void NowPlayingController::applyRotation(bool notify)
 {
     const bool powerSave = m_env.powerSaveMode && m_env.powerSaveMode();
-    const CoverRotation next = pageCoverRotation(playing(), circleCover(), powerSave);
+    const CoverRotation next = m_overlay ? overlayCoverRotation(playing(), circleCover(), powerSave)
+                                         : pageCoverRotation(playing(), circleCover(), powerSave);
     if (next != m_rotation || notify) {
         m_rotation = next;
         Q_EMIT rotationChanged();
@@ -120,6 +121,17 @@ void NowPlayingController::applyRotation(bool notify)
 
 void NowPlayingController::checkKeepScreenOn()
 {
+    if (m_overlay) {
+        const bool shown = m_env.bar && m_env.bar->nowPlayingPanelShown();
+        const std::optional<bool> awake = overlayKeepsScreenOn(
+            m_env.autoKeepScreenOn && m_env.autoKeepScreenOn(), playing(), shown);
+        if (!awake)
+            return;
+        m_keepsScreenOn = *awake;
+        if (m_env.inhibitor)
+            m_env.inhibitor->setKeepAwake(*awake);
+        return;
+    }
     if (!m_env.autoKeepScreenOn || !m_env.autoKeepScreenOn())
         return;
     const int last = (m_largeLayout ? kTwoTabs : kThreeTabs) - 1;
@@ -128,6 +140,32 @@ void NowPlayingController::checkKeepScreenOn()
     m_keepsScreenOn = awake;
     if (m_env.inhibitor)
         m_env.inhibitor->setKeepAwake(awake);
+}
+
+void NowPlayingController::onNowPlayingFlag()
+{
+    checkKeepScreenOn();
+    // The overlay shows the cover again the next time it opens.
+    if (m_overlay && !m_keepsScreenOn)
+        setLeftView(0);
+}
+
+void NowPlayingController::setOverlay(bool overlay)
+{
+    if (overlay == m_overlay)
+        return;
+    m_overlay = overlay;
+    Q_EMIT overlayChanged();
+    applyRotation(true);
+}
+
+void NowPlayingController::setLeftView(int view)
+{
+    view = std::clamp(view, 0, 1);
+    if (view == m_leftView)
+        return;
+    m_leftView = view;
+    Q_EMIT leftViewChanged();
 }
 
 void NowPlayingController::onItem(const std::optional<AudioInfo> &item)

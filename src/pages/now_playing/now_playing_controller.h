@@ -17,7 +17,8 @@ class MusicBarModel;
 class PlayerManager;
 class ScreenSaverInhibitor;
 
-// The title of the tab (NowPlayingTab) at a position: 0 "Suggestion", 1 "Song", 2 and more "Lyrics".
+// The title of the tab (NowPlayingTab) at a position: 0 "Suggestion", 1 "Song", 2 and more
+// "Lyrics".
 QString nowPlayingTabTitle(int position);
 
 // How the cover disc turns: back at its start angle, turning (one turn per 20 seconds), or
@@ -53,6 +54,10 @@ class NowPlayingController : public QObject
     Q_PROPERTY(int rotation READ rotationValue NOTIFY rotationChanged)
     Q_PROPERTY(bool circleCover READ circleCover NOTIFY rotationChanged)
     Q_PROPERTY(QUrl coverSource READ coverSource NOTIFY itemChanged)
+    // The desktop overlay's form: its own disc rule and keep-screen-on check, and its left view.
+    Q_PROPERTY(bool overlay READ overlay WRITE setOverlay NOTIFY overlayChanged)
+    // The overlay's left half: 0 the cover, 1 the suggestion list.
+    Q_PROPERTY(int leftView READ leftView WRITE setLeftView NOTIFY leftViewChanged)
 
 public:
     static constexpr int kThreeTabs = 3;
@@ -96,6 +101,10 @@ public:
     int rotationValue() const { return int(m_rotation); }
     bool circleCover() const;
     QUrl coverSource() const;
+    bool overlay() const { return m_overlay; }
+    void setOverlay(bool overlay);
+    int leftView() const { return m_leftView; }
+    void setLeftView(int view);
     // Whether this page keeps the display awake now.
     bool keepsScreenOn() const { return m_keepsScreenOn; }
 
@@ -109,11 +118,14 @@ Q_SIGNALS:
     void lyricFlagChanged();
     void tabsChanged();
     void rotationChanged();
+    void overlayChanged();
+    void leftViewChanged();
 
 private:
     bool playing() const;
     void applyRotation(bool notify = false);
     void checkKeepScreenOn();
+    void onNowPlayingFlag();
     void onItem(const std::optional<AudioInfo> &item);
 
     Environment m_env;
@@ -128,5 +140,7 @@ private:
     bool m_initialTabApplied = false;
     CoverRotation m_rotation = CoverRotation::reset;
     bool m_keepsScreenOn = false;
+    bool m_overlay = false;
+    int m_leftView = 0;
     EventSubscription m_appearance;
 };

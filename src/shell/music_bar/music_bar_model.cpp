@@ -328,6 +328,11 @@ QString MusicBarModel::lyricBottom() const
     return *m_lines->currentLine;
 }
 
+QString MusicBarModel::currentLyricLine() const
+{
+    return hasLyrics() ? *m_lines->currentLine : QString();
+}
+
 bool MusicBarModel::lyricTopBold() const
 {
     return hasLyrics() && m_lines->nextLine.has_value();

@@ -61,6 +61,8 @@ class MusicBarModel : public QObject
     Q_PROPERTY(QString lyricTop READ lyricTop NOTIFY lyricsChanged)
     Q_PROPERTY(QString lyricBottom READ lyricBottom NOTIFY lyricsChanged)
     Q_PROPERTY(bool lyricTopBold READ lyricTopBold NOTIFY lyricsChanged)
+    // The line sung now, empty without one.
+    Q_PROPERTY(QString currentLyricLine READ currentLyricLine NOTIFY lyricsChanged)
     Q_PROPERTY(QColor accent READ accent NOTIFY songChanged)
     Q_PROPERTY(double bottomInset READ bottomInset NOTIFY settingsChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
@@ -136,6 +138,7 @@ public:
     QString lyricTop() const;
     QString lyricBottom() const;
     bool lyricTopBold() const;
+    QString currentLyricLine() const;
     // The colour the playing item's cover gives the bar (coverAccentColour of its palette).
     QColor accent() const;
     double bottomInset() const;

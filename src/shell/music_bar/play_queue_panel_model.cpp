@@ -75,6 +75,8 @@ QVariant PlayQueuePanelModel::data(const QModelIndex &index, int role) const
         return index.row() == currentIndex();
     case StoreIdRole:
         return item.id;
+    case RoamingRole:
+        return item.addedByRoaming;
     default:
         return {};
     }
@@ -83,7 +85,7 @@ QVariant PlayQueuePanelModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> PlayQueuePanelModel::roleNames() const
 {
     return {{TitleRole, "title"}, {ArtistsRole, "artists"}, {CurrentRole, "current"},
-        {StoreIdRole, "storeId"}};
+        {StoreIdRole, "storeId"}, {RoamingRole, "addedByRoaming"}};
 }
 
 int PlayQueuePanelModel::currentIndex() const

@@ -28,7 +28,7 @@ class PlayQueuePanelModel : public QAbstractListModel
     Q_PROPERTY(QString playModeName READ playModeName NOTIFY queueChanged)
 
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, ArtistsRole, CurrentRole, StoreIdRole };
+    enum Role { TitleRole = Qt::UserRole + 1, ArtistsRole, CurrentRole, StoreIdRole, RoamingRole };
 
     // Follows the app's player manager and queue bloc.
     explicit PlayQueuePanelModel(QObject *parent = nullptr);

@@ -163,57 +163,10 @@ FocusScope {
             iconColor: bar.textColor
         }
 
-        // The cover: a click (or Space/Return with the focus) opens or closes the now-playing
-        // panel.
-        Item {
-            id: coverBox
-            objectName: "musicBarCover"
+        // The cover: a click (or Space/Return with the focus) opens or closes now playing.
+        NowPlayingToggle {
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
-            activeFocusOnTab: true
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Now Playing")
-            Keys.onSpacePressed: MusicBarModel.nowPlayingPanelShown = !MusicBarModel.nowPlayingPanelShown
-            Keys.onReturnPressed: MusicBarModel.nowPlayingPanelShown = !MusicBarModel.nowPlayingPanelShown
-            CoverImageView {
-                anchors.fill: parent
-                size: 44
-                itemId: MusicBarModel.itemId
-                coverArtId: MusicBarModel.coverArtId
-                serverId: MusicBarModel.serverId
-                title: MusicBarModel.title
-                album: MusicBarModel.album
-                artist: MusicBarModel.artists
-                fillMode: Image.PreserveAspectFit
-                visible: MusicBarModel.hasSong
-            }
-            Image {
-                anchors.fill: parent
-                visible: !MusicBarModel.hasSong
-                source: "../assets/icons/app_icon.svg"
-                sourceSize: Qt.size(88, 88)
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 4
-                color: Qt.rgba(0, 0, 0, 0.45)
-                visible: coverHover.hovered || coverBox.activeFocus
-                Image {
-                    anchors.centerIn: parent
-                    width: 24
-                    height: 24
-                    sourceSize: Qt.size(48, 48)
-                    source: MusicBarModel.nowPlayingPanelShown ? "../assets/icons/arrow_down.svg"
-                        : "../assets/icons/arrow_up.svg"
-                }
-            }
-            HoverHandler {
-                id: coverHover
-                cursorShape: Qt.PointingHandCursor
-            }
-            TapHandler {
-                onTapped: MusicBarModel.nowPlayingPanelShown = !MusicBarModel.nowPlayingPanelShown
-            }
         }
         Item {
             Layout.preferredWidth: 8

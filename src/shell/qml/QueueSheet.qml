@@ -115,6 +115,8 @@ DialogSheet {
             required property string artists
             required property bool current
             required property string storeId
+            required property bool addedByRoaming
+            readonly property bool marked: current && queue.playing
             objectName: "queueRow_" + index
             width: ListView.view.width
             height: 48
@@ -136,10 +138,21 @@ DialogSheet {
                     color: Theme.primary
                     animated: !SongRowActions.powerSaveMode
                 }
+                // A song music roaming put into the queue, while it is not the one playing.
+                Image {
+                    objectName: "queueRoamingMark"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !row.marked && row.addedByRoaming
+                    width: visible ? 12 : 0
+                    height: 12
+                    sourceSize: Qt.size(24, 24)
+                    source: "../assets/icons/shuffle.svg"
+                    opacity: 0.7
+                }
                 Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.availableWidth - removeButton.width - 8
-                        - (row.current && queue.playing ? 22 : 0)
+                        - (row.marked ? 22 : row.addedByRoaming ? 16 : 0)
                     height: 24
                     MarqueeText {
                         anchors.fill: parent

@@ -15,6 +15,8 @@ Item {
     clip: true
     readonly property alias controller: controller
     readonly property alias offsetPanel: offsetPanel
+    // The user is picking a line: a page around the view keeps its tabs still meanwhile.
+    readonly property bool working: picker.shown
 
     readonly property color playingColor: Theme.onSurface
     readonly property color otherColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
