@@ -3236,17 +3236,6 @@
     </message>
 </context>
 <context>
-    <name>ShellLayout</name>
-    <message>
-        <source>Close</source>
-        <translation>Cerrar</translation>
-    </message>
-    <message>
-        <source>Mini Window</source>
-        <translation>Modo ventana pequeña</translation>
-    </message>
-</context>
-<context>
     <name>Sidebar</name>
     <message>
         <source>Suggestion</source>

@@ -3229,17 +3229,6 @@
     </message>
 </context>
 <context>
-    <name>ShellLayout</name>
-    <message>
-        <source>Close</source>
-        <translation>關閉</translation>
-    </message>
-    <message>
-        <source>Mini Window</source>
-        <translation>小窗模式</translation>
-    </message>
-</context>
-<context>
     <name>Sidebar</name>
     <message>
         <source>Suggestion</source>
