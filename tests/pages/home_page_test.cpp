@@ -255,6 +255,8 @@ TEST_F(HomePageTest, TwoLoadsInARowDrawOneSet)
     bloc->add(event);
     bloc->add(event);
     ASSERT_TRUE(homeWaitFor([&] { return draws > 0 && fields().loadingCount() == 0; }));
+    // A second set would arrive after the first: nothing shows it has not come, so a short
+    // real wait is the check that nothing more arrives.
     QTest::qWait(100);
     EXPECT_EQ(fields().loadingCount(), 0);
     EXPECT_EQ(fields().recommendSongs->size(), 10);
@@ -294,7 +296,9 @@ TEST_F(HomePageTest, RefreshDrawsANewSetAndIsOnlyAcceptedWhenNothingLoads)
     reset.loadRecommend = true;
     reset.resetRecommendDate = true;
     bloc->add(reset);
-    QTest::qWait(100);
+    // The id renews while the event is handled; a reload would set its flags in the same turn.
+    ASSERT_TRUE(
+        homeWaitFor([&] { return parts.settings().dataFetch.suggestionListId != beforeId; }));
     EXPECT_EQ(fields().loadingCount(), 1);
     EXPECT_EQ(homeSongIds(fields().recommendSongs), before);
     EXPECT_NE(parts.settings().dataFetch.suggestionListId, beforeId);
@@ -327,6 +331,8 @@ TEST_F(HomePageTest, AClearOvertakesTheLoadThatRuns)
     event.loadRecommend = true;
     bloc->add(event);
     bloc->add(ClearHomeDataEvent{});
+    // The overtaken loaders report later and are dropped: nothing shows they have finished, so
+    // a real wait is the check that none of their lists arrives.
     QTest::qWait(300);
     EXPECT_TRUE(std::holds_alternative<HomeDataInitial>(bloc->state()));
     EXPECT_EQ(fields().loadingCount(), 0);
@@ -339,7 +345,9 @@ TEST_F(HomePageTest, AClearOvertakesTheLoadThatRuns)
         loadingSeen = std::max(loadingSeen, homeDataFields(s).loadingCount());
     });
     bloc->add(event);
-    QTest::qWait(100);
+    // The playlists (none without a service) are reported in the same turn as the load.
+    ASSERT_TRUE(
+        homeWaitFor([&] { return std::holds_alternative<HomeDataUpdated>(bloc->state()); }));
     EXPECT_EQ(loadingSeen, 0);
     EXPECT_FALSE(fields().recentAddedAlbums.has_value());
     EXPECT_TRUE(fields().playlists.isEmpty());
@@ -376,6 +384,8 @@ TEST_F(HomePageTest, APlaylistTheServerKeepsStaysStored)
     bloc->add(DeletePlaylistEvent{id});
     ASSERT_TRUE(homeWaitFor([&] { return toastTexts().contains(u"Delete failed"); }))
         << toastTexts().join(u',').toStdString();
+    // A reload after a wrong success would come later: a short real wait is the check that no
+    // reload takes the playlist away.
     QTest::qWait(50);
     EXPECT_EQ(fields().playlists.size(), 1);
     EXPECT_TRUE(wait(playlistRecordsOfServer(std::nullopt, QStringLiteral("srv"))).size() == 1);
@@ -527,6 +537,7 @@ TEST_F(HomePageTest, ThePageShowsItsSectionsAtEveryWidthInEveryLanguage)
         ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
         auto *controller = page->property("controller").value<HomePageController *>();
         ASSERT_NE(controller, nullptr);
+        page->setProperty("gridResizeDuration", 0);
         for (const auto &[width, cells] :
             {std::pair{299, 3}, std::pair{899, 6}, std::pair{1400, 9}}) {
             SCOPED_TRACE(width);
@@ -534,11 +545,14 @@ TEST_F(HomePageTest, ThePageShowsItsSectionsAtEveryWidthInEveryLanguage)
             qml.window.resize(width + 32, 900);
             page->setSize(qml.window.size());
             qml.window.show();
-            QTest::qWait(300); // the grid's height animates over 200 ms
-            int shown = 0;
-            for (QQuickItem *cell : findItems(page, QStringLiteral("recommendCell")))
-                shown += cell->isVisible() ? 1 : 0;
-            EXPECT_EQ(shown, cells);
+            const auto shownCells = [&] {
+                int shown = 0;
+                for (QQuickItem *cell : findItems(page, QStringLiteral("recommendCell")))
+                    shown += cell->isVisible() ? 1 : 0;
+                return shown;
+            };
+            homeWaitFor([&] { return shownCells() == cells; });
+            EXPECT_EQ(shownCells(), cells);
             for (const char *section : {"recentAddedSection", "recommendSection",
                      "recentPlayedSection", "oftenPlayedSection", "randomAlbumsSection"}) {
                 QQuickItem *item = findItem(page, QString::fromLatin1(section));
@@ -582,7 +596,7 @@ TEST_F(HomePageTest, WithNothingLoadedOnlyTheNoDataBoxShows)
         {{QStringLiteral("route"), QVariantMap{}}, {QStringLiteral("arguments"), QVariantMap{}}});
     ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
     qml.window.show();
-    QTest::qWait(50);
+    homeWaitFor([&] { return findItem(page, QStringLiteral("recentAddedEmpty"))->isVisible(); });
     EXPECT_TRUE(findItem(page, QStringLiteral("recentAddedEmpty"))->isVisible());
     for (const char *section : {"recentAddedSection", "recommendSection", "recentPlayedSection",
              "oftenPlayedSection", "randomAlbumsSection"})
