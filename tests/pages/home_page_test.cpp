@@ -250,14 +250,17 @@ TEST_F(HomePageTest, TwoLoadsInARowDrawOneSet)
     LoadHomeDataEvent event;
     event.loadRecommend = true;
     int draws = 0;
+    // Only a reload's start sets every flag at once; both loads are handled in one turn.
+    int starts = 0;
     QObject context;
-    bloc->listen(&context, [&](const HomeDataState &) { ++draws; });
+    bloc->listen(&context, [&](const HomeDataState &s) {
+        ++draws;
+        starts += homeDataFields(s).loadingCount() == 5 ? 1 : 0;
+    });
     bloc->add(event);
     bloc->add(event);
     ASSERT_TRUE(homeWaitFor([&] { return draws > 0 && fields().loadingCount() == 0; }));
-    // A second set would arrive after the first: nothing shows it has not come, so a short
-    // real wait is the check that nothing more arrives.
-    QTest::qWait(100);
+    EXPECT_EQ(starts, 1) << "the second load reloaded";
     EXPECT_EQ(fields().loadingCount(), 0);
     EXPECT_EQ(fields().recommendSongs->size(), 10);
     const QString stamp = parts.settings().dataFetch.suggestionListId;
