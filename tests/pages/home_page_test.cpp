@@ -18,6 +18,7 @@
 #include "support/qml_harness.h"
 #include "support/song_library_fixture.h"
 #include "views/menus/context_menu.h"
+#include "views/playlists/playlist_actions.h"
 #include "views/songs/song_context_menu.h"
 
 #include <QAbstractItemModelTester>
@@ -381,15 +382,23 @@ TEST_F(HomePageTest, TheAlbumKindLoadsOnlyTheAlbumLists)
 
 TEST_F(HomePageTest, APlaylistTheServerKeepsStaysStored)
 {
+    // The app's deletion, watched: its end is when the store and the bloc's reload are decided.
+    std::optional<bool> answered;
+    blocSlot.reset();
+    bloc.emplace(nullptr, &clock, [&answered](QString id) -> QCoro::Task<bool> {
+        const bool deleted = co_await PlaylistActions::deletePlaylist(std::move(id));
+        answered = deleted;
+        co_return deleted;
+    });
+    blocSlot.emplace(*bloc);
     loadAll();
     ASSERT_EQ(fields().playlists.size(), 1);
     const QString id = fields().playlists.first().playlist.itemId;
     bloc->add(DeletePlaylistEvent{id});
     ASSERT_TRUE(homeWaitFor([&] { return toastTexts().contains(u"Delete failed"); }))
         << toastTexts().join(u',').toStdString();
-    // A reload after a wrong success would come later: a short real wait is the check that no
-    // reload takes the playlist away.
-    QTest::qWait(50);
+    ASSERT_TRUE(homeWaitFor([&] { return answered.has_value(); }));
+    EXPECT_FALSE(*answered) << "only a deletion the server made reloads the playlists";
     EXPECT_EQ(fields().playlists.size(), 1);
     EXPECT_TRUE(wait(playlistRecordsOfServer(std::nullopt, QStringLiteral("srv"))).size() == 1);
 }
