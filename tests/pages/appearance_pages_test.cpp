@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(PortalColorScheme, TheDesktopPortalSaysDarkOrLightAndNoPortalMeansLight)
@@ -138,12 +140,11 @@ protected:
     {
         QMetaObject::invokeMethod(menu, "choiceChanged", Q_ARG(QVariant, value));
     }
-    // Lets the delivered events and the palette work off the GUI thread finish.
-    static void settle(ThemeSettingsController *controller)
+    // Turns the loop until the palette work off the GUI thread is over and `done` (what the
+    // delivered notices change) holds.
+    static bool settle(ThemeSettingsController *controller, const std::function<bool()> &done)
     {
-        for (int i = 0; i < 200 && (!controller || controller->busy()); ++i)
-            QTest::qWait(10);
-        QTest::qWait(20);
+        return spinUntil([&] { return controller && !controller->busy() && done(); });
     }
 
     TempDir dir;
@@ -171,7 +172,7 @@ TEST_F(AppearancePagesTest, PagesLoadInEveryLanguageWithoutWarnings)
             QmlHarness qml;
             QQuickItem *page = show(qml, name);
             ASSERT_NE(page, nullptr) << name.toStdString() << qml.warningText().toStdString();
-            QTest::qWait(50);
+            QTest::qWait(50); // only for the picture (no check reads it)
             qml.screenshot(name + QLatin1Char('_') + QString::fromLatin1(language));
             EXPECT_TRUE(qml.warnings.isEmpty())
                 << name.toStdString() << ": " << qml.warningText().toStdString();
@@ -194,7 +195,7 @@ TEST_F(AppearancePagesTest, ThemeTypeAndPrimaryColourRecolourAtOnceAndAfterARest
     EXPECT_TRUE(backgroundRow->isVisible());
 
     choose(typeMenu, 1); // light
-    settle(controller);
+    EXPECT_TRUE(settle(controller, [&] { return !Theme::currentSlot()->dark(); }));
     EXPECT_EQ(stored().value("themeType").toInt(), 1);
     EXPECT_FALSE(Theme::currentSlot()->dark());
     EXPECT_FALSE(backgroundRow->isVisible());
@@ -202,7 +203,7 @@ TEST_F(AppearancePagesTest, ThemeTypeAndPrimaryColourRecolourAtOnceAndAfterARest
 
     const QColor before = Theme::currentSlot()->primary();
     choose(colourMenu, double(0xFFF44336)); // red
-    settle(controller);
+    EXPECT_TRUE(settle(controller, [&] { return Theme::currentSlot()->primary() != before; }));
     EXPECT_EQ(stored().value("primaryColor").toVariant().toLongLong(), qint64(0xFFF44336));
     EXPECT_EQ(colourMenu->property("displayText").toString(), QStringLiteral("Red"));
     EXPECT_NE(Theme::currentSlot()->primary(), before);
@@ -215,7 +216,7 @@ TEST_F(AppearancePagesTest, ThemeTypeAndPrimaryColourRecolourAtOnceAndAfterARest
     EXPECT_EQ(again.theme.primaryColor, qint64(0xFFF44336));
 
     choose(colourMenu, -1.0); // "Default"
-    settle(controller);
+    EXPECT_TRUE(settle(controller, [&] { return !again.theme.primaryColor.has_value(); }));
     EXPECT_EQ(again.theme.primaryColor, std::nullopt);
     EXPECT_EQ(colourMenu->property("displayText").toString(), QStringLiteral("Default"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
@@ -270,7 +271,7 @@ TEST_F(AppearancePagesTest, TheDefaultThemeTakesItsColourFromTheBackgroundPalett
         app().theme.customBackground = c.background;
         ThemeSettingsController controller;
         wait(controller.setThemeType(ThemeType::defaultTheme));
-        QTest::qWait(20);
+        spinUntil([&] { return !controller.busy() && app().theme.primaryColor == c.expected; });
         EXPECT_EQ(app().theme.primaryColor, c.expected)
             << c.background.value_or("none").toStdString();
         EXPECT_EQ(stored().value("themeType").toInt(), 0);
@@ -290,7 +291,8 @@ TEST_F(AppearancePagesTest, CoverStyleAndBatterySaveAreStoredAndAnnounced)
     controller.setPowerSaveMode(false);
     controller.setShowSettingIcon(true);
     controller.chooseCoverStyle(QVariant());
-    QTest::qWait(20);
+    // Every notice is queued before the bus delivers the first, and delivered in one turn.
+    spinUntil([&] { return announced >= 2; });
     EXPECT_EQ(announced, 2);
     EXPECT_EQ(stored().value("albumCoverStyle").toInt(), 1);
     EXPECT_FALSE(stored().value("powerSaveMode").toBool(true));

@@ -18,6 +18,7 @@
 #include "support/qml_harness.h"
 #include "support/song_library_fixture.h"
 #include "views/menus/context_menu.h"
+#include "views/playlists/playlist_actions.h"
 #include "views/songs/song_context_menu.h"
 
 #include <QAbstractItemModelTester>
@@ -250,12 +251,17 @@ TEST_F(HomePageTest, TwoLoadsInARowDrawOneSet)
     LoadHomeDataEvent event;
     event.loadRecommend = true;
     int draws = 0;
+    // Only a reload's start sets every flag at once; both loads are handled in one turn.
+    int starts = 0;
     QObject context;
-    bloc->listen(&context, [&](const HomeDataState &) { ++draws; });
+    bloc->listen(&context, [&](const HomeDataState &s) {
+        ++draws;
+        starts += homeDataFields(s).loadingCount() == 5 ? 1 : 0;
+    });
     bloc->add(event);
     bloc->add(event);
     ASSERT_TRUE(homeWaitFor([&] { return draws > 0 && fields().loadingCount() == 0; }));
-    QTest::qWait(100);
+    EXPECT_EQ(starts, 1) << "the second load reloaded";
     EXPECT_EQ(fields().loadingCount(), 0);
     EXPECT_EQ(fields().recommendSongs->size(), 10);
     const QString stamp = parts.settings().dataFetch.suggestionListId;
@@ -294,7 +300,9 @@ TEST_F(HomePageTest, RefreshDrawsANewSetAndIsOnlyAcceptedWhenNothingLoads)
     reset.loadRecommend = true;
     reset.resetRecommendDate = true;
     bloc->add(reset);
-    QTest::qWait(100);
+    // The id renews while the event is handled; a reload would set its flags in the same turn.
+    ASSERT_TRUE(
+        homeWaitFor([&] { return parts.settings().dataFetch.suggestionListId != beforeId; }));
     EXPECT_EQ(fields().loadingCount(), 1);
     EXPECT_EQ(homeSongIds(fields().recommendSongs), before);
     EXPECT_NE(parts.settings().dataFetch.suggestionListId, beforeId);
@@ -327,6 +335,8 @@ TEST_F(HomePageTest, AClearOvertakesTheLoadThatRuns)
     event.loadRecommend = true;
     bloc->add(event);
     bloc->add(ClearHomeDataEvent{});
+    // The overtaken loaders report later and are dropped: nothing shows they have finished, so
+    // a real wait is the check that none of their lists arrives.
     QTest::qWait(300);
     EXPECT_TRUE(std::holds_alternative<HomeDataInitial>(bloc->state()));
     EXPECT_EQ(fields().loadingCount(), 0);
@@ -339,7 +349,9 @@ TEST_F(HomePageTest, AClearOvertakesTheLoadThatRuns)
         loadingSeen = std::max(loadingSeen, homeDataFields(s).loadingCount());
     });
     bloc->add(event);
-    QTest::qWait(100);
+    // The playlists (none without a service) are reported in the same turn as the load.
+    ASSERT_TRUE(
+        homeWaitFor([&] { return std::holds_alternative<HomeDataUpdated>(bloc->state()); }));
     EXPECT_EQ(loadingSeen, 0);
     EXPECT_FALSE(fields().recentAddedAlbums.has_value());
     EXPECT_TRUE(fields().playlists.isEmpty());
@@ -370,13 +382,23 @@ TEST_F(HomePageTest, TheAlbumKindLoadsOnlyTheAlbumLists)
 
 TEST_F(HomePageTest, APlaylistTheServerKeepsStaysStored)
 {
+    // The app's deletion, watched: its end is when the store and the bloc's reload are decided.
+    std::optional<bool> answered;
+    blocSlot.reset();
+    bloc.emplace(nullptr, &clock, [&answered](QString id) -> QCoro::Task<bool> {
+        const bool deleted = co_await PlaylistActions::deletePlaylist(std::move(id));
+        answered = deleted;
+        co_return deleted;
+    });
+    blocSlot.emplace(*bloc);
     loadAll();
     ASSERT_EQ(fields().playlists.size(), 1);
     const QString id = fields().playlists.first().playlist.itemId;
     bloc->add(DeletePlaylistEvent{id});
     ASSERT_TRUE(homeWaitFor([&] { return toastTexts().contains(u"Delete failed"); }))
         << toastTexts().join(u',').toStdString();
-    QTest::qWait(50);
+    ASSERT_TRUE(homeWaitFor([&] { return answered.has_value(); }));
+    EXPECT_FALSE(*answered) << "only a deletion the server made reloads the playlists";
     EXPECT_EQ(fields().playlists.size(), 1);
     EXPECT_TRUE(wait(playlistRecordsOfServer(std::nullopt, QStringLiteral("srv"))).size() == 1);
 }
@@ -527,6 +549,7 @@ TEST_F(HomePageTest, ThePageShowsItsSectionsAtEveryWidthInEveryLanguage)
         ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
         auto *controller = page->property("controller").value<HomePageController *>();
         ASSERT_NE(controller, nullptr);
+        page->setProperty("gridResizeDuration", 0);
         for (const auto &[width, cells] :
             {std::pair{299, 3}, std::pair{899, 6}, std::pair{1400, 9}}) {
             SCOPED_TRACE(width);
@@ -534,11 +557,14 @@ TEST_F(HomePageTest, ThePageShowsItsSectionsAtEveryWidthInEveryLanguage)
             qml.window.resize(width + 32, 900);
             page->setSize(qml.window.size());
             qml.window.show();
-            QTest::qWait(300); // the grid's height animates over 200 ms
-            int shown = 0;
-            for (QQuickItem *cell : findItems(page, QStringLiteral("recommendCell")))
-                shown += cell->isVisible() ? 1 : 0;
-            EXPECT_EQ(shown, cells);
+            const auto shownCells = [&] {
+                int shown = 0;
+                for (QQuickItem *cell : findItems(page, QStringLiteral("recommendCell")))
+                    shown += cell->isVisible() ? 1 : 0;
+                return shown;
+            };
+            homeWaitFor([&] { return shownCells() == cells; });
+            EXPECT_EQ(shownCells(), cells);
             for (const char *section : {"recentAddedSection", "recommendSection",
                      "recentPlayedSection", "oftenPlayedSection", "randomAlbumsSection"}) {
                 QQuickItem *item = findItem(page, QString::fromLatin1(section));
@@ -582,7 +608,7 @@ TEST_F(HomePageTest, WithNothingLoadedOnlyTheNoDataBoxShows)
         {{QStringLiteral("route"), QVariantMap{}}, {QStringLiteral("arguments"), QVariantMap{}}});
     ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
     qml.window.show();
-    QTest::qWait(50);
+    homeWaitFor([&] { return findItem(page, QStringLiteral("recentAddedEmpty"))->isVisible(); });
     EXPECT_TRUE(findItem(page, QStringLiteral("recentAddedEmpty"))->isVisible());
     for (const char *section : {"recentAddedSection", "recommendSection", "recentPlayedSection",
              "oftenPlayedSection", "randomAlbumsSection"})

@@ -109,7 +109,7 @@ protected:
     void shoot(const QString &name)
     {
         window.requestUpdate();
-        QTest::qWait(100);
+        QTest::qWait(100); // only for the picture (no check reads it)
         const QImage shot = window.grabWindow();
         ASSERT_FALSE(shot.isNull());
         shot.save(screenshotPath(name));

@@ -36,6 +36,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Fired by a test after a run: it arrives after every notice the run fired.
+struct LyricViewTestMarker
+{
+};
+
 // The player's lyric side as the view reads it: one item whose lyric the test sets.
 struct LyricViewTestSource final : CurrentLyricsSource
 {
@@ -442,7 +447,12 @@ TEST_F(LyricViewTest, AGeneratedTranslationIsStoredOnlyWhenLinesWereTranslated)
     ASSERT_TRUE(view.translationAvailable());
 
     EXPECT_FALSE(wait(view.generateTranslationNow()));
-    QTest::qWait(50); // a fired event would be delivered by now
+    // The bus delivers in order: a notice fired after the run arrives after any the run fired.
+    bool markerArrived = false;
+    EventSubscription marker = appEventBus().on<LyricViewTestMarker>(
+        nullptr, [&](const LyricViewTestMarker &) { markerArrived = true; });
+    appEventBus().fire(LyricViewTestMarker{});
+    ASSERT_TRUE(settle([&] { return markerArrived; }));
     EXPECT_TRUE(events.isEmpty()) << "a run that translated nothing stores nothing";
 
     answering = true;

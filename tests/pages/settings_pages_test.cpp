@@ -543,7 +543,8 @@ TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTime
         dialogs->contentUrl(), QUrl(QStringLiteral("qrc:/Tonvale/Views/qml/SleepTimerDialog.qml")));
     EXPECT_EQ(dialogs->contentProperties().value("showToast"), QVariant(false));
     dialogs->close();
-    QTest::qWait(DialogHost::kAnimationMs + 50);
+    // Cleared once it has animated out: the next click's dialog is then a new one.
+    ASSERT_TRUE(spinUntil([&] { return !dialogs->hasContent(); }));
 
     timer.start(std::chrono::minutes(10));
     EXPECT_TRUE(spinUntil([&] {

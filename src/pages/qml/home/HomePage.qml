@@ -16,6 +16,8 @@ PageFrame {
     property var arguments: ({})
     readonly property alias controller: controller
     readonly property alias sections: sections
+    // How long the daily grid's height follows a change of its rows, in ms (0: it jumps).
+    property int gridResizeDuration: 200
 
     title: qsTr("Suggestion")
     backgroundColor: Theme.surface
@@ -181,7 +183,7 @@ PageFrame {
                     clip: true
                     Behavior on height {
                         NumberAnimation {
-                            duration: 200
+                            duration: page.gridResizeDuration
                         }
                     }
                     Grid {
