@@ -1208,10 +1208,13 @@ void walkHome(Application &app, UserWalk &walk, const QString &language)
                                         "its five sections");
 
     const QSize size = window->size();
+    // The daily grid's height would move over 200 ms at each width: it takes its new height at
+    // once, so that the texts and the picture are of the settled page.
+    if (QQuickItem *home = walk.find(QStringLiteral("homePage")))
+        home->setProperty("gridResizeDuration", 0);
     for (const int width : {299, 899, 1400}) {
         window->resize(width, 800);
         walk.settle();
-        QTest::qWait(250); // the daily grid's height moves over 200 ms
         walk.checkTexts(QStringLiteral("home at %1").arg(width));
         walk.shoot(QStringLiteral("home-%1-%2").arg(language).arg(width));
         // The lower sections, scrolled to.
