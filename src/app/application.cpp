@@ -34,6 +34,7 @@
 #include "shell/theme.h"
 #include "shell/theme/portal_color_scheme_watch.h"
 #include "shell/theme/theme_colors.h"
+#include "shell/theme_changed_notice.h"
 #include "shell/utility_channel.h"
 #include "shell/version_provider.h"
 #include "shell/window/exit_sequence.h"
@@ -576,11 +577,12 @@ void Application::createShellBlocs()
             if (m_musicBar)
                 m_musicBar->retranslate();
         });
-    // The colours follow every save of the theme settings.
+    // The colours follow the theme page's changes of primary colour and theme type.
+    m_themeChangeSubscription = appEventBus().on<ThemeChangedNotice>(&m_shellContext,
+        [](const ThemeChangedNotice &notice) { applyAppThemeState(notice.state); });
+    // The page frames draw the background the saved settings name now.
     m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
         &m_shellContext, [this](const ThemeSettingsSavedEvent &) {
-            applyAppTheme();
-            // The page frames draw the background the settings name now.
             if (m_sidebar)
                 Q_EMIT m_sidebar->inputsChanged();
         });

@@ -251,6 +251,7 @@ private:
     std::unique_ptr<GenrePartitionTip> m_genreTip;
     EventSubscription m_languageSubscription;
     EventSubscription m_themeSubscription;
+    EventSubscription m_themeChangeSubscription;
     std::unique_ptr<PortalColorSchemeWatch> m_colorSchemeWatch; // the desktop's dark or light
     EventSubscription m_warningSubscription;
     QObject m_shellContext; // bounds the listeners of the shell's state machines

@@ -15,7 +15,7 @@ QCoro::Task<void> workOutPalette(
         const std::optional<ColorPalette> palette
             = co_await offThread<std::optional<ColorPalette>>(std::move(work));
         if (!palette)
-            throw std::runtime_error("the cover " + file.toStdString() + " is no picture");
+            throw std::runtime_error("the file " + file.toStdString() + " is no picture");
         completion->complete(*palette);
     } catch (...) {
         completion->fail(std::current_exception());
@@ -28,8 +28,7 @@ QCoro::Task<ColorPalette> coverPalette(
 {
     auto completion = AsyncCompletion<ColorPalette>::create();
     timer->start(limitMs, [completion] {
-        completion->fail(
-            std::make_exception_ptr(std::runtime_error("the palette of the cover took too long")));
+        completion->fail(std::make_exception_ptr(std::runtime_error("the palette took too long")));
     });
     // Whichever comes first settles the completion; the other is ignored.
     workOutPalette(file, completion);

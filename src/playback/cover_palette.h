@@ -8,11 +8,11 @@
 
 #include <memory>
 
-// How long the palette of a cover may take.
+// How long the palette of a picture (a cover, a custom background) may take.
 inline constexpr int kCoverPaletteLimitMs = 15000;
 
-// The colour palette of a cover file, worked out on a worker thread. Fails with
-// std::runtime_error when the file is no picture, or when `limitMs` run out first (`timer`
-// measures it; the work itself then ends unseen).
+// The colour palette of a picture file (a cover, a custom background), worked out on a worker
+// thread. Fails with std::runtime_error when the file is no picture, or when `limitMs` run out
+// first (`timer` measures it; the work itself then ends unseen).
 QCoro::Task<ColorPalette> coverPalette(
     QString file, std::unique_ptr<SingleShotTimer> timer, int limitMs = kCoverPaletteLimitMs);

@@ -2,6 +2,7 @@
 // parts that the store, the settings and the services look up.
 #include "app/application.h"
 #include "app/desktop_integration.h"
+#include "core/event_bus/app_event_bus.h"
 #include "core/http/http_request_client.h"
 #include "core/i18n/app_locale.h"
 #include "core/net/network_type.h"
@@ -19,6 +20,7 @@
 #include "shell/sidebar/sidebar.h"
 #include "shell/theme.h"
 #include "shell/theme/portal_color_scheme_watch.h"
+#include "shell/theme_changed_notice.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/window_bloc.h"
 #include "store/cache/custom_cache_manager.h"
@@ -557,7 +559,7 @@ void storeGroup(const QString &key, const QString &json)
     store->setText(key, json);
 }
 
-TEST(Application, TheStoredThemeIsShownAndEverySaveOfItFollows)
+TEST(Application, TheStoredThemeIsShownAndEveryThemeChangeFollows)
 {
     storeGroup(QStringLiteral("theme_settings"), QStringLiteral(R"({"themeType":1})"));
     {
@@ -568,11 +570,16 @@ TEST(Application, TheStoredThemeIsShownAndEverySaveOfItFollows)
         Theme *theme = Theme::currentSlot();
         ASSERT_NE(theme, nullptr);
         EXPECT_FALSE(theme->dark()) << "the stored light theme";
+        // A save alone recolours nothing: the theme page's notice does.
         app.settings().theme.themeType = ThemeType::darkTheme;
         app.settings().saveThemeSettings();
+        ::settle();
+        EXPECT_FALSE(theme->dark());
+        appEventBus().fire(ThemeChangedNotice{createThemeState(app.settings().theme)});
         EXPECT_TRUE(spinUntil([theme] { return theme->dark(); }));
         app.settings().theme.themeType = ThemeType::lightTheme;
         app.settings().saveThemeSettings();
+        appEventBus().fire(ThemeChangedNotice{createThemeState(app.settings().theme)});
         EXPECT_TRUE(spinUntil([theme] { return !theme->dark(); }));
     }
     PreferencesStore store;
@@ -790,7 +797,8 @@ TEST(AppFollowsTheDesktop, TheSystemThemeTakesTheNewColourSchemeAtOnce)
     ASSERT_NE(theme, nullptr);
     app.settings().theme.themeType = ThemeType::systemTheme;
     app.settings().saveThemeSettings();
-    // The save reaches the colours through the event bus.
+    // The theme page's notice reaches the colours through the event bus.
+    appEventBus().fire(ThemeChangedNotice{createThemeState(app.settings().theme)});
     ASSERT_TRUE(spinUntil([&] { return !theme->dark(); })) << "the desktop is light";
     // A watch of the test's on the app's bus: it sees each change when the app does.
     PortalColorSchemeWatch seen(QDBusConnection::sessionBus());
@@ -810,6 +818,7 @@ TEST(AppFollowsTheDesktop, TheSystemThemeTakesTheNewColourSchemeAtOnce)
 
     app.settings().theme.themeType = ThemeType::lightTheme;
     app.settings().saveThemeSettings();
+    appEventBus().fire(ThemeChangedNotice{createThemeState(app.settings().theme)});
     change(1);
     EXPECT_FALSE(theme->dark()) << "the light theme is the user's own";
 }

@@ -14,6 +14,7 @@
 #include "shell/theme/portal_color_scheme.h"
 #include "shell/theme/portal_color_scheme_watch.h"
 #include "shell/theme/theme_colors.h"
+#include "shell/theme_changed_notice.h"
 #include "store/cache/custom_cache_manager.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
@@ -33,6 +34,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -116,9 +119,12 @@ protected:
     void SetUp() override
     {
         installAppTranslation(QStringLiteral("en"));
-        // The app recolours on every save of the theme settings.
-        m_recolour = appEventBus().on<ThemeSettingsSavedEvent>(
-            &m_context, [](const ThemeSettingsSavedEvent &) { applyAppTheme(); });
+        // The app recolours on the theme page's notices, as the root view does.
+        m_recolour = appEventBus().on<ThemeChangedNotice>(
+            &m_context, [this](const ThemeChangedNotice &notice) {
+                notices.push_back(notice.state);
+                applyAppThemeState(notice.state);
+            });
         applyAppTheme();
     }
     void TearDown() override { installAppTranslation(QStringLiteral("en")); }
@@ -159,6 +165,7 @@ protected:
         &Clock::system(), std::make_unique<ManualTimer>()};
     QObject m_context;
     EventSubscription m_recolour;
+    std::vector<ThemeState> notices;
 };
 
 } // namespace
@@ -195,7 +202,8 @@ TEST_F(AppearancePagesTest, ThemeTypeAndPrimaryColourRecolourAtOnceAndAfterARest
     EXPECT_TRUE(backgroundRow->isVisible());
 
     choose(typeMenu, 1); // light
-    EXPECT_TRUE(settle(controller, [&] { return !Theme::currentSlot()->dark(); }));
+    EXPECT_TRUE(settle(controller, [&] { return !notices.empty(); }));
+    EXPECT_EQ(notices, (std::vector<ThemeState>{{ThemeState::defaultSeedColor, ThemeMode::light}}));
     EXPECT_EQ(stored().value("themeType").toInt(), 1);
     EXPECT_FALSE(Theme::currentSlot()->dark());
     EXPECT_FALSE(backgroundRow->isVisible());
@@ -207,8 +215,11 @@ TEST_F(AppearancePagesTest, ThemeTypeAndPrimaryColourRecolourAtOnceAndAfterARest
     EXPECT_EQ(stored().value("primaryColor").toVariant().toLongLong(), qint64(0xFFF44336));
     EXPECT_EQ(colourMenu->property("displayText").toString(), QStringLiteral("Red"));
     EXPECT_NE(Theme::currentSlot()->primary(), before);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], (ThemeState{0xFFF44336, ThemeMode::light}));
     choose(colourMenu, QVariant()); // closed without a pick
     EXPECT_EQ(app().theme.primaryColor, qint64(0xFFF44336));
+    EXPECT_EQ(notices.size(), 2u);
 
     AppSettings &again = parts.renewSettings();
     wait(again.loadAll());
@@ -218,6 +229,9 @@ TEST_F(AppearancePagesTest, ThemeTypeAndPrimaryColourRecolourAtOnceAndAfterARest
     choose(colourMenu, -1.0); // "Default"
     EXPECT_TRUE(settle(controller, [&] { return !again.theme.primaryColor.has_value(); }));
     EXPECT_EQ(again.theme.primaryColor, std::nullopt);
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[2], (ThemeState{ThemeState::defaultSeedColor, ThemeMode::light}));
+    EXPECT_EQ(Theme::currentSlot()->primary(), before);
     EXPECT_EQ(colourMenu->property("displayText").toString(), QStringLiteral("Default"));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
     delete page;
@@ -256,6 +270,7 @@ TEST_F(AppearancePagesTest, TheDefaultThemeTakesItsColourFromTheBackgroundPalett
     {
         std::optional<QString> background;
         std::optional<qint64> expected;
+        bool timesOut = false;
     } cases[] = {
         {good, qint64(*palette->firstSwatchColour())},
         {std::nullopt,
@@ -264,13 +279,21 @@ TEST_F(AppearancePagesTest, TheDefaultThemeTakesItsColourFromTheBackgroundPalett
                 : std::nullopt},
         // No palette: the colour stays, and the type is still stored and applied.
         {broken, qint64(0xFF2196F3)},
+        // The palette is not there within 15 s: the same.
+        {good, qint64(0xFF2196F3), true},
     };
     for (const auto &c : cases) {
         app().theme.themeType = ThemeType::lightTheme;
         app().theme.primaryColor = 0xFF2196F3;
         app().theme.customBackground = c.background;
-        ThemeSettingsController controller;
-        wait(controller.setThemeType(ThemeType::defaultTheme));
+        ManualTimers limits;
+        ThemeSettingsController controller(limits.factory());
+        QCoro::Task<void> choosing = controller.setThemeType(ThemeType::defaultTheme);
+        ASSERT_EQ(limits.started.size(), 1u);
+        EXPECT_EQ(limits.started[0]->delay(), 15000);
+        if (c.timesOut)
+            limits.fireAll(); // before the worker thread could answer
+        wait(std::move(choosing));
         spinUntil([&] { return !controller.busy() && app().theme.primaryColor == c.expected; });
         EXPECT_EQ(app().theme.primaryColor, c.expected)
             << c.background.value_or("none").toStdString();

@@ -160,6 +160,32 @@ TEST_F(CustomBackgroundTest, APictureWithoutSwatchesClearsThePrimaryColour)
     EXPECT_EQ(AppSettings::instance().theme.customBackgroundBlur, 0.0);
 }
 
+TEST_F(CustomBackgroundTest, APaletteThatTakesTooLongStillSavesWithoutAColour)
+{
+    // The picture has a swatch: only the time limit keeps its colour out.
+    const QString picked = writePicture(dir, QStringLiteral("picked.png"));
+    AppSettings::instance().theme.primaryColor = 0xFF112233;
+    ManualTimers limits;
+    auto page = std::make_unique<CustomBackgroundController>(
+        folder(), &clock, nullptr, std::make_unique<ManualTimer>(), limits.factory());
+    QSignalSpy toasts(page.get(), &CustomBackgroundController::toast);
+    ASSERT_TRUE(page->importPicture(QUrl::fromLocalFile(picked)));
+
+    QCoro::Task<void> saving = page->saveAsync();
+    ASSERT_EQ(limits.started.size(), 1u);
+    EXPECT_EQ(limits.started[0]->delay(), 15000);
+    limits.fireAll(); // before the worker thread could answer
+    wait(std::move(saving));
+
+    const ThemeSettings &theme = AppSettings::instance().theme;
+    EXPECT_EQ(theme.customBackground, page->sourcePath());
+    EXPECT_TRUE(theme.customBackground->contains(u"origin_bg_"_qs));
+    EXPECT_EQ(theme.primaryColor, std::nullopt);
+    EXPECT_FALSE(page->busy());
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("Save Success"));
+}
+
 TEST_F(CustomBackgroundTest, ClosingThePageKeepsEveryFileOfTheCurrentBackground)
 {
     const QStringList names

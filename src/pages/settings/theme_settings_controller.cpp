@@ -1,12 +1,12 @@
 #include "pages/settings/theme_settings_controller.h"
 
 #include "core/async/detached.h"
-#include "core/async/off_thread.h"
 #include "core/event_bus/app_event_bus.h"
-#include "core/image/color_palette.h"
+#include "playback/cover_palette.h"
 #include "service/settings/app_settings.h"
 #include "shell/appearance_changed_event.h"
 #include "shell/background/custom_background.h"
+#include "shell/theme_changed_notice.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -43,7 +43,14 @@ const QList<quint32> &ThemeSettingsController::paletteColours()
 }
 
 ThemeSettingsController::ThemeSettingsController(QObject *parent)
+    : ThemeSettingsController([] { return std::make_unique<QtSingleShotTimer>(); }, parent)
+{
+}
+
+ThemeSettingsController::ThemeSettingsController(
+    std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers, QObject *parent)
     : QObject(parent)
+    , m_paletteTimers(std::move(paletteTimers))
 {
 }
 
@@ -135,22 +142,22 @@ QCoro::Task<void> ThemeSettingsController::setThemeType(ThemeType type)
     Q_EMIT changed();
     if (type == ThemeType::defaultTheme) {
         const QString picture = backgroundPictureFile(theme);
-        std::function<std::optional<std::optional<quint32>>()> work = [picture] {
-            const std::optional<ColorPalette> palette = ColorPalette::fromFile(picture);
-            if (!palette)
-                return std::optional<std::optional<quint32>>();
-            return std::optional<std::optional<quint32>>(palette->firstSwatchColour());
-        };
-        const std::optional<std::optional<quint32>> seed
-            = co_await offThread<std::optional<std::optional<quint32>>>(std::move(work));
-        // Without a palette (the picture cannot be read) the primary colour stays as it was.
-        if (seed)
-            theme.primaryColor = *seed ? std::optional<qint64>(qint64(**seed)) : std::nullopt;
-        else
-            qWarning(
-                "no palette of the background %s: the primary colour stays", qPrintable(picture));
+        // Without a palette (the picture cannot be read, or it takes too long) the primary
+        // colour stays as it was.
+        std::optional<ColorPalette> palette;
+        try {
+            palette = co_await coverPalette(picture, m_paletteTimers());
+        } catch (const std::exception &error) {
+            qWarning("no palette of the background %s: %s; the primary colour stays",
+                qPrintable(picture), error.what());
+        }
+        if (palette) {
+            const std::optional<quint32> seed = palette->firstSwatchColour();
+            theme.primaryColor = seed ? std::optional<qint64>(qint64(*seed)) : std::nullopt;
+        }
     }
     AppSettings::instance().saveThemeSettings();
+    appEventBus().fire(ThemeChangedNotice{createThemeState(theme)});
     if (!self)
         co_return;
     m_busy = false;
@@ -171,6 +178,7 @@ void ThemeSettingsController::choosePrimaryColor(const QVariant &colour)
     else
         return;
     AppSettings::instance().saveThemeSettings();
+    appEventBus().fire(ThemeChangedNotice{createThemeState(theme)});
     Q_EMIT changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/single_shot_timer.h"
 #include "service/model/enums.h"
 
 #include <QCoroTask>
@@ -7,6 +8,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The theme page: theme type, primary colour, cover style, settings icons and battery save.
@@ -35,6 +38,9 @@ public:
     static const QList<quint32> &paletteColours();
 
     explicit ThemeSettingsController(QObject *parent = nullptr);
+    // Tests: the timers that limit how long the background's palette may take.
+    explicit ThemeSettingsController(
+        std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers, QObject *parent = nullptr);
 
     int themeType() const;
     static QVariantList themeTypes();
@@ -55,12 +61,14 @@ public:
     Q_INVOKABLE void setPowerSaveMode(bool on);
 
     // Stores the type; the default theme takes its primary colour from the background's
-    // palette (kept as it was when the palette cannot be made). Then saves and recolours.
+    // palette (kept as it was when the palette cannot be made within 15 s). Then saves and
+    // recolours.
     QCoro::Task<void> setThemeType(ThemeType type);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    std::function<std::unique_ptr<SingleShotTimer>()> m_paletteTimers;
     bool m_busy = false;
 };

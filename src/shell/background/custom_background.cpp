@@ -1,9 +1,9 @@
 #include "shell/background/custom_background.h"
 
 #include "core/async/detached.h"
-#include "core/async/off_thread.h"
 #include "core/image/color_palette.h"
 #include "core/image/image_processor.h"
+#include "playback/cover_palette.h"
 #include "service/settings/app_settings.h"
 #include "shell/theme/theme_colors.h"
 #include "store/cache/custom_cache_manager.h"
@@ -94,10 +94,12 @@ CustomBackgroundController::CustomBackgroundController(QObject *parent)
 }
 
 CustomBackgroundController::CustomBackgroundController(QString folder, const Clock *clock,
-    QObject *parent, std::unique_ptr<SingleShotTimer> previewTimer)
+    QObject *parent, std::unique_ptr<SingleShotTimer> previewTimer,
+    std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers)
     : QObject(parent)
     , m_folder(std::move(folder))
     , m_clock(clock)
+    , m_paletteTimers(std::move(paletteTimers))
     , m_preview(
           500, [this] { applyBlur(); }, std::move(previewTimer))
 {
@@ -276,11 +278,14 @@ QCoro::Task<void> CustomBackgroundController::saveAsync()
     theme.customBackground = m_source;
     theme.customBackgroundBlur = m_blur;
     const QString palettePicture = isFile(m_shown) ? *m_shown : defaultBackgroundFile();
-    std::function<std::optional<quint32>()> work = [palettePicture] {
-        const std::optional<ColorPalette> palette = ColorPalette::fromFile(palettePicture);
-        return palette ? palette->firstSwatchColour() : std::nullopt;
-    };
-    const std::optional<quint32> seed = co_await offThread<std::optional<quint32>>(std::move(work));
+    // A picture without a palette (unreadable, or not worked out within 15 s) gives no colour.
+    std::optional<quint32> seed;
+    try {
+        const ColorPalette palette = co_await coverPalette(palettePicture, m_paletteTimers());
+        seed = palette.firstSwatchColour();
+    } catch (const std::exception &error) {
+        qWarning("no palette of the background %s: %s", qPrintable(palettePicture), error.what());
+    }
     if (!self)
         co_return;
     theme.primaryColor = seed ? std::optional<qint64>(qint64(*seed)) : std::nullopt;

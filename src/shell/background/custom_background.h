@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 struct ThemeSettings;
@@ -46,9 +48,13 @@ class CustomBackgroundController : public QObject
 
 public:
     explicit CustomBackgroundController(QObject *parent = nullptr);
-    // Tests: another folder, clock and timer of the blur preview.
-    CustomBackgroundController(QString folder, const Clock *clock, QObject *parent = nullptr,
-        std::unique_ptr<SingleShotTimer> previewTimer = std::make_unique<QtSingleShotTimer>());
+    // Tests: another folder, clock, timer of the blur preview and timers that limit how long
+    // the palette of a saved picture may take.
+    CustomBackgroundController(
+        QString folder, const Clock *clock, QObject *parent = nullptr,
+        std::unique_ptr<SingleShotTimer> previewTimer = std::make_unique<QtSingleShotTimer>(),
+        std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers
+        = [] { return std::make_unique<QtSingleShotTimer>(); });
     ~CustomBackgroundController() override;
 
     QString sourcePath() const { return m_source.value_or(QString()); }
@@ -89,6 +95,7 @@ private:
 
     QString m_folder;
     const Clock *m_clock;
+    std::function<std::unique_ptr<SingleShotTimer>()> m_paletteTimers;
     std::optional<QString> m_source;
     std::optional<QString> m_shown;
     double m_blur = 0;

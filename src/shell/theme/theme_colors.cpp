@@ -23,17 +23,23 @@ bool systemPrefersDark()
     return portalColorScheme(QDBusConnection::sessionBus()) == PortalColorScheme::preferDark;
 }
 
-ColorScheme schemeForSettings(
-    const ThemeSettings &settings, bool systemDark, std::optional<quint32> systemAccent)
+ColorScheme schemeForState(
+    const ThemeState &state, bool seedChosen, bool systemDark, std::optional<quint32> systemAccent)
 {
-    const ThemeState state = createThemeState(settings);
     bool dark = systemDark;
     if (state.themeMode == ThemeMode::dark)
         dark = true;
     else if (state.themeMode == ThemeMode::light)
         dark = false;
     return appThemeColour(dark ? Brightness::dark : Brightness::light, state.seedColor,
-        state.seedColor, settings.primaryColor.has_value(), systemAccent);
+        state.seedColor, seedChosen, systemAccent);
+}
+
+ColorScheme schemeForSettings(
+    const ThemeSettings &settings, bool systemDark, std::optional<quint32> systemAccent)
+{
+    return schemeForState(
+        createThemeState(settings), settings.primaryColor.has_value(), systemDark, systemAccent);
 }
 
 void applyThemeSettings(Theme &theme, const ThemeSettings &settings, bool systemDark,
@@ -49,4 +55,15 @@ void applyAppTheme()
     AppSettings *settings = CurrentInstance<AppSettings>::find();
     if (theme && settings)
         applyThemeSettings(*theme, settings->theme, systemPrefersDark());
+}
+
+void applyAppThemeState(const ThemeState &state)
+{
+    Theme *theme = Theme::currentSlot();
+    AppSettings *settings = CurrentInstance<AppSettings>::find();
+    if (!theme || !settings)
+        return;
+    const ColorScheme scheme
+        = schemeForState(state, settings->theme.primaryColor.has_value(), systemPrefersDark());
+    theme->applyScheme(themeRolesOf(scheme), scheme.brightness == Brightness::dark);
 }

@@ -10,6 +10,7 @@
 
 class Theme;
 struct ThemeSettings;
+struct ThemeState;
 
 // The colour roles of a scheme under the theme object's names.
 QHash<QString, QColor> themeRolesOf(const ColorScheme &scheme);
@@ -22,8 +23,15 @@ bool systemPrefersDark();
 ColorScheme schemeForSettings(const ThemeSettings &settings, bool systemDark,
     std::optional<quint32> systemAccent = std::nullopt);
 
+// The scheme of a theme state; without a chosen seed (`seedChosen` false) the system accent
+// stands in for the built-in one.
+ColorScheme schemeForState(const ThemeState &state, bool seedChosen, bool systemDark,
+    std::optional<quint32> systemAccent = std::nullopt);
+
 // Fills the theme object with the scheme of the settings.
 void applyThemeSettings(Theme &theme, const ThemeSettings &settings, bool systemDark,
     std::optional<quint32> systemAccent = std::nullopt);
 // The same for the app's theme object and settings, when both exist (after a theme change).
 void applyAppTheme();
+// Fills the app's theme object with the scheme of `state` (a theme change of the theme page).
+void applyAppThemeState(const ThemeState &state);
