@@ -3917,6 +3917,10 @@
         <source>year: </source>
         <translation>Año: </translation>
     </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
 </context>
 <context>
     <name>SongMenuPanel</name>
