@@ -3906,6 +3906,10 @@
         <source>year: </source>
         <translation>Año: </translation>
     </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
 </context>
 <context>
     <name>SongMenuPanel</name>

@@ -3898,6 +3898,10 @@
         <source>year: </source>
         <translation>年代: </translation>
     </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
 </context>
 <context>
     <name>SongMenuPanel</name>

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -71,6 +72,7 @@ PlayerManager::~PlayerManager()
 {
     if (g_playerManager == this)
         setPlayerManager(nullptr);
+    m_initDone->complete(false);
 }
 
 AudioPlayer *PlayerManager::currentPlayer(std::optional<PlayerType> type) const
@@ -209,6 +211,9 @@ QCoro::Task<bool> PlayerManager::init()
     if (m_ready || m_initStarted)
         co_return false;
     m_initStarted = true;
+    // Whoever waits for the start-up learns its end, also when a step of it throws.
+    bool readyNow = false;
+    const auto announce = qScopeGuard([done = m_initDone, &readyNow] { done->complete(readyNow); });
 
     // Before the restore, so the restored current item reaches the listeners.
     connect(&m_queueManager, &AudioQueueManager::currentItemChanged, this,
@@ -252,6 +257,7 @@ QCoro::Task<bool> PlayerManager::init()
     m_ready = true;
     m_longAudio = new LongAudioRestore(*this, this);
     m_speedPlugin = new PlaybackSpeedPlugin(*this, this);
+    readyNow = true;
     co_return true;
 }
 
@@ -271,7 +277,16 @@ void PlayerManager::dismissLoading()
 
 QCoro::Task<void> PlayerManager::playQueue(PlayQueue queue)
 {
-    if (!m_ready) {
+    if (!m_ready && m_initStarted) {
+        // A tap during the start-up (right after login, say) plays once the player is ready.
+        dismissLoading();
+        notice(QCoreApplication::translate("PlayerManager", "Connecting to the server"));
+        QPointer<PlayerManager> self(this);
+        const std::shared_ptr<AsyncCompletion<bool>> started = m_initDone;
+        const bool ready = co_await wait(started);
+        if (!self || !ready)
+            co_return;
+    } else if (!m_ready) {
         dismissLoading();
         notice(QCoreApplication::translate("PlayerManager", "Connecting to the server"));
         co_return;

@@ -81,6 +81,8 @@ public:
 
     // Starts a queue through the throttle; completes when the start that runs (this one, or
     // the accepted one a dropped request fell into) has finished, at once when none runs.
+    // A request while `init` runs waits for it and starts then; before `init` it is refused
+    // with a notice.
     QCoro::Task<void> playQueue(PlayQueue queue);
     QCoro::Task<void> playSong(QString id);
     QCoro::Task<void> playInQueue(SongRecord song);
@@ -126,6 +128,8 @@ private:
     bool m_initStarted = false;
     Throttle m_playThrottle;
     std::shared_ptr<AsyncCompletion<bool>> m_playCompleter = AsyncCompletion<bool>::create();
+    // Completed when the first run of `init` ends: whether the player side became ready.
+    std::shared_ptr<AsyncCompletion<bool>> m_initDone = AsyncCompletion<bool>::create();
     bool m_startRunning = false;
     std::optional<QCoro::Task<void>> m_start;
     StopTimer m_stopTimer;

@@ -678,20 +678,35 @@ TEST(Application, TheAlbumOfASongOpensWithItsYearInTheUsersLanguage)
     ASSERT_TRUE(spinUntil([&] { return app.playerManager() && app.playerManager()->isReady(); }));
     app.loginSwitch()->hide();
     installAppTranslation(QStringLiteral("es"));
-    SongRecord song = storedSong();
-    song.album = QStringLiteral("早晨");
-    song.year = 2001;
-    SongActions::openAlbumSongs(song);
-    QQuickItem *page = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        page = findItem(app.mainWindow()->contentItem(), QStringLiteral("songListPage"));
-        return page != nullptr;
-    }));
-    const QVariantMap info
-        = page->property("controller").value<QObject *>()->property("pageInfo").toMap();
-    EXPECT_EQ(info.value(QStringLiteral("pageSubTitle")).toString(), u"Año: 2001");
+    // A song without a year says so; an album of 1970 keeps its year.
+    const struct
+    {
+        std::optional<qint64> year;
+        const char *subtitle;
+    } cases[] = {{2001, "Año: 2001"}, {1970, "Año: 1970"}, {std::nullopt, "Año: Desconocido"}};
+    Router *router = Router::currentSlot();
+    const int depth = router->depth();
+    for (const auto &c : cases) {
+        SongRecord song = storedSong();
+        song.album = QStringLiteral("早晨");
+        song.year = c.year;
+        SongActions::openAlbumSongs(song);
+        ASSERT_TRUE(spinUntil([&] { return router->depth() == depth + 1; }));
+        const QVariantMap info
+            = router->currentMap().value("arguments").toMap().value("pageInfo").toMap();
+        EXPECT_EQ(
+            info.value(QStringLiteral("pageSubTitle")).toString(), QString::fromUtf8(c.subtitle))
+            << c.year.value_or(-1);
+        // The page shows it.
+        QQuickItem *page = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            page = findItem(app.mainWindow()->contentItem(), QStringLiteral("songListPage"));
+            return page != nullptr;
+        }));
+        router->pop();
+        ASSERT_TRUE(spinUntil([&] { return router->depth() == depth; }));
+    }
     installAppTranslation(QStringLiteral("en"));
-    Router::currentSlot()->pop();
 }
 
 // System hotkeys that only note what the app asks of them.

@@ -8,6 +8,10 @@
 #include "pages/home/home_data_bloc.h"
 #include "pages/home/home_page_controller.h"
 #include "playback/audio_queue_manager.h"
+#include "playback/mpv/mpv_audio_player.h"
+#include "playback/native_library.h"
+#include "playback/play_service_bloc.h"
+#include "playback/player_manager.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -482,6 +486,54 @@ TEST_F(HomePageTest, TapsPlayTheirSectionAndOpenTheirAlbum)
         EXPECT_TRUE(homeWaitFor([&] { return log.contains(t.event); }))
             << log.lines().join(u'\n').toStdString();
     }
+}
+
+TEST_F(HomePageTest, ASuggestionTappedWhileThePlayerStartsPlaysOnceItIsReady)
+{
+    loadAll();
+    if (!NativeLibrary::isInitialized())
+        NativeLibrary::init();
+    parts.settings().personalization.autoOpenPlayingPage = false;
+    // The start-up after login holds at the restore of the last queue until the test lets it go.
+    const auto restored = AsyncCompletion<bool>::create();
+    QStringList notices;
+    PlayerManager::Options options;
+    options.restoreQueue
+        = [restored](AudioQueueManager *) -> QCoro::Task<void> { co_await wait(restored); };
+    options.showNotice = [&notices](const QString &text) { notices << text; };
+    options.playerFactory
+        = [](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+        if (type != PlayerType::local)
+            return nullptr;
+        MpvAudioPlayer::Options mpv;
+        mpv.engineOptions = {{"ao", "null"}};
+        return std::make_unique<MpvAudioPlayer>(queue, false, false, std::move(mpv));
+    };
+    auto manager = std::make_unique<PlayerManager>(std::move(options));
+    {
+        PlayServiceBloc service(manager.get(), nullptr);
+        CurrentInstance<PlayServiceBloc> serviceSlot(service);
+        const auto starting = start(manager->init());
+        ASSERT_FALSE(manager->isReady());
+
+        HomePageController page;
+        page.setBloc(&*bloc);
+        ASSERT_EQ(page.recommend()->count(), 10);
+        const QString tapped = fields().recommendSongs->at(3).id;
+        page.playRecommend(3);
+        // The request reached the player and the user is told it waits.
+        ASSERT_TRUE(spinUntil([&] { return !notices.isEmpty(); }));
+        EXPECT_EQ(notices, QStringList{QStringLiteral("Connecting to the server")});
+
+        restored->complete(true);
+        ASSERT_TRUE(spinUntil([&] { return starting->done; }));
+        EXPECT_TRUE(manager->isReady());
+        ASSERT_TRUE(spinUntil([&] { return manager->queueItems().size() == 10; }))
+            << "the tap was dropped";
+        ASSERT_TRUE(manager->currentItem());
+        EXPECT_EQ(manager->currentItem()->itemId, tapped);
+    }
+    manager.reset();
 }
 
 TEST_F(HomePageTest, TheRecommendedSongMenuKeepsARatingOnlyOnceTheServerTookIt)

@@ -254,8 +254,10 @@ void openAlbumSongs(const SongRecord &song)
     page.type = QStringLiteral("album");
     page.id = song.albumId;
     page.pageTitle = song.album;
+    // A song without a year says so; 1970 is only a queue item's stand-in for a missing year.
     page.pageSubTitle = QCoreApplication::translate("SongMenu", "year: ")
-        + QString::number(song.year.value_or(1970));
+        + (song.year && *song.year > 0 ? QString::number(*song.year)
+                                       : QCoreApplication::translate("SongMenu", "Unknown"));
     openSongsPage(page);
 }
 
