@@ -227,7 +227,8 @@ TEST_F(AppearancePagesTest, ThemeTypeAndPrimaryColourRecolourAtOnceAndAfterARest
     EXPECT_EQ(again.theme.primaryColor, qint64(0xFFF44336));
 
     choose(colourMenu, -1.0); // "Default"
-    EXPECT_TRUE(settle(controller, [&] { return !again.theme.primaryColor.has_value(); }));
+    EXPECT_TRUE(settle(controller,
+        [&] { return !again.theme.primaryColor.has_value() && notices.size() >= 3; }));
     EXPECT_EQ(again.theme.primaryColor, std::nullopt);
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[2], (ThemeState{ThemeState::defaultSeedColor, ThemeMode::light}));
@@ -294,7 +295,11 @@ TEST_F(AppearancePagesTest, TheDefaultThemeTakesItsColourFromTheBackgroundPalett
         if (c.timesOut)
             limits.fireAll(); // before the worker thread could answer
         wait(std::move(choosing));
-        spinUntil([&] { return !controller.busy() && app().theme.primaryColor == c.expected; });
+        // The colours follow the notice the choice sends.
+        spinUntil([&] {
+            return !controller.busy() && app().theme.primaryColor == c.expected
+                && Theme::currentSlot()->dark();
+        });
         EXPECT_EQ(app().theme.primaryColor, c.expected)
             << c.background.value_or("none").toStdString();
         EXPECT_EQ(stored().value("themeType").toInt(), 0);

@@ -572,6 +572,20 @@ TEST_F(NowPlayingPage, AQueueEntryOfMusicRoamingIsMarkedUntilItPlays)
         bool playingMark, roamingMark;
     };
     const Row rows[] = {{0, true, false}, {1, false, true}, {2, false, false}};
+    // The sheet hears of the playing state through the player's events, a turn or more after
+    // the engine: the rows are read once they have caught up (or the wait runs out).
+    QTest::qWaitFor(
+        [&] {
+            for (const Row &r : rows) {
+                QQuickItem *row = shown(root, QStringLiteral("queueRow_%1").arg(r.index));
+                if (!row
+                    || (shown(row, QStringLiteral("queuePlayingMark")) != nullptr) != r.playingMark
+                    || (shown(row, QStringLiteral("queueRoamingMark")) != nullptr) != r.roamingMark)
+                    return false;
+            }
+            return true;
+        },
+        5000);
     for (const Row &r : rows) {
         QQuickItem *row = shown(root, QStringLiteral("queueRow_%1").arg(r.index));
         ASSERT_NE(row, nullptr) << r.index;
