@@ -69,18 +69,7 @@ protected:
             dir.filePath(QStringLiteral("cache")), std::nullopt};
         setStoreFoldersProvider([this] { return folders; });
         servers.clientName = QStringLiteral("tonvale-live");
-        ServerCredential credential;
-        credential.username = peer->user;
-        credential.password = peer->password;
-        ServerConfig &config = servers.putServer(ServerConfig::init(
-            {credential}, {HostInfo{peer->baseUrl + "/"}}, MusicServerType::subsonic));
-        config.directMode = true;
-        servers.currentServerId = config.id;
-        auto client = std::make_shared<HttpRequestClient>();
-        client->addInterceptor(std::make_shared<SubsonicInterceptor>());
-        service = std::make_shared<SubsonicService>(
-            config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
-        config.service = service;
+        service = peer->addAsCurrentServer(servers, true);
         try {
             ASSERT_TRUE(awaitArtists(service->connect()));
             wait(hub->init(&servers));

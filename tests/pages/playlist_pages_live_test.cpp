@@ -59,17 +59,7 @@ protected:
             dir.filePath(QStringLiteral("cache")), std::nullopt};
         setStoreFoldersProvider([this] { return folders; });
         servers.clientName = QStringLiteral("tonvale-live");
-        ServerCredential credential;
-        credential.username = peer->user;
-        credential.password = peer->password;
-        ServerConfig &config = servers.putServer(ServerConfig::init(
-            {credential}, {HostInfo{peer->baseUrl + "/"}}, MusicServerType::subsonic));
-        servers.currentServerId = config.id;
-        auto client = std::make_shared<HttpRequestClient>();
-        client->addInterceptor(std::make_shared<SubsonicInterceptor>());
-        service = std::make_shared<SubsonicService>(
-            config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
-        config.service = service;
+        service = peer->addAsCurrentServer(servers);
         try {
             ASSERT_TRUE(settled(service->connect()));
             settled(service->serverInfo()); // as the connect task: the signed-in user

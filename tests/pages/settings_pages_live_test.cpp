@@ -53,18 +53,7 @@ TEST(AutoDownloadPageLive, ThePlaylistsOfTheCurrentServerAreSources)
     });
     MusicServerSettings &servers = parts.settings().musicServer;
     servers.clientName = QStringLiteral("tonvale-live");
-    ServerCredential credential;
-    credential.username = peer->user;
-    credential.password = peer->password;
-    ServerConfig &config = servers.putServer(ServerConfig::init(
-        {credential}, {HostInfo{peer->baseUrl + "/"}}, MusicServerType::subsonic));
-    config.directMode = true;
-    servers.currentServerId = config.id;
-    auto client = std::make_shared<HttpRequestClient>();
-    client->addInterceptor(std::make_shared<SubsonicInterceptor>());
-    auto service = std::make_shared<SubsonicService>(
-        config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
-    config.service = service;
+    auto service = peer->addAsCurrentServer(servers, true);
     Registered<MusicServiceHub> hub;
     std::optional<QString> id;
     const QString name = QStringLiteral("Auto ") + QUuid::createUuid().toString(QUuid::Id128);

@@ -727,6 +727,8 @@ TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
     click(find(QStringLiteral("musicBarCover")));
     spinUntil([&] { return bar->nowPlayingPanelShown(); });
     ASSERT_TRUE(bar->nowPlayingPanelShown());
+    // The layer's content is made the first time it opens, and slides in over 200 ms.
+    spinUntil([&] { return find(QStringLiteral("nowPlayingTopBar")) != nullptr; });
     QQuickItem *topBar = find(QStringLiteral("nowPlayingTopBar"));
     ASSERT_NE(topBar, nullptr);
     QQuickItem *device = find(QStringLiteral("outputDeviceButton"));

@@ -1,5 +1,10 @@
 #include "support/supysonic_peer.h"
 
+#include "core/http/http_request_client.h"
+#include "service/config/music_server_settings.h"
+#include "service/subsonic/subsonic_interceptor.h"
+#include "service/subsonic/subsonic_service.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -71,4 +76,23 @@ int SupysonicPeer::runProgram(
     if (!process.waitForFinished(60000))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+std::shared_ptr<SubsonicService> SupysonicPeer::addAsCurrentServer(
+    MusicServerSettings &servers, std::optional<bool> directMode) const
+{
+    ServerCredential credential;
+    credential.username = user;
+    credential.password = password;
+    ServerConfig &config = servers.putServer(
+        ServerConfig::init({credential}, {HostInfo{baseUrl + "/"}}, MusicServerType::subsonic));
+    if (directMode)
+        config.directMode = *directMode;
+    servers.currentServerId = config.id;
+    auto client = std::make_shared<HttpRequestClient>();
+    client->addInterceptor(std::make_shared<SubsonicInterceptor>());
+    auto service = std::make_shared<SubsonicService>(
+        config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
+    config.service = service;
+    return service;
 }

@@ -3,7 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class MusicServerSettings;
+class SubsonicService;
 
 // The supysonic server that the ctest fixture "supysonic" started for this test run
 // (tests/support/peers/supysonic.sh). Its library: 6 tagged tones on 4 albums by 5 artists,
@@ -37,4 +41,9 @@ struct SupysonicPeer
     // configuration of the server started there) and TZ=UTC.
     static int runProgram(
         const QString &program, const QStringList &arguments, const QString &home = {});
+
+    // This peer put into `servers` as their current server (in Direct Mode when given, else as a
+    // new server has it), with its Subsonic service made and set on that configuration.
+    std::shared_ptr<SubsonicService> addAsCurrentServer(
+        MusicServerSettings &servers, std::optional<bool> directMode = std::nullopt) const;
 };

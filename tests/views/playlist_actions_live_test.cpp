@@ -61,18 +61,7 @@ protected:
             dir.filePath(QStringLiteral("cache")), std::nullopt};
         setStoreFoldersProvider([this] { return folders; });
         servers.clientName = QStringLiteral("tonvale-live");
-        ServerCredential credential;
-        credential.username = peer->user;
-        credential.password = peer->password;
-        ServerConfig &config = servers.putServer(ServerConfig::init(
-            {credential}, {HostInfo{peer->baseUrl + "/"}}, MusicServerType::subsonic));
-        config.directMode = false;
-        servers.currentServerId = config.id;
-        auto client = std::make_shared<HttpRequestClient>();
-        client->addInterceptor(std::make_shared<SubsonicInterceptor>());
-        service = std::make_shared<SubsonicService>(
-            config, MusicServiceClients{client, std::make_shared<HttpRequestClient>()});
-        config.service = service;
+        service = peer->addAsCurrentServer(servers, false);
         try {
             ASSERT_TRUE(await(service->connect()));
             await(service->serverInfo()); // as the connect task: the signed-in user
@@ -434,7 +423,11 @@ TEST_F(PlaylistActionsLive, ExportedPlaylistsImportBackToTheSameSongs)
         QStringList importedIds;
         for (const Song &song : await(service->playlistSongs(q)).items)
             importedIds << song.id;
-        EXPECT_EQ(importedIds, ids);
+        const QString lastToast = toasts->toasts().isEmpty()
+            ? QString()
+            : toasts->toasts().last().toMap().value(QStringLiteral("message")).toString();
+        EXPECT_EQ(importedIds, ids) << "the import said: " << lastToast.toStdString()
+                                    << "; the notice: " << toasts->notice().toStdString();
     }
     for (const QString &id : std::as_const(made))
         await(service->deletePlaylist(id));
