@@ -9,6 +9,7 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -375,3 +376,17 @@ TEST(TvMode, OnlyAConfirmKeyHeldForMoreThanASecondSwitchesTheLayout)
 }
 
 } // namespace
+
+// Every route of the app builds a page of its own: none leads to the placeholder page, and
+// each page named has its QML file among the app's pages.
+TEST(RouteTable, NoRouteLeadsToThePlaceholderPage)
+{
+    for (const RouteDefinition &def : RouteTable::app().routes()) {
+        EXPECT_NE(def.page, QStringLiteral("PlaceholderPage")) << def.path.toStdString();
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/Tonvale/Pages/qml/%1.qml").arg(def.page)))
+            << def.path.toStdString() << " -> " << def.page.toStdString();
+        if (!def.tvPage.isEmpty())
+            EXPECT_TRUE(QFile::exists(QStringLiteral(":/Tonvale/Pages/qml/%1.qml").arg(def.tvPage)))
+                << def.path.toStdString() << " -> " << def.tvPage.toStdString();
+    }
+}
