@@ -2652,17 +2652,6 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderPage</name>
-    <message>
-        <source>This page is not available yet.</source>
-        <translation>Esta página aún no está disponible.</translation>
-    </message>
-    <message>
-        <source>Tonvale</source>
-        <translation>Tonvale</translation>
-    </message>
-</context>
-<context>
     <name>PlayerControlRow</name>
     <message>
         <source>Play Mode</source>

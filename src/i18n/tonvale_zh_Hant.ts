@@ -2646,17 +2646,6 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderPage</name>
-    <message>
-        <source>This page is not available yet.</source>
-        <translation>此頁面暫未提供。</translation>
-    </message>
-    <message>
-        <source>Tonvale</source>
-        <translation>Tonvale</translation>
-    </message>
-</context>
-<context>
     <name>PlayerControlRow</name>
     <message>
         <source>Play Mode</source>

@@ -9,7 +9,6 @@
 namespace {
 
 const QString kTag = QStringLiteral("Router");
-const QString kPlaceholder = QStringLiteral("PlaceholderPage");
 
 RouteDefinition route(const char *path, const char *name,
     RouteArguments arguments = RouteArguments::none, bool tv = false)
@@ -17,7 +16,6 @@ RouteDefinition route(const char *path, const char *name,
     RouteDefinition def;
     def.path = QString::fromLatin1(path);
     def.name = QString::fromLatin1(name);
-    def.page = kPlaceholder;
     def.arguments = arguments;
     def.hasTvPage = tv;
     return def;

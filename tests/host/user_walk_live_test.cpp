@@ -12,11 +12,11 @@
 //   home page and every route of the route table, each checked, its texts checked against the
 //   language and shot, with every dialog that opens on the way.
 //
-// It fails when a route shows the placeholder page (unless it is in `kRoutesToBuild`), when a
+// It fails when a route shows no page, when a
 // dialog the code opens has no QML file, on any QML warning, and when a text on screen is not in
 // the language chosen. Screenshots of every page and dialog go to <build>/walk/<language>/.
 //
-// Adding a page: take its route out of `kRoutesToBuild` and, when it needs more than its
+// Adding a page: when it needs more than its
 // location (an extra object, a query, parts it must show), give it a row in `pageChecks()`.
 // A new view file that nothing opens fails the walk too: open it from a page, or (until its
 // page lands) list it in `kUnreachedViews`.
@@ -90,19 +90,13 @@
 
 namespace {
 
-// The routes whose pages are not built yet: they show the placeholder page. Take a route out
-// when its page lands (the walk fails while a listed route shows a real page).
-const QStringList kRoutesToBuild{
-};
-
 // The dialogs the code opens whose view is not built yet (an empty sheet shows). Take one out
 // when its file lands.
 const QStringList kDialogsToBuild{};
 
 // The view files of Tonvale.Views that no page, sheet or menu of the walk shows yet. Take a
 // view out when a page uses it; a new view nothing shows fails the walk.
-const QStringList kUnreachedViews{
-};
+const QStringList kUnreachedViews{};
 
 // Views the app shows that the walk does not reach yet (a running task, a folder list, the
 // mini window, a sort sheet, a playing song's devices, the mobile-data question, the auto-play
@@ -392,7 +386,6 @@ public:
     QStringList findings;
     QStringList untranslated;
     QStringList emptyDialogs;
-    QStringList placeholderRoutes;
     QSet<QString> seenTypes;
     QStringList dialogsSeen;
     // Off while the walk answers a dialog itself (the privacy consent of the login).
@@ -1802,9 +1795,7 @@ void reportWalk(UserWalk &walk, QStringList &warnings, const QString &language,
 
     std::cout << "[walk " << language.toStdString() << "] " << took.elapsed() / 1000
               << " s; screenshots in " << buildFolder().toStdString() << "/walk\n"
-              << walkTimesReport()
-              << "  placeholder routes: " << walk.placeholderRoutes.join(u' ').toStdString()
-              << "\n  unreached views: " << unreached.join(u' ').toStdString()
+              << walkTimesReport() << "  unreached views: " << unreached.join(u' ').toStdString()
               << "\n  dialogs opened: " << walk.dialogsSeen.join(u' ').toStdString()
               << "\n  dialogs without a file: " << walk.emptyDialogs.join(u' ').toStdString()
               << "\n";
@@ -1989,15 +1980,8 @@ void walkTheApp(const QString &language, const QString &alsoIn, WalkDepth depth)
             }
             walk.settle();
             QQuickItem *shown = walk.currentPage();
-            const bool placeholder
-                = shown && shown->objectName() == QLatin1String("placeholderPage");
-            if (placeholder)
-                walk.placeholderRoutes << route.path;
-            if (placeholder != kRoutesToBuild.contains(route.path))
-                walk.findings << (placeholder
-                        ? QStringLiteral("%1 shows the placeholder page").arg(route.path)
-                        : QStringLiteral("%1 has its page now: take it out of kRoutesToBuild")
-                              .arg(route.path));
+            if (!shown)
+                walk.findings << QStringLiteral("%1 shows no page").arg(route.path);
             for (const QString &name : page.shows)
                 if (!walk.find(name))
                     walk.findings << QStringLiteral("%1 does not show %2").arg(route.path, name);
