@@ -277,19 +277,17 @@ void PlayerManager::dismissLoading()
 
 QCoro::Task<void> PlayerManager::playQueue(PlayQueue queue)
 {
-    if (!m_ready && m_initStarted) {
-        // A tap during the start-up (right after login, say) plays once the player is ready.
+    if (!m_ready) {
         dismissLoading();
         notice(QCoreApplication::translate("PlayerManager", "Connecting to the server"));
+        if (!m_initStarted)
+            co_return;
+        // A tap during the start-up (right after login, say) plays once the player is ready.
         QPointer<PlayerManager> self(this);
         const std::shared_ptr<AsyncCompletion<bool>> started = m_initDone;
         const bool ready = co_await wait(started);
         if (!self || !ready)
             co_return;
-    } else if (!m_ready) {
-        dismissLoading();
-        notice(QCoreApplication::translate("PlayerManager", "Connecting to the server"));
-        co_return;
     }
     const std::shared_ptr<AsyncCompletion<bool>> completer = m_playCompleter;
     bool accepted = false;
