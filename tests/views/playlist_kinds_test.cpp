@@ -12,6 +12,8 @@
 #include "service/jellyfin/media_browser_service.h"
 #include "service/music_service_hub.h"
 #include "service/navidrome/navidrome_service.h"
+#include "service/plex/plex_library_fake.h"
+#include "service/plex/plex_service.h"
 #include "store/library_database.h"
 #include "store/music_service_ext.h"
 #include "store/song_queries.h"
@@ -440,6 +442,430 @@ private:
     int m_entries = 0;
 };
 
+// An Emby server's playlist calls under its documented "/emby/" prefix, as its API reference
+// describes them: decimal item ids, playlists among the user's items, entries from
+// "Playlists/{id}/Items" with their own "PlaylistItemId", creation by query parameters ("Name",
+// "Ids", "MediaType") with the new id in the answer, additions by "Ids" and "UserId" in the query
+// answered with the count added, removals by "EntryIds", the item update "Items/{id}" (for
+// administrators; it replaces every editable field with the body) and deletion of the item.
+class EmbyPlaylistServer
+{
+public:
+    struct Entry
+    {
+        QString entryId;
+        QString songId;
+    };
+    struct List
+    {
+        QString id;
+        QString name;
+        QString overview; // an editable field a rename must keep
+        QList<Entry> entries;
+    };
+    static constexpr const char *user = "7c1de0b2a9f34e5d8a6b1c2d3e4f5a6b";
+
+    explicit EmbyPlaylistServer(TestHttpServer &server)
+    {
+        server.otherwise(
+            [this](const TestHttpServer::Request &request, QHttpServerResponder &&responder) {
+                TestHttpServer::respond(responder, answer(request));
+            });
+        for (int n = 1; n <= 40; ++n)
+            m_titles.insert(QString::number(500 + n), QStringLiteral("Song %1").arg(n));
+    }
+
+    QString title(const QString &songId) const { return m_titles.value(songId); }
+    List *find(const QString &id)
+    {
+        for (List &list : lists)
+            if (list.id == id)
+                return &list;
+        return nullptr;
+    }
+    QString newEntryId() { return QString::number(++m_entries); }
+    QString songId(int n) const { return QString::number(500 + n); }
+
+    QList<List> lists;
+    bool administrator = true; // the item update is refused to other users
+    QStringList problems;
+
+private:
+    static QString valueOf(const TestHttpServer::Request &r, const QString &key)
+    {
+        for (const auto &[name, value] : r.query.queryItems(QUrl::FullyDecoded))
+            if (name.compare(key, Qt::CaseInsensitive) == 0)
+                return value;
+        return QString();
+    }
+    static TestHttpServer::Response items(const QJsonArray &all, const TestHttpServer::Request &r)
+    {
+        bool ok = false;
+        const qint64 start = valueOf(r, "StartIndex").toLongLong();
+        qint64 limit = valueOf(r, "Limit").toLongLong(&ok);
+        if (!ok)
+            limit = all.size();
+        QJsonArray page;
+        for (qint64 j = start; j < std::min<qint64>(start + limit, all.size()); ++j)
+            page.append(all.at(j));
+        return {200, compactJson(QJsonObject{{"Items", page}, {"TotalRecordCount", all.size()}})};
+    }
+    QJsonObject record(const List &list) const
+    {
+        return QJsonObject{{"Id", list.id}, {"Name", list.name}, {"Type", "Playlist"},
+            {"Overview", list.overview}, {"ChildCount", list.entries.size()},
+            {"RunTimeTicks", list.entries.size() * 1000000000LL}, {"IsFolder", true},
+            {"DateCreated", "2024-11-02T10:15:00.0000000Z"}, {"MediaType", "Audio"},
+            {"ImageTags", QJsonObject{{"Primary", QString(u"tag" + list.id)}}}};
+    }
+    QJsonObject entry(const Entry &e) const
+    {
+        return QJsonObject{{"Id", e.songId}, {"Name", title(e.songId)}, {"Type", "Audio"},
+            {"Album", "Album"}, {"AlbumId", "31"},
+            {"ArtistItems", QJsonArray{QJsonObject{{"Name", "Artist"}, {"Id", "21"}}}},
+            {"AlbumArtists", QJsonArray{QJsonObject{{"Name", "Artist"}, {"Id", "21"}}}},
+            {"RunTimeTicks", 1000000000LL}, {"PlaylistItemId", e.entryId},
+            {"UserData", QJsonObject{{"PlayCount", 0}, {"Played", false}, {"IsFavorite", false}}},
+            {"DateCreated", "2024-11-02T10:15:00.0000000Z"}};
+    }
+
+    TestHttpServer::Response answer(const TestHttpServer::Request &request)
+    {
+        using Method = QHttpServerRequest::Method;
+        const TestHttpServer::Response none{204, {}, "text/plain", {}};
+        const TestHttpServer::Response notFound{404, "Not found", "text/plain", {}};
+        if (!request.path.startsWith(u"/emby/")) {
+            problems << QStringLiteral("a request outside /emby/: ") + request.path;
+            return notFound;
+        }
+        const QString path = request.path.mid(5);
+        const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+        if (path == u"/Users/AuthenticateByName") {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            if (body.value("Username") != "alice" || body.value("Pw") != "secret")
+                return {401, "Error", "text/plain", {}};
+            return {200,
+                compactJson(QJsonObject{
+                    {"User",
+                        QJsonObject{{"Name", "alice"}, {"Id", user},
+                            {"Policy", QJsonObject{{"IsAdministrator", administrator}}}}},
+                    {"AccessToken", "tok"}, {"ServerId", "e1"}})};
+        }
+        if (!request.header("authorization").contains("Token=\"tok\"")
+            && !request.header("x-emby-authorization").contains("Token=\"tok\"")
+            && request.header("x-emby-token") != "tok")
+            return {401, "Access token is invalid or expired.", "text/plain", {}};
+        const QString userPath = QStringLiteral("/Users/") + user;
+        if (path == u"/System/Ping")
+            return {200, "Emby Server", "text/plain", {}};
+        if (path == userPath + u"/Views")
+            return {200,
+                compactJson(QJsonObject{{"Items",
+                    QJsonArray{QJsonObject{{"Id", "7"}, {"Name", "Music"},
+                        {"CollectionType", "music"}, {"Type", "CollectionFolder"}}}}})};
+        if (path == userPath + u"/Items") {
+            if (valueOf(request, "IncludeItemTypes") != u"Playlist")
+                return items({}, request);
+            if (valueOf(request, "Recursive") != u"true")
+                problems << QStringLiteral("playlists asked for without Recursive");
+            QJsonArray all;
+            for (const List &list : std::as_const(lists))
+                all.append(record(list));
+            return items(all, request);
+        }
+        if (path.startsWith(userPath + u"/Items/")) {
+            const List *list = find(parts.last());
+            return list ? TestHttpServer::Response{200, compactJson(record(*list))} : notFound;
+        }
+        if (path == u"/Playlists" && request.method == Method::Post) {
+            if (!request.body.trimmed().isEmpty())
+                problems << QStringLiteral("a creation with a body (Emby reads the query)");
+            const QString name = valueOf(request, "Name");
+            if (name.isEmpty())
+                return {400, "Name is required", "text/plain", {}};
+            if (valueOf(request, "MediaType") != u"Audio")
+                problems << QStringLiteral("a creation without MediaType Audio");
+            List list{QString::number(4700 + lists.size()), name, {}, {}};
+            for (const QString &id : valueOf(request, "Ids").split(u',', Qt::SkipEmptyParts))
+                list.entries << Entry{newEntryId(), id};
+            lists << list;
+            return {200,
+                compactJson(QJsonObject{{"Id", list.id}, {"Name", list.name},
+                    {"ItemAddedCount", list.entries.size()}})};
+        }
+        if (parts.value(0) == u"Items" && parts.size() == 2) {
+            List *list = find(parts.value(1));
+            if (!list)
+                return notFound;
+            if (request.method == Method::Delete) {
+                const QString id = list->id;
+                lists.removeIf([&](const List &l) { return l.id == id; });
+                return none;
+            }
+            if (request.method != Method::Post)
+                return notFound;
+            if (!administrator)
+                return {403, "Access denied", "text/plain", {}};
+            // The whole item goes in: what the body lacks is cleared.
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            list->name = body.value("Name").toString();
+            list->overview = body.value("Overview").toString();
+            return none;
+        }
+        if (parts.value(0) != u"Playlists")
+            return notFound;
+        List *list = find(parts.value(1));
+        if (!list)
+            return notFound;
+        if (parts.size() == 2) {
+            problems << QStringLiteral("Jellyfin's playlist update sent to Emby");
+            return notFound;
+        }
+        if (parts.value(2) != u"Items" || parts.size() != 3)
+            return notFound;
+        if (request.method == Method::Post) {
+            if (valueOf(request, "UserId") != QLatin1String(user))
+                problems << QStringLiteral("an addition without the user id");
+            const QStringList ids = valueOf(request, "Ids").split(u',', Qt::SkipEmptyParts);
+            for (const QString &id : ids) {
+                if (!m_titles.contains(id))
+                    problems << QStringLiteral("unknown item id ") + id;
+                else
+                    list->entries << Entry{newEntryId(), id};
+            }
+            return {
+                200, compactJson(QJsonObject{{"Id", list->id}, {"ItemAddedCount", ids.size()}})};
+        }
+        if (request.method == Method::Delete) {
+            const QStringList gone = valueOf(request, "EntryIds").split(u',', Qt::SkipEmptyParts);
+            if (gone.isEmpty())
+                problems << QStringLiteral("a removal that names no entry");
+            for (const QString &id : gone)
+                if (!std::any_of(list->entries.cbegin(), list->entries.cend(),
+                        [&](const Entry &e) { return e.entryId == id; }))
+                    problems << QStringLiteral("an unknown entry id ") + id;
+            list->entries.removeIf([&](const Entry &e) { return gone.contains(e.entryId); });
+            return none;
+        }
+        if (valueOf(request, "UserId") != QLatin1String(user))
+            problems << QStringLiteral("entries read without the user id");
+        QJsonArray all;
+        for (const Entry &e : std::as_const(list->entries))
+            all.append(entry(e));
+        return items(all, request);
+    }
+
+    QHash<QString, QString> m_titles;
+    int m_entries = 0;
+};
+
+// A Plex Media Server's playlists beside its library (service/plex/plex_library_fake.h), as its
+// API reference describes them: "playlists" (audio ones asked for by "playlistType"), one
+// playlist, its items of metadata type 10 paged by "X-Plex-Container-Start" and
+// "X-Plex-Container-Size", each with its own "playlistItemID"; creation and additions by a
+// "server://{machineIdentifier}/com.plexapp.plugins.library/library/metadata/{ids}" uri,
+// removal of one entry by its playlistItemID, title and summary set on the playlist, deletion.
+class PlexPlaylistServer
+{
+public:
+    struct Entry
+    {
+        QString entryId; // playlistItemID
+        QString songId; // ratingKey
+    };
+    struct List
+    {
+        QString id;
+        QString title;
+        QString summary;
+        QList<Entry> entries;
+    };
+
+    explicit PlexPlaylistServer(TestHttpServer &server)
+        : library(server)
+    {
+        library.generate(12, 6, 1);
+        server.otherwise(
+            [this](const TestHttpServer::Request &request, QHttpServerResponder &&responder) {
+                TestHttpServer::respond(responder,
+                    library.allowed(request) ? answer(request) : FakePlexLibrary::unauthorized());
+            });
+    }
+
+    QString songId(int n) const { return library.tracks.at(n - 1).id; }
+    QString title(const QString &songId) const { return QStringLiteral("Song ") + songId; }
+    List *find(const QString &id)
+    {
+        for (List &list : lists)
+            if (list.id == id)
+                return &list;
+        return nullptr;
+    }
+    QString newEntryId() { return QString::number(88230 + ++m_entries); }
+
+    FakePlexLibrary library;
+    QList<List> lists;
+    int failRemoveCall = 0; // the number of the entry removal answered 500; 0: none
+    int removeCalls = 0;
+    QStringList problems;
+
+private:
+    static QString valueOf(const TestHttpServer::Request &r, const char *key)
+    {
+        return FakePlexLibrary::query(r, key);
+    }
+    const FakePlexLibrary::Track *track(const QString &id) const
+    {
+        for (const FakePlexLibrary::Track &t : library.tracks)
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    }
+    static QString playlistXml(const List &list)
+    {
+        return QStringLiteral("<Playlist ratingKey=\"%1\" key=\"/playlists/%1/items\" "
+                              "type=\"playlist\" title=\"%2\" summary=\"%3\" smart=\"0\" "
+                              "playlistType=\"audio\" composite=\"/playlists/%1/composite/"
+                              "1714500000\" duration=\"%4\" leafCount=\"%5\" "
+                              "addedAt=\"1714000000\" updatedAt=\"1714500000\"/>")
+            .arg(list.id, list.title.toHtmlEscaped(), list.summary.toHtmlEscaped())
+            .arg(241500 * list.entries.size())
+            .arg(list.entries.size());
+    }
+    static TestHttpServer::Response container(const QString &children, qsizetype size)
+    {
+        return FakePlexLibrary::xml(
+            QStringLiteral("<MediaContainer size=\"%1\">%2</MediaContainer>")
+                .arg(size)
+                .arg(children));
+    }
+    // The song ids of an item uri; none (and a problem) when it is not one of this server's.
+    std::optional<QStringList> idsOf(const QString &uri)
+    {
+        const QString prefix = QStringLiteral("server://") + library.machineIdentifier
+            + QStringLiteral("/com.plexapp.plugins.library/library/metadata/");
+        if (!uri.startsWith(prefix)) {
+            problems << QStringLiteral("an item uri not of this server: ") + uri;
+            return std::nullopt;
+        }
+        const QStringList ids = uri.mid(prefix.size()).split(u',', Qt::SkipEmptyParts);
+        for (const QString &id : ids)
+            if (!track(id)) {
+                problems << QStringLiteral("an unknown ratingKey ") + id;
+                return std::nullopt;
+            }
+        return ids;
+    }
+
+    TestHttpServer::Response answer(const TestHttpServer::Request &r)
+    {
+        using Method = QHttpServerRequest::Method;
+        const TestHttpServer::Response none{204, {}, "text/plain", {}};
+        const TestHttpServer::Response notFound{404, "<html>Not Found</html>", "text/html", {}};
+        const QStringList parts = r.path.split(u'/', Qt::SkipEmptyParts);
+        if (parts.value(0) != u"playlists")
+            return FakePlexLibrary::xml(QStringLiteral("<MediaContainer size=\"0\"/>"));
+        if (parts.size() == 1) {
+            if (r.method == Method::Post) {
+                if (valueOf(r, "type") != u"audio" || valueOf(r, "smart") != u"0")
+                    problems << QStringLiteral("a creation not of a plain audio playlist");
+                const QString title = valueOf(r, "title");
+                if (title.isEmpty())
+                    return {400, "<html>Bad Request</html>", "text/html", {}};
+                const std::optional<QStringList> ids = idsOf(valueOf(r, "uri"));
+                if (!ids)
+                    return {400, "<html>Bad Request</html>", "text/html", {}};
+                List list{QString::number(9100 + lists.size()), title, {}, {}};
+                for (const QString &id : *ids)
+                    list.entries << Entry{newEntryId(), id};
+                lists << list;
+                return container(playlistXml(list), 1);
+            }
+            if (valueOf(r, "playlistType") != u"audio")
+                problems << QStringLiteral("playlists asked for without playlistType=audio");
+            QString children;
+            for (const List &list : std::as_const(lists))
+                children += playlistXml(list);
+            return FakePlexLibrary::xml(
+                QStringLiteral("<MediaContainer size=\"%1\" totalSize=\"%1\" offset=\"0\">%2"
+                               "</MediaContainer>")
+                    .arg(lists.size())
+                    .arg(children));
+        }
+        List *list = find(parts.value(1));
+        if (!list)
+            return notFound;
+        if (parts.size() == 2) {
+            if (r.method == Method::Delete) {
+                const QString id = list->id;
+                lists.removeIf([&](const List &l) { return l.id == id; });
+                return none;
+            }
+            if (r.method == Method::Put) {
+                if (r.query.hasQueryItem(QStringLiteral("title"))) {
+                    if (valueOf(r, "title").isEmpty())
+                        problems << QStringLiteral("a rename to nothing");
+                    list->title = valueOf(r, "title");
+                }
+                if (r.query.hasQueryItem(QStringLiteral("summary")))
+                    list->summary = valueOf(r, "summary");
+                return none;
+            }
+            return container(playlistXml(*list), 1);
+        }
+        if (parts.value(2) != u"items")
+            return notFound;
+        if (parts.size() == 4 && r.method == Method::Delete) {
+            if (++removeCalls == failRemoveCall)
+                return {500, "<html>Internal Server Error</html>", "text/html", {}};
+            const QString entry = parts.value(3);
+            const auto at = std::find_if(list->entries.cbegin(), list->entries.cend(),
+                [&](const Entry &e) { return e.entryId == entry; });
+            if (at == list->entries.cend())
+                return notFound;
+            list->entries.erase(at);
+            return container(playlistXml(*list), 1);
+        }
+        if (parts.size() != 3)
+            return notFound;
+        if (r.method == Method::Put) {
+            const std::optional<QStringList> ids = idsOf(valueOf(r, "uri"));
+            if (!ids)
+                return {400, "<html>Bad Request</html>", "text/html", {}};
+            for (const QString &id : *ids)
+                list->entries << Entry{newEntryId(), id};
+            return container(playlistXml(*list), 1);
+        }
+        if (valueOf(r, "type") != u"10")
+            problems << QStringLiteral("items asked for without type 10");
+        if (!r.query.hasQueryItem(QStringLiteral("X-Plex-Container-Start"))
+            || !r.query.hasQueryItem(QStringLiteral("X-Plex-Container-Size")))
+            problems << QStringLiteral("items asked for without both paging parameters");
+        const qsizetype count = list->entries.size();
+        const qsizetype start = valueOf(r, "X-Plex-Container-Start").toLongLong();
+        bool sized = false;
+        qsizetype size = valueOf(r, "X-Plex-Container-Size").toLongLong(&sized);
+        if (!sized)
+            size = count;
+        QString children;
+        qsizetype shown = 0;
+        for (qsizetype j = start; j < std::min(count, start + size); ++j, ++shown) {
+            const Entry &e = list->entries.at(j);
+            children += FakePlexLibrary::trackXml(*track(e.songId))
+                            .replace(QStringLiteral("<Track "),
+                                QStringLiteral("<Track playlistItemID=\"%1\" ").arg(e.entryId));
+        }
+        return FakePlexLibrary::xml(QStringLiteral("<MediaContainer size=\"%1\" totalSize=\"%2\" "
+                                                   "offset=\"%3\">%4</MediaContainer>")
+                                        .arg(shown)
+                                        .arg(count)
+                                        .arg(start)
+                                        .arg(children));
+    }
+
+    int m_entries = 0;
+};
+
 // The app's parts around one server of a kind: the store, the toasts, the dialogs and the hub
 // whose current server it is.
 class PlaylistKindTest : public ::testing::Test
@@ -774,6 +1200,106 @@ protected:
     QStringList problems;
 };
 
+class EmbyPlaylistsTest : public PlaylistKindTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaylistKindTest::SetUp();
+        EmbyPlaylistServer::List road{QStringLiteral("4690"), QStringLiteral("Road"), {}, {}};
+        for (int n : {1, 2, 1})
+            road.entries << EmbyPlaylistServer::Entry{fake.newEntryId(), fake.songId(n)};
+        fake.lists << road;
+        servers.clientName = QStringLiteral("Tonvale");
+        servers.clientVersion = QStringLiteral("1.0.0");
+        servers.deviceId = QStringLiteral("dev-1");
+        servers.deviceName = QStringLiteral("Desk");
+        ServerConfig &config
+            = addServer(MusicServerType::emby, "alice", "secret", server.baseUrl() + "/emby/");
+        auto second = std::make_shared<HttpRequestClient>();
+        auto client = std::make_shared<HttpRequestClient>();
+        client->addInterceptor(std::make_shared<TokenRefreshInterceptor>(second));
+        attach(config, std::make_shared<EmbyService>(config, MusicServiceClients{client, second}));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(fake.problems.isEmpty()) << fake.problems.join('\n').toStdString();
+        PlaylistKindTest::TearDown();
+    }
+    QStringList serverSongs(const QString &id)
+    {
+        QStringList titles;
+        if (EmbyPlaylistServer::List *list = fake.find(id))
+            for (const EmbyPlaylistServer::Entry &e : std::as_const(list->entries))
+                titles << fake.title(e.songId);
+        return titles;
+    }
+    QStringList serverEntries(const QString &id)
+    {
+        QStringList ids;
+        if (EmbyPlaylistServer::List *list = fake.find(id))
+            for (const EmbyPlaylistServer::Entry &e : std::as_const(list->entries))
+                ids << e.entryId;
+        return ids;
+    }
+    static QString valueOf(const TestHttpServer::Request &r, const QString &key)
+    {
+        for (const auto &[name, value] : r.query.queryItems(QUrl::FullyDecoded))
+            if (name.compare(key, Qt::CaseInsensitive) == 0)
+                return value;
+        return QString();
+    }
+
+    EmbyPlaylistServer fake{server};
+};
+
+class PlexPlaylistsTest : public PlaylistKindTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaylistKindTest::SetUp();
+        PlexPlaylistServer::List road{QStringLiteral("9000"), QStringLiteral("Road"), {}, {}};
+        for (int n : {1, 2, 1})
+            road.entries << PlexPlaylistServer::Entry{fake.newEntryId(), fake.songId(n)};
+        fake.lists << road;
+        servers.clientName = QStringLiteral("Tonvale");
+        servers.clientVersion = QStringLiteral("1.0.0");
+        servers.deviceId = QStringLiteral("device-1");
+        servers.deviceName = QStringLiteral("Desk");
+        std::shared_ptr<PlexService> plex = fake.library.connect(*hub, servers);
+        ASSERT_TRUE(plex);
+        plex->config().selectedSectionKey = fake.library.sectionKey;
+        plex->config().service = plex;
+        servers.currentServerId = plex->config().id;
+        service = plex;
+        wait(hub->init(&servers));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(fake.problems.isEmpty()) << fake.problems.join('\n').toStdString();
+        PlaylistKindTest::TearDown();
+    }
+    QStringList serverSongs(const QString &id)
+    {
+        QStringList titles;
+        if (PlexPlaylistServer::List *list = fake.find(id))
+            for (const PlexPlaylistServer::Entry &e : std::as_const(list->entries))
+                titles << fake.title(e.songId);
+        return titles;
+    }
+    QStringList serverEntries(const QString &id)
+    {
+        QStringList ids;
+        if (PlexPlaylistServer::List *list = fake.find(id))
+            for (const PlexPlaylistServer::Entry &e : std::as_const(list->entries))
+                ids << e.entryId;
+        return ids;
+    }
+
+    PlexPlaylistServer fake{server};
+};
+
 } // namespace playlist_kinds
 } // namespace
 
@@ -1041,4 +1567,185 @@ TEST_F(AudioStationPlaylistsTest, AWindowOverASongTheStoreLacksIsRefusedUnsent)
         << toastTexts().join('|').toStdString();
     EXPECT_EQ(lists.first().songs.size(), 4);
     EXPECT_EQ(storedSongs(road), (QStringList{"Song 1", "Song 2", "Song 3"}));
+}
+
+TEST_F(EmbyPlaylistsTest, CreateFillRemoveRenameAndDeleteFollowTheServer)
+{
+    using Method = QHttpServerRequest::Method;
+    settled(PlaylistActions::loadPlaylists(true));
+    const QStringList road{"Song 1", "Song 2", "Song 1"};
+    EXPECT_EQ(storedSongs("4690"), road);
+
+    // Created by query parameters: Emby takes no body here.
+    PlaylistEdit edit;
+    edit.name = QStringLiteral("Night");
+    ASSERT_TRUE(settled(PlaylistActions::savePlaylist(edit)));
+    ASSERT_EQ(fake.lists.size(), 2);
+    const QString made = fake.lists.last().id;
+    const auto created = server.requestsTo("/emby/Playlists").value(0);
+    EXPECT_EQ(created.method, Method::Post);
+    EXPECT_EQ(valueOf(created, "Name"), u"Night");
+    ASSERT_TRUE(stored(made));
+    EXPECT_EQ(stored(made)->playlist.name, u"Night");
+
+    // Three songs in, then one again: with Skip Duplicate Songs nothing is sent.
+    server.clearRequests();
+    ASSERT_TRUE(settled(PlaylistActions::addSongs(
+        made, QStringLiteral("Night"), {fake.songId(3), fake.songId(4), fake.songId(5)}, true)));
+    QList<TestHttpServer::Request> added;
+    for (const auto &r : server.requestsTo("/emby/Playlists/" + made + "/Items"))
+        if (r.method == Method::Post)
+            added << r;
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(valueOf(added.first(), "Ids"),
+        fake.songId(3) + ',' + fake.songId(4) + ',' + fake.songId(5));
+    server.clearRequests();
+    EXPECT_FALSE(
+        settled(PlaylistActions::addSongs(made, QStringLiteral("Night"), {fake.songId(4)}, true)));
+    for (const auto &r : server.requests())
+        EXPECT_NE(r.method, Method::Post) << "nothing left to add sends nothing";
+    EXPECT_EQ(serverSongs(made), (QStringList{"Song 3", "Song 4", "Song 5"}));
+    EXPECT_EQ(storedSongs(made), serverSongs(made));
+    EXPECT_EQ(stored(made)->playlist.songCount, 3);
+
+    // Removal names the entry, not the song.
+    const QString middle = serverEntries(made).at(1);
+    server.clearRequests();
+    ASSERT_TRUE(removeEntries(made, {middle}));
+    const auto removals = server.requestsTo("/emby/Playlists/" + made + "/Items");
+    ASSERT_FALSE(removals.isEmpty());
+    EXPECT_EQ(removals.first().method, Method::Delete);
+    EXPECT_EQ(valueOf(removals.first(), "EntryIds"), middle);
+    EXPECT_EQ(serverSongs(made), (QStringList{"Song 3", "Song 5"}));
+    EXPECT_EQ(storedSongs(made), serverSongs(made));
+
+    // No rename to nothing; a rename sends the whole item, so the rest of it stays.
+    fake.find(made)->overview = QStringLiteral("late");
+    server.clearRequests();
+    edit.playlistId = made;
+    edit.name = QStringLiteral(" ");
+    EXPECT_FALSE(settled(PlaylistActions::savePlaylist(edit)));
+    EXPECT_TRUE(server.requestsTo("/emby/Items/" + made).isEmpty());
+    edit.name = QStringLiteral("Dawn");
+    ASSERT_TRUE(settled(PlaylistActions::savePlaylist(edit)));
+    EXPECT_EQ(fake.find(made)->name, u"Dawn");
+    EXPECT_EQ(fake.find(made)->overview, u"late");
+    EXPECT_EQ(stored(made)->playlist.name, u"Dawn");
+
+    // Deleted as an item: gone on the server and in the store, the other playlist untouched.
+    server.clearRequests();
+    ASSERT_TRUE(settled(PlaylistActions::deletePlaylist(made)));
+    const auto deletions = server.requestsTo("/emby/Items/" + made);
+    ASSERT_EQ(deletions.size(), 1);
+    EXPECT_EQ(deletions.first().method, Method::Delete);
+    EXPECT_FALSE(fake.find(made));
+    EXPECT_FALSE(stored(made));
+    EXPECT_TRUE(storedEntries(made).isEmpty());
+    EXPECT_EQ(storedSongs("4690"), road);
+}
+
+TEST_F(EmbyPlaylistsTest, ARenameTheServerRefusesLeavesTheNameAsItWas)
+{
+    // Emby lets only administrators update an item.
+    fake.administrator = false;
+    settled(PlaylistActions::loadPlaylists(true));
+    PlaylistEdit edit;
+    edit.playlistId = QStringLiteral("4690");
+    edit.name = QStringLiteral("Dawn");
+    EXPECT_FALSE(settled(PlaylistActions::savePlaylist(edit)));
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Operation failed")))
+        << toastTexts().join('|').toStdString();
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("Operation successful")));
+    EXPECT_EQ(fake.find("4690")->name, u"Road");
+    EXPECT_EQ(stored(QStringLiteral("4690"))->playlist.name, u"Road");
+}
+
+TEST_F(PlexPlaylistsTest, CreateFillRemoveRenameAndDeleteFollowTheServer)
+{
+    using Method = QHttpServerRequest::Method;
+    settled(PlaylistActions::loadPlaylists(true));
+    const QStringList road{
+        fake.title(fake.songId(1)), fake.title(fake.songId(2)), fake.title(fake.songId(1))};
+    EXPECT_EQ(storedSongs("9000"), road);
+    EXPECT_EQ(stored(QStringLiteral("9000"))->playlist.coverArtId,
+        u"/playlists/9000/composite/1714500000");
+
+    PlaylistEdit edit;
+    edit.name = QStringLiteral("Night");
+    ASSERT_TRUE(settled(PlaylistActions::savePlaylist(edit)));
+    ASSERT_EQ(fake.lists.size(), 2);
+    const QString made = fake.lists.last().id;
+    EXPECT_EQ(fake.lists.last().title, u"Night");
+    ASSERT_TRUE(stored(made));
+
+    // Songs go in by the server's item uri; one already held is left out unsent.
+    server.clearRequests();
+    ASSERT_TRUE(settled(PlaylistActions::addSongs(
+        made, QStringLiteral("Night"), {fake.songId(3), fake.songId(4), fake.songId(5)}, true)));
+    QList<TestHttpServer::Request> added;
+    for (const auto &r : server.requestsTo("/playlists/" + made + "/items"))
+        if (r.method == Method::Put)
+            added << r;
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().query.queryItemValue("uri", QUrl::FullyDecoded),
+        "server://" + fake.library.machineIdentifier
+            + "/com.plexapp.plugins.library/library/metadata/" + fake.songId(3) + ','
+            + fake.songId(4) + ',' + fake.songId(5));
+    server.clearRequests();
+    EXPECT_FALSE(
+        settled(PlaylistActions::addSongs(made, QStringLiteral("Night"), {fake.songId(4)}, true)));
+    for (const auto &r : server.requests())
+        EXPECT_NE(r.method, Method::Put) << "nothing left to add sends nothing";
+    const QStringList three{
+        fake.title(fake.songId(3)), fake.title(fake.songId(4)), fake.title(fake.songId(5))};
+    EXPECT_EQ(serverSongs(made), three);
+    EXPECT_EQ(storedSongs(made), serverSongs(made));
+    EXPECT_EQ(stored(made)->playlist.songCount, 3);
+
+    // Removal names the entry's playlistItemID, not the song's ratingKey.
+    const QString middle = serverEntries(made).at(1);
+    server.clearRequests();
+    ASSERT_TRUE(removeEntries(made, {middle}));
+    const auto removals = server.requestsTo("/playlists/" + made + "/items/" + middle);
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_EQ(removals.first().method, Method::Delete);
+    EXPECT_EQ(serverSongs(made), (QStringList{three.at(0), three.at(2)}));
+    EXPECT_EQ(storedSongs(made), serverSongs(made));
+
+    server.clearRequests();
+    edit.playlistId = made;
+    edit.name = QString();
+    EXPECT_FALSE(settled(PlaylistActions::savePlaylist(edit)));
+    EXPECT_TRUE(server.requestsTo("/playlists/" + made).isEmpty());
+    edit.name = QStringLiteral("Dawn");
+    ASSERT_TRUE(settled(PlaylistActions::savePlaylist(edit)));
+    const auto renames = server.requestsTo("/playlists/" + made);
+    ASSERT_FALSE(renames.isEmpty());
+    EXPECT_EQ(renames.first().method, Method::Put);
+    EXPECT_EQ(fake.find(made)->title, u"Dawn");
+    EXPECT_EQ(stored(made)->playlist.name, u"Dawn");
+
+    ASSERT_TRUE(settled(PlaylistActions::deletePlaylist(made)));
+    EXPECT_FALSE(fake.find(made));
+    EXPECT_FALSE(stored(made));
+    EXPECT_TRUE(storedEntries(made).isEmpty());
+    EXPECT_EQ(storedSongs("9000"), road);
+}
+
+TEST_F(PlexPlaylistsTest, AServerFailingHalfwayThroughTheRemovalsIsSaidAndStoredAsItIs)
+{
+    PlexPlaylistServer::List &road = fake.lists.first();
+    road.entries.clear();
+    for (int n = 1; n <= 8; ++n)
+        road.entries << PlexPlaylistServer::Entry{fake.newEntryId(), fake.songId(n)};
+    settled(PlaylistActions::loadPlaylists(true));
+    ASSERT_EQ(storedSongs("9000").size(), 8);
+    // Plex removes one entry a call: the second of three fails.
+    fake.failRemoveCall = 2;
+    EXPECT_FALSE(removeEntries("9000", serverEntries("9000").mid(2, 3)));
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Delete failed")))
+        << toastTexts().join('|').toStdString();
+    ASSERT_EQ(serverSongs("9000").size(), 7);
+    EXPECT_EQ(storedSongs("9000"), serverSongs("9000"));
+    EXPECT_EQ(stored(QStringLiteral("9000"))->playlist.songCount, 7);
 }
