@@ -1,6 +1,7 @@
 #include "shell/router.h"
 
 #include "core/event_bus/app_event_bus.h"
+#include "shell/music_bar/music_bar_model.h"
 #include "shell/route_event.h"
 #include "shell/tv_mode.h"
 
@@ -41,6 +42,11 @@ bool Router::push(const QString &location, const QVariant &extra)
     std::optional<RouteSettings> route = m_table.resolve(location, extra, TvMode::isActive());
     if (!route)
         return false;
+    // A page opened while the now-playing layer is up would open under it: the layer makes way,
+    // for every page but its own route.
+    if (route->pattern != QLatin1String("/now_playing"))
+        if (MusicBarModel *bar = MusicBarModel::currentSlot())
+            bar->setNowPlayingPanelShown(false);
     // One page per key: asking again for the page on top keeps that page.
     if (!m_stack.isEmpty() && m_stack.constLast().pageKey == route->pageKey)
         return true;

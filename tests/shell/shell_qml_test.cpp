@@ -769,6 +769,38 @@ TEST_F(ShellQml, TheNowPlayingPanelsTopBarHoldsTheOutputDeviceButton)
     EXPECT_FALSE(bar->nowPlayingPanelShown());
 }
 
+// Whatever pushes a page while the now-playing layer is up (a link of the layer, a menu, a
+// hotkey), the layer makes way and the page is seen; pushing the layer's own route keeps it.
+TEST_F(ShellQml, APagePushedFromTheNowPlayingLayerIsShown)
+{
+    load(MusicServerType::subsonic, false);
+    playQueue(2, 0);
+    click(find(QStringLiteral("musicBarCover")));
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem *layer = find(QStringLiteral("nowPlayingOverlayLayer"));
+        return bar->nowPlayingPanelShown() && layer && layer->y() == 0;
+    }));
+    ASSERT_TRUE(router.get().push(QStringLiteral("/now_playing")));
+    EXPECT_TRUE(bar->nowPlayingPanelShown()) << "the layer's own route leaves it up";
+    router.get().pop();
+
+    const QString url = QStringLiteral("http://127.0.0.1:4533/share/8Jd2");
+    ASSERT_TRUE(
+        router.get().push(QStringLiteral("/url_viewer?url=") + QUrl::toPercentEncoding(url)));
+    EXPECT_FALSE(bar->nowPlayingPanelShown());
+    QQuickItem *page = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+        page = find(QStringLiteral("urlViewerPage"));
+        return page && !find(QStringLiteral("nowPlayingOverlay"));
+    })) << "the page is on top, the layer gone";
+    ASSERT_NE(page, nullptr);
+    // Asked again for the page on top, the router keeps it: the layer still makes way.
+    bar->setNowPlayingPanelShown(true);
+    ASSERT_TRUE(
+        router.get().push(QStringLiteral("/url_viewer?url=") + QUrl::toPercentEncoding(url)));
+    EXPECT_FALSE(bar->nowPlayingPanelShown());
+}
+
 TEST_F(ShellQml, TheUrlViewerShowsACodeOfItsUrl)
 {
     load(MusicServerType::subsonic, false);

@@ -4,7 +4,6 @@
 #include "playback/player_manager.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
-#include "shell/music_bar/music_bar_model.h"
 #include "shell/router.h"
 #include "store/music_service_ext.h"
 #include "store/tables/song_table.h"
@@ -134,8 +133,6 @@ void openArtistInfo(const ArtistRecord &artist)
     if (Router *router = Router::currentSlot())
         router->pushNamed(QStringLiteral("artistInfo"), {},
             {{QStringLiteral("id"), artist.artist.itemId}}, artistRouteObject(artist));
-    if (MusicBarModel *bar = MusicBarModel::currentSlot())
-        bar->setNowPlayingPanelShown(false);
 }
 
 QCoro::Task<void> openArtistPage(std::optional<QString> songId, std::optional<QString> albumId,
@@ -196,8 +193,6 @@ QCoro::Task<void> openArtistPage(std::optional<QString> songId, std::optional<QS
                             : QString()}};
     if (Router *router = Router::currentSlot())
         router->pushNamed(QStringLiteral("selectArtist"), {}, query);
-    if (MusicBarModel *bar = MusicBarModel::currentSlot())
-        bar->setNowPlayingPanelShown(false);
 }
 
 } // namespace MusicKitProvider

@@ -52,8 +52,6 @@ PageFrame {
             MusicBarModel.selectionBar = page.songList.selectionMode ? selectionBarComponent : undefined;
         }
     }
-    // A library page that opens takes the window back from the now-playing layer.
-    Component.onCompleted: MusicBarModel.nowPlayingPanelShown = false
     Component.onDestruction: {
         if (MusicBarModel.selectionBar === selectionBarComponent)
             MusicBarModel.selectionBar = undefined;
