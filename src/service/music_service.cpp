@@ -93,6 +93,21 @@ QString MusicService::baseUrl()
     return hosts.front().url;
 }
 
+bool MusicService::offersPlaylistCovers() const
+{
+    switch (serverType()) {
+    case MusicServerType::subsonic:
+    case MusicServerType::navidrome:
+    case MusicServerType::jellyfin:
+    case MusicServerType::emby:
+    case MusicServerType::plex:
+        return true;
+    case MusicServerType::audioStation:
+        break;
+    }
+    return false;
+}
+
 bool MusicService::directMode() const
 {
     return config().directMode;

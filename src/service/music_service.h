@@ -259,6 +259,10 @@ public:
     // Address of the line in use ("" without lines); an index out of range falls back to 0.
     QString baseUrl();
     bool directMode() const;
+    // Whether the server kind gives playlists a cover of their own: a Subsonic playlist's
+    // "coverArt", the primary image of a Jellyfin or Emby playlist, Plex's composite. Audio
+    // Station has none.
+    bool offersPlaylistCovers() const;
     // The selected library section, or "default".
     QString sectionId() const;
     virtual PingRequest pingRequest() const = 0;

@@ -10,6 +10,8 @@
 #include "core/util/current_instance.h"
 #include "core/util/registered.h"
 #include "playback/play_service_bloc.h"
+#include "service/config/music_server_settings.h"
+#include "service/music_service_hub.h"
 #include "shell/hotkeys/menu_bar_controller.h"
 #include "shell/music_bar/music_bar_model.h"
 #include "shell/qml_engine.h"
@@ -19,6 +21,10 @@
 #include "shell/theme/theme_colors.h"
 #include "shell/version_provider.h"
 #include "shell/window/window_bloc.h"
+#include "store/cache/custom_cache_manager.h"
+#include "support/app_parts.h"
+#include "support/picture_bytes.h"
+#include "support/test_http_server.h"
 #include "views/dialog_host.h"
 
 #include <QDir>
@@ -225,6 +231,101 @@ TEST_F(ShellQml, ASubsonicServerInDirectModeWithTheFavouritesHighlighted)
     QQuickItem *badge = find(QStringLiteral("downloadBadge"));
     ASSERT_NE(badge, nullptr) << "150 downloads waiting";
     screenshot(grab(), QStringLiteral("shell_subsonic_direct"));
+}
+
+// A playlist row shows the playlist's own cover where its server kind gives playlists covers
+// (loaded from the server through the cover cache; the placeholder when the server has none) and
+// the placeholder where the kind has none.
+TEST_F(ShellQml, PlaylistRowsShowTheirCoversWhereTheKindHasThem)
+{
+    HttpParts http;
+    Registered<CustomCacheManager> caches;
+    Registered<MusicServiceHub> hub;
+    wait(http->init({}, QStringLiteral("tonvale-test")));
+    TestHttpServer server;
+    // A picture for the cover the server named, none for an id of its own making.
+    server.on(QStringLiteral("/rest/getCoverArt"),
+        [](const TestHttpServer::Request &request, QHttpServerResponder &&responder) {
+            if (request.query.queryItemValue(QStringLiteral("id")) == u"pl-1")
+                TestHttpServer::respond(
+                    responder, {200, pictureBytes(QStringLiteral("road")), "image/png", {}});
+            else
+                TestHttpServer::respond(responder, {404, "Not Found", "text/plain", {}});
+        });
+    ServerCredential login;
+    login.username = QStringLiteral("ana");
+    login.password = QStringLiteral("secret");
+    MusicServerSettings servers;
+    const QString subsonicId
+        = servers
+              .putServer(ServerConfig::init(
+                  {login}, {HostInfo{server.baseUrl() + "/"}}, MusicServerType::subsonic))
+              .id;
+    const QString stationId
+        = servers
+              .putServer(ServerConfig::init(
+                  {login}, {HostInfo{server.baseUrl() + "/"}}, MusicServerType::audioStation))
+              .id;
+    servers.currentServerId = subsonicId;
+    wait(hub->init(&servers));
+    const auto stopHub = qScopeGuard([&] { wait(hub->init(nullptr)); });
+
+    load(MusicServerType::subsonic, false);
+    Playlist road;
+    road.setOrigin(MusicServerType::subsonic, subsonicId);
+    road.itemId = QStringLiteral("p1");
+    road.name = QStringLiteral("Road");
+    road.owner = QStringLiteral("ana");
+    road.coverArtId = QStringLiteral("pl-1");
+    Playlist bare = road;
+    bare.itemId = QStringLiteral("p2");
+    bare.name = QStringLiteral("No cover of its own");
+    bare.coverArtId.reset();
+    Playlist station;
+    station.setOrigin(MusicServerType::audioStation, stationId);
+    station.itemId = QStringLiteral("playlist_personal_normal/1");
+    station.name = QStringLiteral("Station");
+    station.owner = QStringLiteral("ana");
+    sidebar->setPlaylists({road, bare, station});
+
+    const auto items = [&](const char *name) {
+        QList<QQuickItem *> all;
+        collectItems(window->contentItem(), all);
+        QList<QQuickItem *> named;
+        for (QQuickItem *item : std::as_const(all))
+            if (item->objectName() == QLatin1String(name) && item->isVisible())
+                named << item;
+        return named;
+    };
+    const auto sourceOf = [](QQuickItem *cover) {
+        QObject *controller = cover->property("controller").value<QObject *>();
+        return controller ? controller->property("source").toString() : QString();
+    };
+    QList<QQuickItem *> covers;
+    ASSERT_TRUE(spinUntil([&] {
+        covers = items("sidebarPlaylistCover");
+        return covers.size() == 2
+            && std::any_of(covers.cbegin(), covers.cend(),
+                [&](QQuickItem *c) { return !sourceOf(c).isEmpty(); });
+    })) << "the Subsonic playlists' rows hold cover views, one loads its picture";
+    EXPECT_EQ(items("sidebarPlaylistPlaceholder").size(), 1) << "Audio Station has no covers";
+    // The loads have ended: the cover the server named shows, the other row keeps its
+    // placeholder; the Audio Station playlist was never asked for.
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(covers.cbegin(), covers.cend(), [](QQuickItem *c) {
+            QObject *controller = c->property("controller").value<QObject *>();
+            return controller && controller->property("loaded").toBool();
+        });
+    }));
+    EXPECT_EQ(std::count_if(covers.cbegin(), covers.cend(),
+                  [&](QQuickItem *c) { return !sourceOf(c).isEmpty(); }),
+        1);
+    QStringList asked;
+    for (const auto &r : server.requestsTo(QStringLiteral("/rest/getCoverArt")))
+        asked << r.query.queryItemValue(QStringLiteral("id"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("pl-1"))) << asked.join(' ').toStdString();
+    EXPECT_FALSE(asked.contains(station.itemId)) << asked.join(' ').toStdString();
+    screenshot(grab(), QStringLiteral("sidebar_playlist_covers"));
 }
 
 TEST_F(ShellQml, AnEmbyServerWithItsOwnEntries)

@@ -304,6 +304,20 @@ TEST_F(PlaylistActionsLive, TheSidebarListsTheStoredPlaylistsAndOpensOne)
     QTest::qWait(200);
     ASSERT_NE(rowNamed(), nullptr);
 
+    // Supysonic lists no cover of a playlist and has no picture for its id: the row's cover view
+    // (the kind has playlist covers) names the playlist and ends on the placeholder.
+    ASSERT_TRUE(inStore(*createdId));
+    EXPECT_EQ(inStore(*createdId)->playlist.coverArtId, std::nullopt);
+    const QList<QQuickItem *> covers
+        = findItems(rowNamed(), QStringLiteral("sidebarPlaylistCover"));
+    ASSERT_EQ(covers.size(), 1);
+    QObject *cover = covers.first()->property("controller").value<QObject *>();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->property("itemId").toString(), *createdId);
+    EXPECT_EQ(cover->property("coverType").toInt(), int(CoverType::playlist));
+    ASSERT_TRUE(spinUntil([&] { return cover->property("loaded").toBool(); }));
+    EXPECT_TRUE(cover->property("source").toString().isEmpty());
+
     // Chosen: the songs page of the playlist.
     int position = -1;
     for (int j = 0; j < sidebar.positions().size(); ++j) {

@@ -1,6 +1,7 @@
 #include "service/model/cover_art_ref.h"
 
 #include "service/config/music_server_settings.h"
+#include "service/model/entities.h"
 #include "service/model/song_record.h"
 #include "service/model/text_form.h"
 #include "service/music_service_hub.h"
@@ -33,6 +34,22 @@ CoverArtRef CoverArtRef::forSongRecord(const SongRecord &song)
     ref.artist = song.artists.join(QLatin1Char('/'));
     ref.path = song.path;
     ref.serverId = song.serverId;
+    return ref;
+}
+
+std::optional<CoverArtRef> CoverArtRef::forPlaylist(const Playlist &playlist)
+{
+    CoverArtRef ref;
+    ref.coverType = CoverType::playlist;
+    ref.itemId = playlist.itemId;
+    ref.coverArtId = playlist.coverArtId;
+    ref.title = playlist.name;
+    ref.serverId = playlist.serverId;
+    if (!CurrentInstance<MusicServiceHub>::find())
+        return std::nullopt;
+    const std::shared_ptr<MusicService> owner = ref.service();
+    if (!owner || !owner->offersPlaylistCovers())
+        return std::nullopt;
     return ref;
 }
 

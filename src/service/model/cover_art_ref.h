@@ -8,6 +8,7 @@
 #include <optional>
 
 class MusicService;
+struct Playlist;
 struct SongRecord;
 
 // What a cover is fetched for. The service that fetches it is found by the cover cache from the
@@ -33,4 +34,7 @@ struct CoverArtRef
     // A Subsonic song has no cover of its own worth asking for: its album's cover is used.
     static CoverArtRef forSongRecord(const SongRecord &song);
     static CoverArtRef albumOfSongRecord(const SongRecord &song);
+    // The playlist's own cover; none when its server is not configured or its kind gives
+    // playlists no cover (the view then shows its placeholder).
+    static std::optional<CoverArtRef> forPlaylist(const Playlist &playlist);
 };

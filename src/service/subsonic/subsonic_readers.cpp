@@ -297,6 +297,7 @@ Playlist playlistFromSubsonic(const XmlElement &e, const QString &serverId)
     playlist.duration = amount(e, u"duration", what);
     playlist.isPublic = e.attribute(u"public") == QStringLiteral("true");
     playlist.comment = e.attribute(u"comment");
+    playlist.coverArtId = e.attribute(u"coverArt");
     playlist.owner = text(e, u"owner");
     const auto when = [&](const char16_t *key) {
         return dateTime(e, key).value_or(QDateTime::currentDateTime());

@@ -103,6 +103,8 @@ Rectangle {
             required property bool sectionHeader
             required property bool playlistRow
             required property string badge
+            required property var cover
+            readonly property bool hasCover: playlistRow && cover.itemId !== undefined
             // The kinds by their index: library 1, all playlists 13, my playlists 14.
             readonly property bool header: sectionHeader || kind === 13 || kind === 14
             readonly property bool selected: position >= 0 && position === Sidebar.currentIndex
@@ -150,9 +152,59 @@ Rectangle {
                     source: visible ? "../assets/icons/" + row.iconName + ".svg" : ""
                     opacity: 0.85
                 }
+                // A playlist's own cover where its kind has them (loaded through the cover cache
+                // once the row has been in view a moment), else the placeholder.
+                Loader {
+                    id: playlistCover
+                    active: row.playlistRow
+                    visible: active
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 8
+                    width: 22
+                    height: 22
+                    sourceComponent: row.hasCover ? coverView : coverPlaceholder
+                }
+                Component {
+                    id: coverView
+                    CoverImageView {
+                        objectName: "sidebarPlaylistCover"
+                        size: 22
+                        radius: 4
+                        delayed: true
+                        placeholderColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.08)
+                        itemId: row.cover.itemId
+                        coverArtId: row.cover.coverArtId
+                        coverType: row.cover.coverType
+                        serverId: row.cover.serverId
+                        title: row.label
+                        placeholder: placeholderIcon
+                    }
+                }
+                Component {
+                    id: coverPlaceholder
+                    Rectangle {
+                        objectName: "sidebarPlaylistPlaceholder"
+                        radius: 4
+                        color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.08)
+                        Loader {
+                            anchors.centerIn: parent
+                            sourceComponent: placeholderIcon
+                        }
+                    }
+                }
+                Component {
+                    id: placeholderIcon
+                    Image {
+                        width: 14
+                        height: 14
+                        sourceSize: Qt.size(28, 28)
+                        source: "../assets/icons/music_list.svg"
+                        opacity: 0.6
+                    }
+                }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    x: icon.visible ? 32 : (row.playlistRow ? 12 : 6)
+                    x: icon.visible ? 32 : (row.playlistRow ? 38 : 6)
                     width: row.playlistRow ? Math.min(135, parent.width - x - 8)
                         : parent.width - x - trailing.width - 8
                     text: row.label

@@ -2,6 +2,7 @@
 
 #include "core/util/current_instance.h"
 #include "playback/page_info.h"
+#include "service/model/cover_art_ref.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
 #include "service/settings/app_settings.h"
@@ -241,6 +242,17 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
         return row.entry.kind == K::playlistItem;
     case BadgeRole:
         return row.entry.kind == K::downloadManage ? m_badge : QString();
+    case CoverRole: {
+        if (row.entry.kind != K::playlistItem || !row.entry.playlist)
+            return QVariantMap();
+        const std::optional<CoverArtRef> cover = CoverArtRef::forPlaylist(*row.entry.playlist);
+        if (!cover)
+            return QVariantMap();
+        return QVariantMap{{QStringLiteral("itemId"), cover->itemId},
+            {QStringLiteral("coverArtId"), cover->coverArtId.value_or(QString())},
+            {QStringLiteral("coverType"), int(cover->coverType)},
+            {QStringLiteral("serverId"), cover->serverId}};
+    }
     default:
         return {};
     }
@@ -250,7 +262,7 @@ QHash<int, QByteArray> SidebarModel::roleNames() const
 {
     return {{KindRole, "kind"}, {LabelRole, "label"}, {IconRole, "iconName"},
         {PositionRole, "position"}, {SectionHeaderRole, "sectionHeader"},
-        {PlaylistRole, "playlistRow"}, {BadgeRole, "badge"}};
+        {PlaylistRole, "playlistRow"}, {BadgeRole, "badge"}, {CoverRole, "cover"}};
 }
 
 // --- Sidebar ---
@@ -409,14 +421,19 @@ void Sidebar::open(const SidebarEntry &e)
         r->pushNamed(sidebarRouteOf(e.kind).routeName);
         break;
     case K::folders:
-        r->pushNamed(songs, {}, queryOf(pageInfo(QStringLiteral("folder"), QCoreApplication::translate("Sidebar", "Root folder"))));
+        r->pushNamed(songs, {},
+            queryOf(pageInfo(
+                QStringLiteral("folder"), QCoreApplication::translate("Sidebar", "Root folder"))));
         break;
     case K::favorites:
-        r->pushNamed(
-            songs, {}, queryOf(pageInfo(QStringLiteral("starred_music"), QCoreApplication::translate("Sidebar", "Favorite Songs"))));
+        r->pushNamed(songs, {},
+            queryOf(pageInfo(QStringLiteral("starred_music"),
+                QCoreApplication::translate("Sidebar", "Favorite Songs"))));
         break;
     case K::localSongs:
-        r->pushNamed(songs, {}, queryOf(pageInfo(QStringLiteral("local_music"), QCoreApplication::translate("Sidebar", "Local"))));
+        r->pushNamed(songs, {},
+            queryOf(pageInfo(
+                QStringLiteral("local_music"), QCoreApplication::translate("Sidebar", "Local"))));
         break;
     case K::downloadManage:
         r->push(QStringLiteral("/downloads"));
@@ -457,9 +474,8 @@ QVariantList Sidebar::tvLibraryEntries() const
     static const QHash<SidebarEntryKind, QString> names{
         {K::libraryList, QStringLiteral("libraryList")}, {K::songs, QStringLiteral("songs")},
         {K::albums, QStringLiteral("albums")}, {K::artists, QStringLiteral("artists")},
-        {K::albumArtists, QStringLiteral("albumArtists")},
-        {K::folders, QStringLiteral("folders")}, {K::genres, QStringLiteral("genres")},
-        {K::radio, QStringLiteral("radio")}};
+        {K::albumArtists, QStringLiteral("albumArtists")}, {K::folders, QStringLiteral("folders")},
+        {K::genres, QStringLiteral("genres")}, {K::radio, QStringLiteral("radio")}};
     QVariantList items;
     for (SidebarEntryKind kind : ::tvLibraryEntries(inputs)) {
         SidebarEntry e;
@@ -483,8 +499,11 @@ QVariantList Sidebar::addMenu() const
         add(QStringLiteral("import"), QCoreApplication::translate("Sidebar", "Import Playlist"));
     if (m_inputs.serverType == T::subsonic || m_inputs.serverType == T::navidrome)
         add(QStringLiteral("toggleAll"),
-            m_inputs.showAllSongList ? QCoreApplication::translate("Sidebar", "Show Personal Playlists") : QCoreApplication::translate("Sidebar", "Show All Playlists"));
-    add(QStringLiteral("sync"), QCoreApplication::translate("Sidebar", "Synchronize playlists data"));
+            m_inputs.showAllSongList
+                ? QCoreApplication::translate("Sidebar", "Show Personal Playlists")
+                : QCoreApplication::translate("Sidebar", "Show All Playlists"));
+    add(QStringLiteral("sync"),
+        QCoreApplication::translate("Sidebar", "Synchronize playlists data"));
     add(QStringLiteral("reorder"), QCoreApplication::translate("Sidebar", "Custom Sorting"));
     return items;
 }

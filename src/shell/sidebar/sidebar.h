@@ -33,6 +33,9 @@ public:
         SectionHeaderRole, // grey label, no action
         PlaylistRole, // a playlist row: one line, 135 wide at most
         BadgeRole, // the download badge text, "" for none
+        // A playlist row's cover: itemId, coverArtId, coverType, serverId; empty where the
+        // kind gives playlists no cover (the row shows its placeholder)
+        CoverRole,
     };
     using QAbstractListModel::QAbstractListModel;
 

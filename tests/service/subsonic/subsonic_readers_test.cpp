@@ -135,9 +135,11 @@ TEST(SubsonicArtistReader, IndexLettersAndSongCounts)
 TEST(SubsonicPlaylistAndRadioReaders, ReadAttributes)
 {
     const Playlist playlist = playlistFromSubsonic(
-        xml(R"(<playlist id="p" name="Road" songCount="2" duration="300" public="true" owner="joe" created="2024-01-01T00:00:00"/>)"),
+        xml(R"(<playlist id="p" name="Road" songCount="2" duration="300" public="true" owner="joe" created="2024-01-01T00:00:00" coverArt="pl-p"/>)"),
         "srv");
     EXPECT_EQ(playlist.itemId, "p");
+    EXPECT_EQ(playlist.coverArtId, QStringLiteral("pl-p"));
+    EXPECT_EQ(playlistFromSubsonic(xml(R"(<playlist id="q"/>)"), "srv").coverArtId, std::nullopt);
     EXPECT_EQ(playlist.songCount, 2);
     EXPECT_TRUE(playlist.isPublic);
     EXPECT_EQ(playlist.owner, QStringLiteral("joe"));
