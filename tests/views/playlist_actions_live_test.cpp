@@ -3,6 +3,7 @@
 // through the client and from the store the operations wrote.
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
+#include "core/i18n/app_locale.h"
 #include "service/config/music_server_settings.h"
 #include "service/interceptors/server_kind_interceptors.h"
 #include "service/music_service_hub.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 
@@ -530,4 +532,89 @@ TEST_F(PlaylistActionsLive, EntriesFindStoredSongsByPathOrTitleAndArtist)
                 return r.id == song.id;
             })) << c.what;
     }
+}
+
+// The sidebar with a playlist of the server, the add-to-playlist dialog and the playlist edit
+// page in each of the app's languages, saved as screenshots ("playlists_<language>_<view>") for
+// a person to look at; each loads without a QML warning and shows its texts translated.
+TEST_F(PlaylistActionsLive, ThePlaylistViewsInEachLanguage)
+{
+    const QString name = QStringLiteral("Tonvale 通勤 ")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const PagedResult<SongRecord> songs = await(MusicServiceExt::songs(service, 10, {}, true));
+    ASSERT_GE(songs.items.size(), 2);
+    CreatePlaylistRequest request;
+    request.name = name;
+    createdId = await(service->createPlaylist(request));
+    ASSERT_TRUE(createdId);
+    await(PlaylistActions::loadPlaylists(true));
+    Registered<Router> router{nullptr};
+    const auto english = qScopeGuard([] { installAppTranslation(QStringLiteral("en")); });
+
+    struct Language
+    {
+        const char *setting;
+        const char *file;
+        const char *createTitle; // the edit page's title in that language
+    };
+    const Language languages[] = {{"en", "en", "Create Playlist"}, {"es", "es", "Crear lista"},
+        {"zhCn", "zh", "创建歌单"}, {"zhHant", "zh_Hant", "創建歌單"}};
+    for (const Language &language : languages) {
+        SCOPED_TRACE(language.file);
+        installAppTranslation(QString::fromLatin1(language.setting));
+        const QString prefix = QStringLiteral("playlists_") + QString::fromLatin1(language.file);
+        {
+            Sidebar sidebar(nullptr);
+            CurrentInstance<Sidebar> sidebarSlot(sidebar);
+            QmlHarness qml;
+            qml.window.resize(260, 760);
+            QQuickItem *view
+                = qml.showFilling(QStringLiteral("qrc:/Tonvale/Shell/qml/SidebarView.qml"));
+            ASSERT_NE(view, nullptr) << qml.warningText().toStdString();
+            sidebar.refresh(true);
+            EXPECT_TRUE(spinUntil([&] {
+                for (QQuickItem *row : findItems(view, QStringLiteral("sidebarRow_15")))
+                    if (row->property("label").toString() == name)
+                        return true;
+                return false;
+            }));
+            qml.screenshot(prefix + QStringLiteral("_sidebar"));
+            EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+        }
+        {
+            QmlHarness qml;
+            qml.window.resize(900, 640);
+            QQuickItem *overlay
+                = qml.showFilling(QStringLiteral("qrc:/Tonvale/Views/qml/DialogOverlay.qml"));
+            ASSERT_NE(overlay, nullptr) << qml.warningText().toStdString();
+            dialogs->show(DialogContent{QStringLiteral("AddToPlaylistDialog"),
+                {{QStringLiteral("songIds"),
+                    QStringList{songs.items.at(0).id, songs.items.at(1).id}}}});
+            ASSERT_TRUE(spinUntil([&] { return dialogs->isOpen(); }));
+            QQuickItem *loader = findItem(overlay, QStringLiteral("dialogContent"));
+            ASSERT_NE(loader, nullptr);
+            QQuickItem *dialog = loader->property("item").value<QQuickItem *>();
+            ASSERT_NE(dialog, nullptr) << qml.warningText().toStdString();
+            auto *selector = dialog->property("selector").value<PlaylistSelector *>();
+            ASSERT_NE(selector, nullptr);
+            ASSERT_TRUE(spinUntil([&] { return selector->loaded(); }, 20000));
+            qml.screenshot(prefix + QStringLiteral("_add_dialog"));
+            dialogs->close(QVariant());
+            timers.fireAll();
+            EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+        }
+        {
+            QmlHarness qml;
+            qml.window.resize(900, 640);
+            QQuickItem *page = qml.showFilling(
+                QStringLiteral("qrc:/Tonvale/Pages/qml/library/PlaylistEditPage.qml"),
+                {{QStringLiteral("arguments"),
+                    QVariantMap{{QStringLiteral("args"), QVariantMap{}}}}});
+            ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+            EXPECT_EQ(page->property("title").toString(), QString::fromUtf8(language.createTitle));
+            qml.screenshot(prefix + QStringLiteral("_edit_page"));
+            EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+        }
+    }
+    timers.fireAll();
 }

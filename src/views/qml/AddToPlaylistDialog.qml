@@ -114,6 +114,8 @@ Rectangle {
             objectName: "skipDuplicatesCheck"
             Layout.fillWidth: true
             text: qsTr("Skip Duplicate Songs")
+            // The theme's text colour: the style's own is dark on the dark sheet.
+            palette.windowText: Theme.onSurface
             checked: selector.skipDuplicates
             onToggled: selector.skipDuplicates = checked
         }

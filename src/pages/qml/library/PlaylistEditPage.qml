@@ -27,6 +27,9 @@ PageFrame {
             objectName: "savePlaylistButton"
             // The TV layout shows no action button (the field's Enter saves).
             visible: !TvMode.active
+            flat: true
+            palette.windowText: Theme.primary
+            palette.buttonText: Theme.primary
             text: controller.createMode ? qsTr("Create") : qsTr("Save")
             enabled: !controller.busy
             onClicked: controller.save()
@@ -50,6 +53,15 @@ PageFrame {
             objectName: "playlistNameField"
             Layout.fillWidth: true
             placeholderText: qsTr("Please Enter")
+            color: Theme.onSurface
+            placeholderTextColor: Theme.onSurfaceVariant
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 6
+                color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+                border.width: parent.activeFocus ? 1 : 0
+                border.color: Theme.primary
+            }
             text: controller.name
             onTextEdited: controller.name = text
             Component.onCompleted: forceActiveFocus()
@@ -91,6 +103,15 @@ PageFrame {
             visible: controller.commentShown
             Layout.fillWidth: true
             placeholderText: qsTr("Optional")
+            color: Theme.onSurface
+            placeholderTextColor: Theme.onSurfaceVariant
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 6
+                color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+                border.width: parent.activeFocus ? 1 : 0
+                border.color: Theme.primary
+            }
             text: controller.comment
             onTextEdited: controller.comment = text
         }
