@@ -957,6 +957,23 @@ protected:
         return outcome->value.value_or(false);
     }
 
+    // The songs page of the playlist in direct mode: what it lists, read from the server.
+    QStringList openedSongs(const QString &id)
+    {
+        service->config().directMode = true;
+        SongListController list;
+        PageInfo page;
+        page.type = QStringLiteral("song_list");
+        page.id = id;
+        list.setPageInfo(page);
+        wait(list.reload());
+        service->config().directMode = false;
+        QStringList titles;
+        for (int j = 0; j < list.count(); ++j)
+            titles << list.song(j).title;
+        return titles;
+    }
+
     TestHttpServer server;
     SettingsParts parts;
     TempDir dir;
@@ -1748,4 +1765,23 @@ TEST_F(PlexPlaylistsTest, AServerFailingHalfwayThroughTheRemovalsIsSaidAndStored
     ASSERT_EQ(serverSongs("9000").size(), 7);
     EXPECT_EQ(storedSongs("9000"), serverSongs("9000"));
     EXPECT_EQ(stored(QStringLiteral("9000"))->playlist.songCount, 7);
+}
+
+TEST_F(EmbyPlaylistsTest, OpenedInDirectModeThePlaylistIsReadFromTheServer)
+{
+    server.clearRequests();
+    EXPECT_EQ(openedSongs("4690"), serverSongs("4690"));
+    const auto read = server.requestsTo("/emby/Playlists/4690/Items");
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(valueOf(read.first(), "StartIndex"), u"0");
+    EXPECT_FALSE(valueOf(read.first(), "Limit").isEmpty());
+}
+
+TEST_F(PlexPlaylistsTest, OpenedInDirectModeThePlaylistIsReadFromTheServer)
+{
+    server.clearRequests();
+    EXPECT_EQ(openedSongs("9000"), serverSongs("9000"));
+    const auto read = server.requestsTo("/playlists/9000/items");
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(read.first().query.queryItemValue("X-Plex-Container-Start"), u"0");
 }
