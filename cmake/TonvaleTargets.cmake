@@ -8,6 +8,10 @@ target_compile_definitions(tonvale_options INTERFACE
     QT_USE_QSTRINGBUILDER
     TONVALE_VERSION="${PROJECT_VERSION}"
     TONVALE_BUILD_NUMBER="${TONVALE_BUILD_NUMBER}")
+if(TONVALE_TESTS)
+    include(${CMAKE_CURRENT_LIST_DIR}/CheckedTasks.cmake)
+    tonvale_checked_tasks(tonvale_options)
+endif()
 # GCC's collector runs each time its heap passes the last size by half, from 128 MB on: in a
 # sanitized translation unit of this project (1-3 GB allocated) it took a tenth of the time.
 # Collecting only from 1 GB on costs some memory (a unity batch of the tests peaks near 2.5 GB

@@ -3,6 +3,7 @@
 #include "app/app_main.h"
 #include "app/desktop_integration.h"
 #include "app/player_lyrics_link.h"
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/bloc/app_bloc.h"
 #include "core/event_bus/warning_notice.h"
@@ -11,9 +12,9 @@
 #include "core/log/app_logger.h"
 #include "core/net/network_type.h"
 #include "lyrics/lyric_sources.h"
+#include "pages/home/home_data_bloc.h"
 #include "pages/library/genres/genre_partition_tip.h"
 #include "pages/library/libraries/library_services.h"
-#include "pages/home/home_data_bloc.h"
 #include "pages/login/login_services.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mobile_data_prompt.h"
@@ -45,11 +46,11 @@
 #include "store/store_folders.h"
 #include "views/background_tasks.h"
 #include "views/connecting_overlay.h"
-#include "views/playlists/playlist_file_flows.h"
 #include "views/dialog_host.h"
 #include "views/download/download_services.h"
 #include "views/now_playing/auto_play_prompt.h"
 #include "views/playlists/playlist_actions.h"
+#include "views/playlists/playlist_file_flows.h"
 #include "views/songs/song_actions.h"
 #include "views/toast_host.h"
 
@@ -218,7 +219,8 @@ void Application::createRootView()
         [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, [this] { exitApplication(); });
     m_sidebar = std::make_unique<Sidebar>(nullptr);
     m_sidebarSlot.emplace(*m_sidebar);
-    m_sidebar->setImportPlaylist([] { PlaylistFileFlows::importPlaylistFile(std::nullopt); });
+    m_sidebar->setImportPlaylist(
+        [] { runDetached(nullptr, PlaylistFileFlows::importPlaylistFile(std::nullopt)); });
     PlaylistFileFlows::setFilePicker(pickPlaylistFile);
     // With no server set up, the sidebar's entries raise the connect page: the login page.
     QObject::connect(
@@ -236,7 +238,7 @@ void Application::createRootView()
     // are chosen).
     m_listEndTips = std::make_unique<ListEndTipsNotifier>();
     m_listEndTipsSlot.emplace(*m_listEndTips);
-    m_listEndTips->refresh();
+    runDetached(nullptr, m_listEndTips->refresh());
     connectFavouriteActions();
     createExitSequence();
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -315,7 +317,8 @@ void Application::adoptLibraryDatabase(std::shared_ptr<Database> db)
 
 void Application::installLifecycleHandler()
 {
-    m_lifecycle = std::make_unique<LifecycleHandler>([this] { m_http->recreate(); });
+    m_lifecycle
+        = std::make_unique<LifecycleHandler>([this] { runDetached(nullptr, m_http->recreate()); });
     m_lifecycle->install();
     startConnectivityListener(&m_connectivityContext);
 }
@@ -408,7 +411,7 @@ void Application::exitApplication()
     if (m_quitting)
         return;
     if (!m_exit) {
-        quit();
+        runDetached(nullptr, quit());
         return;
     }
     m_quitting = true;
@@ -471,7 +474,7 @@ void Application::createDownloadQueue()
             return;
         const std::optional<AudioInfo> current = m_player->currentItem();
         if (current && current->id == songId)
-            m_player->queueManager()->refreshCurrentItem();
+            runDetached(nullptr, m_player->queueManager()->refreshCurrentItem());
     };
     m_downloads = std::make_shared<DownloadTaskRepository>(std::move(env));
 }
@@ -522,7 +525,7 @@ void Application::createShellBlocs()
         const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
         return hub && hub->currentService() != nullptr;
     };
-    env.startPlaybackService = [this] { startPlaybackService(); };
+    env.startPlaybackService = [this] { runDetached(nullptr, startPlaybackService()); };
     env.resetHostIndex = [] {
         if (const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find()) {
             if (std::shared_ptr<MusicService> service = hub->currentService())
@@ -549,7 +552,7 @@ void Application::createShellBlocs()
         // Every connect and every finished sync bring the server's playlists and their songs.
         if (std::holds_alternative<ConnectServerTaskFinished>(state)
             || std::holds_alternative<SyncServerDataTaskFinished>(state))
-            PlaylistActions::loadPlaylists(true);
+            runDetached(nullptr, PlaylistActions::loadPlaylists(true));
         m_backgroundTasks->setTasks(fieldsOf(state).tasks);
         m_connecting->onBackgroundTaskState(state);
         if (m_sidebar) {
@@ -604,7 +607,7 @@ void Application::createShellBlocs()
     QQuickWindow *window = mainWindow();
     if (!window) {
         m_connecting->onFirstFrame();
-        m_versionProvider->fetchLatest();
+        runDetached(nullptr, m_versionProvider->fetchLatest());
         if (m_desktop)
             m_desktop->registerSystemHotkeys();
         return;
@@ -614,7 +617,7 @@ void Application::createShellBlocs()
         [this] {
             m_connecting->onFirstFrame();
             // Once per run; nobody waits for it.
-            m_versionProvider->fetchLatest();
+            runDetached(nullptr, m_versionProvider->fetchLatest());
             if (m_desktop)
                 m_desktop->registerSystemHotkeys();
         },
@@ -625,9 +628,9 @@ void Application::stopPlaybackForLogin()
 {
     if (!m_player)
         return;
-    m_player->queueManager()->clear();
+    runDetached(nullptr, m_player->queueManager()->clear());
     if (AudioPlayer *player = m_player->currentPlayer())
-        player->stop();
+        runDetached(nullptr, player->stop());
     resetPlayQueue();
 }
 

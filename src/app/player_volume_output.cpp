@@ -1,5 +1,6 @@
 #include "app/player_volume_output.h"
 
+#include "core/async/detached.h"
 #include "playback/global_blocs.h"
 #include "playback/player_manager.h"
 
@@ -23,7 +24,7 @@ bool PlayerVolumeOutput::hasCurrentPlayer() const
 void PlayerVolumeOutput::setVolume(double volume)
 {
     if (AudioPlayer *player = currentPlayer())
-        player->setVolume(volume); // runs on by itself; nothing waits for it
+        runDetached(nullptr, player->setVolume(volume)); // runs on by itself; nothing waits for it
 }
 
 void PlayerVolumeOutput::mute()
@@ -33,10 +34,10 @@ void PlayerVolumeOutput::mute()
         return;
     // A fade (where the player fades) and then volume 0 itself, so muting does not depend on
     // the fades setting; an unmute during the fade leaves the volume alone.
-    [](QPointer<AudioPlayer> player) -> QCoro::Task<void> {
+    runDetached(nullptr, [](QPointer<AudioPlayer> player) -> QCoro::Task<void> {
         co_await player->fade(true);
         const VolumeBloc *bloc = volumeBloc();
         if (player && player == currentPlayer() && bloc && volumeFields(bloc->state()).muted)
             co_await player->setVolume(0);
-    }(QPointer<AudioPlayer>(player));
+    }(QPointer<AudioPlayer>(player)));
 }

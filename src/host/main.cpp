@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/termination_signals.h"
+#include "core/async/detached.h"
 #include "core/util/utils.h"
 #include "desktop/desktop_host.h"
 #include "shell/window/single_instance.h"
@@ -33,12 +34,13 @@ int main(int argc, char *argv[])
         [&application] { application.exitApplication(); }});
     // Every way out saves the play queue first: a signal, or closing the last window while
     // nothing (tray icon, lyric strip) could bring it back.
-    quitOnTerminationSignals([&application] { application.quit(); });
+    quitOnTerminationSignals([&application] { runDetached(nullptr, application.quit()); });
     app.setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&application, &desktop] {
         if (!desktop.keepsRunningWithoutWindow())
-            application.quit();
+            runDetached(nullptr, application.quit());
     });
-    application.start(); // runs on the event loop; the steps await one another
+    runDetached(
+        nullptr, application.start()); // runs on the event loop; the steps await one another
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
@@ -382,12 +383,12 @@ QCoro::Task<bool> AudioQueueManager::loadCurrentFromStore()
         co_return true;
     if (const auto next = m_queue->nextItem()) {
         // Fetched now so that the cover is cached when the song starts.
-        [](CoverArtRef ref) -> QCoro::Task<void> {
+        runDetached(nullptr, [](CoverArtRef ref) -> QCoro::Task<void> {
             try {
                 co_await resolveCover(ref);
-            } catch (const std::exception &) {
+            } catch (...) {
             }
-        }(forQueueItem(*next));
+        }(forQueueItem(*next)));
     }
     const QString id = current->id;
     QPointer<AudioQueueManager> self(this);

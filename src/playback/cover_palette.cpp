@@ -1,6 +1,7 @@
 #include "playback/cover_palette.h"
 
 #include "core/async/async_primitives.h"
+#include "core/async/detached.h"
 #include "core/async/off_thread.h"
 
 #include <stdexcept>
@@ -31,7 +32,7 @@ QCoro::Task<ColorPalette> coverPalette(
         completion->fail(std::make_exception_ptr(std::runtime_error("the palette took too long")));
     });
     // Whichever comes first settles the completion; the other is ignored.
-    workOutPalette(file, completion);
+    runDetached(nullptr, workOutPalette(file, completion));
     ColorPalette palette = co_await takeWhenDone(completion);
     timer->cancel();
     co_return palette;

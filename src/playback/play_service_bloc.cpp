@@ -1,5 +1,6 @@
 #include "playback/play_service_bloc.h"
 
+#include "core/async/error_text.h"
 #include "playback/mobile_data_prompt.h"
 #include "playback/player_manager.h"
 #include "service/model/text_form.h"
@@ -90,8 +91,9 @@ QCoro::Task<void> PlayServiceBloc::onPlay(PlayServicePlayEvent event)
     try {
         queue = co_await buildQueue(
             event.songs, event.index, event.pageInfo, event.playMode, queryPair(event.pageInfo));
-    } catch (const std::exception &e) {
-        logError(name(), QStringLiteral("创建播放队列失败：") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        logError(name(), QStringLiteral("创建播放队列失败：") + failure);
     }
     if (!self)
         co_return;

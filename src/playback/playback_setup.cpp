@@ -1,5 +1,6 @@
 #include "playback/playback_setup.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "playback/dlna/dlna_player.h"
@@ -34,7 +35,8 @@ std::unique_ptr<PlayerManager> createAppPlayerManager()
             settings.personalization.allowPlayWithOtherApps, settings.player.volumeFadeInOut,
             MpvAudioPlayer::Options{});
     };
-    options.cleanSongCache = [] { CustomCacheManager::instance().cleanSongCacheDirectory(); };
+    options.cleanSongCache
+        = [] { runDetached(nullptr, CustomCacheManager::instance().cleanSongCacheDirectory()); };
     options.restoreQueue = &QueuePersistence::restore;
     return std::make_unique<PlayerManager>(std::move(options));
 }

@@ -1,5 +1,6 @@
 // Host selection of every service: which of a configuration's lines a service uses.
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/redact.h"
 #include "service/config/music_server_settings.h"
@@ -128,7 +129,7 @@ QCoro::Task<std::optional<QString>> MusicService::selectHost()
     const std::shared_ptr<MusicService> keepAlive = weak_from_this().lock();
     const std::vector<HostInfo> hosts = config().hosts;
     for (size_t i = 0; i < hosts.size(); ++i)
-        raceProbe(this, keepAlive, first, static_cast<int>(i), hosts[i].url);
+        runDetached(keepAlive, raceProbe(this, keepAlive, first, static_cast<int>(i), hosts[i].url));
     const HostProbeResult winner = co_await wait(first);
 
     if (winner.ok) {

@@ -1,5 +1,6 @@
 #include "service/music_service_hub.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/http/redirect_interceptor.h"
 #include "core/http/token_refresh_interceptor.h"
@@ -112,7 +113,7 @@ void MusicServiceHub::maintenanceTick()
             due.push_back(service);
     }
     for (const auto &service : due)
-        connectDetached(service);
+        runDetached(service, connectDetached(service));
 }
 
 std::shared_ptr<MusicService> MusicServiceHub::createService(ServerConfig &config)

@@ -1,5 +1,6 @@
 #include "views/dialog_host.h"
 
+#include "core/async/detached.h"
 #include "shell/qml_singleton.h"
 
 DialogHost::DialogHost(QObject *parent)
@@ -98,13 +99,13 @@ DialogRequest *DialogHost::open(
     auto *request = new DialogRequest(this);
     QPointer<DialogRequest> guard(request);
     Result result = show(DialogContent{view, properties}, centerWhenWide, centerWhenTall);
-    [](Result result, QPointer<DialogRequest> guard) -> QCoro::Task<void> {
+    runDetached(nullptr, [](Result result, QPointer<DialogRequest> guard) -> QCoro::Task<void> {
         const QVariant value = co_await wait(result);
         if (guard) {
             Q_EMIT guard->finished(value);
             guard->deleteLater();
         }
-    }(result, guard);
+    }(result, guard));
     return request;
 }
 

@@ -574,7 +574,7 @@ TEST_F(NowPlayingPage, AQueueEntryOfMusicRoamingIsMarkedUntilItPlays)
     const Row rows[] = {{0, true, false}, {1, false, true}, {2, false, false}};
     // The sheet hears of the playing state through the player's events, a turn or more after
     // the engine: the rows are read once they have caught up (or the wait runs out).
-    QTest::qWaitFor(
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             for (const Row &r : rows) {
                 QQuickItem *row = shown(root, QStringLiteral("queueRow_%1").arg(r.index));
@@ -585,7 +585,7 @@ TEST_F(NowPlayingPage, AQueueEntryOfMusicRoamingIsMarkedUntilItPlays)
             }
             return true;
         },
-        5000);
+        5000));
     for (const Row &r : rows) {
         QQuickItem *row = shown(root, QStringLiteral("queueRow_%1").arg(r.index));
         ASSERT_NE(row, nullptr) << r.index;

@@ -6,6 +6,7 @@
 // not counted. Qt's object hooks see every QObject of every thread from construction to
 // destruction.
 #include "app/application.h"
+#include "core/async/detached.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ int main(int argc, char *argv[])
         }
         {
             Application application;
-            application.start();
+            runDetached(nullptr, application.start());
             QElapsedTimer clock;
             clock.start();
             while (!application.isStarted() && clock.elapsed() < 60000)

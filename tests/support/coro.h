@@ -1,3 +1,4 @@
+#include "core/async/detached.h"
 #pragma once
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outco
 template <typename T> std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
 {
     auto outcome = std::make_shared<Outcome<T>>();
-    collect(std::move(task), outcome);
+    runDetached(nullptr, collect(std::move(task), outcome));
     return outcome;
 }
 

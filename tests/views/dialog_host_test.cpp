@@ -1,3 +1,4 @@
+#include "core/async/detached.h"
 #include "support/event_loop.h"
 #include "support/manual_timer.h"
 #include "views/dialog_host.h"
@@ -17,10 +18,11 @@ struct Outcome
 std::shared_ptr<Outcome> watch(DialogHost::Result result)
 {
     auto outcome = std::make_shared<Outcome>();
-    [](DialogHost::Result result, std::shared_ptr<Outcome> outcome) -> QCoro::Task<void> {
-        outcome->value = co_await wait(result);
-        outcome->done = true;
-    }(result, outcome);
+    runDetached(nullptr,
+        [](DialogHost::Result result, std::shared_ptr<Outcome> outcome) -> QCoro::Task<void> {
+            outcome->value = co_await wait(result);
+            outcome->done = true;
+        }(result, outcome));
     return outcome;
 }
 
@@ -161,12 +163,13 @@ TEST(ConfirmDialog, IsAlwaysCentred)
     ManualTimers timers;
     DialogHost host(timers.factory());
     auto outcome = std::make_shared<std::optional<ConfirmOutcome>>();
-    [](DialogHost &host,
-        std::shared_ptr<std::optional<ConfirmOutcome>> outcome) -> QCoro::Task<void> {
-        ConfirmDialog dialog;
-        dialog.title = QStringLiteral("Tips");
-        *outcome = co_await confirm(host, dialog);
-    }(host, outcome);
+    runDetached(nullptr,
+        [](DialogHost &host,
+            std::shared_ptr<std::optional<ConfirmOutcome>> outcome) -> QCoro::Task<void> {
+            ConfirmDialog dialog;
+            dialog.title = QStringLiteral("Tips");
+            *outcome = co_await confirm(host, dialog);
+        }(host, outcome));
     EXPECT_TRUE(host.centerWhenWide());
     EXPECT_TRUE(host.centerWhenTall());
     EXPECT_EQ(host.content()->view, "ConfirmDialog");

@@ -1,5 +1,6 @@
 #include "views/covers/image_switcher_controller.h"
 
+#include "core/async/detached.h"
 #include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -108,7 +109,7 @@ TEST_F(ImageSwitcherTest, FiveSkipsWithinTwoSecondsFadeOnceToTheLastCover)
     // Skips at 0, 0.4, ..., 1.6 s; each cover is taken 1.5 s after its skip.
     for (int i = 1; i <= 5; ++i) {
         moveTo((i - 1) * 400);
-        switcher->setCover(cover(i));
+        runDetached(nullptr, switcher->setCover(cover(i)));
     }
     for (int i = 1; i <= 5; ++i)
         moveTo(1500 + (i - 1) * 400);
@@ -133,21 +134,21 @@ TEST_F(ImageSwitcherTest, TheSamePictureDoesNotFadeAndNoneFadesToTheDefault)
 
     // The same picture under another file name: the same key.
     QFile::copy(cover(1), dir.filePath(QStringLiteral("copy.png")));
-    switcher->setCover(dir.filePath(QStringLiteral("copy.png")));
+    runDetached(nullptr, switcher->setCover(dir.filePath(QStringLiteral("copy.png"))));
     moveTo(1500);
     moveTo(10000);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(timeline.activeCount(), 0);
 
     // No cover: the default background, in slot B, then back to slot A for the next cover.
-    switcher->setCover(std::nullopt);
+    runDetached(nullptr, switcher->setCover(std::nullopt));
     moveTo(11500);
     moveTo(13500);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_FALSE(switcher->showingA());
     EXPECT_FALSE(switcher->defaultEntry().isEmpty()) << "the default is copied into its slot";
     EXPECT_EQ(switcher->entryB(), switcher->defaultEntry());
-    switcher->setCover(cover(2));
+    runDetached(nullptr, switcher->setCover(cover(2)));
     moveTo(15000);
     moveTo(17000);
     EXPECT_EQ(changes.count(), 2);
@@ -163,7 +164,7 @@ TEST_F(ImageSwitcherTest, ABrokenCoverIsLoggedAndChangesNothing)
     const ImageEntry shown = switcher->entryA();
     QSignalSpy changes(switcher.get(), &ImageSwitcherController::changed);
     const QString broken = dir.write(QStringLiteral("broken.jpg"), "no picture");
-    switcher->setCover(broken);
+    runDetached(nullptr, switcher->setCover(broken));
     moveTo(1500);
     moveTo(5000);
     EXPECT_EQ(changes.count(), 0);
@@ -180,7 +181,7 @@ TEST_F(ImageSwitcherTest, ACoverStillWaitingWhenTheSwitcherGoesIsDropped)
 {
     auto switcher = make();
     wait(switcher->setCover(cover(1)));
-    switcher->setCover(cover(2));
+    runDetached(nullptr, switcher->setCover(cover(2)));
     switcher.reset();
     moveTo(1500);
     moveTo(5000);

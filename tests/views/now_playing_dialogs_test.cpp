@@ -1,6 +1,7 @@
 // The speed and sleep timer dialogs loaded for real (offscreen) over a player with real libmpv
 // (ao=null) playing a cached tone: the speed read back from mpv, the sleep timer stopping the
 // player on a hand-moved clock, and the song menu's entries opening both.
+#include "core/async/detached.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/settings/preferences_store.h"
 #include "playback/long_audio.h"
@@ -381,7 +382,7 @@ TEST_F(NowPlayingDialogs, TheAutoPlayPromptPlaysOnlyWhenItsCountdownRunsOut)
         else
             EXPECT_FALSE(engine->isPlaying());
     }
-    manager->queueManager()->clear();
+    runDetached(nullptr, manager->queueManager()->clear());
     int opened = 0;
     wait(offerAutoPlay(manager.get(), &*dialogs, true, [&] { ++opened; }));
     EXPECT_FALSE(dialogs->hasContent());

@@ -1,5 +1,6 @@
 #include "core/channel/method_channel.h"
 
+#include "core/async/error_text.h"
 #include "core/async/next_turn.h"
 
 #include <QHash>
@@ -49,7 +50,7 @@ QCoro::Task<QVariant> MethodChannel::invoke(Side from, QString method, QVariantM
         co_return co_await handler(method, arguments);
     } catch (const MethodChannelError &) {
         throw;
-    } catch (const std::exception &e) {
-        throw MethodChannelError(QStringLiteral("error"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        throw MethodChannelError(QStringLiteral("error"), errorText(std::current_exception()));
     }
 }

@@ -1,5 +1,6 @@
 #include "core/http/http_client_holder.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 
@@ -57,7 +58,7 @@ QCoro::Task<> HttpClientHolder::init(
 void HttpClientHolder::startPeriodicRecreation(std::unique_ptr<RepeatingTimer> timer)
 {
     m_timer = std::move(timer);
-    m_timer->start(recreationInterval, [this] { recreate(); });
+    m_timer->start(recreationInterval, [this] { runDetached(nullptr, recreate()); });
 }
 
 QCoro::Task<> HttpClientHolder::recreate()
@@ -97,7 +98,7 @@ void HttpClientHolder::setPaused(bool paused)
     if (paused == m_paused)
         return;
     m_paused = paused;
-    recreate();
+    runDetached(nullptr, recreate());
 }
 
 QCoro::Task<std::shared_ptr<SharedHttpClient>> HttpClientHolder::client()

@@ -1,5 +1,6 @@
 #include "status_bar_lyrics_controller.h"
 
+#include "core/async/detached.h"
 #include "lyric_strip_window.h"
 #include "shell/mac_status_bar_channels.h"
 #include "status_bar_control_view.h"
@@ -92,7 +93,7 @@ void StatusBarLyricsController::sendPlayControl(const QString &type)
     if (!m_channelOpen)
         return;
     // Nobody waits for the answer; a failure to deliver is not observed.
-    [](QString type) -> QCoro::Task<void> {
+    runDetached(nullptr, [](QString type) -> QCoro::Task<void> {
         QVariantMap arguments;
         arguments.insert(QStringLiteral("type"), type);
         try {
@@ -100,7 +101,7 @@ void StatusBarLyricsController::sendPlayControl(const QString &type)
                 MethodChannel::Side::host, QStringLiteral("playControl"), arguments);
         } catch (...) {
         }
-    }(type);
+    }(type));
 }
 
 void StatusBarLyricsController::showStatusItems(

@@ -1,5 +1,6 @@
 #include "pages/home/home_data_bloc.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/clock.h"
 #include "core/log/app_logger.h"
@@ -169,7 +170,7 @@ void HomeDataBloc::onEvent(const HomeDataEvent &event)
 {
     if (const auto *load = std::get_if<LoadHomeDataEvent>(&event)) {
         if (load->loadPlaylist)
-            loadPlaylists(m_generation);
+            runDetached(this, loadPlaylists(m_generation));
         if (load->resetRecommendDate)
             renewRecommendationId(true);
         const AppSettings *settings = homeSettings();
@@ -185,7 +186,7 @@ void HomeDataBloc::onEvent(const HomeDataEvent &event)
         ++m_generation;
         emitState(HomeDataInitial{});
     } else if (const auto *del = std::get_if<DeletePlaylistEvent>(&event)) {
-        deletePlaylist(del->playlistId);
+        runDetached(this, deletePlaylist(del->playlistId));
     }
 }
 
@@ -252,11 +253,11 @@ void HomeDataBloc::reloadSections()
     start.loadingRandomAlbums = true;
     start.generation = generation;
     apply(start);
-    loadRecommend(service, generation);
-    loadRecentAdded(service, generation);
-    loadPlayed(service, true, albums, generation);
-    loadPlayed(service, false, albums, generation);
-    loadRandomAlbums(service, generation);
+    runDetached(this, loadRecommend(service, generation));
+    runDetached(this, loadRecentAdded(service, generation));
+    runDetached(this, loadPlayed(service, true, albums, generation));
+    runDetached(this, loadPlayed(service, false, albums, generation));
+    runDetached(this, loadRandomAlbums(service, generation));
 }
 
 QCoro::Task<void> HomeDataBloc::loadPlaylists(int generation)

@@ -1,5 +1,6 @@
 #include "pages/home/home_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/clock.h"
 #include "playback/play_service_bloc.h"
 #include "service/server_capabilities.h"
@@ -191,18 +192,21 @@ ContextMenuModel *HomePageController::recommendMenu(int row) const
         return nullptr;
     const SongRecord song = songs->at(row);
     SongMenuActions actions;
-    actions.setFavourite
-        = [song](bool star) { SongActions::setSongsFavourite(star, QStringList{song.id}); };
-    actions.markPlayed = [song] { SongActions::markSongPlayed(song); };
-    actions.playNext = [song] { SongActions::addToQueue(song, true); };
-    actions.addToQueueEnd = [song] { SongActions::addToQueue(song, false); };
+    actions.setFavourite = [song](bool star) {
+        runDetached(nullptr, SongActions::setSongsFavourite(star, QStringList{song.id}));
+    };
+    actions.markPlayed = [song] { runDetached(nullptr, SongActions::markSongPlayed(song)); };
+    actions.playNext = [song] { runDetached(nullptr, SongActions::addToQueue(song, true)); };
+    actions.addToQueueEnd = [song] { runDetached(nullptr, SongActions::addToQueue(song, false)); };
     actions.addToPlaylist = [song] {
         if (DialogHost *host = DialogHost::currentSlot())
             host->show(DialogContent{QStringLiteral("AddToPlaylistDialog"),
                 {{QStringLiteral("songIds"), QStringList{song.id}}}});
     };
     // The rating is kept only once the server took it (the song actions tell the lists).
-    actions.rate = [song](int stars) { SongActions::setSongRating(song, stars * ratingDivisor()); };
+    actions.rate = [song](int stars) {
+        runDetached(nullptr, SongActions::setSongRating(song, stars * ratingDivisor()));
+    };
     actions.viewArtist = [song] { SongActions::openSongArtists(song); };
     actions.viewAlbum = [song] { SongActions::openAlbumSongs(song); };
     actions.viewInfo = [song] { SongActions::openSongInfo(song.id); };
@@ -212,7 +216,7 @@ ContextMenuModel *HomePageController::recommendMenu(int row) const
     };
     actions.deleteFile = [song] {
         if (DialogHost *host = DialogHost::currentSlot())
-            DeleteFileDialog{{song}}.show(*host);
+            runDetached(nullptr, DeleteFileDialog{{song}}.show(*host));
     };
     return ContextMenuModel::build(
         songTileMenu(song, false, currentServerType(), actions, false), nullptr);

@@ -1,5 +1,6 @@
 #include "pages/login/login_bloc.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "service/config/music_server_settings.h"
 #include "service/host_address.h"
@@ -197,7 +198,7 @@ void LoginBloc::onEvent(const LoginEvent &event)
             else if constexpr (std::is_same_v<E, ChangeLoginStateEvent>)
                 onChange(e);
             else
-                runLogin(e);
+                runDetached(this, runLogin(e));
         },
         event);
 }

@@ -1,5 +1,6 @@
 #include "pages/login/login_controller.h"
 
+#include "core/async/detached.h"
 #include "pages/login/login_form_rules.h"
 #include "pages/login/login_services.h"
 #include "service/music_service.h"
@@ -218,7 +219,7 @@ void LoginController::connectPlexServer()
 {
     if (m_plexBusy)
         return;
-    runPlexConnect();
+    runDetached(this, runPlexConnect());
 }
 
 QCoro::Task<void> LoginController::runPlexConnect()

@@ -1,5 +1,6 @@
 #include "pages/now_playing/now_playing_controller.h"
 
+#include "core/async/detached.h"
 #include "core/util/current_instance.h"
 #include "playback/audio_player.h"
 #include "playback/player_manager.h"
@@ -81,7 +82,7 @@ NowPlayingController::NowPlayingController(Environment environment, QObject *par
     m_appearance = appEventBus().on<ThemeSettingsSavedEvent>(
         this, [this](const ThemeSettingsSavedEvent &) { applyRotation(true); });
     applyRotation();
-    m_imageSwitcher->setCover(m_item ? m_item->artwork.coverFile : std::nullopt);
+    runDetached(this, m_imageSwitcher->setCover(m_item ? m_item->artwork.coverFile : std::nullopt));
 }
 
 NowPlayingController::~NowPlayingController()
@@ -172,7 +173,7 @@ void NowPlayingController::onItem(const std::optional<AudioInfo> &item)
 {
     m_item = item;
     applyRotation();
-    m_imageSwitcher->setCover(item ? item->artwork.coverFile : std::nullopt);
+    runDetached(this, m_imageSwitcher->setCover(item ? item->artwork.coverFile : std::nullopt));
     m_lyricOffset = item ? int(item->artwork.lyricOffsetMs) : 0;
     Q_EMIT itemChanged();
 }

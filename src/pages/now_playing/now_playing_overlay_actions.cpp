@@ -1,5 +1,6 @@
 #include "pages/now_playing/now_playing_overlay_actions.h"
 
+#include "core/async/detached.h"
 #include "playback/player_manager.h"
 #include "service/music_service_hub.h"
 #include "store/music_service_ext.h"
@@ -30,7 +31,7 @@ NowPlayingOverlayActions::Environment NowPlayingOverlayActions::appEnvironment()
     };
     env.deleteFile = [](const SongRecord &song) {
         if (DialogHost *host = DialogHost::currentSlot())
-            DeleteFileDialog{{song}}.show(*host);
+            runDetached(nullptr, DeleteFileDialog{{song}}.show(*host));
     };
     env.errorToast = [](const QString &message) { showErrorToast(message); };
     return env;
@@ -59,12 +60,12 @@ void NowPlayingOverlayActions::addToPlaylist()
 
 void NowPlayingOverlayActions::downloadOrDelete()
 {
-    downloadOrDeleteNow(this);
+    runDetached(this, downloadOrDeleteNow(this));
 }
 
 void NowPlayingOverlayActions::openSongMenu()
 {
-    openSongMenuNow(this);
+    runDetached(this, openSongMenuNow(this));
 }
 
 QCoro::Task<void> NowPlayingOverlayActions::downloadOrDeleteNow(

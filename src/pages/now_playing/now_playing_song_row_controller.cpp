@@ -1,5 +1,6 @@
 #include "pages/now_playing/now_playing_song_row_controller.h"
 
+#include "core/async/detached.h"
 #include "playback/page_info.h"
 #include "playback/player_manager.h"
 #include "shell/music_bar/music_bar_model.h"
@@ -33,7 +34,7 @@ NowPlayingSongRowController::Environment NowPlayingSongRowController::appEnviron
     env.setFavourite = [](bool star, QStringList ids) -> QCoro::Task<bool> {
         co_return co_await SongActions::setSongsFavourite(star, ids);
     };
-    env.openArtist = [] { MusicKitProvider::openArtistPage(); };
+    env.openArtist = [] { runDetached(nullptr, MusicKitProvider::openArtistPage()); };
     env.songRecord = [](QString storeId) -> QCoro::Task<std::optional<SongRecord>> {
         co_return co_await songRecordById(storeId);
     };
@@ -127,7 +128,7 @@ void NowPlayingSongRowController::openCurrentSongInfo()
 
 void NowPlayingSongRowController::openCurrentAlbum()
 {
-    openAlbum(this);
+    runDetached(this, openAlbum(this));
 }
 
 QCoro::Task<void> NowPlayingSongRowController::openAlbum(QPointer<NowPlayingSongRowController> self)
@@ -169,7 +170,7 @@ void NowPlayingSongRowController::openCurrentArtist()
 
 void NowPlayingSongRowController::openCurrentSongActions()
 {
-    openSongActions(this);
+    runDetached(this, openSongActions(this));
 }
 
 QCoro::Task<void> NowPlayingSongRowController::openSongActions(
@@ -194,5 +195,5 @@ void NowPlayingSongRowController::toggleCurrentFavourite()
     const auto setFavourite = m_env.setFavourite;
     QStringList ids;
     ids << m_item->itemId;
-    setFavourite(!m_item->starred, ids);
+    runDetached(this, setFavourite(!m_item->starred, ids));
 }

@@ -131,11 +131,13 @@ void PlayerControlRowController::switchPlayMode()
     if (!m_env.player)
         return;
     QPointer<PlayerControlRowController> self(this);
-    [](QPointer<PlayerControlRowController> self, AudioQueueManager *queue) -> QCoro::Task<void> {
-        co_await queue->switchPlayMode(std::nullopt);
-        if (self)
-            self->refresh();
-    }(self, m_env.player->queueManager());
+    runDetached(nullptr,
+        [](QPointer<PlayerControlRowController> self,
+            AudioQueueManager *queue) -> QCoro::Task<void> {
+            co_await queue->switchPlayMode(std::nullopt);
+            if (self)
+                self->refresh();
+        }(self, m_env.player->queueManager()));
 }
 
 void PlayerControlRowController::changeVolume(bool increase)

@@ -1,5 +1,6 @@
 #include "pages/settings/auto_download_controller.h"
 
+#include "core/async/detached.h"
 #include "core/log/app_logger.h"
 #include "core/util/current_instance.h"
 #include "pages/settings/audio_quality_list.h"
@@ -86,7 +87,7 @@ void AutoDownloadController::chooseQuality(int quality)
 
 void AutoDownloadController::load()
 {
-    loadPlaylists(this);
+    runDetached(this, loadPlaylists(this));
 }
 
 QCoro::Task<void> AutoDownloadController::loadPlaylists(QPointer<AutoDownloadController> self)
@@ -98,8 +99,9 @@ QCoro::Task<void> AutoDownloadController::loadPlaylists(QPointer<AutoDownloadCon
             const QList<PlaylistRecord> records = co_await MusicServiceExt::playlistsExt(service);
             for (const PlaylistRecord &record : records)
                 found << Playlist{record.playlist.itemId, record.playlist.name};
-        } catch (const std::exception &error) {
-            logError(autoDownloadTag, QStringLiteral("读取歌单失败: ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            const QString failure = errorText(std::current_exception());
+            logError(autoDownloadTag, QStringLiteral("读取歌单失败: ") + failure);
         }
     }
     if (!self)

@@ -1,5 +1,6 @@
 #include "pages/settings/connection_lines_controller.h"
 
+#include "core/async/detached.h"
 #include "service/config/music_server_settings.h"
 #include "service/host_address.h"
 #include "service/music_service.h"
@@ -267,7 +268,7 @@ QCoro::Task<bool> ConnectionLinesController::switchTo(
 
 void ConnectionLinesController::switchToLine(const QString &key)
 {
-    runSwitch(key);
+    runDetached(this, runSwitch(key));
 }
 
 QCoro::Task<void> ConnectionLinesController::runSwitch(QString key)

@@ -1,5 +1,6 @@
 #include "pages/settings/developer_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "core/util/current_instance.h"
@@ -60,7 +61,7 @@ void DeveloperPageController::chooseLogLevel(const QVariant &debug)
 
 void DeveloperPageController::clearDatabaseCache()
 {
-    confirmAndClear();
+    runDetached(this, confirmAndClear());
 }
 
 QCoro::Task<void> DeveloperPageController::confirmAndClear()

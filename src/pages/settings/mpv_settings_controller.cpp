@@ -1,5 +1,6 @@
 #include "pages/settings/mpv_settings_controller.h"
 
+#include "core/async/detached.h"
 #include "playback/player_manager.h"
 #include "service/model/enums.h"
 #include "service/settings/app_settings.h"
@@ -43,17 +44,17 @@ QStringList MpvSettingsController::audioFormats()
 
 void MpvSettingsController::chooseOutputDriver(const QString &name)
 {
-    selectOutputDriver(name);
+    runDetached(this, selectOutputDriver(name));
 }
 
 void MpvSettingsController::chooseGaplessMode(const QString &name)
 {
-    selectGaplessMode(name);
+    runDetached(this, selectGaplessMode(name));
 }
 
 void MpvSettingsController::chooseAudioFormat(const QString &name)
 {
-    selectAudioFormat(name);
+    runDetached(this, selectAudioFormat(name));
 }
 
 QCoro::Task<void> MpvSettingsController::selectOutputDriver(QString name)

@@ -1,5 +1,6 @@
 #include "pages/settings/network_settings_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
 #include "core/http/proxy_rule.h"
@@ -86,7 +87,7 @@ void NetworkSettingsController::save(const QString &text)
 
 void NetworkSettingsController::checkConnection(const QString &text)
 {
-    testConnection(text);
+    runDetached(this, testConnection(text));
 }
 
 QCoro::Task<void> NetworkSettingsController::testConnection(QString text)

@@ -1,5 +1,6 @@
 #include "pages/settings/storage_settings_controller.h"
 
+#include "core/async/detached.h"
 #include "core/log/app_logger.h"
 #include "playback/audio_info.h"
 #include "playback/player_manager.h"
@@ -99,8 +100,9 @@ QCoro::Task<void> StorageSettingsController::run(QPointer<StorageSettingsControl
     self->setBusy(true);
     try {
         co_await (self.data()->*step)();
-    } catch (const std::exception &error) {
-        logError(storageTag, QString::fromUtf8(error.what()));
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        logError(storageTag, failure);
         dismissLoading();
         showErrorToast();
     }
@@ -110,15 +112,15 @@ QCoro::Task<void> StorageSettingsController::run(QPointer<StorageSettingsControl
 
 void StorageSettingsController::refreshSizes()
 {
-    run(this, &StorageSettingsController::measure);
+    runDetached(this, run(this, &StorageSettingsController::measure));
 }
 void StorageSettingsController::cleanSongs()
 {
-    run(this, &StorageSettingsController::cleanSongCache);
+    runDetached(this, run(this, &StorageSettingsController::cleanSongCache));
 }
 void StorageSettingsController::cleanAssets()
 {
-    run(this, &StorageSettingsController::cleanMetadata);
+    runDetached(this, run(this, &StorageSettingsController::cleanMetadata));
 }
 
 void StorageSettingsController::adjustCachePath(const QUrl &folder)
@@ -127,7 +129,7 @@ void StorageSettingsController::adjustCachePath(const QUrl &folder)
     if (path.trimmed().isEmpty())
         return;
     m_pendingFolder = path;
-    run(this, &StorageSettingsController::changeToPending);
+    runDetached(this, run(this, &StorageSettingsController::changeToPending));
 }
 
 void StorageSettingsController::restoreDefaultCachePath()
@@ -135,7 +137,7 @@ void StorageSettingsController::restoreDefaultCachePath()
     if (!hasCustomPath())
         return;
     m_pendingFolder.reset();
-    run(this, &StorageSettingsController::changeToPending);
+    runDetached(this, run(this, &StorageSettingsController::changeToPending));
 }
 
 QCoro::Task<void> StorageSettingsController::changeToPending()

@@ -147,9 +147,10 @@ QCoro::Task<void> ThemeSettingsController::setThemeType(ThemeType type)
         std::optional<ColorPalette> palette;
         try {
             palette = co_await coverPalette(picture, m_paletteTimers());
-        } catch (const std::exception &error) {
+        } catch (...) {
+            const QString failure = errorText(std::current_exception());
             qWarning("no palette of the background %s: %s; the primary colour stays",
-                qPrintable(picture), error.what());
+                qPrintable(picture), qPrintable(failure));
         }
         if (palette) {
             const std::optional<quint32> seed = palette->firstSwatchColour();

@@ -1,5 +1,6 @@
 #include "pages/settings/volume_settings_controller.h"
 
+#include "core/async/detached.h"
 #include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 
@@ -90,7 +91,7 @@ void VolumeSettingsController::saveAndApply()
 {
     AppSettings::instance().saveReplayGainSettings();
     Q_EMIT changed();
-    applyReplayGain();
+    runDetached(this, applyReplayGain());
 }
 
 QCoro::Task<void> VolumeSettingsController::applyReplayGain()

@@ -296,8 +296,8 @@ QCoro::Task<bool> DataTransferController::sendNow()
     try {
         const QByteArray body = sender->sealPayload(*code, buildExport().toUtf8());
         co_await sender->sendPayload(*code, body, target);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = errorText(std::current_exception());
     }
     if (!*alive)
         co_return false;

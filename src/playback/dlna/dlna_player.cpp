@@ -1,5 +1,6 @@
 #include "playback/dlna/dlna_player.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "core/redact.h"
@@ -53,13 +54,13 @@ qint64 wholeSeconds(std::chrono::milliseconds value)
 // Runs a step nobody waits for; a failure ends only that step.
 void detach(QCoro::Task<void> task, QString what)
 {
-    [](QCoro::Task<void> running, QString label) -> QCoro::Task<void> {
+    runDetached(nullptr, [](QCoro::Task<void> running, QString label) -> QCoro::Task<void> {
         try {
             co_await running;
         } catch (...) {
             logError(kTag, label + errorText(std::current_exception()));
         }
-    }(std::move(task), std::move(what));
+    }(std::move(task), std::move(what)));
 }
 } // namespace
 

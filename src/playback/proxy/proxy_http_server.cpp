@@ -1,5 +1,6 @@
 #include "playback/proxy/proxy_http_server.h"
 
+#include "core/async/detached.h"
 #include "core/log/app_logger.h"
 
 #include <QRandomGenerator>
@@ -152,5 +153,5 @@ void ProxyHttpServer::dispatch(const ProxyRequest &request, QPointer<ProxyConnec
         connection->answer(404);
         return;
     }
-    it->second->serve(request, connection);
+    runDetached(this, it->second->serve(request, connection));
 }

@@ -1,5 +1,6 @@
 #include "playback/proxy/proxy_stream_source.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/http/audio_content_type.h"
 #include "core/http/http_client_holder.h"
@@ -278,7 +279,7 @@ QCoro::Task<RangeResponse> ProxyStreamSource::open(
     if (!m_download && !m_finishing) {
         m_download = std::make_shared<Download>();
         m_download->cancelToken = std::make_shared<HttpCancelToken>();
-        runDownload(m_download);
+        runDetached(nullptr, runDownload(m_download));
     } else if (m_download && m_download->bodyOpen) {
         answerPending(m_download); // the download is under way: no wait for its next chunk
     }
@@ -417,7 +418,7 @@ void ProxyStreamSource::answerPending(const std::shared_ptr<Download> &download)
     for (const Pending &request : waiting) {
         const bool now = !d.acceptRanges || !request.start || *request.start <= d.downloaded;
         if (!now) {
-            fetchSeparately(download, request);
+            runDetached(nullptr, fetchSeparately(download, request));
             continue;
         }
         try {

@@ -194,9 +194,10 @@ QCoro::Task<void> CustomBackgroundController::applyBlurAsync()
         } else {
             try {
                 made = co_await blurredBackgroundVariant(source, blur);
-            } catch (const std::exception &error) {
+            } catch (...) {
+                const QString failure = errorText(std::current_exception());
                 // The previous picture stays shown.
-                qDebug("blur preview failed: %s", error.what());
+                qDebug("blur preview failed: %s", qPrintable(failure));
             }
         }
         if (!self)
@@ -251,8 +252,9 @@ QCoro::Task<void> CustomBackgroundController::saveAsync()
             if (!self)
                 co_return;
             m_shown = made;
-        } catch (const std::exception &error) {
-            qDebug("blurred copy failed: %s", error.what());
+        } catch (...) {
+            const QString failure = errorText(std::current_exception());
+            qDebug("blurred copy failed: %s", qPrintable(failure));
         }
         if (!self)
             co_return;
@@ -283,8 +285,9 @@ QCoro::Task<void> CustomBackgroundController::saveAsync()
     try {
         const ColorPalette palette = co_await coverPalette(palettePicture, m_paletteTimers());
         seed = palette.firstSwatchColour();
-    } catch (const std::exception &error) {
-        qWarning("no palette of the background %s: %s", qPrintable(palettePicture), error.what());
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        qWarning("no palette of the background %s: %s", qPrintable(palettePicture), qPrintable(failure));
     }
     if (!self)
         co_return;

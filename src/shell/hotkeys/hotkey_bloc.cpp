@@ -1,5 +1,6 @@
 #include "hotkey_bloc.h"
 
+#include "core/async/detached.h"
 #include "core/log/app_logger.h"
 
 #include <QCoreApplication>
@@ -140,9 +141,9 @@ void HotkeyBloc::onEvent(const HotkeyEvent &event)
         next.disabled = e->disabled;
         emitState(next);
     } else if (std::holds_alternative<RegisterSystemHotkeyEvent>(event)) {
-        onRegister();
+        runDetached(this, onRegister());
     } else if (const auto *e = std::get_if<UpdateSystemHotkeyEvent>(&event)) {
-        onUpdate(*e);
+        runDetached(this, onUpdate(*e));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/music_bar/music_bar_model.h"
 
+#include "core/async/detached.h"
 #include "core/util/current_instance.h"
 #include "playback/audio_player.h"
 #include "playback/audio_queue_manager.h"
@@ -377,25 +378,25 @@ void MusicBarModel::rightHeld()
 void MusicBarModel::previous()
 {
     if (m_player && m_player->currentPlayer())
-        m_player->previous();
+        runDetached(this, m_player->previous());
 }
 
 void MusicBarModel::next()
 {
     if (m_player && m_player->currentPlayer())
-        m_player->next();
+        runDetached(this, m_player->next());
 }
 
 void MusicBarModel::skipBackward()
 {
     if (m_player && m_player->currentPlayer())
-        m_player->skipBackward(std::chrono::seconds(rewindSeconds()));
+        runDetached(this, m_player->skipBackward(std::chrono::seconds(rewindSeconds())));
 }
 
 void MusicBarModel::skipForward()
 {
     if (m_player && m_player->currentPlayer())
-        m_player->skipForward();
+        runDetached(this, m_player->skipForward());
 }
 
 void MusicBarModel::seek(double positionMs)
@@ -403,7 +404,8 @@ void MusicBarModel::seek(double positionMs)
     if (!m_player)
         return;
     if (AudioPlayer *player = m_player->currentPlayer())
-        player->seek(std::chrono::milliseconds(qint64(std::max(0.0, positionMs))));
+        runDetached(
+            this, player->seek(std::chrono::milliseconds(qint64(std::max(0.0, positionMs)))));
 }
 
 void MusicBarModel::switchPlayMode()
@@ -411,11 +413,11 @@ void MusicBarModel::switchPlayMode()
     if (!m_player)
         return;
     QPointer<MusicBarModel> self(this);
-    [](QPointer<MusicBarModel> self, AudioQueueManager *queue) -> QCoro::Task<void> {
+    runDetached(nullptr, [](QPointer<MusicBarModel> self, AudioQueueManager *queue) -> QCoro::Task<void> {
         co_await queue->switchPlayMode(std::nullopt);
         if (self)
             self->readQueue();
-    }(self, m_player->queueManager());
+    }(self, m_player->queueManager()));
 }
 
 void MusicBarModel::toggleFavourite()
@@ -424,19 +426,20 @@ void MusicBarModel::toggleFavourite()
         return;
     // The heart follows the server: it changes only once the server accepted the change, and
     // only while that song is still the current one.
-    [](QPointer<MusicBarModel> self, QString itemId, bool next) -> QCoro::Task<void> {
-        // The hook lives in this frame: a coroutine lambda's captures must outlive its run.
-        const auto setFavourite = self->m_env.setFavourite;
-        QStringList ids; // no braced list inside co_await on g++ 12
-        ids << itemId;
-        const bool accepted = co_await setFavourite(ids, next);
-        if (!accepted || !self || !self->m_song || self->m_song->itemId != itemId)
-            co_return;
-        if (self->m_song->starred != next) {
-            self->m_song->starred = next;
-            Q_EMIT self->songChanged();
-        }
-    }(QPointer<MusicBarModel>(this), m_song->itemId, !m_song->starred);
+    runDetached(
+        nullptr, [](QPointer<MusicBarModel> self, QString itemId, bool next) -> QCoro::Task<void> {
+            // The hook lives in this frame: a coroutine lambda's captures must outlive its run.
+            const auto setFavourite = self->m_env.setFavourite;
+            QStringList ids; // no braced list inside co_await on g++ 12
+            ids << itemId;
+            const bool accepted = co_await setFavourite(ids, next);
+            if (!accepted || !self || !self->m_song || self->m_song->itemId != itemId)
+                co_return;
+            if (self->m_song->starred != next) {
+                self->m_song->starred = next;
+                Q_EMIT self->songChanged();
+            }
+        }(QPointer<MusicBarModel>(this), m_song->itemId, !m_song->starred));
 }
 
 void MusicBarModel::pageChanged(int index)

@@ -1,5 +1,6 @@
 #include "shell/sidebar/sidebar.h"
 
+#include "core/async/detached.h"
 #include "core/util/current_instance.h"
 #include "playback/page_info.h"
 #include "service/model/cover_art_ref.h"
@@ -328,7 +329,7 @@ void Sidebar::refresh(bool reloadPlaylists)
         rebuild();
     }
     if ((serverChanged || reloadPlaylists) && m_env.loadPlaylists)
-        loadPlaylists();
+        runDetached(this, loadPlaylists());
 }
 
 QCoro::Task<void> Sidebar::loadPlaylists()
@@ -537,7 +538,7 @@ void Sidebar::runAddMenu(const QString &action)
         if (m_env.syncPlaylists)
             m_env.syncPlaylists();
         else if (m_env.loadPlaylists)
-            loadPlaylists();
+            runDetached(this, loadPlaylists());
     } else if (action == QLatin1String("reorder")) {
         if (r)
             r->pushNamed(QStringLiteral("playlistsReorder"));

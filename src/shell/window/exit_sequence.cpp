@@ -1,5 +1,6 @@
 #include "shell/window/exit_sequence.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "shell/qml_singleton.h"
@@ -59,7 +60,7 @@ ExitSequence *ExitSequence::create(QQmlEngine *engine, QJSEngine *)
 
 void ExitSequence::exitApplication()
 {
-    run();
+    runDetached(this, run());
 }
 
 QCoro::Task<void> ExitSequence::run()

@@ -1,4 +1,5 @@
 #include "store/background/background_task_bloc.h"
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 
 #include "core/lifecycle/app_lifecycle.h"
@@ -125,11 +126,11 @@ void BackgroundTaskBloc::onEvent(const BackgroundTaskEvent &event)
             } else if constexpr (std::is_same_v<E, RemoveBackgroundTaskEvent>) {
                 onRemove(e);
             } else if constexpr (std::is_same_v<E, StartServerDataSyncEvent>) {
-                runSync(e);
+                runDetached(this, runSync(e));
             } else if constexpr (std::is_same_v<E, CancelServerDataSyncEvent>) {
-                cancelSync(e);
+                runDetached(this, cancelSync(e));
             } else if constexpr (std::is_same_v<E, StartOfflineModeCheckEvent>) {
-                runOfflineCheck(e);
+                runDetached(this, runOfflineCheck(e));
             } else if constexpr (std::is_same_v<E, CancelOfflineModeCheckEvent>) {
                 OfflineModeCheck::reset(*m_offlineState);
             } else if constexpr (std::is_same_v<E, OnHostChangedEvent>) {

@@ -1,5 +1,6 @@
 #include "store/cache/custom_cache_manager.h"
 
+#include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "core/util/own_files.h"
 #include "core/util/utils.h"
@@ -139,8 +140,9 @@ QCoro::Task<void> CustomCacheManager::runTrim()
     // Nobody awaits the start-up check, so its failure is logged here.
     try {
         co_await trimAudioCache();
-    } catch (const std::exception &error) {
-        logError(tag, u"trimAudioCache error: "_qs + QString::fromUtf8(error.what()));
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        logError(tag, u"trimAudioCache error: "_qs + failure);
     }
 }
 
@@ -182,8 +184,9 @@ QCoro::Task<void> CustomCacheManager::trimAudioCache()
         m_remeasure.emplace([](CustomCacheManager *self) -> QCoro::Task<void> {
             try {
                 co_await self->computeSizes();
-            } catch (const std::exception &error) {
-                logError(tag, u"computeSizes error: "_qs + QString::fromUtf8(error.what()));
+            } catch (...) {
+                const QString failure = errorText(std::current_exception());
+                logError(tag, u"computeSizes error: "_qs + failure);
             }
         }(this));
     });

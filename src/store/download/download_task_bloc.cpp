@@ -1,5 +1,6 @@
 #include "store/download/download_task_bloc.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/util/utils.h"
 
@@ -118,13 +119,13 @@ void DownloadTaskBloc::onEvent(const DownloadTaskEvent &event)
         [this](const auto &e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, LoadDownloadTaskEvent>)
-                onLoad();
+                runDetached(this, onLoad());
             else if constexpr (std::is_same_v<E, UpdateCurrentDownloadTaskEvent>)
                 onUpdateCurrent(e.task);
             else if constexpr (std::is_same_v<E, ToggleDownloadTaskEvent>)
-                onToggle(e.task);
+                runDetached(this, onToggle(e.task));
             else
-                onDelete(e.task);
+                runDetached(this, onDelete(e.task));
         },
         event);
 }

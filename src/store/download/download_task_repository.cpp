@@ -1,5 +1,6 @@
 #include "store/download/download_task_repository.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/audio_content_type.h"
@@ -144,7 +145,7 @@ QCoro::Task<int> DownloadTaskRepository::refreshQueue(ReportFunction report)
             m_restart = true;
             m_restartReport = report;
         } else {
-            runQueue(report);
+            runDetached(nullptr, runQueue(report));
         }
     }
     co_return n;
@@ -465,8 +466,9 @@ void installDownloadQueue(
     bloc.setDownloadEventHandler(
         [repository](const BackgroundTaskEvent &event, ReportFunction report) {
             if (const auto *start = std::get_if<StartDownloadAudioEvent>(&event))
-                repository->onStart(start->checkDownloadPlaylist, std::move(report));
+                runDetached(
+                    nullptr, repository->onStart(start->checkDownloadPlaylist, std::move(report)));
             else if (std::holds_alternative<CancelDownloadAudioEvent>(event))
-                repository->onCancel(std::move(report));
+                runDetached(nullptr, repository->onCancel(std::move(report)));
         });
 }

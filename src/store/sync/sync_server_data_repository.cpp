@@ -1,4 +1,5 @@
 #include "store/sync/sync_server_data_repository.h"
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 
 #include "core/log/app_logger.h"
@@ -67,7 +68,7 @@ QCoro::Task<T> untilCancelled(std::shared_ptr<SyncRunHandle> handle, QCoro::Task
     if (!handle)
         co_return co_await std::move(task);
     auto done = AsyncCompletion<T>::create();
-    feed(std::move(task), done);
+    runDetached(nullptr, feed(std::move(task), done));
     auto abandon = [weak = std::weak_ptr(done)] {
         QTimer::singleShot(kCancelGrace, [weak] {
             if (const auto completion = weak.lock())

@@ -1,5 +1,6 @@
 #include "views/download/download_dialog_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "core/util/current_instance.h"
@@ -140,7 +141,7 @@ void DownloadDialogController::startDownload()
 {
     if (DialogHost *host = CurrentInstance<DialogHost>::find())
         host->close();
-    queueSongs(m_songs);
+    runDetached(this, queueSongs(m_songs));
 }
 
 QCoro::Task<void> DownloadDialogController::queueSongs(QList<SongRecord> songs)

@@ -1,5 +1,6 @@
 #include "views/now_playing/sleep_timer_dialog.h"
 
+#include "core/async/detached.h"
 #include "playback/player_manager.h"
 #include "playback/stop_timer.h"
 #include "service/settings/app_settings.h"
@@ -115,5 +116,5 @@ int SleepTimerDialogController::columnsFor(double width)
 
 void SleepTimerDialogController::open()
 {
-    openSleepTimer();
+    runDetached(this, openSleepTimer());
 }

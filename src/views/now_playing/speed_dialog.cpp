@@ -1,5 +1,6 @@
 #include "views/now_playing/speed_dialog.h"
 
+#include "core/async/detached.h"
 #include "playback/long_audio.h"
 #include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
@@ -92,13 +93,13 @@ void SpeedDialogController::drag(double speed)
 void SpeedDialogController::endDrag()
 {
     setSpeed(std::max(m_speed, kLowestSpeed));
-    applyAndTell(this, m_speed);
+    runDetached(this, applyAndTell(this, m_speed));
 }
 
 void SpeedDialogController::choose(double speed)
 {
     setSpeed(speed);
-    applyAndTell(this, speed);
+    runDetached(this, applyAndTell(this, speed));
 }
 
 QCoro::Task<void> SpeedDialogController::applyAndTell(

@@ -1,5 +1,6 @@
 #include "views/now_playing/suggestion_list.h"
 
+#include "core/async/detached.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/player_manager.h"
 #include "playback/suggestion_bloc.h"
@@ -102,11 +103,11 @@ std::optional<SongRecord> SuggestionListController::songAt(const QString &sectio
 void SuggestionListController::play(const QString &section, int index)
 {
     if (const std::optional<SongRecord> song = songAt(section, index); song && m_player)
-        m_player->playInQueue(*song);
+        runDetached(this, m_player->playInQueue(*song));
 }
 
 void SuggestionListController::add(const QString &section, int index)
 {
     if (const std::optional<SongRecord> song = songAt(section, index); song && m_player)
-        m_player->queueManager()->addSongToQueue(*song);
+        runDetached(this, m_player->queueManager()->addSongToQueue(*song));
 }

@@ -1,5 +1,6 @@
 #include "views/playlists/playlist_selector.h"
 
+#include "core/async/detached.h"
 #include "service/model/list_filter.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
@@ -57,7 +58,7 @@ void PlaylistSelector::setSkipDuplicates(bool on)
 
 void PlaylistSelector::load()
 {
-    loadNow();
+    runDetached(this, loadNow());
 }
 
 QCoro::Task<void> PlaylistSelector::loadNow()
@@ -114,7 +115,7 @@ QCoro::Task<void> PlaylistSelector::loadNow()
 
 void PlaylistSelector::addToPlaylist(int row)
 {
-    addToPlaylistNow(row);
+    runDetached(this, addToPlaylistNow(row));
 }
 
 QCoro::Task<bool> PlaylistSelector::addToPlaylistNow(int row)
@@ -141,7 +142,7 @@ void PlaylistSelector::addToFavourites()
     const QStringList songs = m_songIds;
     if (DialogHost *host = DialogHost::currentSlot())
         host->close();
-    SongActions::setSongsFavourite(true, songs);
+    runDetached(this, SongActions::setSongsFavourite(true, songs));
 }
 
 void PlaylistSelector::createPlaylist()

@@ -1,5 +1,6 @@
 #include "views/songs/song_actions.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/log/app_logger.h"
@@ -272,7 +273,7 @@ void openSongInfo(const QString &itemId)
 void openSongArtists(const SongRecord &song)
 {
     closeOpenDialog();
-    MusicKitProvider::openArtistPage(song.id);
+    runDetached(nullptr, MusicKitProvider::openArtistPage(song.id));
 }
 
 } // namespace SongActions
@@ -284,21 +285,24 @@ ContextMenuModel *SongRowActions::tileMenu(SongListController *list, int row) co
     const SongRecord song = list->song(row);
     QPointer<SongListController> guard(list);
     SongMenuActions actions;
-    actions.setFavourite
-        = [song](bool star) { SongActions::setSongsFavourite(star, QStringList{song.id}); };
+    actions.setFavourite = [song](bool star) {
+        runDetached(nullptr, SongActions::setSongsFavourite(star, QStringList{song.id}));
+    };
     actions.remove = [guard, song] {
         if (guard)
             Q_EMIT guard->songAction(SongListAction::removeFromSongList, song.id);
     };
-    actions.markPlayed = [song] { SongActions::markSongPlayed(song); };
-    actions.playNext = [song] { SongActions::addToQueue(song, true); };
-    actions.addToQueueEnd = [song] { SongActions::addToQueue(song, false); };
+    actions.markPlayed = [song] { runDetached(nullptr, SongActions::markSongPlayed(song)); };
+    actions.playNext = [song] { runDetached(nullptr, SongActions::addToQueue(song, true)); };
+    actions.addToQueueEnd = [song] { runDetached(nullptr, SongActions::addToQueue(song, false)); };
     actions.addToPlaylist = [song] {
         if (DialogHost *host = DialogHost::currentSlot())
             host->show(DialogContent{QStringLiteral("AddToPlaylistDialog"),
                 {{QStringLiteral("songIds"), QStringList{song.id}}}});
     };
-    actions.rate = [song](int stars) { SongActions::setSongRating(song, stars * ratingDivisor()); };
+    actions.rate = [song](int stars) {
+        runDetached(nullptr, SongActions::setSongRating(song, stars * ratingDivisor()));
+    };
     actions.viewArtist = [song] { SongActions::openSongArtists(song); };
     actions.viewAlbum = [song] { SongActions::openAlbumSongs(song); };
     actions.viewInfo = [song] { SongActions::openSongInfo(song.id); };
@@ -308,7 +312,7 @@ ContextMenuModel *SongRowActions::tileMenu(SongListController *list, int row) co
     };
     actions.deleteFile = [song] {
         if (DialogHost *host = DialogHost::currentSlot())
-            DeleteFileDialog{{song}}.show(*host);
+            runDetached(nullptr, DeleteFileDialog{{song}}.show(*host));
     };
     return ContextMenuModel::build(
         songTileMenu(song, list->removable(), currentServerType(), actions,
@@ -326,38 +330,39 @@ bool SongRowActions::offersRemoveMissing() const
 void SongRowActions::confirmRemoveMissing(SongListController *list, int row) const
 {
     if (validRow(list, row))
-        confirmThenSend(list, list->song(row));
+        runDetached(this, confirmThenSend(list, list->song(row)));
 }
 
 void SongRowActions::deleteFile(SongListController *list, int row) const
 {
     DialogHost *host = DialogHost::currentSlot();
     if (validRow(list, row) && host)
-        DeleteFileDialog{{list->song(row)}}.show(*host);
+        runDetached(nullptr, DeleteFileDialog{{list->song(row)}}.show(*host));
 }
 
 void SongRowActions::addSelectedToPlaylist(SongListController *list) const
 {
     if (DialogHost *host = DialogHost::currentSlot())
-        SongSelection::addSelectedToPlaylist(list, *host);
+        runDetached(this, SongSelection::addSelectedToPlaylist(list, *host));
 }
 
 void SongRowActions::deleteSelected(SongListController *list) const
 {
     if (DialogHost *host = DialogHost::currentSlot())
-        SongSelection::deleteSelected(list, *host);
+        runDetached(this, SongSelection::deleteSelected(list, *host));
 }
 
 void SongRowActions::downloadSelected(SongListController *list) const
 {
     if (DialogHost *host = DialogHost::currentSlot())
-        SongSelection::downloadSelected(list, *host);
+        runDetached(this, SongSelection::downloadSelected(list, *host));
 }
 
 void SongRowActions::unfavouriteSelected(SongListController *list) const
 {
     if (DialogHost *host = DialogHost::currentSlot())
-        SongSelection::unfavouriteSelected(list, *host, &SongActions::setSongsFavourite);
+        runDetached(
+            this, SongSelection::unfavouriteSelected(list, *host, &SongActions::setSongsFavourite));
 }
 
 void SongRowActions::openFolder(const QString &folderId, const QString &name) const

@@ -1,5 +1,6 @@
 #include "views/songs/song_list_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "playback/audio_queue_manager.h"
@@ -157,13 +158,13 @@ bool SongListController::canFetchMore(const QModelIndex &parent) const
 void SongListController::fetchMore(const QModelIndex &parent)
 {
     if (canFetchMore(parent))
-        loadPage(this, m_generation);
+        runDetached(this, loadPage(this, m_generation));
 }
 
 void SongListController::loadMore()
 {
     if (m_loader && !m_loading && (m_hasMore || m_rows.isEmpty()))
-        loadPage(this, m_generation);
+        runDetached(this, loadPage(this, m_generation));
 }
 
 void SongListController::setRows(QList<SongRecord> rows)
@@ -517,7 +518,7 @@ void SongListController::setPageInfo(
         QPointer<SongListController> self(this);
         QTimer::singleShot(200, this, [self] {
             if (self)
-                self->reload();
+                runDetached(self, self->reload());
         });
     }
 }
@@ -550,7 +551,7 @@ void SongListController::setPlayModeValue(int mode)
 
 void SongListController::play(int row)
 {
-    playList(row < 0 ? std::nullopt : std::optional<int>(row));
+    runDetached(this, playList(row < 0 ? std::nullopt : std::optional<int>(row)));
 }
 
 QCoro::Task<void> SongListController::playList(std::optional<int> row)
@@ -665,10 +666,10 @@ void SongListController::handleRowAction(int action, int row)
 {
     if (action == SongListAction::removeFromSongList) {
         if (row >= 0 && row < m_rows.size())
-            removeFromPlaylist({m_rows.at(row)});
+            runDetached(this, removeFromPlaylist({m_rows.at(row)}));
     } else if (action == SongListAction::removeMissingFiles) {
         if (pageInfo().type != u"search")
-            reload();
+            runDetached(this, reload());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/detached.h"
 #include "core/event_bus/app_event_bus.h"
 #include "playback/page_info.h"
 #include "playback/play_queue.h"
@@ -115,7 +116,7 @@ public:
     void setPageSize(qint64 size) { m_pageSize = size; }
     // Drops the rows and the selection and loads page 1; done when that page is in.
     QCoro::Task<void> reload();
-    Q_INVOKABLE void refresh() { reload(); }
+    Q_INVOKABLE void refresh() { runDetached(nullptr, reload()); }
     // Loads the page after the last one (also after a failed page).
     Q_INVOKABLE void loadMore();
 

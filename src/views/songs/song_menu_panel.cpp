@@ -1,5 +1,6 @@
 #include "views/songs/song_menu_panel.h"
 
+#include "core/async/detached.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/player_manager.h"
 #include "playback/stop_timer.h"
@@ -153,7 +154,7 @@ void SongMenuPanelController::setSongValue(const QVariant &value)
     }
     const QString rowKey = value.toString();
     if (!rowKey.isEmpty())
-        loadSong(this, rowKey);
+        runDetached(this, loadSong(this, rowKey));
 }
 
 QCoro::Task<void> SongMenuPanelController::loadSong(
@@ -301,9 +302,9 @@ void SongMenuPanelController::trigger(const QString &key)
             return;
     }
     if (key == u"playNext") {
-        SongActions::addToQueue(song, true);
+        runDetached(this, SongActions::addToQueue(song, true));
     } else if (key == u"played") {
-        SongActions::markSongPlayed(song);
+        runDetached(this, SongActions::markSongPlayed(song));
     } else if (key == u"add") {
         showSheet(QStringLiteral("AddToPlaylistDialog"),
             {{QStringLiteral("songIds"), QStringList{song.id}}});
@@ -315,9 +316,9 @@ void SongMenuPanelController::trigger(const QString &key)
             showDownloadDialog(*host, {song});
     } else if (key == u"deleteFile") {
         if (DialogHost *host = dialogHost())
-            DeleteFileDialog{{song}}.show(*host);
+            runDetached(nullptr, DeleteFileDialog{{song}}.show(*host));
     } else if (key == u"timer") {
-        openSleepTimer();
+        runDetached(this, openSleepTimer());
     } else if (key == u"speed") {
         showSheet(QStringLiteral("SpeedDialog"), {});
     } else if (key == u"artist") {
@@ -332,13 +333,14 @@ void SongMenuPanelController::trigger(const QString &key)
 void SongMenuPanelController::toggleFavourite()
 {
     if (m_song)
-        SongActions::setSongsFavourite(!m_song->starred.has_value(), QStringList{m_song->id});
+        runDetached(this,
+            SongActions::setSongsFavourite(!m_song->starred.has_value(), QStringList{m_song->id}));
 }
 
 void SongMenuPanelController::rate(double value)
 {
     if (m_song && !m_ratingBusy)
-        rateSong(this, value);
+        runDetached(this, rateSong(this, value));
 }
 
 QCoro::Task<void> SongMenuPanelController::rateSong(

@@ -1,5 +1,6 @@
 #include "pages/library/albums/albums_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "playback/audio_queue_manager.h"
@@ -209,7 +210,7 @@ void AlbumsPageController::setStatus(int status)
 
 void AlbumsPageController::reload()
 {
-    reloadNow();
+    runDetached(this, reloadNow());
 }
 
 QCoro::Task<void> AlbumsPageController::reloadNow()
@@ -221,7 +222,7 @@ QCoro::Task<void> AlbumsPageController::reloadNow()
 
 void AlbumsPageController::loadMore()
 {
-    loadMoreNow();
+    runDetached(this, loadMoreNow());
 }
 
 QCoro::Task<void> AlbumsPageController::loadMoreNow()
@@ -341,7 +342,7 @@ void AlbumsPageController::chooseFilterItem(int key)
         QPointer<AlbumsPageController> self(this);
         QTimer::singleShot(200, this, [self, key] {
             if (self)
-                self->showFilterDialog(F(key));
+                runDetached(self, self->showFilterDialog(F(key)));
         });
         break;
     }
@@ -421,12 +422,12 @@ ContextMenuModel *AlbumsPageController::albumMenu(int row)
     root.entries.push_back(
         ContextMenuAction{QCoreApplication::translate("AlbumsPage", "Play"), true, [self, album] {
                               if (self)
-                                  self->playAlbum(album);
+                                  runDetached(self, self->playAlbum(album));
                           }});
     root.entries.push_back(ContextMenuAction{
         QCoreApplication::translate("AlbumsPage", "Add to Queue"), true, [self, album] {
             if (self)
-                self->queueAlbum(album);
+                runDetached(self, self->queueAlbum(album));
         }});
     const std::optional<MusicServerType> kind = server().server;
     if (kind && *kind != MusicServerType::audioStation) {
@@ -436,14 +437,14 @@ ContextMenuModel *AlbumsPageController::albumMenu(int row)
                 : QCoreApplication::translate("SongListPage", "Add to Favorites"),
             true, [self, album, starred] {
                 if (self)
-                    self->setFavourite(album, !starred);
+                    runDetached(self, self->setFavourite(album, !starred));
             }});
     }
     root.entries.push_back(ContextMenuSeparator{});
     root.entries.push_back(ContextMenuAction{
         QCoreApplication::translate("AlbumsPage", "Download"), true, [self, album] {
             if (self)
-                self->downloadAlbum(album);
+                runDetached(self, self->downloadAlbum(album));
         }});
     return ContextMenuModel::build(root, nullptr);
 }

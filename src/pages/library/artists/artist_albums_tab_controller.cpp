@@ -1,5 +1,6 @@
 #include "pages/library/artists/artist_albums_tab_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "pages/library/albums/albums_page_rules.h"
@@ -26,7 +27,7 @@ void ArtistAlbumsTabController::setArtistId(const QString &id)
     m_artistId = id;
     Q_EMIT artistIdChanged();
     if (!id.isEmpty())
-        load();
+        runDetached(this, load());
 }
 
 bool ArtistAlbumsTabController::albumBeforeByYear(const AlbumRecord &a, const AlbumRecord &b)

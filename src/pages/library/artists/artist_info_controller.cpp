@@ -1,5 +1,6 @@
 #include "pages/library/artists/artist_info_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/log/app_logger.h"
@@ -94,7 +95,7 @@ void ArtistInfoController::setArtist(const ArtistRecord &artist, bool startLoadi
     m_agents.clear();
     Q_EMIT artistChanged();
     if (startLoading)
-        load();
+        runDetached(this, load());
 }
 
 void ArtistInfoController::notifyArtist()
@@ -255,8 +256,9 @@ QCoro::Task<void> ArtistInfoController::load()
 void ArtistInfoController::rate(double stars)
 {
     // A refused rating is put back and said so: the stars jump back, never silently.
-    rateOrStar(stars, std::nullopt, std::nullopt,
-        artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed")));
+    runDetached(this,
+        rateOrStar(stars, std::nullopt, std::nullopt,
+            artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed"))));
 }
 
 void ArtistInfoController::toggleFavourite()
@@ -264,12 +266,13 @@ void ArtistInfoController::toggleFavourite()
     if (!m_artist)
         return;
     const bool wasFavourite = starred();
-    rateOrStar(std::nullopt, !wasFavourite,
-        wasFavourite
-            ? artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Successfully removed"))
-            : artistInfoText(
-                QT_TRANSLATE_NOOP("ArtistInfoController", "Added to favorites successfully")),
-        artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed")));
+    runDetached(this,
+        rateOrStar(std::nullopt, !wasFavourite,
+            wasFavourite
+                ? artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Successfully removed"))
+                : artistInfoText(
+                    QT_TRANSLATE_NOOP("ArtistInfoController", "Added to favorites successfully")),
+            artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Operation failed"))));
 }
 
 QCoro::Task<void> ArtistInfoController::rateOrStar(std::optional<double> stars,
@@ -387,19 +390,20 @@ QCoro::Task<bool> ArtistInfoController::autoMatch(QString agent)
 
 void ArtistInfoController::startAutoMatch(const QString &agent)
 {
-    [](QPointer<ArtistInfoController> self, QString chosen) -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        const bool matched = co_await self->autoMatch(chosen);
-        if (matched)
-            showSuccessToast(
-                artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Success")));
-        else
-            showErrorToast(
-                artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Failed")));
-        if (self)
-            Q_EMIT self->matchFinished(matched);
-    }(QPointer<ArtistInfoController>(this), agent);
+    runDetached(
+        nullptr, [](QPointer<ArtistInfoController> self, QString chosen) -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            const bool matched = co_await self->autoMatch(chosen);
+            if (matched)
+                showSuccessToast(
+                    artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Success")));
+            else
+                showErrorToast(
+                    artistInfoText(QT_TRANSLATE_NOOP("ArtistInfoController", "Match Failed")));
+            if (self)
+                Q_EMIT self->matchFinished(matched);
+        }(QPointer<ArtistInfoController>(this), agent));
 }
 
 void ArtistInfoController::openUnorganized() const

@@ -1,5 +1,6 @@
 #include "pages/library/artists/artists_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "playback/audio_queue_manager.h"
@@ -47,7 +48,7 @@ ArtistsPageController::ArtistsPageController(QObject *parent)
         m_deleted = appEventBus().on<SongsDeletedEvent>(this, [this](const SongsDeletedEvent &) {
             // The counts and marks are no longer what the store holds.
             m_details.clear();
-            reloadNow(false);
+            runDetached(this, reloadNow(false));
         });
     }
 }
@@ -339,7 +340,7 @@ void ArtistsPageController::scheduleDetails()
     QPointer<ArtistsPageController> self(this);
     m_detailTimer->start(detailDelayMs, [self] {
         if (self)
-            self->loadDetailsNow();
+            runDetached(self, self->loadDetailsNow());
     });
 }
 

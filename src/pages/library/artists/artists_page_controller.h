@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/detached.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/util/single_shot_timer.h"
 #include "pages/library/artists/artists_page_rules.h"
@@ -94,7 +95,7 @@ public:
     }
 
     // Loads the list again; `reset` empties it first (not after songs were deleted).
-    Q_INVOKABLE void reload() { reloadNow(true); }
+    Q_INVOKABLE void reload() { runDetached(this, reloadNow(true)); }
     QCoro::Task<void> reloadNow(bool reset = true);
     // The (already debounced) text of the search field.
     Q_INVOKABLE void search(const QString &text);

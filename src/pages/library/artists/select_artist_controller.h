@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/detached.h"
 #include "store/tables/artist_table.h"
 
 #include <QCoroTask>
@@ -40,7 +41,7 @@ public:
     bool loading() const { return m_loading; }
 
     // Reads the song or the album from the store and then its artists.
-    Q_INVOKABLE void load() { loadNow(); }
+    Q_INVOKABLE void load() { runDetached(this, loadNow()); }
     QCoro::Task<void> loadNow();
     QCoro::Task<void> loadArtists(QStringList albumArtistIds, QStringList albumArtistNames,
         QStringList artistIds, QStringList artistNames);

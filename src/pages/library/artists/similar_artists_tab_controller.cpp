@@ -1,5 +1,6 @@
 #include "pages/library/artists/similar_artists_tab_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "service/music_service.h"
@@ -20,7 +21,7 @@ void SimilarArtistsTabController::setArtistId(const QString &id)
     m_artistId = id;
     Q_EMIT artistIdChanged();
     if (!id.isEmpty())
-        loadSimilarArtists();
+        runDetached(this, loadSimilarArtists());
 }
 
 QVariantList SimilarArtistsTabController::artistRows() const

@@ -1,5 +1,6 @@
 #include "pages/library/artists/unorganized_songs_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/util/utils.h"
 #include "pages/library/artists/unorganized_songs.h"
 #include "playback/player_manager.h"
@@ -20,7 +21,7 @@ void UnorganizedSongsPageController::setArtist(const QVariantMap &artist)
 {
     m_artist = artist;
     Q_EMIT artistChanged();
-    load();
+    runDetached(this, load());
 }
 
 QVariantList UnorganizedSongsPageController::songRows() const
@@ -62,7 +63,7 @@ void UnorganizedSongsPageController::play(int row) const
     if (row < 0 || row >= m_songs.size())
         return;
     if (PlayerManager *player = playerManager())
-        player->playSong(m_songs.at(row)._id);
+        runDetached(this, player->playSong(m_songs.at(row)._id));
 }
 
 void UnorganizedSongsPageController::openInfo(int row) const

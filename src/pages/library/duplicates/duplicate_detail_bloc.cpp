@@ -1,5 +1,6 @@
 #include "pages/library/duplicates/duplicate_detail_bloc.h"
 
+#include "core/async/detached.h"
 #include "core/log/app_logger.h"
 #include "core/util/utils.h"
 #include "pages/library/duplicates/delete_duplicate_file_dialog.h"
@@ -49,7 +50,7 @@ void DuplicateDetailBloc::setSongIds(const QStringList &ids)
     m_songIds = ids;
     Q_EMIT songIdsChanged();
     if (!m_songIds.isEmpty())
-        load();
+        runDetached(this, load());
 }
 
 QVariantList DuplicateDetailBloc::itemRows() const
@@ -117,12 +118,12 @@ void DuplicateDetailBloc::play(int row) const
     if (!validRow(row))
         return;
     if (PlayerManager *player = playerManager())
-        player->playSong(m_items.at(row).rowId);
+        runDetached(this, player->playSong(m_items.at(row).rowId));
 }
 
 void DuplicateDetailBloc::addToPlaylist(int row)
 {
-    addToPlaylistNow(row);
+    runDetached(this, addToPlaylistNow(row));
 }
 
 QCoro::Task<void> DuplicateDetailBloc::addToPlaylistNow(int row)
@@ -142,7 +143,7 @@ QCoro::Task<void> DuplicateDetailBloc::addToPlaylistNow(int row)
 
 void DuplicateDetailBloc::deleteCopy(int row) const
 {
-    deleteCopyNow(row);
+    runDetached(this, deleteCopyNow(row));
 }
 
 QCoro::Task<void> DuplicateDetailBloc::deleteCopyNow(int row) const
@@ -161,7 +162,7 @@ QCoro::Task<void> DuplicateDetailBloc::deleteCopyNow(int row) const
 
 void DuplicateDetailBloc::keep(int row) const
 {
-    keepNow(row);
+    runDetached(this, keepNow(row));
 }
 
 QCoro::Task<void> DuplicateDetailBloc::keepNow(int row) const

@@ -1,5 +1,6 @@
 #include "pages/library/duplicates/duplicate_group_bloc.h"
 
+#include "core/async/detached.h"
 #include "core/log/app_logger.h"
 #include "pages/library/duplicates/duplicate_rules.h"
 #include "service/model/list_filter.h"
@@ -34,7 +35,7 @@ void DuplicateGroupBloc::setArtist(const QVariantMap &artist)
 {
     m_artist = artist;
     Q_EMIT artistChanged();
-    load();
+    runDetached(this, load());
 }
 
 QVariantList DuplicateGroupBloc::groupRows() const

@@ -1,5 +1,6 @@
 #include "pages/library/genres/genre_detail_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "pages/library/albums/albums_page_rules.h"
@@ -111,7 +112,7 @@ QVariantList GenreDetailController::albumRows() const
 
 void GenreDetailController::loadSections()
 {
-    loadSectionsNow();
+    runDetached(this, loadSectionsNow());
 }
 
 QCoro::Task<void> GenreDetailController::loadSectionsNow()

@@ -1,5 +1,6 @@
 #include "pages/library/genres/genres_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "playback/global_blocs.h"
@@ -129,7 +130,7 @@ void GenresPageController::open()
 
 void GenresPageController::load()
 {
-    loadNow();
+    runDetached(this, loadNow());
 }
 
 QCoro::Task<void> GenresPageController::loadNow()

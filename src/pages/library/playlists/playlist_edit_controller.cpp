@@ -1,5 +1,6 @@
 #include "pages/library/playlists/playlist_edit_controller.h"
 
+#include "core/async/detached.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
 #include "shell/router.h"
@@ -52,7 +53,7 @@ void PlaylistEditController::setPublicWanted(bool on)
         Q_EMIT publicChanged();
         return;
     }
-    askPublic();
+    runDetached(this, askPublic());
 }
 
 QCoro::Task<void> PlaylistEditController::askPublic()
@@ -78,7 +79,7 @@ QCoro::Task<void> PlaylistEditController::askPublic()
 
 void PlaylistEditController::save()
 {
-    saveNow();
+    runDetached(this, saveNow());
 }
 
 QCoro::Task<bool> PlaylistEditController::saveNow()

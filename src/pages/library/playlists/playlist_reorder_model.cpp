@@ -1,5 +1,6 @@
 #include "pages/library/playlists/playlist_reorder_model.h"
 
+#include "core/async/detached.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
 #include "views/playlists/playlist_actions.h"
@@ -33,7 +34,7 @@ QHash<int, QByteArray> PlaylistReorderModel::roleNames() const
 
 void PlaylistReorderModel::load()
 {
-    loadNow();
+    runDetached(this, loadNow());
 }
 
 QCoro::Task<void> PlaylistReorderModel::loadNow()
@@ -74,7 +75,7 @@ void PlaylistReorderModel::move(int from, int to)
 
 void PlaylistReorderModel::finish()
 {
-    finishNow();
+    runDetached(this, finishNow());
 }
 
 QCoro::Task<void> PlaylistReorderModel::finishNow()

@@ -1,5 +1,6 @@
 #include "pages/library/radio/radio_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "playback/mobile_data_prompt.h"
@@ -133,7 +134,7 @@ void RadioPageController::loadMore()
 {
     if (m_loading || !hasMore())
         return;
-    loadPage();
+    runDetached(this, loadPage());
 }
 
 QCoro::Task<bool> RadioPageController::loadPage()
@@ -228,12 +229,12 @@ void RadioPageController::search(const QString &text)
     if (keyword == m_keyword && m_pageIndex > 1)
         return;
     m_keyword = keyword;
-    refresh(true);
+    runDetached(this, refresh(true));
 }
 
 void RadioPageController::playStation(int row)
 {
-    playStationNow(row);
+    runDetached(this, playStationNow(row));
 }
 
 QCoro::Task<void> RadioPageController::playStationNow(int row)

@@ -1,5 +1,6 @@
 #include "pages/library/search/search_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 #include "pages/library/albums/albums_page_rules.h"
@@ -88,7 +89,7 @@ SearchPageController::SearchPageController(QObject *parent)
     connect(
         m_list.get(), &SongListController::songAction, this, [this](int action, const QString &) {
             if (action == SongListAction::removeMissingFiles)
-                runSearch(true);
+                runDetached(this, runSearch(true));
         });
 }
 
@@ -323,7 +324,7 @@ void SearchPageController::searchHistoryEntry(const QString &keyword)
 {
     m_text = keyword;
     Q_EMIT stateChanged();
-    runSearch(false);
+    runDetached(this, runSearch(false));
 }
 
 void SearchPageController::addHistoryEntry(const QString &keyword)
@@ -413,5 +414,5 @@ void SearchPageController::handleRowAction(int action, int row)
 {
     m_list->handleRowAction(action, row);
     if (action == SongListAction::removeMissingFiles)
-        runSearch(true);
+        runDetached(this, runSearch(true));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/detached.h"
 #include "store/music_service_ext.h"
 #include "store/tables/playlist_table.h"
 
@@ -94,11 +95,11 @@ public:
 
     // One run with the current text; the same keyword again only with `force`.
     QCoro::Task<void> runSearch(bool force = false);
-    Q_INVOKABLE void start() { runSearch(false); }
+    Q_INVOKABLE void start() { runDetached(this, runSearch(false)); }
     // The next page of "artists", "albums" or "playlists" after the ones shown (the songs load
     // theirs as the list scrolls); done when it is in. A failed page logs and keeps the rows.
     QCoro::Task<void> loadMoreOf(QString kind);
-    Q_INVOKABLE void loadMore(const QString &kind) { loadMoreOf(kind); }
+    Q_INVOKABLE void loadMore(const QString &kind) { runDetached(this, loadMoreOf(kind)); }
     // A history chip: its keyword becomes the text and is searched.
     Q_INVOKABLE void searchHistoryEntry(const QString &keyword);
     // A keyword typed and finished in the TV layout: into the history, searched by its chip.

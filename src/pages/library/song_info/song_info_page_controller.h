@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/detached.h"
 #include "service/model/song_record.h"
 
 #include <QCoroTask>
@@ -57,10 +58,10 @@ public:
     void setLinkOpener(LinkOpener opener) { m_opener = std::move(opener); }
 
     // The first load (the page calls it once it is shown).
-    Q_INVOKABLE void start() { load(); }
+    Q_INVOKABLE void start() { runDetached(this, load()); }
     QCoro::Task<void> load();
     // Reads the song from the server again (even outside direct mode), then loads it.
-    Q_INVOKABLE void refresh() { refreshNow(); }
+    Q_INVOKABLE void refresh() { runDetached(this, refreshNow()); }
     QCoro::Task<void> refreshNow();
     // A row's tap by its key ("title", "album", "albumArtist", "artist", "lyrics").
     Q_INVOKABLE void tapRow(const QString &key);

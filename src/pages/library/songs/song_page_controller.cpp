@@ -1,5 +1,6 @@
 #include "pages/library/songs/song_page_controller.h"
 
+#include "core/async/detached.h"
 #include "core/event_bus/app_event_bus.h"
 #include "pages/home/home_data_bloc.h"
 #include "views/playlists/playlist_actions.h"
@@ -127,7 +128,7 @@ SongPageController::SongPageController(QObject *parent)
                   return;
               m_list->pageInfo().pageTitle = event.playlist.playlist.name;
               m_playlist = event.playlist;
-              m_list->reload();
+              runDetached(this, m_list->reload());
               Q_EMIT pageChanged();
           });
 }
@@ -153,7 +154,7 @@ void SongPageController::open(const PageInfo &pageInfo, bool startLoading)
     const PlayMode *stored = playModeField(group, pageInfo.type);
     m_list->setPageInfo(pageInfo, stored ? *stored : PlayMode::all, false, startLoading);
     Q_EMIT pageChanged();
-    loadModelOf(this);
+    runDetached(this, loadModelOf(this));
 }
 
 QCoro::Task<void> SongPageController::loadModel()
@@ -377,7 +378,7 @@ void SongPageController::setSortType(SortType sort)
         *field = sort;
         s->saveSortSettings();
     }
-    m_list->reload();
+    runDetached(this, m_list->reload());
 }
 
 void SongPageController::playAll()
@@ -397,7 +398,7 @@ void SongPageController::playAll()
 void SongPageController::openAlbumArtist() const
 {
     if (m_album)
-        MusicKitProvider::openArtistPage(std::nullopt, m_album->album.id);
+        runDetached(this, MusicKitProvider::openArtistPage(std::nullopt, m_album->album.id));
 }
 
 void SongPageController::search(const QString &text)
@@ -408,7 +409,7 @@ void SongPageController::search(const QString &text)
     }
     if (SongPageSource *source = m_list->source()) {
         source->keyword = text;
-        m_list->reload();
+        runDetached(this, m_list->reload());
     }
 }
 
@@ -427,7 +428,7 @@ void SongPageController::setFilter(std::optional<ListFilter> filter)
 {
     if (SongPageSource *source = m_list->source()) {
         source->filter = std::move(filter);
-        m_list->reload();
+        runDetached(this, m_list->reload());
         Q_EMIT pageChanged();
     }
 }
@@ -463,7 +464,7 @@ void SongPageController::chooseFilterItem(int key)
         QPointer<SongPageController> self(this);
         QTimer::singleShot(200, this, [self, key] {
             if (self)
-                self->showFilterDialog(F(key));
+                runDetached(self, self->showFilterDialog(F(key)));
         });
         break;
     }
@@ -537,7 +538,7 @@ QCoro::Task<void> SongPageController::showSuggestionSizeDialog()
     s->dataFetch.suggestionSize = count;
     s->saveDataFetchSettings();
     self->m_list->setPageSize(count);
-    self->refresh();
+    runDetached(self, self->refresh());
 }
 
 bool SongPageController::refreshable() const
@@ -596,7 +597,7 @@ void SongPageController::runAction(int action)
     // The menu closes first.
     QTimer::singleShot(200, this, [self, action] {
         if (self)
-            self->runActionNow(Action(action));
+            runDetached(self, self->runActionNow(Action(action)));
     });
 }
 
@@ -672,7 +673,7 @@ QCoro::Task<void> SongPageController::runActionNow(Action action)
         co_await rateOrStarAlbum(noRating, star, success, failure);
         break;
     case Action::deletePlaylist:
-        PlaylistActions::confirmDeletePlaylist(info().id, info().pageTitle);
+        runDetached(this, PlaylistActions::confirmDeletePlaylist(info().id, info().pageTitle));
         break;
     case Action::importPlaylist:
         co_await PlaylistFileFlows::importPlaylistFile(info().id);
@@ -695,7 +696,7 @@ QCoro::Task<void> SongPageController::refresh()
     SongPageSource *source = m_list->source();
     if (!source)
         co_return;
-    loadModelOf(this);
+    runDetached(this, loadModelOf(this));
     source->filter.reset();
     source->keyword.clear();
     if (!m_searchText.isEmpty()) {
@@ -748,7 +749,7 @@ QCoro::Task<void> SongPageController::refresh()
 void SongPageController::rateAlbum(double stars)
 {
     const int rating = int(stars * ratingDivisor());
-    rateOrStarAlbum(rating, std::nullopt);
+    runDetached(this, rateOrStarAlbum(rating, std::nullopt));
 }
 
 QCoro::Task<void> SongPageController::rateOrStarAlbum(std::optional<int> rating,
@@ -821,7 +822,7 @@ QVariantList SongPageController::folders() const
 
 void SongPageController::removeSelectedFromPlaylist()
 {
-    removeSelectedFromPlaylistNow();
+    runDetached(this, removeSelectedFromPlaylistNow());
 }
 
 QCoro::Task<void> SongPageController::removeSelectedFromPlaylistNow()
