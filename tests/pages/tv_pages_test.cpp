@@ -10,6 +10,7 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/tv_mode.h"
+#include "shell/version_provider.h"
 #include "shell/web_page_link.h"
 #include "store/cache/custom_cache_manager.h"
 #include "support/app_parts.h"
@@ -398,4 +399,25 @@ TEST(BackgroundTasksText, TheFirstTaskIsNamedByItsTextOrItsKind)
     download.message = QString();
     tasks.setTasks({loading, download});
     EXPECT_EQ(tasks.firstTaskText(), u"Reading albums");
+}
+
+// "Update Now" in the TV layout closes the dialog before the notes open; elsewhere it stays.
+TEST_F(TvPagesTest, UpdateNowClosesTheDialogInTheTvLayoutOnly)
+{
+    Registered<VersionProvider> versions{QString(), QStringLiteral("142")};
+    versions->setLatest(VersionInfo{QStringLiteral("1.5.0"), 150, {}, {}});
+    for (const bool tv : {true, false}) {
+        SCOPED_TRACE(tv);
+        mode.setActive(tv);
+        dialogs->show(DialogContent{QStringLiteral("UpdateDialog"), {}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->isOpen(); }));
+        QQuickItem *sheet = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/UpdateDialog.qml"));
+        ASSERT_NE(sheet, nullptr) << qml.warningText().toStdString();
+        QMetaObject::invokeMethod(sheet, "action");
+        EXPECT_EQ(dialogs->isOpen(), !tv);
+        dialogs->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->hasContent(); }));
+        delete sheet;
+    }
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }
