@@ -896,6 +896,29 @@ TEST_F(HomeTvPageTest, RowsTakeTheRememberedColumnOrTheirLastItem)
     delete page;
 }
 
+// The TV header's indicator: how many sections load, and nothing once they are done.
+TEST_F(HomeTvPageTest, TheLoadingIndicatorCountsTheSectionsThatLoad)
+{
+    installAppTranslation(QStringLiteral("en"));
+    QQuickItem *indicator
+        = qml.show(QStringLiteral("qrc:/Tonvale/Pages/qml/home/HomeLoadingIndicator.qml"));
+    ASSERT_NE(indicator, nullptr) << qml.warningText().toStdString();
+    EXPECT_FALSE(indicator->isVisible());
+    UpdateHomeDataEvent loading;
+    loading.loadingRandomAlbums = true;
+    loading.loadingRecentAdded = true;
+    fill(loading);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_EQ(indicator->property("text").toString(), u"Loading recommended data (2)");
+    UpdateHomeDataEvent done;
+    done.loadingRandomAlbums = false;
+    done.loadingRecentAdded = false;
+    fill(done);
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete indicator;
+}
+
 TEST_F(HomePageTest, APlaylistOpensWithHowLongAgoItWasMadeExceptOnAudioStation)
 {
     installAppTranslation(QStringLiteral("en"));
