@@ -1748,6 +1748,7 @@ void walkTvLayout(UserWalk &walk, Application &app)
         walk.checkTexts(QStringLiteral("tv search"));
         walk.shoot(QStringLiteral("tv-search"));
         press(Qt::Key_Right);
+        walk.checkTexts(QStringLiteral("tv settings"));
         walk.shoot(QStringLiteral("tv-settings"));
     }
     // Off again, as it was turned on.

@@ -128,10 +128,9 @@ FocusScope {
     }
     Component {
         id: discoverTab
-        TvEmptyTab {
-            objectName: "tvDiscoverTab"
+        HomeTvPage {
             topInset: page.headerHeight
-            onKeyPassed: key => page.handleTabKeys(key)
+            mainPage: page
         }
     }
     Component {
@@ -150,10 +149,9 @@ FocusScope {
     }
     Component {
         id: settingsTab
-        TvEmptyTab {
-            objectName: "tvSettingsTab"
+        TvSettingsTab {
             topInset: page.headerHeight
-            onKeyPassed: key => page.handleTabKeys(key)
+            mainPage: page
         }
     }
 
@@ -194,6 +192,11 @@ FocusScope {
                 if (key === Qt.Key_Down)
                     page.tabScope(tabBar.currentIndex).forceActiveFocus()
             }
+        }
+        HomeLoadingIndicator {
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
         }
     }
 }
