@@ -206,6 +206,9 @@ void BM_PlayerPlayStart(benchmark::State &state)
     }
     times.report(state);
     state.counters["first_position_ms"] = medianMs(positions);
+    // The first play of the run, on a fresh engine.
+    if (!positions.empty())
+        state.counters["fresh_first_position_ms"] = positions.front() * 1000;
     state.counters["task_end_ms"] = medianMs(taskEnds);
 }
 BENCHMARK(BM_PlayerPlayStart)
