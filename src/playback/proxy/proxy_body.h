@@ -68,6 +68,12 @@ public:
     }
 
     std::optional<qint64> end() const { return m_end; }
+    // The writer of the data file, for a forwarder made before it.
+    void setWriter(std::shared_ptr<PartFileWriter> writer)
+    {
+        if (!m_writer)
+            m_writer = std::move(writer);
+    }
     // Bytes pushed and not read yet that are held in memory.
     qint64 bufferedBytes() const { return m_buffered; }
     bool readsFromFile() const { return m_file.isOpen(); }
@@ -106,7 +112,7 @@ private:
     std::coroutine_handle<> m_waiter;
 };
 
-// What the part file holds now, then what the download brings after it.
+// What the part file holds now, then what the download brings after it (either may be none).
 class LiveBody final : public ProxyBody
 {
 public:

@@ -336,11 +336,14 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
                 QStringLiteral("the answer is no audio: %1").arg(type).toStdString());
         download->contentType = type.isEmpty() ? QStringLiteral("audio/mpeg") : type;
 
-        download->part = PartFileWriter::create(partFile(), m_writeGate);
         download->downloaded = 0;
         download->bodyOpen = true;
-        // The answers go out with the headers: their first bytes follow as they arrive.
+        // The answers go out with the headers: their first bytes follow as they arrive. The
+        // part file and its thread come after them, out of the way of the first byte.
         answerPending(download);
+        download->part = PartFileWriter::create(partFile(), m_writeGate);
+        for (const std::shared_ptr<LiveForwarder> &forwarder : download->forwarders)
+            forwarder->setWriter(download->part);
         for (;;) {
             std::optional<QByteArray> chunk = co_await download->stream->nextChunk();
             if (download != m_download)
@@ -455,17 +458,22 @@ RangeResponse ProxyStreamSource::answerNow(Download &download, const Pending &re
     std::optional<qint64> to = end ? end : download.total;
     if (end && download.total)
         to = std::min(*end, *download.total);
+    // No writer yet: nothing is downloaded, and the writer is handed to the forwarder when
+    // it comes (before the first chunk).
     const std::shared_ptr<PartFileWriter> &writer = download.part;
+    const QString dataFile = partFile();
     std::shared_ptr<ProxyBody> body;
     if (!to || *to > download.downloaded) {
-        auto stored
-            = std::make_unique<FileRangeBody>(writer->path(), from, download.downloaded, writer);
-        auto forwarder
-            = std::make_shared<LiveForwarder>(to, writer->path(), download.downloaded, writer);
+        std::unique_ptr<FileRangeBody> stored;
+        if (from < download.downloaded)
+            stored = std::make_unique<FileRangeBody>(dataFile, from, download.downloaded, writer);
+        auto forwarder = std::make_shared<LiveForwarder>(to, dataFile, download.downloaded, writer);
         download.forwarders.push_back(forwarder);
         body = std::make_shared<LiveBody>(std::move(stored), forwarder);
+    } else if (*to > from) {
+        body = std::make_shared<FileRangeBody>(dataFile, from, *to, writer);
     } else {
-        body = std::make_shared<FileRangeBody>(writer->path(), from, *to, writer);
+        body = std::make_shared<LiveBody>(nullptr, nullptr); // an empty range
     }
     RangeResponse answer;
     answer.acceptRanges = download.acceptRanges;
