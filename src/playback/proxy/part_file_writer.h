@@ -20,8 +20,9 @@
 //
 // The file is created (truncated) in `create`; readers of it wait with `reached` until the
 // bytes they want are written. Nothing is synced: the bytes go to the system's cache, as a
-// plain write does. The thread is joined by `join` and by the destructor; `abort` only tells it
-// to stop after the write under way, so that a failed download never waits for the disk.
+// plain write does. `abort` drops what is queued and tells the thread to stop after the write
+// under way; the thread is joined by `join` and by the destructor, so it never outlives the
+// writer (the proxy's shutdown joins it at once).
 class PartFileWriter : public std::enable_shared_from_this<PartFileWriter>
 {
 public:

@@ -569,7 +569,7 @@ void ProxyStreamSource::onDownloadError(
     if (download != m_download)
         return; // stopped meanwhile: shutdown cleaned up
     m_download.reset();
-    // The writer stops after the write under way: a stalled disk does not stall this thread.
+    // The writer drops what is queued and stops after the write under way.
     if (download->part)
         download->part->abort();
     QFile::remove(partFile());
