@@ -971,9 +971,12 @@ TEST_F(MpvAudioPlayerTest, PlayFadesInToTheLocalVolume)
     makePlayer(false, true);
     install(items);
     wait(player->play());
+    // The play call ends when the song is heard: the ramp goes on after it.
     ASSERT_FALSE(volumes.isEmpty());
+    EXPECT_GT(volumes.last(), 0.0);
+    EXPECT_LT(volumes.last(), 0.3);
+    ASSERT_TRUE(spinUntil([&] { return volumes.last() == 0.3; }, 15000));
     EXPECT_DOUBLE_EQ(volumes.first(), 0.0);
-    EXPECT_DOUBLE_EQ(volumes.last(), 0.3);
     EXPECT_TRUE(std::is_sorted(volumes.begin(), volumes.end()));
     volumes.clear();
     // A pause steps down to silence before the engine pauses.

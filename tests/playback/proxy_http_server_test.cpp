@@ -17,6 +17,7 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSemaphore>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -407,6 +408,91 @@ TEST_F(ProxyHttpServerTest, OnlyAWholeBodyBecomesTheCachedFile)
     }
 }
 
+// Holds the writes of a part file back until the test lets them go (or ends).
+class DiskGate
+{
+public:
+    ~DiskGate() { release(); }
+    PartFileWriter::WriteGate gate() const
+    {
+        return [state = m_state](const std::atomic<bool> &stopping) {
+            ++state->waiting;
+            while (!stopping && !state->open.tryAcquire(1, 5)) { }
+        };
+    }
+    void release() { m_state->open.release(1 << 20); }
+    int waiting() const { return m_state->waiting; }
+
+private:
+    struct State
+    {
+        QSemaphore open;
+        std::atomic<int> waiting{0};
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+TEST_F(ProxyHttpServerTest, ThePlayerGetsTheFirstBytesBeforeTheDiskAndTheCopyIsWholeOrNone)
+{
+    const QByteArray song = songBytes(256 * 1024);
+    struct Case
+    {
+        const char *name;
+        Upstream how;
+        bool cached;
+    };
+    const Case cases[] = {
+        {"whole", Upstream{true, false, std::nullopt, 200, 16 * 1024, 5}, true},
+        {"chunked", Upstream{true, true, std::nullopt, 200, 16 * 1024, 5}, true},
+        {"cut midway", Upstream{true, false, 128 * 1024, 200, 16 * 1024, 5}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cacheFile);
+        QFile::remove(cacheFile + QStringLiteral(".mime"));
+        DiskGate disk;
+        TestHttpServer upstream;
+        serveSong(upstream, song, c.how);
+        auto source = registerSong(upstream.url(QStringLiteral("/song")).toString());
+        source->setWriteGate(disk.gate());
+        std::unique_ptr<QNetworkReply> player(network.get(QNetworkRequest(songUrl)));
+        // The first bytes reach the player while nothing of the song is on disk.
+        ASSERT_TRUE(spinUntil([&] { return player->bytesAvailable() > 0; }));
+        EXPECT_EQ(QFileInfo(source->partFile()).size(), 0);
+        EXPECT_TRUE(spinUntil([&] { return disk.waiting() > 0; }));
+        QByteArray heard = player->readAll();
+        // A second player that comes now reads the start from the part file: it waits for it.
+        const auto late = get(songUrl);
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                heard += player->readAll();
+                return player->isFinished();
+            },
+            20000));
+        heard += player->readAll();
+        if (c.cached) {
+            EXPECT_EQ(sha256(heard), sha256(song));
+            // The download ended; the copy waits for the disk and is not taken before.
+            EXPECT_FALSE(QFile::exists(cacheFile));
+            disk.release();
+            EXPECT_EQ(sha256(done(late).body), sha256(song));
+            ASSERT_TRUE(spinUntil([&] { return QFile::exists(cacheFile); }));
+            EXPECT_EQ(sha256(fileBytes(cacheFile)), sha256(song));
+        } else {
+            EXPECT_NE(player->error(), QNetworkReply::NoError);
+            EXPECT_LT(heard.size(), song.size());
+            EXPECT_EQ(song.left(heard.size()), heard);
+            disk.release();
+            const Fetched f = done(late);
+            EXPECT_TRUE(f.failed || f.status == 500);
+        }
+        ASSERT_TRUE(spinUntil([&] { return !source->isDownloading() && !source->isFinishing(); }));
+        EXPECT_FALSE(QFile::exists(source->partFile()));
+        EXPECT_EQ(QFile::exists(cacheFile), c.cached);
+        EXPECT_EQ(QFile::exists(source->mimeFile()), c.cached);
+    }
+}
+
 TEST_F(ProxyHttpServerTest, RequestsWithoutTheTokenOrARouteAreRefused)
 {
     TestHttpServer upstream;
@@ -530,6 +616,48 @@ TEST(ProxyLiveForwarder, AReaderFarBehindIsServedFromTheFile)
         read += *piece;
     EXPECT_EQ(read.size(), data.size());
     EXPECT_EQ(sha256(read), sha256(data));
+}
+
+// The same reader far behind while the part file is written after the chunks are pushed: its
+// reads from the file wait for the writer, and nothing is read before it is written.
+TEST(ProxyLiveForwarder, AReaderFarBehindWaitsForTheWriter)
+{
+    TempDir dir;
+    const QByteArray before(1000, 'b'); // bytes of the file that precede this answer
+    const QByteArray data = songBytes(2 * LiveForwarder::kMaxBuffered + 4321);
+    DiskGate disk;
+    const std::shared_ptr<PartFileWriter> writer
+        = PartFileWriter::create(dir.filePath(QStringLiteral("s0.flac.part")), disk.gate());
+    writer->append(before);
+    LiveForwarder forwarder(std::nullopt, writer->path(), before.size(), writer);
+    constexpr qint64 chunk = 64 * 1024;
+    for (qint64 pushed = 0; pushed < data.size(); pushed += chunk) {
+        forwarder.push(data.mid(pushed, chunk));
+        writer->append(data.mid(pushed, chunk));
+    }
+    EXPECT_TRUE(forwarder.readsFromFile());
+    forwarder.close();
+    writer->close();
+    const auto read = start([](LiveForwarder *from) -> QCoro::Task<QByteArray> {
+        QByteArray bytes;
+        for (;;) {
+            std::optional<QByteArray> piece = co_await from->next();
+            if (!piece)
+                co_return bytes;
+            bytes += *piece;
+        }
+    }(&forwarder));
+    settle();
+    EXPECT_FALSE(read->done); // the disk holds nothing of it yet
+    disk.release();
+    ASSERT_TRUE(spinUntil([&] { return read->done; }));
+    ASSERT_TRUE(read->value);
+    EXPECT_EQ(read->value->size(), data.size());
+    EXPECT_EQ(sha256(*read->value), sha256(data));
+    writer->join();
+    QFile file(writer->path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sha256(file.readAll()), sha256(before + data));
 }
 
 TEST(ProxyRanges, TheFirstRangeOfAHeaderIsRead)

@@ -588,7 +588,10 @@ QCoro::Task<void> MpvAudioPlayer::fadeInWhenAudible(bool startEngine)
     if (m_fadeGeneration != generation)
         co_return; // a volume, a pause or another play came in meanwhile
     const double target = targetVolume();
-    co_await fadeIn(target, fadeTick(remainingMs(), target));
+    // The ramp runs on by itself: the play is done once the song is heard, and whoever waits
+    // for it (the loading mark, a second request) does not wait for the ramp's 350 ms. A later
+    // volume, pause or play stops it at its next step.
+    fadeIn(target, fadeTick(remainingMs(), target));
 }
 
 QCoro::Task<void> MpvAudioPlayer::pause()

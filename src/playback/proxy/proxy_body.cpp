@@ -2,14 +2,41 @@
 
 #include "core/async/next_turn.h"
 #include "core/http/shared_http_client.h"
+#include "playback/proxy/part_file_writer.h"
 
 #include <stdexcept>
 
-FileRangeBody::FileRangeBody(const QString &path, qint64 from, qint64 to)
-    : m_file(path)
-    , m_remaining(std::max<qint64>(0, to - from))
+namespace {
+
+// Waits until `writer` (when there is one) has put the byte at `offset` on disk and answers
+// how many bytes from there may be read, at most `wanted`.
+QCoro::Task<qint64> writtenFrom(
+    std::shared_ptr<PartFileWriter> writer, QString path, qint64 offset, qint64 wanted)
 {
-    if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(from))
+    if (!writer)
+        co_return wanted;
+    PartFileWriter::Reach reach = writer->reached(offset + 1);
+    const bool reached = co_await reach;
+    if (!reached)
+        throw std::runtime_error(writer->failure()
+                                     .value_or(QStringLiteral("%1 was not written whole").arg(path))
+                                     .toStdString());
+    co_return std::min(wanted, writer->written() - offset);
+}
+
+} // namespace
+
+FileRangeBody::FileRangeBody(
+    const QString &path, qint64 from, qint64 to, std::shared_ptr<PartFileWriter> writer)
+    : m_file(path)
+    , m_offset(from)
+    , m_remaining(std::max<qint64>(0, to - from))
+    , m_writer(std::move(writer))
+{
+    // Unbuffered when the file still grows: a read never runs ahead into its end.
+    const QIODevice::OpenMode mode
+        = m_writer ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
+    if (!m_file.open(mode) || !m_file.seek(from))
         throw std::runtime_error(
             QStringLiteral("cannot read %1: %2").arg(path, m_file.errorString()).toStdString());
 }
@@ -18,10 +45,18 @@ QCoro::Task<std::optional<QByteArray>> FileRangeBody::next()
 {
     if (m_cancelled || m_remaining <= 0)
         co_return std::nullopt;
-    QByteArray piece = m_file.read(std::min(m_remaining, kPieceSize));
+    const std::shared_ptr<PartFileWriter> writer = m_writer;
+    const QString path = m_file.fileName();
+    const qint64 offset = m_offset;
+    const qint64 wanted = std::min(m_remaining, kPieceSize);
+    const qint64 size = co_await writtenFrom(writer, path, offset, wanted);
+    if (m_cancelled)
+        co_return std::nullopt;
+    QByteArray piece = m_file.read(size);
     if (piece.isEmpty())
         throw std::runtime_error(
             QStringLiteral("the file ended %1 bytes early").arg(m_remaining).toStdString());
+    m_offset += piece.size();
     m_remaining -= piece.size();
     co_return piece;
 }
@@ -37,7 +72,9 @@ void LiveForwarder::push(QByteArray bytes)
         // Too far behind: what is not read yet is read back from the file instead.
         if (m_buffered > kMaxBuffered && !m_dataFile.isEmpty()) {
             m_file.setFileName(m_dataFile);
-            if (m_file.open(QIODevice::ReadOnly) && m_file.seek(m_fileOffset + m_taken)) {
+            const QIODevice::OpenMode mode
+                = m_writer ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
+            if (m_file.open(mode) && m_file.seek(m_fileOffset + m_taken)) {
                 m_chunks.clear();
                 m_buffered = 0;
             } else {
@@ -91,8 +128,12 @@ QCoro::Task<std::optional<QByteArray>> LiveForwarder::next()
             co_return chunk;
         }
         if (m_file.isOpen() && m_taken < m_pushed) {
-            const QByteArray piece
-                = m_file.read(std::min(m_pushed - m_taken, FileRangeBody::kPieceSize));
+            const std::shared_ptr<PartFileWriter> writer = m_writer;
+            const qint64 size = co_await writtenFrom(writer, m_dataFile, m_fileOffset + m_taken,
+                std::min(m_pushed - m_taken, FileRangeBody::kPieceSize));
+            if (m_cancelled)
+                co_return std::nullopt;
+            const QByteArray piece = m_file.read(size);
             if (piece.isEmpty())
                 throw std::runtime_error(QStringLiteral("%1 ended %2 bytes early")
                                              .arg(m_dataFile)

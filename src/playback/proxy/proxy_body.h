@@ -11,6 +11,7 @@
 #include <optional>
 
 class HttpByteStream;
+class PartFileWriter;
 
 // The body of one proxy answer, read piece by piece by the connection that sends it.
 class ProxyBody
@@ -24,20 +25,24 @@ public:
 };
 
 // The bytes [from, to) of a file, read from a handle opened at creation: a file renamed or
-// removed meanwhile is still read as it was.
+// removed meanwhile is still read as it was. Given the writer of the file, each read waits
+// until the writer has put those bytes on disk.
 class FileRangeBody final : public ProxyBody
 {
 public:
     static constexpr qint64 kPieceSize = 64 * 1024;
 
     // Throws std::runtime_error when the file cannot be opened.
-    FileRangeBody(const QString &path, qint64 from, qint64 to);
+    FileRangeBody(const QString &path, qint64 from, qint64 to,
+        std::shared_ptr<PartFileWriter> writer = nullptr);
     QCoro::Task<std::optional<QByteArray>> next() override;
     void cancel() override { m_cancelled = true; }
 
 private:
     QFile m_file;
+    qint64 m_offset;
     qint64 m_remaining;
+    std::shared_ptr<PartFileWriter> m_writer;
     bool m_cancelled = false;
 };
 
@@ -50,16 +55,25 @@ public:
     static constexpr qint64 kMaxBuffered = 8 * 1024 * 1024;
 
     // `dataFile`, when given, holds the download's bytes on disk, the first chunk this
-    // forwarder is handed starting at `fileOffset`; the download writes every chunk there
-    // before it pushes it.
-    explicit LiveForwarder(std::optional<qint64> end, QString dataFile = {}, qint64 fileOffset = 0)
+    // forwarder is handed starting at `fileOffset`. Given its writer, the download writes every
+    // chunk there after it pushes it, and a read from the file waits for the writer; without
+    // one, the file holds the bytes before they are pushed.
+    explicit LiveForwarder(std::optional<qint64> end, QString dataFile = {}, qint64 fileOffset = 0,
+        std::shared_ptr<PartFileWriter> writer = nullptr)
         : m_end(end)
         , m_dataFile(std::move(dataFile))
         , m_fileOffset(fileOffset)
+        , m_writer(std::move(writer))
     {
     }
 
     std::optional<qint64> end() const { return m_end; }
+    // The writer of the data file, for a forwarder made before it.
+    void setWriter(std::shared_ptr<PartFileWriter> writer)
+    {
+        if (!m_writer)
+            m_writer = std::move(writer);
+    }
     // Bytes pushed and not read yet that are held in memory.
     qint64 bufferedBytes() const { return m_buffered; }
     bool readsFromFile() const { return m_file.isOpen(); }
@@ -86,6 +100,7 @@ private:
     std::optional<qint64> m_end;
     QString m_dataFile;
     qint64 m_fileOffset = 0;
+    std::shared_ptr<PartFileWriter> m_writer;
     QFile m_file;
     qint64 m_pushed = 0; // bytes handed to this forwarder
     qint64 m_taken = 0; // bytes its reader has taken
@@ -97,7 +112,7 @@ private:
     std::coroutine_handle<> m_waiter;
 };
 
-// What the part file holds now, then what the download brings after it.
+// What the part file holds now, then what the download brings after it (either may be none).
 class LiveBody final : public ProxyBody
 {
 public:

@@ -8,7 +8,6 @@
 #include "core/log/app_logger.h"
 
 #include <QCoroTimer>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -149,7 +148,10 @@ void ProxyStreamSource::shutdown()
     if (std::shared_ptr<Download> download = std::exchange(m_download, nullptr)) {
         if (download->cancelToken)
             download->cancelToken->cancel();
-        download->part.close();
+        if (download->part) {
+            download->part->abort();
+            download->part->join();
+        }
         QFile::remove(partFile());
         for (const auto &forwarder : download->forwarders)
             forwarder->fail(QStringLiteral("the proxy stopped"));
@@ -335,16 +337,14 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
                 QStringLiteral("the answer is no audio: %1").arg(type).toStdString());
         download->contentType = type.isEmpty() ? QStringLiteral("audio/mpeg") : type;
 
-        QDir().mkpath(QFileInfo(partFile()).absolutePath());
-        download->part.setFileName(partFile());
-        if (!download->part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(QStringLiteral("cannot write %1: %2")
-                                         .arg(partFile(), download->part.errorString())
-                                         .toStdString());
         download->downloaded = 0;
         download->bodyOpen = true;
-        // The answers go out with the headers: their first bytes follow as they arrive.
+        // The answers go out with the headers: their first bytes follow as they arrive. The
+        // part file and its thread come after them, out of the way of the first byte.
         answerPending(download);
+        download->part = PartFileWriter::create(partFile(), m_writeGate);
+        for (const std::shared_ptr<LiveForwarder> &forwarder : download->forwarders)
+            forwarder->setWriter(download->part);
         for (;;) {
             std::optional<QByteArray> chunk = co_await download->stream->nextChunk();
             if (download != m_download)
@@ -359,6 +359,19 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
                                          .arg(download->downloaded)
                                          .arg(*download->total)
                                          .toStdString());
+        // The players have every byte; the cache file waits for the disk.
+        closeForwarders(*download);
+        const std::shared_ptr<PartFileWriter> part = download->part;
+        part->close();
+        PartFileWriter::Reach settled = part->settled();
+        const bool whole = co_await settled;
+        if (download != m_download)
+            co_return;
+        if (!whole)
+            throw std::runtime_error(
+                part->failure()
+                    .value_or(QStringLiteral("%1 was not written whole").arg(partFile()))
+                    .toStdString());
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -382,12 +395,12 @@ void ProxyStreamSource::onChunk(std::shared_ptr<Download> download, const QByteA
         d.lastPercent = percent;
         setProgress(percent / 100.0);
     }
-    // On disk before a forwarder is handed it: one that fell behind reads it back from there.
-    if (d.part.write(chunk) != chunk.size() || !d.part.flush())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2")
-                                     .arg(partFile(), d.part.errorString())
-                                     .toStdString());
+    // A part file that could not be written is no copy of the song.
+    if (const std::optional<QString> failed = d.part->failure())
+        throw std::runtime_error(failed->toStdString());
 
+    // The players get the bytes first; the disk gets them after, off this thread. A forwarder
+    // that fell behind, and an answer that starts from the part file, wait for the writer.
     for (const std::shared_ptr<LiveForwarder> &forwarder : d.forwarders) {
         if (forwarder->isDone())
             continue;
@@ -400,8 +413,16 @@ void ProxyStreamSource::onChunk(std::shared_ptr<Download> download, const QByteA
         }
     }
     std::erase_if(d.forwarders, [](const auto &forwarder) { return forwarder->isDone(); });
+    d.part->append(chunk);
 
     answerPending(download);
+}
+
+void ProxyStreamSource::closeForwarders(Download &download)
+{
+    for (const auto &forwarder : download.forwarders)
+        forwarder->close();
+    download.forwarders.clear();
 }
 
 void ProxyStreamSource::answerPending(const std::shared_ptr<Download> &download)
@@ -409,11 +430,10 @@ void ProxyStreamSource::answerPending(const std::shared_ptr<Download> &download)
     if (m_pending.empty())
         return;
     Download &d = *download;
-    // Everything up to the downloaded count is on disk before the answers read it; nothing
-    // else runs until they have their file handles, so no chunk falls between the two. A
-    // range that starts where the download stands is served by it; one further on by a
-    // request of its own.
-    d.part.flush();
+    // An answer reads the part file up to the downloaded count (waiting for the writer) and
+    // is handed the chunks after it; nothing else runs until it has its file handle, so no
+    // chunk falls between the two. A range that starts where the download stands is served
+    // by it; one further on by a request of its own.
     const std::vector<Pending> waiting = std::exchange(m_pending, {});
     for (const Pending &request : waiting) {
         const bool now = !d.acceptRanges || !request.start || *request.start <= d.downloaded;
@@ -439,15 +459,22 @@ RangeResponse ProxyStreamSource::answerNow(Download &download, const Pending &re
     std::optional<qint64> to = end ? end : download.total;
     if (end && download.total)
         to = std::min(*end, *download.total);
-    const QString dataFile = QFileInfo::exists(partFile()) ? partFile() : m_cacheFile;
+    // No writer yet: nothing is downloaded, and the writer is handed to the forwarder when
+    // it comes (before the first chunk).
+    const std::shared_ptr<PartFileWriter> &writer = download.part;
+    const QString dataFile = partFile();
     std::shared_ptr<ProxyBody> body;
     if (!to || *to > download.downloaded) {
-        auto stored = std::make_unique<FileRangeBody>(dataFile, from, download.downloaded);
-        auto forwarder = std::make_shared<LiveForwarder>(to, dataFile, download.downloaded);
+        std::unique_ptr<FileRangeBody> stored;
+        if (from < download.downloaded)
+            stored = std::make_unique<FileRangeBody>(dataFile, from, download.downloaded, writer);
+        auto forwarder = std::make_shared<LiveForwarder>(to, dataFile, download.downloaded, writer);
         download.forwarders.push_back(forwarder);
         body = std::make_shared<LiveBody>(std::move(stored), forwarder);
+    } else if (*to > from) {
+        body = std::make_shared<FileRangeBody>(dataFile, from, *to, writer);
     } else {
-        body = std::make_shared<FileRangeBody>(dataFile, from, *to);
+        body = std::make_shared<LiveBody>(nullptr, nullptr); // an empty range
     }
     RangeResponse answer;
     answer.acceptRanges = download.acceptRanges;
@@ -509,10 +536,8 @@ QCoro::Task<void> ProxyStreamSource::finish(std::shared_ptr<Download> download)
     const std::shared_ptr<ProxyStreamSource> keep = shared_from_this();
     if (!download->total)
         setProgress(1.0);
-    for (const auto &forwarder : download->forwarders)
-        forwarder->close();
-    download->forwarders.clear();
-    download->part.close();
+    closeForwarders(*download); // and those that joined while the disk caught up
+    download->part->join();
     m_download.reset();
     m_finishing = true;
     co_await QCoro::sleepFor(std::chrono::milliseconds(kRenameDelayMs));
@@ -545,7 +570,9 @@ void ProxyStreamSource::onDownloadError(
     if (download != m_download)
         return; // stopped meanwhile: shutdown cleaned up
     m_download.reset();
-    download->part.close();
+    // The writer drops what is queued and stops after the write under way.
+    if (download->part)
+        download->part->abort();
     QFile::remove(partFile());
     for (const auto &forwarder : download->forwarders)
         forwarder->fail(error);

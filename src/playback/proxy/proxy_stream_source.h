@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/async_primitives.h"
+#include "playback/proxy/part_file_writer.h"
 #include "playback/proxy/proxy_body.h"
 #include "playback/proxy/proxy_connection.h"
 
@@ -59,6 +60,10 @@ struct RangeResponse
 // content length, or a chunked body that ended cleanly. A cut or failed body leaves no file
 // under the cache name (its ".part" file is removed), so a partial file is never taken for a
 // song.
+//
+// The bytes go to the players as they arrive; the ".part" file is written after them, on a
+// thread of its own (PartFileWriter), and becomes the cache file only once every byte is on
+// disk.
 class ProxyStreamSource : public std::enable_shared_from_this<ProxyStreamSource>
 {
 public:
@@ -88,8 +93,12 @@ public:
     // `end` is exclusive.
     QCoro::Task<RangeResponse> open(std::optional<qint64> start, std::optional<qint64> end);
 
-    // Stops the download and every answer fed by it (the proxy goes away).
+    // Stops the download and every answer fed by it (the proxy goes away); its writer thread
+    // has ended when this returns.
     void shutdown();
+    // Called on the writer thread before each write to the part file (tests hold the disk
+    // back with it); for downloads started after the call.
+    void setWriteGate(PartFileWriter::WriteGate gate) { m_writeGate = std::move(gate); }
 
 private:
     struct Pending
@@ -102,7 +111,7 @@ private:
     {
         std::shared_ptr<HttpCancelToken> cancelToken;
         std::unique_ptr<HttpByteStream> stream;
-        QFile part;
+        std::shared_ptr<PartFileWriter> part;
         std::optional<qint64> total;
         QString contentType;
         bool acceptRanges = false;
@@ -120,6 +129,7 @@ private:
     RangeResponse answerFromFile(std::optional<qint64> start, std::optional<qint64> end);
     QCoro::Task<void> runDownload(std::shared_ptr<Download> download);
     void onChunk(std::shared_ptr<Download> download, const QByteArray &chunk);
+    static void closeForwarders(Download &download);
     // Answers the requests waiting for the download from what it holds and brings.
     void answerPending(const std::shared_ptr<Download> &download);
     RangeResponse answerNow(Download &download, const Pending &request);
@@ -140,4 +150,5 @@ private:
     std::vector<Pending> m_pending;
     double m_progress = 0.0;
     bool m_shutDown = false;
+    PartFileWriter::WriteGate m_writeGate;
 };
