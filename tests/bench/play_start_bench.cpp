@@ -5,6 +5,7 @@
 // The player's runs also count the first position it publishes ("first_position_ms") and the
 // end of the play call's task ("task_end_ms"). A stream comes from a loopback server, through
 // the streaming proxy as the app plays a song that is not cached.
+#include "core/async/detached.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/stream_source.h"
@@ -196,7 +197,7 @@ void BM_PlayerPlayStart(benchmark::State &state)
         firstPosition = -1;
         double taskEnd = -1;
         clock.start();
-        timedCall(player.play(), &clock, &taskEnd);
+        runDetached(nullptr, timedCall(player.play(), &clock, &taskEnd));
         spinUntil([&] { return restarted && audible; }, 10000);
         times.add(state, clock.nsecsElapsed() / 1e9);
         spinUntil([&] { return firstPosition >= 0 && taskEnd >= 0; }, 10000);

@@ -1,5 +1,6 @@
 #include "pages/now_playing/song_card_actions.h"
 
+#include "core/async/detached.h"
 #include "shell/router.h"
 #include "views/songs/music_kit_provider.h"
 #include "views/songs/song_actions.h"
@@ -37,7 +38,7 @@ void SongCardActions::openArtist(const QString &songId, bool closePage)
     if (closePage)
         if (Router *router = Router::currentSlot())
             router->pop();
-    showArtist(songId);
+    runDetached(this, showArtist(songId));
 }
 
 QCoro::Task<void> SongCardActions::showArtist(QString songId)

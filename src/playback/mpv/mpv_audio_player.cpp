@@ -1,6 +1,7 @@
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/stop_timer.h"
 
+#include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/async/signal_resume.h"
 #include "core/event_bus/app_event_bus.h"
@@ -591,7 +592,7 @@ QCoro::Task<void> MpvAudioPlayer::fadeInWhenAudible(bool startEngine)
     // The ramp runs on by itself: the play is done once the song is heard, and whoever waits
     // for it (the loading mark, a second request) does not wait for the ramp's 350 ms. A later
     // volume, pause or play stops it at its next step.
-    fadeIn(target, fadeTick(remainingMs(), target));
+    runDetached(this, fadeIn(target, fadeTick(remainingMs(), target)));
 }
 
 QCoro::Task<void> MpvAudioPlayer::pause()
