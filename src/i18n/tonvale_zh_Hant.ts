@@ -2520,6 +2520,37 @@
     </message>
 </context>
 <context>
+    <name>NowPlayingTabPage</name>
+    <message>
+        <source>Favorite</source>
+        <translation>喜歡</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Similar Songs</source>
+        <translation>相似歌曲</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>播放列表</translation>
+    </message>
+</context>
+<context>
     <name>OnlineQualityPage</name>
     <message>
         <source>Online Music Quality</source>
@@ -3369,6 +3400,13 @@
     <message>
         <source>Will stop playing after </source>
         <translation>將在以下時間後停止播放：</translation>
+    </message>
+</context>
+<context>
+    <name>SongCard</name>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>

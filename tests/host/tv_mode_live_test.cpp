@@ -30,6 +30,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -503,6 +504,133 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     remote.press(Qt::Key_Right);
     EXPECT_EQ(bar->property("currentIndex").toInt(), 4);
     remote.shoot(QStringLiteral("settings-tab"));
+
+    // The Playing tab: Down goes into it, on play and pause; the card shows the current song.
+    for (int i = 0; i < 4; ++i)
+        remote.press(Qt::Key_Left);
+    ASSERT_EQ(bar->property("currentIndex").toInt(), 0);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("nowPlayingSongCard")));
+    QQuickItem *playing = remote.find(QStringLiteral("tvPlayingTab"));
+    ASSERT_NE(playing, nullptr);
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvPlayButton"));
+    })) << remote.focusPath().toStdString();
+    remote.shoot(QStringLiteral("playing"));
+
+    // Right to Play Queue, Enter: the strip lists the queue in the card's place. Up through
+    // the seek bar and the top row goes into it, Right to the next card, Enter plays it.
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Right);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvPlayQueueButton")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("playQueueCard_0")));
+    EXPECT_FALSE(remote.find(QStringLiteral("nowPlayingSongCard"))) << "the strip replaces it";
+    const QList<AudioInfo> queued = player->queueItems();
+    ASSERT_GE(queued.size(), 2);
+    EXPECT_EQ(remote.find(QStringLiteral("playQueueStripList"))->property("count").toInt(),
+        queued.size());
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("songCardCover"));
+    })) << remote.focusPath().toStdString();
+    QQuickItem *strip = remote.find(QStringLiteral("playQueueStrip"));
+    ASSERT_NE(strip, nullptr);
+    const int from = strip->property("selectedIndex").toInt();
+    const int to = from + 1 < queued.size() ? from + 1 : from - 1;
+    remote.press(to > from ? Qt::Key_Right : Qt::Key_Left);
+    ASSERT_EQ(strip->property("selectedIndex").toInt(), to);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("playQueueCard_%1").arg(to)))
+        << remote.focusPath().toStdString();
+    remote.shoot(QStringLiteral("playing-queue-strip"));
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const std::optional<AudioInfo> item = player->currentItem();
+            return item && item->id == queued.at(to).id && player->currentPlayer()->isPlaying();
+        },
+        20000))
+        << "the chosen card plays: " << queued.at(to).title.toStdString();
+    // Back closes the strip: the card is back, the queue button has the focus.
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(remote.waitFor(QStringLiteral("nowPlayingSongCard")));
+    EXPECT_FALSE(remote.find(QStringLiteral("playQueueStrip")));
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvPlayQueueButton")))
+        << remote.focusPath().toStdString();
+
+    // Paused, the seek bar's Right and Left move a pending offset (the songs are short: one
+    // second back) and Enter seeks there and plays.
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Left);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvPlayButton"))) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !player->currentPlayer()->isPlaying(); }, 5000));
+    remote.press(Qt::Key_Up);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvSeekBar"))) << remote.focusPath().toStdString();
+    QQuickItem *seek = remote.find(QStringLiteral("tvSeekBar"));
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Left})
+        remote.press(key);
+    EXPECT_EQ(seek->property("seekOffset").toInt(), -1);
+    const qint64 before = player->position().value_or(std::chrono::milliseconds(0)).count();
+    remote.press(Qt::Key_Return);
+    EXPECT_EQ(seek->property("seekOffset").toInt(), 0);
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return player->position().value_or(std::chrono::milliseconds(0)).count()
+                <= std::max<qint64>(0, before - 1000) + 450;
+        },
+        5000))
+        << "from " << before << " ms";
+    EXPECT_TRUE(spinUntil([&] { return player->currentPlayer()->isPlaying(); }, 5000));
+    // An offset is dropped when the focus moves on.
+    remote.press(Qt::Key_Right);
+    remote.press(Qt::Key_Down);
+    EXPECT_EQ(seek->property("seekOffset").toInt(), 0);
+
+    // Left alone (the wait shortened) the page turns immersive: the panel and the tab header
+    // slide away; a key brings them back, on play and pause.
+    QObject *idle = playing->property("idleTimer").value<QObject *>();
+    ASSERT_NE(idle, nullptr);
+    playing->setProperty("idleInterval", 300);
+    remote.press(Qt::Key_Right);
+    remote.press(Qt::Key_Left);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            remote.settle();
+            return playing->property("immersive").toBool();
+        },
+        5000));
+    QQuickItem *main = remote.find(QStringLiteral("tvMainPage"));
+    EXPECT_TRUE(main->property("headerHidden").toBool());
+    EXPECT_TRUE(remote.waitFor(QStringLiteral("nowPlayingProgressLine")));
+    remote.settle(300);
+    remote.shoot(QStringLiteral("playing-immersive"));
+    remote.press(Qt::Key_Down);
+    EXPECT_FALSE(playing->property("immersive").toBool());
+    EXPECT_FALSE(main->property("headerHidden").toBool());
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvPlayButton"))) << remote.focusPath().toStdString();
+    // With the similar songs shown the rest runs out and the page stays as it is.
+    for (int i = 0; i < 2; ++i)
+        remote.press(Qt::Key_Right);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvSimilarSongsButton")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("similarSongsStrip")));
+    QSignalSpy fired(idle, SIGNAL(triggered()));
+    ASSERT_TRUE(spinUntil([&] { return fired.count() >= 1; }, 5000));
+    remote.settle();
+    EXPECT_FALSE(playing->property("immersive").toBool()) << "not with a strip open";
+    remote.shoot(QStringLiteral("playing-similar-songs"));
+    remote.press(Qt::Key_Return);
+    EXPECT_TRUE(remote.waitFor(QStringLiteral("nowPlayingSongCard"))) << "its button closes it";
+    playing->setProperty("idleInterval", 15000);
+    // Back on the page goes to the tab header.
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();
 
     if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
         wait(mpv->stop());

@@ -3,6 +3,7 @@
 // player on a hand-moved clock, and the song menu's entries opening both.
 #include "core/event_bus/app_event_bus.h"
 #include "core/settings/preferences_store.h"
+#include "core/util/current_instance.h"
 #include "playback/long_audio.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/native_library.h"
@@ -11,12 +12,14 @@
 #include "service/settings/app_settings.h"
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
+#include "shell/tv_mode.h"
 #include "store/cache/custom_cache_manager.h"
 #include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/song_library_fixture.h"
 #include "views/now_playing/auto_play_prompt.h"
 #include "views/now_playing/sleep_timer_dialog.h"
+#include "views/now_playing/song_card_actions.h"
 #include "views/now_playing/speed_dialog.h"
 #include "views/now_playing/suggestion_list.h"
 #include "views/songs/song_list_controller.h"
@@ -32,6 +35,8 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +268,70 @@ TEST_F(NowPlayingDialogs, TheStopAfterSongOptionIsSavedAtOnce)
         PreferencesStore::instance().value(QStringLiteral("player_settings")).toString().toUtf8())
                                    .object();
     EXPECT_TRUE(stored.value(QStringLiteral("stopWhenSongFinished")).toBool()) << "saved at once";
+}
+
+// In the TV layout the dialog has no stop-after-song row, and the remote's back key (or
+// Escape, which it maps to) closes it.
+TEST_F(NowPlayingDialogs, TheTvLayoutDropsTheOptionRowAndClosesOnTheBackKey)
+{
+    TvMode mode(nullptr);
+    CurrentInstance<TvMode> slot(mode);
+    mode.setActive(true);
+    for (const Qt::Key key : {Qt::Key_Back, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        dialogs->open(QStringLiteral("SleepTimerDialog"), {});
+        ASSERT_TRUE(dialogs->isOpen());
+        QmlHarness qml;
+        QQuickItem *dialog
+            = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/SleepTimerDialog.qml"));
+        ASSERT_NE(dialog, nullptr) << qml.warnings.join(u'\n').toStdString();
+        dialog->setSize(QSizeF(420, 360));
+        qml.grab();
+        EXPECT_FALSE(named(dialog, QStringLiteral("stopWhenSongEnds"))->isVisible())
+            << "a song plays, but the TV layout shows no option row";
+        QTest::keyClick(&qml.window, key);
+        EXPECT_FALSE(dialogs->isOpen());
+        EXPECT_FALSE(manager->stopTimer().isRunning()) << "closing starts no timer";
+        EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+        timers.fireAll();
+    }
+    mode.setActive(false);
+    SleepTimerDialogController desktop;
+    EXPECT_TRUE(desktop.optionShown()) << "the desktop layout keeps it";
+}
+
+// A song card opens its album's list with the year, or "Unknown" for a queue item's 1970 (its
+// mark of a missing year) and below.
+TEST(SongCardActions, TheAlbumListNamesTheYearOnlyAbove1970)
+{
+    struct
+    {
+        qint64 year;
+        const char *subtitle;
+    } const cases[] = {
+        {1999, "year: 1999"}, {1971, "year: 1971"}, {1970, "year: Unknown"}, {0, "year: Unknown"}};
+    for (const auto &c : cases) {
+        QStringList pushed;
+        SongCardActions actions([&](const QString &location) { pushed << location; });
+        actions.openAlbum(QStringLiteral("Blue & Green"), QStringLiteral("al 1"), c.year);
+        ASSERT_EQ(pushed.size(), 1) << c.year;
+        const QUrlQuery query(QUrl(pushed.first()).query());
+        EXPECT_EQ(QUrl(pushed.first()).path(), u"/songs");
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("pageSubTitle"), QUrl::FullyDecoded),
+            QString::fromLatin1(c.subtitle))
+            << c.year;
+        EXPECT_EQ(
+            query.queryItemValue(QStringLiteral("pageTitle"), QUrl::FullyDecoded), u"Blue & Green");
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), u"al 1");
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("type")), u"album");
+    }
+    QStringList pushed;
+    SongCardActions actions([&](const QString &location) { pushed << location; });
+    actions.openAlbum(QStringLiteral("No id"), QString(), 2000);
+    actions.openSongInfo(QString());
+    EXPECT_TRUE(pushed.isEmpty()) << "nothing opens without an id";
+    actions.openSongInfo(QStringLiteral("s 1"));
+    EXPECT_EQ(pushed.value(0), u"/song_info?id=s%201");
 }
 
 // The grid keeps one column in a frame narrower than one cell's 130 points.
