@@ -628,6 +628,38 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     remote.press(Qt::Key_Return);
     EXPECT_TRUE(remote.waitFor(QStringLiteral("nowPlayingSongCard"))) << "its button closes it";
     playing->setProperty("idleInterval", 15000);
+    // Up through the panel's rows into the card (on its artists: it has no tap action), up
+    // through its album and title, and on to the tab header.
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("songCardArtists"));
+    })) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Up);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("songCardAlbum")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Up);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("songCardTitle")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Up);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();
+    // Down from the header goes back in, on play and pause; Down from the card's last row
+    // goes to the panel's first cell.
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvPlayButton"));
+    })) << remote.focusPath().toStdString();
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("songCardArtists"));
+    })) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Down);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvFavouriteButton")))
+        << remote.focusPath().toStdString();
     // Back on the page goes to the tab header.
     remote.press(Qt::Key_Escape);
     EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();

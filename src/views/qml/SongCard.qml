@@ -5,7 +5,7 @@ import Tonvale.Shell
 import Tonvale.Views
 
 // One song in the TV layout: a large cover with the title, the album and the artists under
-// it, each a cell the arrow keys move through. Enter on the cover runs `tapped` (when the card
+// it, each a cell the arrow keys move through (on their release, as a remote sends them). Enter on the cover runs `tapped` (when the card
 // has a tap action), on the title opens the song's information, on the album its song list,
 // on the artists their page. A key that leaves the card (up from the top, down from the
 // bottom, sideways from a card with a tap action) goes to `keyPassed`. Texts come from the
@@ -47,9 +47,10 @@ FocusScope {
         cells[card.tappable ? 0 : 3].forceActiveFocus()
     }
     onActiveFocusChanged: {
-        if (activeFocus && Window.activeFocusItem === card)
+        // The focus coming in starts on the cover, or on the artists without a tap action.
+        if (activeFocus)
             Qt.callLater(() => {
-                if (Window.activeFocusItem === card)
+                if (card.activeFocus)
                     card.enter()
             })
         if (!activeFocus)
@@ -74,9 +75,16 @@ FocusScope {
         const key = event.key
         if (key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select) {
             card.choose(card.focusRow)
-        } else if ((key === Qt.Key_Up && card.focusRow === card.topRow)
-                   || (key === Qt.Key_Down && card.focusRow === 3)) {
-            card.keyPassed(key)
+        } else if (key === Qt.Key_Up) {
+            if (card.focusRow > card.topRow)
+                card.cells[card.focusRow - 1].forceActiveFocus()
+            else
+                card.keyPassed(key)
+        } else if (key === Qt.Key_Down) {
+            if (card.focusRow < 3)
+                card.cells[card.focusRow + 1].forceActiveFocus()
+            else
+                card.keyPassed(key)
         } else if (key === Qt.Key_Left || key === Qt.Key_Right) {
             if (card.tappable)
                 card.keyPassed(key)
@@ -106,8 +114,6 @@ FocusScope {
             if (activeFocus)
                 card.focusRow = cell.row
         }
-        KeyNavigation.up: row > card.topRow ? card.cells[row - 1] : null
-        KeyNavigation.down: row < 3 ? card.cells[row + 1] : null
     }
     component CellText: Label {
         required property Item cell

@@ -122,10 +122,11 @@ FocusScope {
         page.panel = page.panel === value ? 0 : value
     }
 
+    // The focus coming in (from the tab header, or the page opening) lands on play and pause.
     onActiveFocusChanged: {
-        if (activeFocus && Window.activeFocusItem === page)
+        if (activeFocus)
             Qt.callLater(() => {
-                if (Window.activeFocusItem === page)
+                if (page.activeFocus)
                     playButton.forceActiveFocus()
             })
     }
