@@ -7,13 +7,16 @@
 // Screenshots of each TV page go to <build>/tv/.
 #include "app/application.h"
 #include "core/event_bus/app_event_bus.h"
+#include "core/util/current_instance.h"
 #include "pages/login/login_controller.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 #include "shell/login_page_switch.h"
+#include "shell/music_bar/music_bar_model.h"
 #include "shell/router.h"
 #include "shell/tv_mode.h"
+#include "shell/window/screen_saver_inhibitor.h"
 #include "store/background/background_task_bloc.h"
 #include "support/coro.h"
 #include "support/manual_clock.h"
@@ -644,8 +647,26 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
         << remote.focusPath().toStdString();
     remote.press(Qt::Key_Up);
     EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();
-    // Down from the header goes back in, on play and pause; Down from the card's last row
-    // goes to the panel's first cell.
+    // Down from the header goes back in, on play and pause; the card's title opens the song's
+    // details (with the TV layout's decoration beside them), back returns.
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvPlayButton"));
+    })) << remote.focusPath().toStdString();
+    for (int i = 0; i < 5; ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("songCardTitle"))) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("songInfoDecoration")))
+        << router.location().toStdString();
+    EXPECT_TRUE(router.location().startsWith(QStringLiteral("/song_info?id=")))
+        << router.location().toStdString();
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("infoRow_title")));
+    remote.shoot(QStringLiteral("song-details"));
+    remote.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    // Down from the card's last row goes to the panel's first cell.
     remote.press(Qt::Key_Down);
     ASSERT_TRUE(spinUntil([&] {
         remote.settle();
@@ -663,6 +684,48 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     // Back on the page goes to the tab header.
     remote.press(Qt::Key_Escape);
     EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();
+
+    // The display stays awake while the Playing tab is in sight, and may sleep on another.
+    ScreenSaverInhibitor *screen = CurrentInstance<ScreenSaverInhibitor>::find();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->keepAwake());
+    // With the setting that opens the playing page, a song played from the songs list opens
+    // the TV now-playing page over the main page (on play and pause); back closes it.
+    app.settings().personalization.autoOpenPlayingPage = true;
+    remote.press(Qt::Key_Right);
+    remote.press(Qt::Key_Right);
+    ASSERT_EQ(bar->property("currentIndex").toInt(), 2);
+    EXPECT_FALSE(screen->keepAwake());
+    // Down goes back where the tab was left: the songs page's header.
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvSongHeader"));
+    })) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvSongRows"))) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            remote.settle();
+            return router.location().startsWith(QStringLiteral("/now_playing"));
+        },
+        20000))
+        << router.location().toStdString();
+    EXPECT_EQ(router.currentMap().value(QStringLiteral("page")).toString(),
+        QStringLiteral("now_playing/NowPlayingTabPage"));
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("nowPlayingTabPage")));
+    EXPECT_FALSE(remote.find(QStringLiteral("nowPlayingTabPage"))->property("embedded").toBool());
+    EXPECT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvPlayButton"));
+    })) << remote.focusPath().toStdString();
+    EXPECT_TRUE(screen->keepAwake());
+    remote.shoot(QStringLiteral("now-playing-page"));
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    EXPECT_FALSE(app.musicBar()->nowPlayingPanelShown()) << "its end clears the flag";
+    app.settings().personalization.autoOpenPlayingPage = false;
 
     if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
         wait(mpv->stop());

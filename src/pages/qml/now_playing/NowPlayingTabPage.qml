@@ -44,6 +44,10 @@ FocusScope {
     TransportController {
         id: transport
     }
+    // The display stays awake while the page is in sight.
+    KeepScreenAwake {
+        active: page.shownNow
+    }
     // Every key anywhere (a dialog's too) restarts the rest.
     TvKeyActivity {
         enabled: page.shownNow
@@ -82,6 +86,8 @@ FocusScope {
         readCurrentItem()
         restartIdle()
     }
+    // Gone, it clears the now-playing flag, so that the next queue can raise it again.
+    Component.onDestruction: MusicBarModel.nowPlayingPanelShown = false
 
     // The current entry as its card shows it.
     property var currentItem: ({})
@@ -221,6 +227,7 @@ FocusScope {
             }
             LyricView {
                 objectName: "nowPlayingTabLyrics"
+                showsMenu: false
                 x: parent.width / 2
                 width: parent.width / 2
                 y: page.immersive ? 0 : Math.max(0, page.topInset - 8)
@@ -310,8 +317,9 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         height: controls.implicitHeight
-        y: parent.height - (page.immersive ? 0 : height)
-        Behavior on y {
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: page.immersive ? -height : 0
+        Behavior on anchors.bottomMargin {
             NumberAnimation { duration: 200 }
         }
         onHeightChanged: page.panelHeight = height
