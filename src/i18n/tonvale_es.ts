@@ -1426,6 +1426,13 @@
     </message>
 </context>
 <context>
+    <name>HomeLoadingIndicator</name>
+    <message>
+        <source>Loading recommended data (%1)</source>
+        <translation>Cargando las recomendaciones (%1)</translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>Suggestion</source>
@@ -1470,6 +1477,41 @@
     <message>
         <source>Unknown</source>
         <translation>Desconocido</translation>
+    </message>
+</context>
+<context>
+    <name>HomeTvPage</name>
+    <message>
+        <source>Daily Recommended</source>
+        <translation>Recomendaciones diarias</translation>
+    </message>
+    <message>
+        <source>Favorite Songs</source>
+        <translation>Mis favoritos</translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation>Música local</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Listas de reproducción</translation>
+    </message>
+    <message>
+        <source>Recently Played</source>
+        <translation>Reproducidos recientemente</translation>
+    </message>
+    <message>
+        <source>Frequently Played</source>
+        <translation>Reproducidos a menudo</translation>
+    </message>
+    <message>
+        <source>Random Albums</source>
+        <translation>Álbumes aleatorios</translation>
+    </message>
+    <message>
+        <source>Created at: </source>
+        <translation>Creada el </translation>
     </message>
 </context>
 <context>
@@ -3046,6 +3088,48 @@
     </message>
 </context>
 <context>
+    <name>RelativeTime</name>
+    <message>
+        <source>a moment ago</source>
+        <translation>hace un momento</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s) ago</source>
+        <translation>
+            <numerusform>hace %n minuto</numerusform>
+            <numerusform>hace %n minutos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s) ago</source>
+        <translation>
+            <numerusform>hace %n hora</numerusform>
+            <numerusform>hace %n horas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s) ago</source>
+        <translation>
+            <numerusform>hace %n día</numerusform>
+            <numerusform>hace %n días</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n month(s) ago</source>
+        <translation>
+            <numerusform>hace %n mes</numerusform>
+            <numerusform>hace %n meses</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n year(s) ago</source>
+        <translation>
+            <numerusform>hace %n año</numerusform>
+            <numerusform>hace %n años</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SearchField</name>
     <message>
         <source>Search</source>
@@ -3414,6 +3498,10 @@
     <message>
         <source>Unknown</source>
         <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>year: </source>
+        <translation>Año: </translation>
     </message>
 </context>
 <context>

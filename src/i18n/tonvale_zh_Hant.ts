@@ -1420,6 +1420,13 @@
     </message>
 </context>
 <context>
+    <name>HomeLoadingIndicator</name>
+    <message>
+        <source>Loading recommended data (%1)</source>
+        <translation>正在載入推薦資料 (%1)</translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>Suggestion</source>
@@ -1464,6 +1471,41 @@
     <message>
         <source>Unknown</source>
         <translation>未知</translation>
+    </message>
+</context>
+<context>
+    <name>HomeTvPage</name>
+    <message>
+        <source>Daily Recommended</source>
+        <translation>每日推薦</translation>
+    </message>
+    <message>
+        <source>Favorite Songs</source>
+        <translation>我喜歡的音樂</translation>
+    </message>
+    <message>
+        <source>Local</source>
+        <translation>本地音樂</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>歌單</translation>
+    </message>
+    <message>
+        <source>Recently Played</source>
+        <translation>最近播放</translation>
+    </message>
+    <message>
+        <source>Frequently Played</source>
+        <translation>經常播放</translation>
+    </message>
+    <message>
+        <source>Random Albums</source>
+        <translation>隨機專輯</translation>
+    </message>
+    <message>
+        <source>Created at: </source>
+        <translation>創建於 </translation>
     </message>
 </context>
 <context>
@@ -3040,6 +3082,43 @@
     </message>
 </context>
 <context>
+    <name>RelativeTime</name>
+    <message>
+        <source>a moment ago</source>
+        <translation>剛剛</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s) ago</source>
+        <translation>
+            <numerusform>%n 分鐘前</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s) ago</source>
+        <translation>
+            <numerusform>%n 小時前</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s) ago</source>
+        <translation>
+            <numerusform>%n 天前</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n month(s) ago</source>
+        <translation>
+            <numerusform>%n 個月前</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n year(s) ago</source>
+        <translation>
+            <numerusform>%n 年前</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SearchField</name>
     <message>
         <source>Search</source>
@@ -3407,6 +3486,10 @@
     <message>
         <source>Unknown</source>
         <translation>未知</translation>
+    </message>
+    <message>
+        <source>year: </source>
+        <translation>年代: </translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include "service/custom/custom_music_service.h"
 #include "shell/product_links.h"
 #include "shell/qml_singleton.h"
+#include "shell/web_page_link.h"
 
 #include <QPointer>
 
@@ -72,7 +73,7 @@ void VersionProvider::openVersionNotes() const
         logWarning(QStringLiteral("VersionProvider"), QStringLiteral("no website to open"));
         return;
     }
-    CommonUtil::openLink(notes);
+    openWebPageLink(notes);
 }
 
 bool VersionProvider::updateAvailable(

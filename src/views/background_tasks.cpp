@@ -28,6 +28,15 @@ QString BackgroundTasks::indicatorText() const
     return {};
 }
 
+QString BackgroundTasks::firstTaskText() const
+{
+    if (m_tasks.isEmpty())
+        return {};
+    const BackgroundTask &task = m_tasks.first();
+    return task.message && !task.message->isEmpty() ? *task.message
+                                                    : backgroundTaskLabel(task.type);
+}
+
 QVariantList BackgroundTasks::panelRows() const
 {
     QVariantList rows;

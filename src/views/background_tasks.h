@@ -19,6 +19,8 @@ class BackgroundTasks : public QObject
     QML_SINGLETON
     // The first task that is not a download: its text or its label; empty when there is none.
     Q_PROPERTY(QString indicatorText READ indicatorText NOTIFY tasksChanged)
+    // The first task, downloads included: its text or its label; empty when there is none.
+    Q_PROPERTY(QString firstTaskText READ firstTaskText NOTIFY tasksChanged)
     // The panel's rows {title, subtitle, started, route}; with several tasks the data-loading
     // one is left out.
     Q_PROPERTY(QVariantList panelRows READ panelRows NOTIFY tasksChanged)
@@ -30,6 +32,7 @@ public:
     const QList<BackgroundTask> &tasks() const { return m_tasks; }
 
     QString indicatorText() const;
+    QString firstTaskText() const;
     QVariantList panelRows() const;
 
     // Opens the panel when a task that belongs in it runs; otherwise nothing.

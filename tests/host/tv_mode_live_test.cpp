@@ -654,9 +654,17 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
         remote.settle();
         return remote.focusIn(QStringLiteral("tvPlayButton"));
     })) << remote.focusPath().toStdString();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
         remote.press(Qt::Key_Up);
-    ASSERT_TRUE(remote.focusIn(QStringLiteral("songCardTitle"))) << remote.focusPath().toStdString();
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("nowPlayingSongCard"));
+    })) << remote.focusPath().toStdString();
+    // The card may keep the row it was left on: up to the title.
+    for (int i = 0; i < 2 && !remote.focusIn(QStringLiteral("songCardTitle")); ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("songCardTitle")))
+        << remote.focusPath().toStdString();
     remote.press(Qt::Key_Return);
     ASSERT_TRUE(remote.waitFor(QStringLiteral("songInfoDecoration")))
         << router.location().toStdString();
@@ -676,8 +684,12 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
         remote.press(Qt::Key_Up);
     ASSERT_TRUE(spinUntil([&] {
         remote.settle();
-        return remote.focusIn(QStringLiteral("songCardArtists"));
+        return remote.focusIn(QStringLiteral("nowPlayingSongCard"));
     })) << remote.focusPath().toStdString();
+    for (int i = 0; i < 2 && !remote.focusIn(QStringLiteral("songCardArtists")); ++i)
+        remote.press(Qt::Key_Down);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("songCardArtists")))
+        << remote.focusPath().toStdString();
     remote.press(Qt::Key_Down);
     EXPECT_TRUE(remote.focusIn(QStringLiteral("tvFavouriteButton")))
         << remote.focusPath().toStdString();

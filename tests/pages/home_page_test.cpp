@@ -28,6 +28,7 @@
 #include <QAbstractItemModelTester>
 #include <QSet>
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -691,4 +692,256 @@ TEST(HomeCardModelTest, TheSameRowsWithNewerFieldsChangeInPlace)
     songs[1]._id = QStringLiteral("c");
     model.setSongs(songs);
     EXPECT_EQ(reset.count(), 1);
+}
+
+// ---- The TV layout ----
+
+namespace {
+
+const QString kHomeTvPageUrl = QStringLiteral("qrc:/Tonvale/Pages/qml/home/HomeTvPage.qml");
+
+// A stand-in for the TV main page: it keeps the keys the page hands on.
+QObject *homeTvTabs(QQmlEngine &engine)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nQtObject { property var keys: []\n"
+                      "function handleTabKeys(key) { keys = keys.concat([key]) } }",
+        QUrl());
+    return component.create();
+}
+
+QList<int> homeTvPassed(QObject *tabs)
+{
+    QList<int> keys;
+    for (const QVariant &key : tabs->property("keys").toList())
+        keys << key.toInt();
+    return keys;
+}
+
+PlaylistRecord homeTvPlaylist(int n, const QDateTime &created, MusicServerType kind)
+{
+    Playlist p;
+    p.setOrigin(kind, QStringLiteral("srv"));
+    p.itemId = QStringLiteral("tvpl%1").arg(n);
+    p.name = QStringLiteral("List %1").arg(n);
+    p.created = created;
+    return PlaylistRecord::fromPlaylist(p);
+}
+
+} // namespace
+
+class HomeTvPageTest : public HomePageTest
+{
+protected:
+    QQuickItem *showPage()
+    {
+        installAppTranslation(QStringLiteral("en"));
+        tabs.reset(homeTvTabs(qml.engine));
+        QQuickItem *page = qml.showFilling(kHomeTvPageUrl,
+            {{QStringLiteral("topInset"), 68},
+                {QStringLiteral("mainPage"), QVariant::fromValue(tabs.get())}});
+        if (!page)
+            return nullptr;
+        page->property("controller").value<HomePageController *>()->setClock(&clock);
+        qml.window.show();
+        page->forceActiveFocus();
+        return page;
+    }
+    // The row (its card list) that holds the keys, by name.
+    QString focusedRow() const
+    {
+        static const QStringList rows{QStringLiteral("homeTvShortcuts"),
+            QStringLiteral("homeTvPlaylists"), QStringLiteral("homeTvRecentPlayed"),
+            QStringLiteral("homeTvOftenPlayed"), QStringLiteral("homeTvRandomAlbums")};
+        for (QQuickItem *i = qml.window.activeFocusItem(); i; i = i->parentItem())
+            if (rows.contains(i->objectName()))
+                return i->objectName();
+        return {};
+    }
+    QQuickItem *row(QQuickItem *page, const char *name) const
+    {
+        return findItem(page, QString::fromLatin1(name));
+    }
+    void press(Qt::Key key)
+    {
+        QTest::keyPress(&qml.window, key);
+        QTest::keyRelease(&qml.window, key);
+        QCoreApplication::processEvents();
+    }
+    void fill(UpdateHomeDataEvent update)
+    {
+        bloc->add(std::move(update));
+        QCoreApplication::processEvents();
+    }
+
+    QmlHarness qml;
+    std::unique_ptr<QObject> tabs;
+};
+
+TEST_F(HomeTvPageTest, WithoutHomeDataOnlyTheShortcutCardsShowAndEveryEdgeGoesToTheTabs)
+{
+    QQuickItem *page = showPage();
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    ASSERT_TRUE(homeWaitFor([&] { return focusedRow() == u"homeTvShortcuts"; }))
+        << focusedRow().toStdString();
+    EXPECT_EQ(row(page, "homeTvShortcuts")->property("count").toInt(), 3);
+    for (const char *name :
+        {"homeTvPlaylists", "homeTvRecentPlayed", "homeTvOftenPlayed", "homeTvRandomAlbums"})
+        EXPECT_FALSE(row(page, name)->isVisible()) << name;
+    qml.screenshot(QStringLiteral("home_tv_empty"));
+    // Down on the last row, Left at the first card, Up on the first row: all to the tabs; Up
+    // forgets the item.
+    press(Qt::Key_Down);
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    EXPECT_EQ(homeTvPassed(tabs.get()), (QList<int>{Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}));
+    EXPECT_TRUE(
+        page->property("rememberedItem").isNull() || !page->property("rememberedItem").isValid());
+    EXPECT_EQ(focusedRow(), u"homeTvShortcuts");
+    // Right moves within the row, so the tabs hear nothing of it.
+    press(Qt::Key_Right);
+    EXPECT_EQ(row(page, "homeTvShortcuts")->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(homeTvPassed(tabs.get()).size(), 3);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
+
+TEST_F(HomeTvPageTest, RowsTakeTheRememberedColumnOrTheirLastItem)
+{
+    UpdateHomeDataEvent update;
+    QList<PlaylistRecord> playlists;
+    for (int n = 0; n < 6; ++n)
+        playlists << homeTvPlaylist(n, clock.now().addDays(-3), MusicServerType::navidrome);
+    update.playlists = playlists;
+    update.recentPlayedSongs = stored.mid(0, 2);
+    QList<AlbumRecord> albums;
+    for (int n = 0; n < 3; ++n) {
+        Album a;
+        a.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        a.id = QStringLiteral("tval%1").arg(n);
+        a.title = QStringLiteral("Random %1").arg(n);
+        if (n != 1)
+            a.year = 2001;
+        albums << AlbumRecord::fromAlbum(a);
+    }
+    update.randomAlbums = albums;
+    fill(update);
+    QQuickItem *page = showPage();
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    ASSERT_TRUE(homeWaitFor([&] { return focusedRow() == u"homeTvShortcuts"; }));
+    EXPECT_FALSE(row(page, "homeTvOftenPlayed")->isVisible()) << "an empty row is left out";
+
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), u"homeTvPlaylists");
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Right);
+    QQuickItem *playlistRow = row(page, "homeTvPlaylists");
+    EXPECT_EQ(playlistRow->property("currentIndex").toInt(), 4);
+    qml.screenshot(QStringLiteral("home_tv_playlists"));
+    // Column 4 onto a row of two songs: its second song; the song shows its play mark.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), u"homeTvRecentPlayed");
+    QQuickItem *recentRow = row(page, "homeTvRecentPlayed");
+    EXPECT_EQ(recentRow->property("currentIndex").toInt(), 1);
+    EXPECT_TRUE(homeWaitFor([&] { return findItem(page, QStringLiteral("homeTvPlayMark")); }));
+    qml.screenshot(QStringLiteral("home_tv_recent"));
+    // On to the random albums (the empty row skipped), at column 1; Down there stays.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), u"homeTvRandomAlbums");
+    QQuickItem *randomRow = row(page, "homeTvRandomAlbums");
+    EXPECT_EQ(randomRow->property("currentIndex").toInt(), 1);
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), u"homeTvRandomAlbums");
+    EXPECT_EQ(homeTvPassed(tabs.get()), QList<int>{Qt::Key_Down});
+
+    // Enter opens the album's songs page; an album without a year says so.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(homeWaitFor([&] { return router->location().startsWith(u"/songs?"); }))
+        << router->location().toStdString();
+    QUrlQuery query(QUrl(router->location()).query());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("type")), u"album");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("id")), u"tval1");
+    EXPECT_EQ(
+        query.queryItemValue(QStringLiteral("pageSubTitle"), QUrl::FullyDecoded), u"year: Unknown");
+    router->pop();
+
+    // Up twice: the playlists at column 1; Enter opens it with how long ago it was made.
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedRow(), u"homeTvPlaylists");
+    EXPECT_EQ(playlistRow->property("currentIndex").toInt(), 1);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(homeWaitFor([&] { return router->location().startsWith(u"/songs?"); }));
+    query = QUrlQuery(QUrl(router->location()).query());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("type")), u"song_list");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("id")), u"tvpl1");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("pageSubTitle"), QUrl::FullyDecoded),
+        u"Created at: 3 days ago");
+    router->pop();
+
+    // Up to the shortcuts (column 1: Favorite Songs), Enter opens the favourites.
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedRow(), u"homeTvShortcuts");
+    EXPECT_EQ(row(page, "homeTvShortcuts")->property("currentIndex").toInt(), 1);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(homeWaitFor([&] { return router->location().startsWith(u"/songs?"); }));
+    query = QUrlQuery(QUrl(router->location()).query());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("type")), u"starred_music");
+    router->pop();
+
+    // Hidden (another tab), the page forgets the item and the column.
+    page->setVisible(false);
+    EXPECT_EQ(page->property("rememberedColumn").toInt(), -1);
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+}
+
+TEST_F(HomePageTest, APlaylistOpensWithHowLongAgoItWasMadeExceptOnAudioStation)
+{
+    installAppTranslation(QStringLiteral("en"));
+    HomePageController page;
+    page.setClock(&clock);
+    const QDateTime made = clock.now().addSecs(-2 * 3600);
+    EXPECT_EQ(page.playlistPageInfo(homeTvPlaylist(1, made, MusicServerType::navidrome).playlist)
+                  .pageSubTitle,
+        u"Created at: 2 hours ago");
+    EXPECT_EQ(page.playlistPageInfo(homeTvPlaylist(1, made, MusicServerType::audioStation).playlist)
+                  .pageSubTitle,
+        QString());
+}
+
+// A playlist card without a picture of its own shows its first loaded song that has a file.
+TEST(HomeCardModelTest, APlaylistCardTakesTheCoverOfItsFirstSongWithAFile)
+{
+    PlaylistRecord record;
+    record.playlist.setOrigin(MusicServerType::subsonic, QStringLiteral("nowhere"));
+    record.playlist.itemId = QStringLiteral("p1");
+    record.playlist.name = QStringLiteral("Mix");
+    record.playlist.coverArtId = QStringLiteral("pl-p1");
+    QList<SongRecord> songs(3);
+    for (int i = 0; i < 3; ++i) {
+        songs[i].setOrigin(MusicServerType::subsonic, QStringLiteral("nowhere"));
+        songs[i].id = QStringLiteral("s%1").arg(i);
+        songs[i].albumId = QStringLiteral("a%1").arg(i);
+        songs[i].coverArtId = QStringLiteral("c%1").arg(i);
+    }
+    songs[1].size = 1000;
+    songs[2].size = 2000;
+    record.songs = songs;
+    // The server is not configured: no playlist picture.
+    EXPECT_FALSE(HomeCardModel::playlistCover(record.playlist));
+    const std::optional<CoverArtRef> cover = HomeCardModel::playlistCardCover(record);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->coverArtId, QStringLiteral("c1"));
+    record.songs = songs.mid(0, 1);
+    EXPECT_FALSE(HomeCardModel::playlistCardCover(record));
+
+    HomeCardModel model;
+    QAbstractItemModelTester tester(&model);
+    model.setPlaylists({record});
+    EXPECT_TRUE(model.holdsPlaylists());
+    EXPECT_EQ(model.count(), 1);
+    EXPECT_EQ(model.data(model.index(0), HomeCardModel::TitleRole).toString(), u"Mix");
+    EXPECT_EQ(
+        model.data(model.index(0), HomeCardModel::CoverTypeRole).toInt(), int(CoverType::playlist));
 }

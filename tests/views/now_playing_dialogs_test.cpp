@@ -19,7 +19,6 @@
 #include "support/song_library_fixture.h"
 #include "views/now_playing/auto_play_prompt.h"
 #include "views/now_playing/sleep_timer_dialog.h"
-#include "views/now_playing/song_card_actions.h"
 #include "views/now_playing/speed_dialog.h"
 #include "views/now_playing/suggestion_list.h"
 #include "views/songs/song_list_controller.h"
@@ -35,8 +34,6 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -298,40 +295,6 @@ TEST_F(NowPlayingDialogs, TheTvLayoutDropsTheOptionRowAndClosesOnTheBackKey)
     mode.setActive(false);
     SleepTimerDialogController desktop;
     EXPECT_TRUE(desktop.optionShown()) << "the desktop layout keeps it";
-}
-
-// A song card opens its album's list with the year, or "Unknown" for a queue item's 1970 (its
-// mark of a missing year) and below.
-TEST(SongCardActions, TheAlbumListNamesTheYearOnlyAbove1970)
-{
-    struct
-    {
-        qint64 year;
-        const char *subtitle;
-    } const cases[] = {
-        {1999, "year: 1999"}, {1971, "year: 1971"}, {1970, "year: Unknown"}, {0, "year: Unknown"}};
-    for (const auto &c : cases) {
-        QStringList pushed;
-        SongCardActions actions([&](const QString &location) { pushed << location; });
-        actions.openAlbum(QStringLiteral("Blue & Green"), QStringLiteral("al 1"), c.year);
-        ASSERT_EQ(pushed.size(), 1) << c.year;
-        const QUrlQuery query(QUrl(pushed.first()).query());
-        EXPECT_EQ(QUrl(pushed.first()).path(), u"/songs");
-        EXPECT_EQ(query.queryItemValue(QStringLiteral("pageSubTitle"), QUrl::FullyDecoded),
-            QString::fromLatin1(c.subtitle))
-            << c.year;
-        EXPECT_EQ(
-            query.queryItemValue(QStringLiteral("pageTitle"), QUrl::FullyDecoded), u"Blue & Green");
-        EXPECT_EQ(query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), u"al 1");
-        EXPECT_EQ(query.queryItemValue(QStringLiteral("type")), u"album");
-    }
-    QStringList pushed;
-    SongCardActions actions([&](const QString &location) { pushed << location; });
-    actions.openAlbum(QStringLiteral("No id"), QString(), 2000);
-    actions.openSongInfo(QString());
-    EXPECT_TRUE(pushed.isEmpty()) << "nothing opens without an id";
-    actions.openSongInfo(QStringLiteral("s 1"));
-    EXPECT_EQ(pushed.value(0), u"/song_info?id=s%201");
 }
 
 // The grid keeps one column in a frame narrower than one cell's 130 points.

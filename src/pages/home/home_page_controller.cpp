@@ -1,6 +1,7 @@
 #include "pages/home/home_page_controller.h"
 
 #include "core/clock.h"
+#include "core/i18n/relative_time.h"
 #include "playback/play_service_bloc.h"
 #include "service/server_capabilities.h"
 #include "service/settings/app_settings.h"
@@ -89,6 +90,8 @@ void HomePageController::follow(const HomeDataState &state)
     }
     if (now.randomAlbums != m_shown.randomAlbums)
         m_randomAlbums.setAlbums(albumList(now.randomAlbums), true);
+    if (now.playlists != m_shown.playlists || m_playlists.count() != now.playlists.size())
+        m_playlists.setPlaylists(now.playlists);
     m_shown = now;
     if (now.loadingCount() != m_loading) {
         m_loading = now.loadingCount();
@@ -146,6 +149,47 @@ PageInfo HomePageController::suggestPageInfo() const
     const AppSettings *settings = homePageSettings();
     page.id = settings ? settings->dataFetch.suggestionListId : QString();
     return page;
+}
+
+PageInfo HomePageController::playlistPageInfo(const Playlist &playlist) const
+{
+    const Clock &clock = m_clock ? *m_clock : Clock::system();
+    PageInfo page;
+    page.type = QStringLiteral("song_list");
+    page.pageTitle = playlist.name;
+    if (playlist.serverType != enumName(MusicServerType::audioStation)
+        && playlist.created.isValid())
+        page.pageSubTitle = QCoreApplication::translate("HomeTvPage", "Created at: ")
+            + relativeTimePhrase(playlist.created, clock.now());
+    page.id = playlist.itemId;
+    page.isSmartPlaylist = playlist.rules.has_value();
+    page.playlistVisible = playlist.isPublic;
+    page.playlistComment = playlist.comment.value_or(QString());
+    return page;
+}
+
+void HomePageController::openPlaylist(int row) const
+{
+    if (row < 0 || row >= m_playlists.count())
+        return;
+    SongActions::openSongsPage(playlistPageInfo(m_playlists.playlistRecords().at(row).playlist));
+}
+
+void HomePageController::openShortcut(const QString &type) const
+{
+    PageInfo page;
+    if (type == u"suggest") {
+        page = suggestPageInfo();
+    } else if (type == u"starred_music") {
+        page.type = type;
+        page.pageTitle = QCoreApplication::translate("HomeTvPage", "Favorite Songs");
+    } else if (type == u"local_music") {
+        page.type = type;
+        page.pageTitle = QCoreApplication::translate("HomeTvPage", "Local");
+    } else {
+        return;
+    }
+    SongActions::openSongsPage(page);
 }
 
 void HomePageController::openAlbum(HomeCardModel *section, int row) const

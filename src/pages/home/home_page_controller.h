@@ -24,6 +24,7 @@ class HomePageController : public QObject
     Q_PROPERTY(HomeCardModel *recentPlayed READ recentPlayed CONSTANT)
     Q_PROPERTY(HomeCardModel *oftenPlayed READ oftenPlayed CONSTANT)
     Q_PROPERTY(HomeCardModel *randomAlbums READ randomAlbums CONSTANT)
+    Q_PROPERTY(HomeCardModel *playlists READ playlists CONSTANT)
 
 public:
     explicit HomePageController(QObject *parent = nullptr);
@@ -40,6 +41,7 @@ public:
     HomeCardModel *recentPlayed() { return &m_recentPlayed; }
     HomeCardModel *oftenPlayed() { return &m_oftenPlayed; }
     HomeCardModel *randomAlbums() { return &m_randomAlbums; }
+    HomeCardModel *playlists() { return &m_playlists; }
 
     // The daily grid: the available width / 300, kept between 1 and 3 columns, of 3 rows.
     Q_INVOKABLE static int recommendColumns(qreal width);
@@ -52,6 +54,11 @@ public:
     Q_INVOKABLE void openAlbum(HomeCardModel *section, int row) const;
     // A song card of a played section: that section's songs from the tapped one.
     Q_INVOKABLE void playSong(HomeCardModel *section, int row) const;
+    // A playlist card: its songs page.
+    Q_INVOKABLE void openPlaylist(int row) const;
+    // A shortcut card of the TV layout: "suggest" (today's daily list), "starred_music" or
+    // "local_music".
+    Q_INVOKABLE void openShortcut(const QString &type) const;
     // A cell of the daily grid: the whole daily list from that song.
     Q_INVOKABLE void playRecommend(int row) const;
     // "more": the songs page of the daily list.
@@ -63,6 +70,9 @@ public:
     static PageInfo albumPageInfo(const Album &album);
     // The "suggest" list of today.
     PageInfo suggestPageInfo() const;
+    // The songs page of a playlist card: "Created at: " and how long ago (nothing on Audio
+    // Station servers).
+    PageInfo playlistPageInfo(const Playlist &playlist) const;
 
 Q_SIGNALS:
     void loadingChanged();
@@ -78,6 +88,7 @@ private:
     HomeCardModel m_recentPlayed;
     HomeCardModel m_oftenPlayed;
     HomeCardModel m_randomAlbums;
+    HomeCardModel m_playlists;
     // What the models show, to reset a model only when its list changed.
     HomeDataFields m_shown;
     bool m_shownAlbums = false;

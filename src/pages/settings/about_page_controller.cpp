@@ -3,6 +3,7 @@
 #include "core/util/utils.h"
 #include "service/settings/app_settings.h"
 #include "shell/product_links.h"
+#include "shell/web_page_link.h"
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
@@ -50,5 +51,5 @@ void AboutPageController::openWebsite() const
 {
     const QString website = ProductLinks::fromBuild().website;
     if (!website.isEmpty())
-        CommonUtil::openLink(website);
+        openWebPageLink(website);
 }

@@ -5,6 +5,7 @@
 #include "core/util/utils.h"
 #include "service/settings/app_settings.h"
 #include "shell/product_links.h"
+#include "shell/web_page_link.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>
@@ -79,11 +80,11 @@ bool HelpPageController::hasFaq()
 void HelpPageController::openGuide() const
 {
     if (hasGuide())
-        CommonUtil::openLink(ProductLinks::fromBuild().guide);
+        openWebPageLink(ProductLinks::fromBuild().guide);
 }
 
 void HelpPageController::openFaq() const
 {
     if (hasFaq())
-        CommonUtil::openLink(ProductLinks::fromBuild().faq);
+        openWebPageLink(ProductLinks::fromBuild().faq);
 }

@@ -94,7 +94,7 @@ QVariantList SuggestionListController::rows(const QList<SongRecord> &songs) cons
             {QStringLiteral("coverArtId"), song.coverArtId.value_or(QString())},
             {QStringLiteral("title"), song.title}, {QStringLiteral("subtitle"), subtitle},
             {QStringLiteral("queued"), isQueued(song._id)}, {QStringLiteral("storeId"), song._id},
-            {QStringLiteral("artists"), song.artists.join(u'/')},
+            {QStringLiteral("id"), song.id}, {QStringLiteral("artists"), song.artists.join(u'/')},
             {QStringLiteral("album"), song.album}, {QStringLiteral("albumId"), song.albumId},
             {QStringLiteral("year"), song.year.value_or(0)}};
     }

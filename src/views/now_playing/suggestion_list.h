@@ -24,7 +24,7 @@ class SuggestionListController : public QObject
     Q_PROPERTY(bool showSimilar READ showSimilar NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     // Rows: {key, itemId, serverId, coverArtId, title, subtitle, queued}, and for the song
-    // cards {storeId, artists, album, albumId, year}.
+    // cards {storeId, id (the server's, as itemId), artists, album, albumId, year}.
     Q_PROPERTY(QVariantList similarSongs READ similarSongs NOTIFY changed)
     Q_PROPERTY(QVariantList hotSongs READ hotSongs NOTIFY changed)
     // Every similar song (the TV strip's), not only the first ones; section "similarAll".

@@ -13,30 +13,135 @@ import Tonvale.Shell
 //
 // `dark` picks the dark settings-list colours (white at 8, 12, 24, 54 and 100 % for section
 // background, dividers, highlight, secondary and primary texts).
+//
+// In the TV layout the list is dark and worked with the keys: Up and Down move between the
+// rows shown (Up on the first goes to `keyPassed`); a page's `decoration` stands in the left
+// half beside it.
 PageFrame {
     id: scaffold
     objectName: "settingsPageScaffold"
 
     default property alias sections: column.data
-    property bool dark: Theme.dark
+    readonly property bool tv: TvMode.active
+    property bool dark: Theme.dark || tv
     readonly property color sectionColor: dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.03)
     readonly property color dividerColor: dark ? Qt.rgba(1, 1, 1, 0.12) : Theme.outlineVariant
     readonly property color highlightColor: dark ? Qt.rgba(1, 1, 1, 0.24) : Qt.rgba(0, 0, 0, 0.08)
     readonly property color secondaryTextColor: dark ? Qt.rgba(1, 1, 1, 0.54) : Theme.onSurfaceVariant
     readonly property color primaryTextColor: dark ? "white" : Theme.onSurface
+    // The picture beside the list in the TV layout (none: the list takes the whole width).
+    property url decoration: ""
+    // Drawn at 54 % (the pictures are white drawings: white at 54 %).
+    property bool tintDecoration: false
+    // At most this high (0: as high as the half allows).
+    property real decorationMaxHeight: 0
+    // The share of the half's smaller side the picture takes.
+    property real decorationScale: 0.8
+    // Space above the first section.
+    property real listTopInset: 20
+    readonly property bool decorated: tv && decoration.toString().length > 0
+    signal keyPassed(int key)
+
+    // The rows that can take the focus now, top to bottom.
+    function focusableRows() {
+        const found = []
+        const visit = item => {
+            if (!item.visible)
+                return
+            if (item.settingsRow === true) {
+                if (item.enabled)
+                    found.push(item)
+                return
+            }
+            for (let i = 0; i < item.children.length; ++i)
+                visit(item.children[i])
+        }
+        visit(column)
+        return found
+    }
+    function focusedRowIndex(rows) {
+        for (let i = 0; i < rows.length; ++i)
+            if (rows[i].activeFocus)
+                return i
+        return -1
+    }
+    function focusRow(row) {
+        row.forceActiveFocus()
+        const at = row.mapToItem(column, 0, 0).y + column.y
+        if (at < flick.contentY)
+            flick.contentY = Math.max(0, at - 12)
+        else if (at + row.height > flick.contentY + flick.height)
+            flick.contentY = Math.min(at + row.height - flick.height + 12,
+                                      Math.max(0, flick.contentHeight - flick.height))
+    }
+
+    // In the TV layout the first row takes the focus when nothing inside has it.
+    onActiveFocusChanged: {
+        if (!activeFocus || !tv)
+            return
+        Qt.callLater(() => {
+            const rows = scaffold.focusableRows()
+            if (scaffold.activeFocus && rows.length > 0 && scaffold.focusedRowIndex(rows) < 0)
+                scaffold.focusRow(rows[0])
+        })
+    }
+    Keys.onPressed: event => {
+        if (!scaffold.tv || (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down))
+            return
+        event.accepted = true
+        const rows = scaffold.focusableRows()
+        if (rows.length === 0)
+            return
+        const at = scaffold.focusedRowIndex(rows)
+        if (event.key === Qt.Key_Down) {
+            scaffold.focusRow(rows[Math.min(at + 1, rows.length - 1)])
+        } else if (at > 0) {
+            scaffold.focusRow(rows[at - 1])
+        } else if (!event.isAutoRepeat) {
+            scaffold.keyPassed(event.key)
+        }
+    }
+
+    Item {
+        id: decorationHalf
+        objectName: "settingsDecoration"
+        visible: scaffold.decorated
+        width: visible ? parent.width / 2 : 0
+        height: parent.height
+        Image {
+            id: picture
+            readonly property real side: scaffold.decorationScale
+                                         * Math.min(decorationHalf.width, decorationHalf.height)
+            anchors.centerIn: parent
+            width: side
+            height: scaffold.decorationMaxHeight > 0 ? Math.min(side, scaffold.decorationMaxHeight)
+                                                     : side
+            source: scaffold.decorated ? scaffold.decoration : ""
+            sourceSize: Qt.size(512, 512)
+            fillMode: Image.PreserveAspectFit
+            opacity: scaffold.tintDecoration ? 0.54 : 1
+        }
+    }
 
     Flickable {
         id: flick
-        anchors.fill: parent
-        contentHeight: column.height + 20 + scaffold.musicBarInset
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        anchors.left: decorationHalf.right
+        contentHeight: column.height + scaffold.listTopInset + scaffold.musicBarInset
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        Behavior on contentY {
+            enabled: scaffold.tv
+            NumberAnimation { duration: 200 }
+        }
         Column {
             id: column
-            y: 20
+            y: scaffold.listTopInset
             x: 16
-            width: flick.width - 32
+            width: flick.width - (scaffold.decorated ? 48 : 32)
             spacing: 12
         }
     }

@@ -4,7 +4,8 @@ import Tonvale.Shell
 import Tonvale.Views
 
 // The newest release: its name and build, its notes in the app's language, and "Update Now",
-// which opens the version notes on the maker's website (the sheet stays open).
+// which opens the version notes on the maker's website (the sheet stays open; in the TV
+// layout it closes first, and the address page shows the notes' address).
 ActionSheet {
     id: dialog
     objectName: "updateDialog"
@@ -19,5 +20,9 @@ ActionSheet {
     }
     actionLabel: qsTr("Update Now")
     closesOnAction: false
-    onAction: VersionProvider.openVersionNotes()
+    onAction: {
+        if (TvMode.active)
+            DialogHost.close()
+        VersionProvider.openVersionNotes()
+    }
 }

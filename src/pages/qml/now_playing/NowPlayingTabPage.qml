@@ -90,9 +90,13 @@ FocusScope {
     Component.onDestruction: MusicBarModel.nowPlayingPanelShown = false
 
     // The current entry as its card shows it.
-    property var currentItem: ({})
+    property var currentItem: null
     function readCurrentItem() {
-        page.currentItem = queue.currentIndex >= 0 ? queue.entry(queue.currentIndex) : ({})
+        const entry = queue.currentIndex >= 0 ? queue.entry(queue.currentIndex) : null
+        // The card names a song by its id on the server.
+        if (entry)
+            entry.id = entry.itemId
+        page.currentItem = entry
     }
     Connections {
         target: queue

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
 import Tonvale.Views
+import Tonvale.Pages
 
 // The play queue as a row of song cards on the TV now-playing page, in play order. Left and
 // Right move between the cards (Left on the first one scrolls back to the start), Enter on a
@@ -85,9 +86,8 @@ FocusScope {
             width: Math.max(120, list.height - 88)
             height: list.height
             item: ({
-                "title": title, "artists": artists, "album": album, "albumId": albumId,
-                "year": year, "itemId": itemId, "storeId": storeId, "serverId": serverId,
-                "coverArtId": coverArtId
+                "id": itemId, "title": title, "artists": artists, "album": album,
+                "albumId": albumId, "year": year, "serverId": serverId, "coverArtId": coverArtId
             })
             selected: index === strip.selectedIndex
             standalone: strip.standalone

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tonvale.Shell
 import Tonvale.Views
+import Tonvale.Pages
 
 // The playing song's similar songs as a row of song cards on the TV now-playing page. Left
 // and Right move between the cards (Left on the first one scrolls back to the start), Enter
@@ -86,7 +87,7 @@ FocusScope {
                 if (activeFocus)
                     strip.selectedIndex = index
             }
-            onHeightMeasured: height => strip.cardHeight = height
+            onMeasured: height => strip.cardHeight = height
             onKeyPassed: key => strip.cardKey(key)
             onTapped: suggestions.play("similarAll", index)
         }

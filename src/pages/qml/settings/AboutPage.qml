@@ -12,6 +12,8 @@ SettingsPageScaffold {
     property var route: ({})
     property var arguments: ({})
     title: qsTr("About")
+    decoration: "qrc:/Tonvale/Pages/assets/images/tv/tv_about_decoration.png"
+    decorationMaxHeight: 300
 
     readonly property string icons: "qrc:/Tonvale/Shell/assets/icons/"
 
@@ -96,6 +98,8 @@ SettingsPageScaffold {
         }
         SettingsRow {
             objectName: "feedbackRow"
+            visible: !TvMode.active
+            height: visible ? implicitHeight : 0
             label: qsTr("Feedback and Suggestions")
             iconSource: page.icons + "person.svg"
             iconBackground: "#FB8C00"

@@ -11,6 +11,7 @@ SettingsPageScaffold {
     property var route: ({})
     property var arguments: ({})
     title: qsTr("Download When Launched")
+    decoration: "qrc:/Tonvale/Pages/assets/images/tv/tv_auto_download_decoration.png"
 
     readonly property string icons: "qrc:/Tonvale/Shell/assets/icons/"
 

@@ -12,6 +12,7 @@ SettingsPageScaffold {
     property var route: ({})
     property var arguments: ({})
     title: qsTr("Help")
+    decoration: "qrc:/Tonvale/Pages/assets/images/tv/tv_help_decoration.png"
 
     readonly property string icons: "qrc:/Tonvale/Shell/assets/icons/"
 
@@ -61,6 +62,8 @@ SettingsPageScaffold {
         }
         SettingsRow {
             objectName: "shortcutsRow"
+            visible: !TvMode.active
+            height: visible ? implicitHeight : 0
             label: qsTr("Shortcuts")
             iconSource: page.icons + "screen.svg"
             iconBackground: "#8E24AA"

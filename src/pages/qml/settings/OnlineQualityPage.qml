@@ -11,6 +11,7 @@ SettingsPageScaffold {
     property var route: ({})
     property var arguments: ({})
     title: qsTr("Online Music Quality")
+    decoration: "qrc:/Tonvale/Pages/assets/images/tv/tv_transcode_decoration.png"
 
     OnlineQualityController {
         id: controller
@@ -30,6 +31,7 @@ SettingsPageScaffold {
         }
     }
     SettingsSection {
+        visible: !TvMode.active
         SettingsRow {
             objectName: "dlnaCompatibleRow"
             label: qsTr("DLNA Compatible Mode")

@@ -12,6 +12,8 @@ SettingsPageScaffold {
     property var route: ({})
     property var arguments: ({})
     title: qsTr("Personalization")
+    decoration: "qrc:/Tonvale/Pages/assets/images/tv/tv_personalization_decoration.png"
+    decorationMaxHeight: 280
 
     readonly property string icons: "qrc:/Tonvale/Shell/assets/icons/"
 
@@ -32,7 +34,7 @@ SettingsPageScaffold {
         }
         SettingsRow {
             objectName: "lyricsRow"
-            visible: !controller.tvMode
+            visible: !TvMode.active
             height: visible ? implicitHeight : 0
             label: qsTr("Lyrics")
             iconSource: page.icons + "music_list.svg"
@@ -42,7 +44,7 @@ SettingsPageScaffold {
         }
         SettingsRow {
             objectName: "customContentRow"
-            visible: !controller.tvMode
+            visible: !TvMode.active
             height: visible ? implicitHeight : 0
             label: qsTr("Custom Content")
             iconSource: page.icons + "tag.svg"
@@ -74,7 +76,7 @@ SettingsPageScaffold {
 
     SettingsSection {
         objectName: "controlBarSection"
-        visible: !controller.tvMode
+        visible: !TvMode.active
         title: qsTr("Control Bar")
         SettingsRow {
             objectName: "showTitleRow"

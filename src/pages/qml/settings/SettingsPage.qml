@@ -4,13 +4,19 @@ import Tonvale.Shell
 import Tonvale.Views
 import Tonvale.Pages
 
-// The entry page of every setting: Transmission, Play, Music Library and More.
+// The entry page of every setting: Transmission, Play, Music Library and More. The TV layout
+// leaves out Music Library and shows its picture beside the list; in the TV main page's
+// Settings tab (`inTab`) the tab header stands in for the title.
 SettingsPageScaffold {
     id: page
     objectName: "settingsPage"
     property var route: ({})
     property var arguments: ({})
-    title: qsTr("Settings")
+    property bool inTab: false
+    title: inTab ? "" : qsTr("Settings")
+    decoration: "qrc:/Tonvale/Pages/assets/images/tv/tv_settings_decoration.png"
+    tintDecoration: true
+    decorationScale: 0.6
 
     readonly property string icons: "qrc:/Tonvale/Shell/assets/icons/"
 
@@ -146,6 +152,8 @@ SettingsPageScaffold {
 
     SettingsSection {
         objectName: "musicLibrarySection"
+        visible: !TvMode.active
+        height: visible ? implicitHeight : 0
         title: qsTr("Music Library")
         SettingsRow {
             objectName: "libraryListRow"

@@ -21,6 +21,48 @@ ItemDelegate {
     property bool switchOn: false
     default property alias trailingItems: extra.data
     signal toggled(bool on)
+    // Found by the settings frame's key navigation.
+    readonly property bool settingsRow: true
+    readonly property bool tv: TvMode.active
+    readonly property bool focused: tv && activeFocus
+    readonly property color textColor: focused ? "black" : tv ? "white" : Theme.onSurface
+    readonly property color secondaryColor: focused ? Qt.rgba(0, 0, 0, 0.6)
+                                          : tv ? Qt.rgba(1, 1, 1, 0.54) : Theme.onSurfaceVariant
+
+    // The row's choice pop-up, when it holds one.
+    function choiceMenu() {
+        for (let i = 0; i < extra.children.length; ++i) {
+            const child = extra.children[i]
+            if (child.popup !== undefined && child.options !== undefined)
+                return child
+        }
+        return null
+    }
+    function isConfirmKey(key) {
+        return key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
+    }
+    // The confirm key of the TV layout: a switch toggles, a choice opens its pop-up (worked
+    // with Up, Down and Enter; the focus comes back when it closes), another row is pressed.
+    Keys.onPressed: event => {
+        if (row.tv && row.isConfirmKey(event.key))
+            event.accepted = true
+    }
+    Keys.onReleased: event => {
+        if (!row.tv || !row.isConfirmKey(event.key) || event.isAutoRepeat)
+            return
+        event.accepted = true
+        const menu = row.choiceMenu()
+        if (menu) {
+            menu.forceActiveFocus()
+            menu.popup.open()
+            menu.popup.closed.connect(function back() {
+                menu.popup.closed.disconnect(back)
+                row.forceActiveFocus()
+            })
+            return
+        }
+        row.clicked()
+    }
 
     width: parent ? parent.width : 0
     height: Math.max(46, texts.implicitHeight + 24, extra.implicitHeight + 12)
@@ -33,7 +75,7 @@ ItemDelegate {
     }
     background: Rectangle {
         radius: 10
-        color: row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent"
+        color: row.focused ? "white" : row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent"
     }
     contentItem: RowLayout {
         spacing: 10
@@ -58,7 +100,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: row.label
                 textFormat: Text.PlainText
-                color: Theme.onSurface
+                color: row.textColor
                 elide: Text.ElideRight
             }
             Label {
@@ -66,7 +108,7 @@ ItemDelegate {
                 visible: row.description.length > 0
                 text: row.description
                 textFormat: Text.PlainText
-                color: Theme.onSurfaceVariant
+                color: row.secondaryColor
                 font.pixelSize: Theme.fontSizeSmall
                 wrapMode: Text.Wrap
             }
@@ -80,7 +122,7 @@ ItemDelegate {
             visible: row.trailingText.length > 0
             text: row.trailingText
             textFormat: Text.PlainText
-            color: Theme.onSurfaceVariant
+            color: row.secondaryColor
         }
         Label {
             objectName: "checkMark"
@@ -92,7 +134,7 @@ ItemDelegate {
         Label {
             visible: row.arrow
             text: "\u203A"
-            color: Theme.onSurfaceVariant
+            color: row.secondaryColor
             font.pixelSize: 20
         }
         Switch {
@@ -100,6 +142,7 @@ ItemDelegate {
             objectName: "rowSwitch"
             visible: row.isSwitch
             checked: row.switchOn
+            focusPolicy: row.tv ? Qt.NoFocus : Qt.StrongFocus
             onToggled: {
                 const wanted = checked
                 checked = Qt.binding(() => row.switchOn)

@@ -14,7 +14,7 @@ Column {
         visible: section.title.length > 0
         leftPadding: 12
         text: section.title
-        color: Theme.onSurfaceVariant
+        color: TvMode.active ? Qt.rgba(1, 1, 1, 0.54) : Theme.onSurfaceVariant
         font.pixelSize: Theme.fontSizeSmall
         font.bold: true
     }
@@ -22,7 +22,7 @@ Column {
         width: section.width
         height: group.height
         radius: 10
-        color: Theme.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.03)
+        color: Theme.dark || TvMode.active ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.03)
         Column {
             id: group
             width: parent.width

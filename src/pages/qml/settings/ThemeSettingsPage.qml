@@ -13,6 +13,7 @@ SettingsPageScaffold {
     property var route: ({})
     property var arguments: ({})
     title: qsTr("Theme")
+    decoration: "qrc:/Tonvale/Pages/assets/images/tv/tv_theme_decoration.png"
 
     readonly property string icons: "qrc:/Tonvale/Shell/assets/icons/"
 
@@ -25,6 +26,8 @@ SettingsPageScaffold {
         title: qsTr("Global")
         SettingsRow {
             objectName: "themeTypeRow"
+            visible: !TvMode.active
+            height: visible ? implicitHeight : 0
             label: qsTr("Theme Type")
             iconSource: page.icons + "screen.svg"
             iconBackground: "#3949AB"
@@ -53,7 +56,7 @@ SettingsPageScaffold {
         }
         SettingsRow {
             objectName: "customBackgroundRow"
-            visible: controller.customBackgroundShown
+            visible: controller.customBackgroundShown && !TvMode.active
             height: visible ? implicitHeight : 0
             label: qsTr("Custom Background")
             iconSource: page.icons + "album.svg"
@@ -68,6 +71,8 @@ SettingsPageScaffold {
         title: qsTr("Now Playing Page")
         SettingsRow {
             objectName: "coverStyleRow"
+            visible: !TvMode.active
+            height: visible ? implicitHeight : 0
             label: qsTr("Cover Style")
             iconSource: page.icons + "album.svg"
             iconBackground: "#FB8C00"
@@ -105,6 +110,7 @@ SettingsPageScaffold {
 
     SettingsSection {
         objectName: "powerSection"
+        visible: !TvMode.active
         SettingsRow {
             objectName: "powerSaveRow"
             label: qsTr("Battery Save Mode")

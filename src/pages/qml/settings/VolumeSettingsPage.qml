@@ -70,7 +70,7 @@ SettingsPageScaffold {
 
     Column {
         objectName: "preampSection"
-        visible: controller.replayGain
+        visible: controller.replayGain && !TvMode.active
         width: parent ? parent.width : 0
         spacing: 6
         RowLayout {

@@ -131,10 +131,9 @@ FocusScope {
     }
     Component {
         id: discoverTab
-        TvEmptyTab {
-            objectName: "tvDiscoverTab"
+        HomeTvPage {
             topInset: page.headerHeight
-            onKeyPassed: key => page.handleTabKeys(key)
+            mainPage: page
         }
     }
     Component {
@@ -153,10 +152,9 @@ FocusScope {
     }
     Component {
         id: settingsTab
-        TvEmptyTab {
-            objectName: "tvSettingsTab"
+        TvSettingsTab {
             topInset: page.headerHeight
-            onKeyPassed: key => page.handleTabKeys(key)
+            mainPage: page
         }
     }
 
@@ -197,6 +195,11 @@ FocusScope {
                 if (key === Qt.Key_Down)
                     page.tabScope(tabBar.currentIndex).forceActiveFocus()
             }
+        }
+        HomeLoadingIndicator {
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
         }
     }
 }

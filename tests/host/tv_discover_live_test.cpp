@@ -1,0 +1,361 @@
+// The TV layout's Discover and Settings tabs in the running app, worked as with a remote: the
+// real start-up on fresh folders, a login to the real Subsonic peer and its first sync, the TV
+// layout turned on, and from there only key events: Discover's rows walked with Up and Down
+// (each row's remembered column), a random album opened with Enter and played with its Play
+// All (real libmpv, ao=null), back with Escape; then the Settings tab in its TV layout, the
+// personalization, theme and about pages opened from it with Enter and left with Escape.
+// It fails on any QML warning. Screenshots go to <build>/tv/ (named "discover-...").
+#include "app/application.h"
+#include "pages/login/login_controller.h"
+#include "playback/mpv/mpv_audio_player.h"
+#include "playback/player_manager.h"
+#include "service/settings/app_settings.h"
+#include "shell/login_page_switch.h"
+#include "shell/router.h"
+#include "shell/tv_mode.h"
+#include "store/background/background_task_bloc.h"
+#include "support/coro.h"
+#include "support/private_session_bus.h"
+#include "support/supysonic_peer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tv_discover_live {
+
+QStringList *g_warnings = nullptr;
+QtMessageHandler g_previous = nullptr;
+void recordWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    thread_local bool inside = false;
+    if (inside) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return;
+    }
+    inside = true;
+    const auto leave = qScopeGuard([] { inside = false; });
+    if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
+        const QString category = QString::fromLatin1(context.category ? context.category : "");
+        if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
+            || message.contains(QLatin1String(".qml:")))
+            g_warnings->append(message);
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+// Fresh XDG folders and HOME for the run.
+class FreshFolders
+{
+public:
+    FreshFolders()
+    {
+        for (const char *name :
+            {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            m_saved.emplace_back(name, qgetenv(name));
+            const QString path = m_root.path() + QLatin1Char('/') + QString::fromLatin1(name);
+            QDir().mkpath(path);
+            QFile::setPermissions(
+                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv(name, QFile::encodeName(path));
+        }
+    }
+    ~FreshFolders()
+    {
+        for (const auto &[name, value] : m_saved)
+            qputenv(name, value);
+    }
+
+private:
+    QTemporaryDir m_root;
+    std::vector<std::pair<const char *, QByteArray>> m_saved;
+};
+
+// The app's window worked with the keyboard only (and seen through its items).
+class Keys
+{
+public:
+    explicit Keys(Application &app)
+        : m_app(app)
+    {
+        // TONVALE_SUPYSONIC_ENV is <build>/supysonic/env.
+        m_shots = QFileInfo(QFileInfo(QStringLiteral(TONVALE_SUPYSONIC_ENV)).absolutePath())
+                      .absolutePath()
+            + QStringLiteral("/tv");
+        QDir().mkpath(m_shots);
+    }
+
+    QQuickWindow *window() const { return m_app.mainWindow(); }
+
+    void settle()
+    {
+        QQuickWindow *w = window();
+        int frames = 0;
+        const auto connection
+            = QObject::connect(w, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+        QCoreApplication::processEvents();
+        w->requestUpdate();
+        spinUntil([&] { return frames >= 2; }, 100);
+        QObject::disconnect(connection);
+    }
+    void press(Qt::Key key)
+    {
+        QTest::keyPress(window(), key);
+        settle();
+        QTest::keyRelease(window(), key);
+        settle();
+    }
+    static bool shown(QQuickItem *item)
+    {
+        for (QQuickItem *i = item; i; i = i->parentItem())
+            if (!i->isVisible() || i->opacity() <= 0)
+                return false;
+        return true;
+    }
+    static void visit(QQuickItem *item, const std::function<void(QQuickItem *)> &f)
+    {
+        f(item);
+        for (QQuickItem *child : item->childItems())
+            visit(child, f);
+    }
+    QQuickItem *find(const QString &name) const
+    {
+        QQuickItem *found = nullptr;
+        visit(window()->contentItem(), [&](QQuickItem *item) {
+            if (!found && item->objectName() == name && shown(item))
+                found = item;
+        });
+        return found;
+    }
+    bool waitFor(const QString &name, int ms = 15000)
+    {
+        return spinUntil(
+            [&] {
+                settle();
+                return find(name) != nullptr;
+            },
+            ms);
+    }
+    bool focusIn(const QString &name) const
+    {
+        for (QQuickItem *i = window()->activeFocusItem(); i; i = i->parentItem())
+            if (i->objectName() == name)
+                return true;
+        return false;
+    }
+    bool waitForFocus(const QString &name, int ms = 10000)
+    {
+        return spinUntil(
+            [&] {
+                settle();
+                return focusIn(name);
+            },
+            ms);
+    }
+    QString focusPath() const
+    {
+        QStringList names;
+        for (QQuickItem *i = window()->activeFocusItem(); i; i = i->parentItem())
+            if (!i->objectName().isEmpty())
+                names << i->objectName();
+        return names.join(QStringLiteral(" < "));
+    }
+    // Down (or Up) until the focus is in the item of that name; false after `most` presses.
+    bool moveTo(Qt::Key key, const QString &name, int most = 30)
+    {
+        for (int i = 0; i < most && !focusIn(name); ++i)
+            press(key);
+        return focusIn(name);
+    }
+    void shoot(const QString &name)
+    {
+        settle();
+        window()->grabWindow().save(QStringLiteral("%1/discover-%2-%3.png")
+                                        .arg(m_shots)
+                                        .arg(++m_count, 2, 10, QChar(u'0'))
+                                        .arg(name),
+            "PNG", 80);
+    }
+
+private:
+    Application &m_app;
+    QString m_shots;
+    int m_count = 0;
+};
+
+} // namespace tv_discover_live
+
+TEST(TvModeLive, ARemotePlaysFromDiscoverAndReachesTheSettingsPages)
+{
+    using namespace tv_discover_live;
+    const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
+    ASSERT_TRUE(peer) << "the supysonic fixture is not running";
+    FreshFolders folders;
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus); });
+
+    QStringList warnings;
+    g_warnings = &warnings;
+    g_previous = qInstallMessageHandler(recordWarning);
+    const auto unhook = qScopeGuard([] {
+        qInstallMessageHandler(g_previous);
+        g_warnings = nullptr;
+    });
+
+    Application app;
+    wait(app.start());
+    ASSERT_NE(app.mainWindow(), nullptr);
+    QObject::connect(app.engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+        for (const QQmlError &e : list)
+            warnings << e.toString();
+    });
+    app.mainWindow()->resize(1280, 720);
+    app.settings().personalization.autoOpenPlayingPage = false;
+    Keys keys(app);
+
+    // A new user logs in (the form is not what this test is about) and the library syncs.
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("loginPage"), 20000));
+    auto *login
+        = keys.find(QStringLiteral("loginPage"))->property("controller").value<LoginController *>();
+    ASSERT_NE(login, nullptr);
+    spinUntil([] { return false; }, 300);
+    login->setPrivacyAgreed(true);
+    login->chooseKind(QStringLiteral("subsonic"));
+    ASSERT_TRUE(spinUntil([&] { return login->apiName() == QStringLiteral("subsonic"); }));
+    QObject context;
+    bool synced = false;
+    app.backgroundTaskBloc()->listen(&context, [&](const BackgroundTaskState &state) {
+        synced = synced || std::holds_alternative<SyncServerDataTaskFinished>(state);
+    });
+    EXPECT_TRUE(login->login(peer->baseUrl, QString(), peer->user, peer->password).isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("success"); }, 20000));
+    login->enterHome();
+    ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
+    ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
+
+    // The TV layout, as the connect page's long press turns it on (its own test shows that).
+    app.tvModeFlag()->switchLayout();
+    ASSERT_TRUE(app.tvMode());
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("tvMainPage")));
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("tvTabBar"))) << keys.focusPath().toStdString();
+    QQuickItem *bar = keys.find(QStringLiteral("tvTabBar"));
+    ASSERT_EQ(bar->property("currentIndex").toInt(), 1);
+
+    // Discover: Down into the shortcut cards; the random albums come with the home data.
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("homeTvRandomAlbums"), 30000))
+        << "the home data shows no random albums";
+    keys.press(Qt::Key_Down);
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("homeTvShortcuts")))
+        << keys.focusPath().toStdString();
+    keys.shoot(QStringLiteral("shortcuts"));
+    // Right to the second card; Down keeps that column in the next rows (within their length).
+    keys.press(Qt::Key_Right);
+    QQuickItem *shortcuts = keys.find(QStringLiteral("homeTvShortcuts"));
+    EXPECT_EQ(shortcuts->property("currentIndex").toInt(), 1);
+    ASSERT_TRUE(keys.moveTo(Qt::Key_Down, QStringLiteral("homeTvRandomAlbums"), 5))
+        << keys.focusPath().toStdString();
+    QQuickItem *random = keys.find(QStringLiteral("homeTvRandomAlbums"));
+    EXPECT_EQ(random->property("currentIndex").toInt(),
+        std::min(1, random->property("count").toInt() - 1));
+    keys.shoot(QStringLiteral("random-albums"));
+    // Down on the last row stays there.
+    keys.press(Qt::Key_Down);
+    EXPECT_TRUE(keys.focusIn(QStringLiteral("homeTvRandomAlbums")))
+        << keys.focusPath().toStdString();
+
+    // Enter opens the album; Down into its songs, Enter plays the first.
+    PlayerManager *player = app.playerManager();
+    ASSERT_TRUE(player && player->currentPlayer());
+    if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
+        wait(mpv->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
+    Router &router = *app.router();
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("tvSongRow")))
+        << router.location().toStdString() << " " << keys.focusPath().toStdString();
+    EXPECT_EQ(router.currentMap().value(QStringLiteral("page")).toString(),
+        QStringLiteral("library/TvSongListPage"));
+    keys.shoot(QStringLiteral("album"));
+    // The album's page opens on its Play All: Enter plays the album from its first song.
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("tvPlayAll"))) << keys.focusPath().toStdString();
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const std::optional<AudioInfo> item = player->currentItem();
+            return item && player->position().value_or(std::chrono::milliseconds(0)).count() >= 300;
+        },
+        20000))
+        << "the album plays";
+    keys.shoot(QStringLiteral("album-playing"));
+
+    // Escape goes back to Discover, the album row still focused at its column; Up three rows
+    // up at most reaches the shortcut cards again, and Up there the tab header.
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("homeTvRandomAlbums")))
+        << "back on the row: " << keys.focusPath().toStdString();
+    ASSERT_TRUE(keys.moveTo(Qt::Key_Up, QStringLiteral("homeTvShortcuts"), 5));
+    keys.press(Qt::Key_Up);
+    ASSERT_TRUE(keys.focusIn(QStringLiteral("tvTabBar"))) << keys.focusPath().toStdString();
+
+    // The Settings tab: its list in the TV layout, the picture beside it, no library section.
+    while (bar->property("currentIndex").toInt() < 4)
+        keys.press(Qt::Key_Right);
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("tvSettingsTab")));
+    EXPECT_TRUE(keys.find(QStringLiteral("settingsDecoration")));
+    EXPECT_FALSE(keys.find(QStringLiteral("libraryListRow")));
+    keys.press(Qt::Key_Down);
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("cacheWhenPlayingRow")))
+        << keys.focusPath().toStdString();
+    keys.shoot(QStringLiteral("settings"));
+
+    // Personalization, and the theme page from it; Escape back each time.
+    ASSERT_TRUE(keys.moveTo(Qt::Key_Down, QStringLiteral("personalizationRow")))
+        << keys.focusPath().toStdString();
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("personalizationPage")));
+    EXPECT_FALSE(keys.find(QStringLiteral("lyricsRow")));
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("themeRow"))) << keys.focusPath().toStdString();
+    keys.shoot(QStringLiteral("personalization"));
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("themeSettingsPage")));
+    EXPECT_FALSE(keys.find(QStringLiteral("themeTypeRow")));
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("primaryColorRow")))
+        << keys.focusPath().toStdString();
+    keys.shoot(QStringLiteral("theme"));
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("themeRow"))) << keys.focusPath().toStdString();
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("personalizationRow")))
+        << "the back key that closed the page stays in the tab: " << keys.focusPath().toStdString();
+
+    // About: no feedback entry in the TV layout.
+    ASSERT_TRUE(keys.moveTo(Qt::Key_Down, QStringLiteral("aboutRow")));
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("aboutPage")));
+    EXPECT_FALSE(keys.find(QStringLiteral("feedbackRow")));
+    keys.shoot(QStringLiteral("about"));
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    // The back key in the tab goes to the header.
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("aboutRow")));
+    keys.press(Qt::Key_Escape);
+    EXPECT_TRUE(keys.focusIn(QStringLiteral("tvTabBar"))) << keys.focusPath().toStdString();
+
+    if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
+        wait(mpv->stop());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
