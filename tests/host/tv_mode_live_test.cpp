@@ -3,7 +3,10 @@
 // TV layout on (a short press only says how), and from there only key events: the tab header,
 // the exit question, every entry of the libraries tab with its page, an album and an artist
 // opened and left with Escape, a song played from the all-songs list with the arrow keys and
-// Enter (real libmpv, ao=null), the search tab's history chip. It fails on any QML warning.
+// Enter (real libmpv, ao=null), the search tab's history chip; then the Playing tab: its queue
+// strip plays another entry, the seek bar seeks, the page turns immersive after a shortened
+// rest, the card's title opens the song details, and a queue started with the setting that
+// opens the playing page opens the TV now-playing page. It fails on any QML warning.
 // Screenshots of each TV page go to <build>/tv/.
 #include "app/application.h"
 #include "core/event_bus/app_event_bus.h"
@@ -610,7 +613,13 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     QQuickItem *main = remote.find(QStringLiteral("tvMainPage"));
     EXPECT_TRUE(main->property("headerHidden").toBool());
     EXPECT_TRUE(remote.waitFor(QStringLiteral("nowPlayingProgressLine")));
-    remote.settle(300);
+    // The panel has slid away and the line faded in.
+    EXPECT_TRUE(spinUntil([&] {
+        remote.settle();
+        QQuickItem *line = remote.find(QStringLiteral("nowPlayingProgressLine"));
+        QQuickItem *panel = remote.find(QStringLiteral("nowPlayingControlPanel"));
+        return line && panel && line->opacity() >= 1.0 && panel->y() >= playing->height() - 1;
+    }));
     remote.shoot(QStringLiteral("playing-immersive"));
     remote.press(Qt::Key_Down);
     EXPECT_FALSE(playing->property("immersive").toBool());
