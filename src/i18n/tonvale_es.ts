@@ -2568,6 +2568,37 @@
     </message>
 </context>
 <context>
+    <name>NowPlayingTabPage</name>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Similar Songs</source>
+        <translation>Canciones similares</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>Cola de reproducción</translation>
+    </message>
+</context>
+<context>
     <name>OnlineQualityPage</name>
     <message>
         <source>Online Music Quality</source>

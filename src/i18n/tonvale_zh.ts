@@ -2562,6 +2562,37 @@
     </message>
 </context>
 <context>
+    <name>NowPlayingTabPage</name>
+    <message>
+        <source>Favorite</source>
+        <translation>喜欢</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一首</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一首</translation>
+    </message>
+    <message>
+        <source>Similar Songs</source>
+        <translation>相似歌曲</translation>
+    </message>
+    <message>
+        <source>Play Queue</source>
+        <translation>播放列表</translation>
+    </message>
+</context>
+<context>
     <name>OnlineQualityPage</name>
     <message>
         <source>Online Music Quality</source>

@@ -207,6 +207,8 @@ QList<RouteDefinition> appRoutes()
             def.tvPage = QStringLiteral("library/TvSongListPage");
         else if (def.path == QLatin1String("/albums"))
             def.tvPage = QStringLiteral("library/TvAlbumsGrid");
+        else if (def.path == QLatin1String("/now_playing"))
+            def.tvPage = QStringLiteral("now_playing/NowPlayingTabPage");
     }
     for (RouteDefinition &def : routes) {
         // One page per list, and one per artist (the artist's id rides in the query).

@@ -3,17 +3,23 @@
 // TV layout on (a short press only says how), and from there only key events: the tab header,
 // the exit question, every entry of the libraries tab with its page, an album and an artist
 // opened and left with Escape, a song played from the all-songs list with the arrow keys and
-// Enter (real libmpv, ao=null), the search tab's history chip. It fails on any QML warning.
+// Enter (real libmpv, ao=null), the search tab's history chip; then the Playing tab: its queue
+// strip plays another entry, the seek bar seeks, the page turns immersive after a shortened
+// rest, the card's title opens the song details, and a queue started with the setting that
+// opens the playing page opens the TV now-playing page. It fails on any QML warning.
 // Screenshots of each TV page go to <build>/tv/.
 #include "app/application.h"
 #include "core/event_bus/app_event_bus.h"
+#include "core/util/current_instance.h"
 #include "pages/login/login_controller.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/player_manager.h"
 #include "service/settings/app_settings.h"
 #include "shell/login_page_switch.h"
+#include "shell/music_bar/music_bar_model.h"
 #include "shell/router.h"
 #include "shell/tv_mode.h"
+#include "shell/window/screen_saver_inhibitor.h"
 #include "store/background/background_task_bloc.h"
 #include "support/coro.h"
 #include "support/manual_clock.h"
@@ -30,6 +36,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -503,6 +510,243 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     remote.press(Qt::Key_Right);
     EXPECT_EQ(bar->property("currentIndex").toInt(), 4);
     remote.shoot(QStringLiteral("settings-tab"));
+
+    // The Playing tab: Down goes into it, on play and pause; the card shows the current song.
+    for (int i = 0; i < 4; ++i)
+        remote.press(Qt::Key_Left);
+    ASSERT_EQ(bar->property("currentIndex").toInt(), 0);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("nowPlayingSongCard")));
+    QQuickItem *playing = remote.find(QStringLiteral("tvPlayingTab"));
+    ASSERT_NE(playing, nullptr);
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvPlayButton"));
+    })) << remote.focusPath().toStdString();
+    remote.shoot(QStringLiteral("playing"));
+
+    // Right to Play Queue, Enter: the strip lists the queue in the card's place. Up through
+    // the seek bar and the top row goes into it, Right to the next card, Enter plays it.
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Right);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvPlayQueueButton")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("playQueueCard_0")));
+    EXPECT_FALSE(remote.find(QStringLiteral("nowPlayingSongCard"))) << "the strip replaces it";
+    const QList<AudioInfo> queued = player->queueItems();
+    ASSERT_GE(queued.size(), 2);
+    EXPECT_EQ(remote.find(QStringLiteral("playQueueStripList"))->property("count").toInt(),
+        queued.size());
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("songCardCover"));
+    })) << remote.focusPath().toStdString();
+    QQuickItem *strip = remote.find(QStringLiteral("playQueueStrip"));
+    ASSERT_NE(strip, nullptr);
+    const int from = strip->property("selectedIndex").toInt();
+    const int to = from + 1 < queued.size() ? from + 1 : from - 1;
+    remote.press(to > from ? Qt::Key_Right : Qt::Key_Left);
+    ASSERT_EQ(strip->property("selectedIndex").toInt(), to);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("playQueueCard_%1").arg(to)))
+        << remote.focusPath().toStdString();
+    remote.shoot(QStringLiteral("playing-queue-strip"));
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const std::optional<AudioInfo> item = player->currentItem();
+            return item && item->id == queued.at(to).id && player->currentPlayer()->isPlaying();
+        },
+        20000))
+        << "the chosen card plays: " << queued.at(to).title.toStdString();
+    // Back closes the strip: the card is back, the queue button has the focus.
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(remote.waitFor(QStringLiteral("nowPlayingSongCard")));
+    EXPECT_FALSE(remote.find(QStringLiteral("playQueueStrip")));
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvPlayQueueButton")))
+        << remote.focusPath().toStdString();
+
+    // Paused, the seek bar's Right and Left move a pending offset (the songs are short: one
+    // second back) and Enter seeks there and plays.
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Left);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvPlayButton"))) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !player->currentPlayer()->isPlaying(); }, 5000));
+    remote.press(Qt::Key_Up);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvSeekBar"))) << remote.focusPath().toStdString();
+    QQuickItem *seek = remote.find(QStringLiteral("tvSeekBar"));
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Left})
+        remote.press(key);
+    EXPECT_EQ(seek->property("seekOffset").toInt(), -1);
+    const qint64 before = player->position().value_or(std::chrono::milliseconds(0)).count();
+    remote.press(Qt::Key_Return);
+    EXPECT_EQ(seek->property("seekOffset").toInt(), 0);
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return player->position().value_or(std::chrono::milliseconds(0)).count()
+                <= std::max<qint64>(0, before - 1000) + 450;
+        },
+        5000))
+        << "from " << before << " ms";
+    EXPECT_TRUE(spinUntil([&] { return player->currentPlayer()->isPlaying(); }, 5000));
+    // An offset is dropped when the focus moves on.
+    remote.press(Qt::Key_Right);
+    remote.press(Qt::Key_Down);
+    EXPECT_EQ(seek->property("seekOffset").toInt(), 0);
+
+    // Left alone (the wait shortened) the page turns immersive: the panel and the tab header
+    // slide away; a key brings them back, on play and pause.
+    QObject *idle = playing->property("idleTimer").value<QObject *>();
+    ASSERT_NE(idle, nullptr);
+    playing->setProperty("idleInterval", 300);
+    remote.press(Qt::Key_Right);
+    remote.press(Qt::Key_Left);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            remote.settle();
+            return playing->property("immersive").toBool();
+        },
+        5000));
+    QQuickItem *main = remote.find(QStringLiteral("tvMainPage"));
+    EXPECT_TRUE(main->property("headerHidden").toBool());
+    EXPECT_TRUE(remote.waitFor(QStringLiteral("nowPlayingProgressLine")));
+    // The panel has slid away and the line faded in.
+    EXPECT_TRUE(spinUntil([&] {
+        remote.settle();
+        QQuickItem *line = remote.find(QStringLiteral("nowPlayingProgressLine"));
+        QQuickItem *panel = remote.find(QStringLiteral("nowPlayingControlPanel"));
+        return line && panel && line->opacity() >= 1.0 && panel->y() >= playing->height() - 1;
+    }));
+    remote.shoot(QStringLiteral("playing-immersive"));
+    remote.press(Qt::Key_Down);
+    EXPECT_FALSE(playing->property("immersive").toBool());
+    EXPECT_FALSE(main->property("headerHidden").toBool());
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvPlayButton"))) << remote.focusPath().toStdString();
+    // With the similar songs shown the rest runs out and the page stays as it is.
+    for (int i = 0; i < 2; ++i)
+        remote.press(Qt::Key_Right);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvSimilarSongsButton")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("similarSongsStrip")));
+    QSignalSpy fired(idle, SIGNAL(triggered()));
+    ASSERT_TRUE(spinUntil([&] { return fired.count() >= 1; }, 5000));
+    remote.settle();
+    EXPECT_FALSE(playing->property("immersive").toBool()) << "not with a strip open";
+    remote.shoot(QStringLiteral("playing-similar-songs"));
+    remote.press(Qt::Key_Return);
+    EXPECT_TRUE(remote.waitFor(QStringLiteral("nowPlayingSongCard"))) << "its button closes it";
+    playing->setProperty("idleInterval", 15000);
+    // Up through the panel's rows into the card (on its artists: it has no tap action), up
+    // through its album and title, and on to the tab header.
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("songCardArtists"));
+    })) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Up);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("songCardAlbum")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Up);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("songCardTitle")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Up);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();
+    // Down from the header goes back in, on play and pause; the card's title opens the song's
+    // details (with the TV layout's decoration beside them), back returns.
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvPlayButton"));
+    })) << remote.focusPath().toStdString();
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("nowPlayingSongCard"));
+    })) << remote.focusPath().toStdString();
+    // The card may keep the row it was left on: up to the title.
+    for (int i = 0; i < 2 && !remote.focusIn(QStringLiteral("songCardTitle")); ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("songCardTitle")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("songInfoDecoration")))
+        << router.location().toStdString();
+    EXPECT_TRUE(router.location().startsWith(QStringLiteral("/song_info?id=")))
+        << router.location().toStdString();
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("infoRow_title")));
+    remote.shoot(QStringLiteral("song-details"));
+    remote.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    // Down from the card's last row goes to the panel's first cell.
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvPlayButton"));
+    })) << remote.focusPath().toStdString();
+    for (int i = 0; i < 3; ++i)
+        remote.press(Qt::Key_Up);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("nowPlayingSongCard"));
+    })) << remote.focusPath().toStdString();
+    for (int i = 0; i < 2 && !remote.focusIn(QStringLiteral("songCardArtists")); ++i)
+        remote.press(Qt::Key_Down);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("songCardArtists")))
+        << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Down);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvFavouriteButton")))
+        << remote.focusPath().toStdString();
+    // Back on the page goes to the tab header.
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(remote.focusIn(QStringLiteral("tvTabBar"))) << remote.focusPath().toStdString();
+
+    // The display stays awake while the Playing tab is in sight, and may sleep on another.
+    ScreenSaverInhibitor *screen = CurrentInstance<ScreenSaverInhibitor>::find();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->keepAwake());
+    // With the setting that opens the playing page, a song played from the songs list opens
+    // the TV now-playing page over the main page (on play and pause); back closes it.
+    app.settings().personalization.autoOpenPlayingPage = true;
+    remote.press(Qt::Key_Right);
+    remote.press(Qt::Key_Right);
+    ASSERT_EQ(bar->property("currentIndex").toInt(), 2);
+    EXPECT_FALSE(screen->keepAwake());
+    // Down goes back where the tab was left: the songs page's header.
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvSongHeader"));
+    })) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Down);
+    ASSERT_TRUE(remote.focusIn(QStringLiteral("tvSongRows"))) << remote.focusPath().toStdString();
+    remote.press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            remote.settle();
+            return router.location().startsWith(QStringLiteral("/now_playing"));
+        },
+        20000))
+        << router.location().toStdString();
+    EXPECT_EQ(router.currentMap().value(QStringLiteral("page")).toString(),
+        QStringLiteral("now_playing/NowPlayingTabPage"));
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("nowPlayingTabPage")));
+    EXPECT_FALSE(remote.find(QStringLiteral("nowPlayingTabPage"))->property("embedded").toBool());
+    EXPECT_TRUE(spinUntil([&] {
+        remote.settle();
+        return remote.focusIn(QStringLiteral("tvPlayButton"));
+    })) << remote.focusPath().toStdString();
+    EXPECT_TRUE(screen->keepAwake());
+    remote.shoot(QStringLiteral("now-playing-page"));
+    remote.press(Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    EXPECT_FALSE(app.musicBar()->nowPlayingPanelShown()) << "its end clears the flag";
+    app.settings().personalization.autoOpenPlayingPage = false;
 
     if (auto *mpv = qobject_cast<MpvAudioPlayer *>(player->currentPlayer()))
         wait(mpv->stop());

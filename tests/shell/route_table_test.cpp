@@ -283,7 +283,7 @@ TEST(Router, StackChangesFireTheirRouteEvents)
     EXPECT_TRUE(log.take().isEmpty());
 }
 
-TEST(RouteTable, TheTvLayoutBuildsItsOwnPagesForHomeSongsAndAlbums)
+TEST(RouteTable, TheTvLayoutBuildsItsOwnPagesForHomeSongsAlbumsAndNowPlaying)
 {
     const RouteTable &table = RouteTable::app();
     const QVariantMap genre{{"itemId", "Rock"}, {"title", "Rock"}};
@@ -298,6 +298,7 @@ TEST(RouteTable, TheTvLayoutBuildsItsOwnPagesForHomeSongsAndAlbums)
         {"/", {}, "home/HomePage", "tv/TvMainPage"},
         {"/songs?type=album&id=a1", {}, "library/SongListPage", "library/TvSongListPage"},
         {"/albums", QVariant(genre), "library/AlbumsPage", "library/TvAlbumsGrid"},
+        {"/now_playing", {}, "now_playing/NowPlayingPage", "now_playing/NowPlayingTabPage"},
         {"/genres", {}, "library/GenresPage", "library/GenresPage"},
     };
     for (const Case &c : cases) {

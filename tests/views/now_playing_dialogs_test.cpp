@@ -4,6 +4,7 @@
 #include "core/async/detached.h"
 #include "core/event_bus/app_event_bus.h"
 #include "core/settings/preferences_store.h"
+#include "core/util/current_instance.h"
 #include "playback/long_audio.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/native_library.h"
@@ -12,6 +13,7 @@
 #include "service/settings/app_settings.h"
 #include "shell/theme.h"
 #include "shell/theme/theme_colors.h"
+#include "shell/tv_mode.h"
 #include "store/cache/custom_cache_manager.h"
 #include "support/manual_clock.h"
 #include "support/qml_harness.h"
@@ -264,6 +266,36 @@ TEST_F(NowPlayingDialogs, TheStopAfterSongOptionIsSavedAtOnce)
         PreferencesStore::instance().value(QStringLiteral("player_settings")).toString().toUtf8())
                                    .object();
     EXPECT_TRUE(stored.value(QStringLiteral("stopWhenSongFinished")).toBool()) << "saved at once";
+}
+
+// In the TV layout the dialog has no stop-after-song row, and the remote's back key (or
+// Escape, which it maps to) closes it.
+TEST_F(NowPlayingDialogs, TheTvLayoutDropsTheOptionRowAndClosesOnTheBackKey)
+{
+    TvMode mode(nullptr);
+    CurrentInstance<TvMode> slot(mode);
+    mode.setActive(true);
+    for (const Qt::Key key : {Qt::Key_Back, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        dialogs->open(QStringLiteral("SleepTimerDialog"), {});
+        ASSERT_TRUE(dialogs->isOpen());
+        QmlHarness qml;
+        QQuickItem *dialog
+            = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/SleepTimerDialog.qml"));
+        ASSERT_NE(dialog, nullptr) << qml.warnings.join(u'\n').toStdString();
+        dialog->setSize(QSizeF(420, 360));
+        qml.grab();
+        EXPECT_FALSE(named(dialog, QStringLiteral("stopWhenSongEnds"))->isVisible())
+            << "a song plays, but the TV layout shows no option row";
+        QTest::keyClick(&qml.window, key);
+        EXPECT_FALSE(dialogs->isOpen());
+        EXPECT_FALSE(manager->stopTimer().isRunning()) << "closing starts no timer";
+        EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
+        timers.fireAll();
+    }
+    mode.setActive(false);
+    SleepTimerDialogController desktop;
+    EXPECT_TRUE(desktop.optionShown()) << "the desktop layout keeps it";
 }
 
 // The grid keeps one column in a frame narrower than one cell's 130 points.

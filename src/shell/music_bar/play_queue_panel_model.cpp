@@ -77,6 +77,18 @@ QVariant PlayQueuePanelModel::data(const QModelIndex &index, int role) const
         return item.id;
     case RoamingRole:
         return item.addedByRoaming;
+    case AlbumRole:
+        return item.album.value_or(QString());
+    case AlbumIdRole:
+        return item.albumId.value_or(QString());
+    case YearRole:
+        return item.year;
+    case ItemIdRole:
+        return item.itemId;
+    case ServerIdRole:
+        return item.serverId;
+    case CoverArtIdRole:
+        return item.coverArtId;
     default:
         return {};
     }
@@ -85,7 +97,21 @@ QVariant PlayQueuePanelModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> PlayQueuePanelModel::roleNames() const
 {
     return {{TitleRole, "title"}, {ArtistsRole, "artists"}, {CurrentRole, "current"},
-        {StoreIdRole, "storeId"}, {RoamingRole, "addedByRoaming"}};
+        {StoreIdRole, "storeId"}, {RoamingRole, "addedByRoaming"}, {AlbumRole, "album"},
+        {AlbumIdRole, "albumId"}, {YearRole, "year"}, {ItemIdRole, "itemId"},
+        {ServerIdRole, "serverId"}, {CoverArtIdRole, "coverArtId"}};
+}
+
+QVariantMap PlayQueuePanelModel::entry(int row) const
+{
+    QVariantMap map;
+    if (row < 0 || row >= m_items.size())
+        return map;
+    const QModelIndex at = index(row);
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        map.insert(QString::fromLatin1(it.value()), data(at, it.key()));
+    return map;
 }
 
 int PlayQueuePanelModel::currentIndex() const
@@ -115,11 +141,15 @@ QString PlayQueuePanelModel::playModeName() const
 
 void PlayQueuePanelModel::playEntry(int row)
 {
+    playEntryAs(row, row == currentIndex());
+}
+
+void PlayQueuePanelModel::playEntryAs(int row, bool wasCurrent)
+{
     if (!m_player || row < 0 || row >= m_items.size())
         return;
     runDetached(std::shared_ptr<void>(),
-        playQueueEntry(
-            m_player->queueManager(), row, row == currentIndex(), m_player->currentPlayer()),
+        playQueueEntry(m_player->queueManager(), row, wasCurrent, m_player->currentPlayer()),
         [](const QString &error) { logWarning(QStringLiteral("PlayQueuePanel"), error); });
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class AudioPlayer;
@@ -28,7 +29,20 @@ class PlayQueuePanelModel : public QAbstractListModel
     Q_PROPERTY(QString playModeName READ playModeName NOTIFY queueChanged)
 
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, ArtistsRole, CurrentRole, StoreIdRole, RoamingRole };
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        ArtistsRole,
+        CurrentRole,
+        StoreIdRole,
+        RoamingRole,
+        // What a song card of the TV queue strip shows and opens.
+        AlbumRole,
+        AlbumIdRole,
+        YearRole,
+        ItemIdRole,
+        ServerIdRole,
+        CoverArtIdRole,
+    };
 
     // Follows the app's player manager and queue bloc.
     explicit PlayQueuePanelModel(QObject *parent = nullptr);
@@ -48,6 +62,11 @@ public:
     // The row's entry: the current one toggles play and pause, another one is switched to and
     // played.
     Q_INVOKABLE void playEntry(int row);
+    // The row's texts and ids by their role names (empty for a row out of range).
+    Q_INVOKABLE QVariantMap entry(int row) const;
+    // The same for the queue strip, which tells the current entry by its store id when its card
+    // was built (`wasCurrent`), not by its row.
+    Q_INVOKABLE void playEntryAs(int row, bool wasCurrent);
     Q_INVOKABLE void removeEntry(int row);
     Q_INVOKABLE void switchPlayMode();
 

@@ -4,6 +4,7 @@
 #include "playback/player_manager.h"
 #include "playback/stop_timer.h"
 #include "service/settings/app_settings.h"
+#include "shell/tv_mode.h"
 #include "views/dialog_host.h"
 #include "views/toast_host.h"
 
@@ -78,6 +79,9 @@ QVariantList SleepTimerDialogController::choices() const
 
 bool SleepTimerDialogController::optionShown() const
 {
+    // The TV layout has no room for it.
+    if (TvMode::isActive())
+        return false;
     PlayerManager *player = ::playerManager();
     const std::optional<AudioInfo> item = player ? player->currentItem() : std::nullopt;
     return item && !item->directUrl;

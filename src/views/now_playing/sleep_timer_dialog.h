@@ -28,7 +28,7 @@ public:
     void setShowToast(bool on);
     // Each {minutes, label}, shortest first.
     QVariantList choices() const;
-    // Only for a current item that is not a radio station.
+    // Only for a current item that is not a radio station, and not in the TV layout.
     bool optionShown() const;
     bool stopWhenSongFinished() const;
 

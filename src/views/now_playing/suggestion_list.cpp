@@ -48,6 +48,8 @@ QList<SongRecord> SuggestionListController::shown(const QString &section) const
     const SuggestionFields &fields = suggestionFields(m_bloc->state());
     if (section == u"similar")
         return showSimilar() ? fields.similarSongs.mid(0, kSimilarShown) : QList<SongRecord>();
+    if (section == u"similarAll")
+        return showSimilar() ? fields.similarSongs : QList<SongRecord>();
     if (section == u"hot")
         return fields.hotSongs.mid(0, kHotShown);
     return {};
@@ -56,6 +58,11 @@ QList<SongRecord> SuggestionListController::shown(const QString &section) const
 QVariantList SuggestionListController::similarSongs() const
 {
     return rows(shown(QStringLiteral("similar")));
+}
+
+QVariantList SuggestionListController::allSimilarSongs() const
+{
+    return rows(shown(QStringLiteral("similarAll")));
 }
 
 QVariantList SuggestionListController::hotSongs() const
@@ -87,7 +94,10 @@ QVariantList SuggestionListController::rows(const QList<SongRecord> &songs) cons
             {QStringLiteral("serverId"), song.serverId},
             {QStringLiteral("coverArtId"), song.coverArtId.value_or(QString())},
             {QStringLiteral("title"), song.title}, {QStringLiteral("subtitle"), subtitle},
-            {QStringLiteral("queued"), isQueued(song._id)}};
+            {QStringLiteral("queued"), isQueued(song._id)}, {QStringLiteral("storeId"), song._id},
+            {QStringLiteral("id"), song.id}, {QStringLiteral("artists"), song.artists.join(u'/')},
+            {QStringLiteral("album"), song.album}, {QStringLiteral("albumId"), song.albumId},
+            {QStringLiteral("year"), song.year.value_or(0)}};
     }
     return list;
 }

@@ -23,9 +23,12 @@ class SuggestionListController : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool showSimilar READ showSimilar NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    // Rows: {key, itemId, serverId, coverArtId, title, subtitle, queued}.
+    // Rows: {key, itemId, serverId, coverArtId, title, subtitle, queued}, and for the song
+    // cards {storeId, id (the server's, as itemId), artists, album, albumId, year}.
     Q_PROPERTY(QVariantList similarSongs READ similarSongs NOTIFY changed)
     Q_PROPERTY(QVariantList hotSongs READ hotSongs NOTIFY changed)
+    // Every similar song (the TV strip's), not only the first ones; section "similarAll".
+    Q_PROPERTY(QVariantList allSimilarSongs READ allSimilarSongs NOTIFY changed)
 
 public:
     static constexpr int kSimilarShown = 3;
@@ -41,8 +44,9 @@ public:
     bool loading() const;
     QVariantList similarSongs() const;
     QVariantList hotSongs() const;
+    QVariantList allSimilarSongs() const;
 
-    // `section` is "similar" or "hot"; `index` a row of that section.
+    // `section` is "similar", "similarAll" or "hot"; `index` a row of that section.
     Q_INVOKABLE void play(const QString &section, int index);
     Q_INVOKABLE void add(const QString &section, int index);
 

@@ -6,7 +6,8 @@ import Tonvale.Shell
 import Tonvale.Views
 
 // How long until playback stops: nine durations in a grid and, for a playing song, the
-// option to stop when it ends. A choice starts the timer and closes the dialog.
+// option to stop when it ends. A choice starts the timer and closes the dialog. In the TV
+// layout the remote's back key closes it too.
 DialogSheet {
     id: root
     objectName: "sleepTimerDialog"
@@ -78,6 +79,12 @@ DialogSheet {
                     TapHandler {
                         onTapped: timer.choose(cell.modelData.minutes)
                     }
+                }
+            }
+            Keys.onPressed: event => {
+                if (TvMode.active && (event.key === Qt.Key_Back || event.key === Qt.Key_Escape)) {
+                    event.accepted = true
+                    DialogHost.close()
                 }
             }
             Keys.onReturnPressed: timer.choose(timer.choices[currentIndex].minutes)

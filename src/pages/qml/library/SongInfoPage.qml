@@ -9,7 +9,8 @@ import Tonvale.Pages
 // The song details page: "Basic" (title, album, artists, lyrics, year, disc and track), then
 // "Extended" (where its files are, size, format, duration, bit rate, play data) and, on servers
 // that report it, "Replay Gain". The toolbar offers "Refresh" and, with a song-detail address
-// set, "Info". Values come from the server or the file: shown as written.
+// set, "Info". Values come from the server or the file: shown as written. In the TV layout the
+// toolbar goes and a drawn record sleeve stands beside the list, in the left half.
 PageFrame {
     id: page
     objectName: "songInfoPage"
@@ -83,11 +84,84 @@ PageFrame {
         }
     }
 
+    // The TV layout's decoration: a record half out of its sleeve, in white at 54 %.
+    Item {
+        id: decoration
+        objectName: "songInfoDecoration"
+        visible: TvMode.active
+        width: visible ? parent.width / 2 : 0
+        height: parent.height
+        Item {
+            id: art
+            readonly property real side: Math.min(280, decoration.height - 32,
+                decoration.width - 48)
+            anchors.centerIn: parent
+            width: side
+            height: side * 0.72
+            readonly property color ink: Qt.rgba(1, 1, 1, 0.54)
+            Rectangle {
+                id: disc
+                x: art.width - width
+                width: art.height
+                height: art.height
+                radius: width / 2
+                color: "transparent"
+                border.color: art.ink
+                border.width: Math.max(2, width * 0.03)
+                Repeater {
+                    model: 3
+                    Rectangle {
+                        required property int index
+                        anchors.centerIn: parent
+                        width: disc.width * (0.82 - index * 0.16)
+                        height: width
+                        radius: width / 2
+                        color: "transparent"
+                        border.color: art.ink
+                        border.width: 1
+                    }
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: disc.width * 0.26
+                    height: width
+                    radius: width / 2
+                    color: art.ink
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: parent.width * 0.22
+                        height: width
+                        radius: width / 2
+                        color: Theme.surface
+                    }
+                }
+            }
+            Rectangle {
+                width: art.height
+                height: art.height
+                radius: art.height * 0.04
+                color: Theme.surface
+                border.color: art.ink
+                border.width: Math.max(2, width * 0.03)
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: parent.width * 0.6
+                    height: parent.height * 0.6
+                    radius: parent.radius
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: art.ink }
+                        GradientStop { position: 1.0; color: "transparent" }
+                    }
+                }
+            }
+        }
+    }
+
     ListView {
         id: rows
         objectName: "songInfoRows"
         anchors.fill: parent
-        anchors.leftMargin: 16
+        anchors.leftMargin: decoration.width + 16
         anchors.rightMargin: 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds

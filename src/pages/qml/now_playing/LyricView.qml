@@ -17,6 +17,8 @@ Item {
     readonly property alias offsetPanel: offsetPanel
     // The user is picking a line: a page around the view keeps its tabs still meanwhile.
     readonly property bool working: picker.shown
+    // The menu button at the bottom (a pointer's: the TV page, worked by keys, goes without).
+    property bool showsMenu: true
 
     readonly property color playingColor: Theme.onSurface
     readonly property color otherColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
@@ -262,6 +264,7 @@ Item {
     ToolButton {
         id: menuButton
         objectName: "lyricMenuButton"
+        visible: root.showsMenu
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         anchors.margins: Theme.spacing

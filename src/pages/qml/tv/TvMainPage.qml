@@ -120,10 +120,13 @@ FocusScope {
 
     Component {
         id: playingTab
-        TvEmptyTab {
+        NowPlayingTabPage {
             objectName: "tvPlayingTab"
+            embedded: true
             topInset: page.headerHeight
-            onKeyPassed: key => page.handleTabKeys(key)
+            immersiveAllowed: tabBar.currentIndex === 0
+            onImmersiveChanged: page.setHeaderHidden(immersive)
+            onBack: tabBar.forceActiveFocus()
         }
     }
     Component {
