@@ -71,6 +71,23 @@ QCoro::Task<void> logDatabaseVersion(Database &db)
     logInfo(kTag, QStringLiteral("数据库版本：") + QString::number(version));
 }
 
+namespace {
+QCoro::Task<void> finishOpen(Database &db)
+{
+    co_await logDatabaseVersion(db);
+    // A sync that ended with the process leaves the indexes of the songs stopped.
+    auto job = [](DatabaseConnection &c) {
+        if (!songListIndexesAreStopped(c))
+            return false;
+        resumeSongListIndexes(c);
+        resumeSongSearch(c);
+        return true;
+    };
+    if (co_await db.transaction(job))
+        logWarning(kTag, QStringLiteral("The indexes of the songs were made again"));
+}
+} // namespace
+
 QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(QString path)
 {
     if (path.isEmpty())
@@ -95,6 +112,6 @@ QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(QString path)
         const auto &provider = audioStationProvider();
         upgradeLibraryDatabase(batch, oldVersion, newVersion, provider && provider());
     };
-    options.onOpen = [](Database &db) { return logDatabaseVersion(db); };
+    options.onOpen = [](Database &db) { return finishOpen(db); };
     co_return co_await Database::open(path, options);
 }

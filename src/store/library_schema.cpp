@@ -603,3 +603,59 @@ void normalizeLibrarySchema(DatabaseConnection &c)
     createSongSearch(c);
     createSongArtist(c);
 }
+
+namespace {
+bool songArtistIsCurrent(DatabaseConnection &c)
+{
+    const QList<SqlRow> rows = c.query(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
+                       "('song_artist_insert', 'song_artist_delete', 'song_artist_update')"));
+    return !rows.isEmpty() && rows.first().value(0).toInt() == 3;
+}
+
+QStringList storedIndexNames(DatabaseConnection &c)
+{
+    QStringList names;
+    for (const SqlRow &row :
+        c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        names.append(row.value(0).toString());
+    return names;
+}
+} // namespace
+
+void stopSongListIndexes(DatabaseConnection &c)
+{
+    for (const LibraryIndex &index : libraryQueryIndexes()) {
+        if (index.table == u"song")
+            c.executeScript(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index.name));
+    }
+    for (const char *trigger : kSongArtistTriggers)
+        c.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
+}
+
+bool songListIndexesAreStopped(DatabaseConnection &c)
+{
+    // A stop drops the artist rows' triggers and keeps their table.
+    const QList<SqlRow> rows = c.query(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'song_artist'"));
+    return !rows.isEmpty() && rows.first().value(0).toInt() == 1 && !songArtistIsCurrent(c);
+}
+
+bool resumeSongListIndexes(DatabaseConnection &c)
+{
+    bool resumed = false;
+    const QStringList stored = storedIndexNames(c);
+    for (const LibraryIndex &index : libraryQueryIndexes()) {
+        if (index.table == u"song" && !stored.contains(index.name)) {
+            c.executeScript(index.sql);
+            resumed = true;
+        }
+    }
+    if (!songArtistIsCurrent(c)) {
+        // The rows of the songs written meanwhile are missing: the table is made again whole.
+        dropSongArtist(c);
+        createSongArtist(c);
+        resumed = true;
+    }
+    return resumed;
+}

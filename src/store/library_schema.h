@@ -49,6 +49,14 @@ bool songSearchIsCurrent(DatabaseConnection &connection);
 // searches read the rows themselves. Resuming a current index does nothing.
 void stopSongSearch(DatabaseConnection &connection);
 void resumeSongSearch(DatabaseConnection &connection);
+// The same for the list indexes of the song rows and the artist rows of the songs: each written
+// row costs an entry in a dozen indexes, which a run that writes most of a library makes once
+// at its end instead (sorting the rows is several times cheaper than placing them one by one).
+// Meanwhile the lists read the rows themselves. Resuming makes what is missing (true when it made
+// something); an open resumes what a run that ended with the process left stopped.
+void stopSongListIndexes(DatabaseConnection &connection);
+bool songListIndexesAreStopped(DatabaseConnection &connection);
+bool resumeSongListIndexes(DatabaseConnection &connection);
 
 // Create callback of the versioned open: each table with its unique index, then the query
 // indexes.

@@ -404,6 +404,8 @@ QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
     const QString serverId = serverIdOf(*service);
     std::optional<QCoro::Task<void>> writing;
     QList<PlaylistSongsWrite> pending;
+    // The songs the writes have stored: a song in many playlists is written once.
+    const auto written = std::make_shared<PlaylistSongsWritten>();
     for (qsizetype first = 0; first < playlists.size(); first += kPlaylistsInFlight) {
         if (currentMusicService() != service)
             break;
@@ -432,12 +434,12 @@ QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
         if (!pending.isEmpty()
             && (!writing || writing->isReady() || pending.size() >= kPlaylistsPerWrite)) {
             co_await settlePlaylistWrite(writing);
-            writing = savePlaylistSongs(std::exchange(pending, {}));
+            writing = savePlaylistSongs(std::exchange(pending, {}), written);
         }
     }
     co_await settlePlaylistWrite(writing);
     if (!pending.isEmpty() && currentMusicService() == service) {
-        writing = savePlaylistSongs(std::exchange(pending, {}));
+        writing = savePlaylistSongs(std::exchange(pending, {}), written);
         co_await settlePlaylistWrite(writing);
     }
 }

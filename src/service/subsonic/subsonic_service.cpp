@@ -539,7 +539,20 @@ QCoro::Task<PagedResult<Song>> SubsonicService::playlistSongs(PlaylistSongsQuery
         QStringLiteral("getPlaylist"), q(QStringLiteral("id"), query.playlistId) + auth());
     if (!info || !info->first())
         co_return PagedResult<Song>{{}, 0, 1, 0};
-    QList<Song> songs = readChildren(info, u"entry", config().id, songFromSubsonic);
+    std::function<QList<Song>()> read = [answer = *info->first(), serverId = config().id] {
+        QList<Song> entries;
+        for (const XmlElement &element : answer.children) {
+            if (element.name == u"entry")
+                entries.append(songFromSubsonic(element, serverId));
+        }
+        return entries;
+    };
+    // A long playlist is read on a worker thread, as a page of the library is.
+    QList<Song> songs;
+    if (info->first()->children.size() >= kReadOffThreadFrom)
+        songs = co_await offThread(read);
+    else
+        songs = read();
     for (qsizetype position = 0; position < songs.size(); ++position)
         songs[position].removeId = number(position);
     const qint64 count = songs.size();

@@ -328,13 +328,13 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
             co_await setBulkWrites(run->db, true);
             bulkWrites = true;
             if (force || (noCount && firstCopy) || count - localCount >= kKeywordIndexStoppedFrom)
-                co_await stopKeywordIndex(run->db);
+                co_await stopSongIndexes(run->db);
             // A cancel between the steps ends the run after the bulk writes are over.
             co_await syncSongs(run, localCount, force);
             // When the songs came through the song list, no later step writes songs: the
             // keyword index is made again now, while the albums and artists are fetched.
             if (canFetchAllSongs(*run))
-                indexing = resumeKeywordIndex(run->db);
+                indexing = resumeSongIndexes(run->db);
             if (isActive(*run))
                 co_await syncAlbums(run);
             if (isActive(*run))
@@ -365,7 +365,7 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
         try {
             // Made now when the songs came album by album or the making above failed; an index
             // made already is left as it is.
-            co_await resumeKeywordIndex(run->db);
+            co_await resumeSongIndexes(run->db);
         } catch (...) {
             logWarning(kTag,
                 QStringLiteral("The keyword index could not be made again: ")
@@ -401,8 +401,6 @@ QCoro::Task<SyncOutcome> SyncServerDataRepository::sync(
 }
 
 namespace {
-using SongPages = std::pair<QList<Song>, bool>;
-
 // Awaits the write in flight, when there is one; its failure lands in `failure`.
 QCoro::Task<void> settleWrite(
     std::optional<QCoro::Task<void>> &writing, std::exception_ptr &failure)
@@ -417,11 +415,15 @@ QCoro::Task<void> settleWrite(
     writing.reset();
 }
 
-// Songs are written in transactions of at least this many (whole pages; two pairs of Subsonic
-// pages): fewer, larger commits, each index page written once per commit.
+// Songs are written in transactions of at least this many (whole pages; four Subsonic pages):
+// fewer, larger commits, each index page written once per commit.
 constexpr qsizetype kSongsPerCommit = 2000;
-// Pairs of song pages in flight at once: one is answered while the one before is read.
-constexpr qsizetype kPairsInFlight = 2;
+// Song pages asked for at once: the server answers the next ones while a page is read on a
+// worker and the pages before are written.
+constexpr qsizetype kPagesInFlight = 4;
+// Songs received while a write runs wait for the next one, up to this many; then the loop
+// waits for the write, so a large library is not held in memory whole.
+constexpr qsizetype kSongsInHand = 8000;
 // Albums received while a write runs wait for the next one, up to this many; then the loop
 // waits for the write, so a large library is not held in memory whole.
 constexpr qsizetype kAlbumsInHand = 4000;
@@ -472,57 +474,59 @@ QCoro::Task<bool> SyncServerDataRepository::readSongPages(
     std::shared_ptr<Run> run, qint64 page, std::optional<QString> syncId)
 {
     bool exhausted = false;
-    // Twice the count the server gave, and a few pages for songs added meanwhile. Shared: a
-    // fetch asked for ahead may still run when the loop has ended, until it is awaited below.
-    auto guard = std::make_shared<PagingGuard>(
+    // Twice the count the server gave, and a few pages for songs added meanwhile.
+    PagingGuard guard(
         run->serverCount > 0 ? 2 * run->serverCount + 20 * run->pageSize : kUnboundedItems);
-    // The next pairs of pages are asked for before the songs in hand are read and written: the
-    // server answers one pair while the pair before is read and the one before that is
-    // written. The songs go in whole pages, in page order, so every commit ends at a page
-    // boundary that a later run resumes after; what was received before a failed or cancelled
-    // fetch is written too.
-    std::deque<QCoro::Task<SongPages>> ahead;
-    ahead.push_back(fetchSongPages(run, page, *guard));
-    qint64 nextAsked = page + 2; // the first page of the next pair to ask for
     const qint64 lastCountedPage
         = run->serverCount > 0 ? (run->serverCount + run->pageSize - 1) / run->pageSize : 0;
+    // The pages asked for and not yet taken, in page order. Each is read into songs on a worker
+    // as soon as it arrives, whatever the order of the answers; the loop takes them in page
+    // order, so every commit ends at a page boundary that a later run resumes after.
+    std::deque<QCoro::Task<PagedResult<Song>>> ahead;
+    qint64 nextAsked = page;
+    bool more = true;
+    // Keeps the window full while the server says there is more: up to the count it gave (the
+    // whole window when it gave none), and past it one page at a time.
+    const auto askAhead = [&] {
+        while (more && isActive(*run) && qsizetype(ahead.size()) < kPagesInFlight
+            && (ahead.empty() || lastCountedPage == 0 || nextAsked <= lastCountedPage))
+            ahead.push_back(fetchSongPage(run, nextAsked++));
+    };
+    askAhead();
     // The write in flight: the next pages are fetched and read while the database writes the
-    // ones before. Writes run one after another, in page order.
+    // ones before. Writes run one after another, in page order; the songs that arrive while
+    // one runs go in the next.
     std::optional<QCoro::Task<void>> writing;
     QList<Song> pending;
     std::exception_ptr failure;
     std::exception_ptr fetchFailure;
+    const auto songId = [](const Song &song) { return song.id; };
     while (!ahead.empty()) {
-        QCoro::Task<SongPages> next = std::move(ahead.front());
+        QCoro::Task<PagedResult<Song>> next = std::move(ahead.front());
         ahead.pop_front();
-        std::optional<SongPages> pages;
+        std::optional<PagedResult<Song>> answer;
         try {
-            pages = co_await std::move(next);
+            answer = co_await std::move(next);
+            guard.check(*answer, songId);
         } catch (...) {
             fetchFailure = std::current_exception();
         }
         if (fetchFailure)
             break;
-        const bool more = pages->second;
-        if (pages->first.isEmpty()) {
+        if (answer->leftOut > 0)
+            run->leftOut.songs = true;
+        more = answer->hasMore();
+        if (answer->items.isEmpty()) {
             exhausted = true;
             break;
         }
-        // The pair after this one, as the server says there is more; and while the count the
-        // server gave has pages left, the pair after that too.
-        if (more && isActive(*run) && ahead.empty()) {
-            ahead.push_back(fetchSongPages(run, nextAsked, *guard));
-            nextAsked += 2;
-        }
-        while (more && isActive(*run) && qsizetype(ahead.size()) < kPairsInFlight
-            && nextAsked <= lastCountedPage) {
-            ahead.push_back(fetchSongPages(run, nextAsked, *guard));
-            nextAsked += 2;
-        }
-        pending.append(std::move(pages->first));
-        run->report(
-            AddBackgroundTaskEvent{BackgroundTask::loadingSong((page + 1) * run->pageSize)});
-        if (pending.size() >= kSongsPerCommit || !more || !isActive(*run)) {
+        askAhead();
+        pending.append(std::move(answer->items));
+        run->report(AddBackgroundTaskEvent{BackgroundTask::loadingSong(page * run->pageSize)});
+        const bool last = !more || !isActive(*run);
+        const bool busy = writing && !writing->isReady();
+        if (last
+            || (pending.size() >= kSongsPerCommit && (!busy || pending.size() >= kSongsInHand))) {
             co_await settleWrite(writing, failure);
             if (failure)
                 break;
@@ -534,70 +538,49 @@ QCoro::Task<bool> SyncServerDataRepository::readSongPages(
             exhausted = true;
             break;
         }
-        page += 2;
+        ++page;
     }
     co_await settleWrite(writing, failure);
-    // The pages asked for ahead, in page order: a cancelled run still writes the pairs that
+    // The pages asked for ahead, in page order: a cancelled run still writes the pages that
     // arrive within the grace, up to the first that does not; after a failure, and past the
-    // end of the list, they are dropped.
+    // end of the list, they are dropped (a page after a missing one would leave a gap that a
+    // resumed run never reads).
     bool keepLate = !failure && !fetchFailure && !exhausted;
     while (!ahead.empty()) {
-        QCoro::Task<SongPages> next = std::move(ahead.front());
+        QCoro::Task<PagedResult<Song>> next = std::move(ahead.front());
         ahead.pop_front();
-        std::optional<SongPages> late;
+        std::optional<PagedResult<Song>> late;
         try {
             late = co_await std::move(next);
         } catch (...) {
         }
-        keepLate = keepLate && late;
+        keepLate = keepLate && late && !late->items.isEmpty();
         if (keepLate)
-            pending.append(std::move(late->first));
-    }
-    if (fetchFailure) {
-        // What was received before the failed fetch is kept.
-        if (!failure && !pending.isEmpty())
-            co_await saveSyncedSongs(run->db, pending, syncId);
-        if (failure)
-            std::rethrow_exception(failure);
-        std::rethrow_exception(fetchFailure);
+            pending.append(std::move(late->items));
     }
     if (!failure && !pending.isEmpty())
-        co_await saveSyncedSongs(run->db, pending, syncId);
+        co_await saveSyncedSongs(run->db, std::exchange(pending, {}), syncId);
     if (failure)
         std::rethrow_exception(failure);
+    // What was received before the failed fetch is kept.
+    if (fetchFailure)
+        std::rethrow_exception(fetchFailure);
     co_return exhausted;
 }
 
-QCoro::Task<std::pair<QList<Song>, bool>> SyncServerDataRepository::fetchSongPages(
-    std::shared_ptr<Run> run, qint64 page, PagingGuard &guard)
+QCoro::Task<PagedResult<Song>> SyncServerDataRepository::fetchSongPage(
+    std::shared_ptr<Run> run, qint64 page)
 {
-    SongListQuery first;
-    first.page = page;
-    first.size = run->pageSize;
+    SongListQuery query;
+    query.page = page;
+    query.size = run->pageSize;
     // Oldest first when resuming by position: songs added since the last run come at the end,
     // where the resumed run reads, instead of pushing the stored ones to later pages.
     if (run->incremental)
-        first.sorts = {SortOption{Sort::recentAdd, false}};
+        query.sorts = {SortOption{Sort::recentAdd, false}};
     else
-        first.sorts = {SortOption{Sort::title, true}};
-    SongListQuery second = first;
-    second.page = page + 1;
-
-    // Both requests are in flight together.
-    QCoro::Task<PagedResult<Song>> a = run->service->songList(std::move(first));
-    QCoro::Task<PagedResult<Song>> b = run->service->songList(std::move(second));
-    PagedResult<Song> pageA = co_await untilCancelled(run->handle, std::move(a));
-    PagedResult<Song> pageB = co_await untilCancelled(run->handle, std::move(b));
-    const auto songId = [](const Song &song) { return song.id; };
-    guard.check(pageA, songId);
-    guard.check(pageB, songId);
-    if (pageA.leftOut > 0 || pageB.leftOut > 0)
-        run->leftOut.songs = true;
-    const bool more = pageA.hasMore() && pageB.hasMore();
-    // Moved, not copied: a pair of pages holds a thousand songs.
-    QList<Song> songs = std::move(pageA.items);
-    songs.append(std::move(pageB.items));
-    co_return std::make_pair(std::move(songs), more);
+        query.sorts = {SortOption{Sort::title, true}};
+    co_return co_await untilCancelled(run->handle, run->service->songList(std::move(query)));
 }
 
 QCoro::Task<void> SyncServerDataRepository::syncAlbums(std::shared_ptr<Run> run)

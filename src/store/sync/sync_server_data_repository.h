@@ -105,8 +105,7 @@ private:
     // written.
     QCoro::Task<bool> readSongPages(
         std::shared_ptr<Run> run, qint64 page, std::optional<QString> syncId);
-    QCoro::Task<std::pair<QList<Song>, bool>> fetchSongPages(
-        std::shared_ptr<Run> run, qint64 page, PagingGuard &guard);
+    QCoro::Task<PagedResult<Song>> fetchSongPage(std::shared_ptr<Run> run, qint64 page);
     QCoro::Task<void> syncAlbums(std::shared_ptr<Run> run);
     QCoro::Task<AlbumBatch> fetchAlbumPages(
         std::shared_ptr<Run> run, qint64 page, PagingGuard &guard);

@@ -116,16 +116,22 @@ QCoro::Task<void> setBulkWrites(std::shared_ptr<Database> db, bool bulk)
     co_await db->run(std::move(job));
 }
 
-QCoro::Task<void> stopKeywordIndex(std::shared_ptr<Database> db)
+QCoro::Task<void> stopSongIndexes(std::shared_ptr<Database> db)
 {
-    auto job = [](DatabaseConnection &connection) { stopSongSearch(connection); };
+    auto job = [](DatabaseConnection &connection) {
+        stopSongSearch(connection);
+        stopSongListIndexes(connection);
+    };
     co_await db->transaction(std::move(job));
 }
 
-QCoro::Task<void> resumeKeywordIndex(std::shared_ptr<Database> db)
+QCoro::Task<void> resumeSongIndexes(std::shared_ptr<Database> db)
 {
-    auto job = [](DatabaseConnection &connection) { resumeSongSearch(connection); };
-    co_await db->transaction(std::move(job));
+    // The lists' indexes first: the pages of the songs read them.
+    auto lists = [](DatabaseConnection &connection) { resumeSongListIndexes(connection); };
+    co_await db->transaction(std::move(lists));
+    auto keywords = [](DatabaseConnection &connection) { resumeSongSearch(connection); };
+    co_await db->transaction(std::move(keywords));
 }
 
 QCoro::Task<qint64> countLocalSongs(

@@ -26,10 +26,11 @@ QCoro::Task<void> saveSyncedArtists(
 // bulk writes restores that and copies the log once.
 QCoro::Task<void> setBulkWrites(std::shared_ptr<Database> db, bool bulk);
 
-// The keyword index stopped for a run that writes most of a library, and resumed (made again
-// from the rows when it was stopped) at the run's end, whatever the end.
-QCoro::Task<void> stopKeywordIndex(std::shared_ptr<Database> db);
-QCoro::Task<void> resumeKeywordIndex(std::shared_ptr<Database> db);
+// The keyword index, the song rows' list indexes and the artist rows of the songs stopped for a
+// run that writes most of a library, and resumed (made again from the rows when they were
+// stopped) at the run's end, whatever the end.
+QCoro::Task<void> stopSongIndexes(std::shared_ptr<Database> db);
+QCoro::Task<void> resumeSongIndexes(std::shared_ptr<Database> db);
 
 // "select count(*) a from song where server_id = ? and section_id = ?"
 QCoro::Task<qint64> countLocalSongs(

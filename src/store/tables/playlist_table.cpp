@@ -217,6 +217,28 @@ private:
     DatabaseConnection::Statement m_statement;
 };
 
+// A hash of a row's values: two rows of a song with the same hash hold the same values.
+size_t playlistSongRowHash(const RowValues &row)
+{
+    size_t seed = 0;
+    for (const auto &[column, value] : row) {
+        seed = qHashMulti(seed, column, value.typeId(), value.isNull());
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            seed = qHashMulti(seed, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            seed = qHashMulti(seed, value.toDouble());
+            break;
+        default:
+            seed = qHashMulti(seed, value.toString());
+        }
+    }
+    return seed;
+}
+
 std::function<QString(const RowValues &)> playlistInsertSqlOf(
     QString table, ConflictResolution conflict)
 {
@@ -225,10 +247,13 @@ std::function<QString(const RowValues &)> playlistInsertSqlOf(
 }
 } // namespace
 
-QCoro::Task<void> savePlaylistSongs(QList<PlaylistSongsWrite> writes)
+QCoro::Task<void> savePlaylistSongs(
+    QList<PlaylistSongsWrite> writes, std::shared_ptr<PlaylistSongsWritten> written)
 {
     auto db = requireLibraryDatabase();
-    auto job = [writes = std::move(writes)](DatabaseConnection &c) {
+    if (!written)
+        written = std::make_shared<PlaylistSongsWritten>();
+    auto job = [writes = std::move(writes), written](DatabaseConnection &c) {
         PlaylistRowWriter relationRows(c,
             playlistInsertSqlOf(QStringLiteral("song_list_relation"), ConflictResolution::replace));
         PlaylistRowWriter folderRows(
@@ -239,10 +264,9 @@ QCoro::Task<void> savePlaylistSongs(QList<PlaylistSongsWrite> writes)
         const QString deleteSql
             = QStringLiteral("DELETE FROM song_list_relation WHERE song_list_id = ?");
         // A folder is inserted (or ignored) once per job; the folder of a directory is worked out
-        // once; a song whose row this job wrote already with the same values is not written again.
+        // once; a song whose row was written already with the same values is not written again.
         QSet<QString> folderIds;
         QHash<QString, std::optional<QString>> folderOfDirectory;
-        QHash<QString, RowValues> songRowsWritten;
         for (const PlaylistSongsWrite &write : writes) {
             c.execute(deleteSql, QVariantList{write.listKey});
             for (const PlaylistSongRelation &relation : write.relations)
@@ -269,11 +293,12 @@ QCoro::Task<void> savePlaylistSongs(QList<PlaylistSongsWrite> writes)
                         song.folderId = folderId;
                     folderOfDirectory.insert(directory, folderId);
                 }
-                RowValues row = songRecordToRow(song);
-                auto written = songRowsWritten.find(song._id);
-                if (written == songRowsWritten.end() || written.value() != row) {
+                const RowValues row = songRecordToRow(song);
+                const size_t hash = playlistSongRowHash(row);
+                const auto stored = written->constFind(song._id);
+                if (stored == written->constEnd() || stored.value() != hash) {
                     songRows.write(row);
-                    songRowsWritten.insert(song._id, std::move(row));
+                    written->insert(song._id, hash);
                 }
                 if (song.localInfo)
                     localRows.write(localSongInfoToRow(*song.localInfo));
@@ -338,7 +363,8 @@ QCoro::Task<qint64> playlistCountOfSong(QString songRowId)
     if (!db)
         co_return 0;
     const QVariantList params{songRowId};
-    const QList<qint64> counts = co_await db->queryAs(playlistCountSql(), params, playlistCountOfRow);
+    const QList<qint64> counts
+        = co_await db->queryAs(playlistCountSql(), params, playlistCountOfRow);
     co_return counts.isEmpty() ? 0 : counts.first();
 }
 

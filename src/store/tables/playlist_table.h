@@ -5,7 +5,9 @@
 #include "store/database.h"
 
 #include <QCoroTask>
+#include <QHash>
 
+#include <memory>
 #include <optional>
 
 // Tables "song_list" (the server playlists), "local_playlist" (the user's own order of them)
@@ -76,7 +78,12 @@ struct PlaylistSongsWrite
 // Many playlists in one transaction: each playlist's stored entries give way to its new ones,
 // the songs' folders are stored and the songs written (a stored song row whose values are all
 // the same is left as it is, so its index pages are not written again).
-QCoro::Task<void> savePlaylistSongs(QList<PlaylistSongsWrite> writes);
+// `written`, when given, holds the songs written by the calls before (their ids and a hash of
+// their values) and is kept up to date: a sync of many playlists that share songs writes each
+// song once. It is read and changed on the database thread only.
+using PlaylistSongsWritten = QHash<QString, size_t>;
+QCoro::Task<void> savePlaylistSongs(
+    QList<PlaylistSongsWrite> writes, std::shared_ptr<PlaylistSongsWritten> written = nullptr);
 QCoro::Task<qint64> deletePlaylistsOfServer(
     QString serverId, std::optional<QString> sectionId = {});
 QCoro::Task<qint64> deletePlaylistRelationsOfServer(QString serverId);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 // A stand-in for a server kind's client: a library of generated songs, albums and artists served
@@ -47,7 +48,11 @@ public:
         co_await nextTurn();
         if (stallSongPage == query.page)
             co_await wait(stallGate);
+        if (const auto after = answerAfter.find(query.page); after != answerAfter.end())
+            co_await wait(answered(after->second));
         --inFlight;
+        // The pages held for this one are answered in a later turn.
+        answered(query.page)->complete(true);
         if (failSongPage == query.page)
             throw std::runtime_error("song page failed");
         const qint64 asked = query.page;
@@ -168,6 +173,8 @@ public:
     bool ignoreOffset = false; // every song page answered with the first
     std::optional<qint64> stallSongPage; // answered once `stallGate` completes
     std::shared_ptr<AsyncCompletion<bool>> stallGate = AsyncCompletion<bool>::create();
+    // A song page answered only once another page has been answered (page -> page before it).
+    std::map<qint64, qint64> answerAfter;
     std::function<void(qint64)> onSongPage;
     std::function<void(qint64)> onAlbumPage;
     QList<SongListQuery> songRequests;
@@ -178,6 +185,15 @@ public:
     int maxInFlight = 0;
 
 private:
+    std::shared_ptr<AsyncCompletion<bool>> answered(qint64 page)
+    {
+        auto &gate = m_answered[page];
+        if (!gate)
+            gate = AsyncCompletion<bool>::create();
+        return gate;
+    }
+    std::map<qint64, std::shared_ptr<AsyncCompletion<bool>>> m_answered;
+
     // The list in the asked order, as a server sorts it: the lists are kept in the order the
     // items were added; a title order sorts by title.
     template <typename T> static QList<T> ordered(QList<T> all, const QList<SortOption> &sorts)

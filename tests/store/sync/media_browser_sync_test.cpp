@@ -93,7 +93,7 @@ TEST_P(MediaBrowserSync, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
     EXPECT_EQ(rows[0].value(2).toLongLong(), 941);
     EXPECT_EQ(rows[0].value(3).toString(), "a4");
 
-    // Songs came in pages of 2000, two at a time, from the music library.
+    // Songs came in pages of 2000 from the music library, none past the count.
     const auto pages = server.requestsTo(QString("/Users/") + FakeMediaBrowser::userId + "/Items");
     int songPages = 0;
     for (const auto &r : pages) {
@@ -102,7 +102,7 @@ TEST_P(MediaBrowserSync, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
         ++songPages;
         EXPECT_EQ(queryValue(r, "Limit"), "2000");
     }
-    EXPECT_EQ(songPages, 4);
+    EXPECT_EQ(songPages, 3);
 
     // The server dropped some items: a forced run leaves exactly what it has.
     library.songs.removeLast();

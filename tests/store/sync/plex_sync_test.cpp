@@ -79,7 +79,7 @@ TEST_F(PlexSync, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
     EXPECT_EQ(rows[0].value(3).toString(), "20004");
     EXPECT_EQ(rows[0].value(4).toString(), "3");
 
-    // The tracks came from the music section in pages of 2000.
+    // The tracks came from the music section in pages of 2000, none past the count.
     int songPages = 0;
     for (const auto &r : server.requestsTo(QStringLiteral("/library/sections/3/all"))) {
         if (FakePlexLibrary::query(r, "type") != "10"
@@ -88,7 +88,7 @@ TEST_F(PlexSync, TheStoreHoldsExactlyTheServersSongsAlbumsAndArtists)
         ++songPages;
         EXPECT_EQ(FakePlexLibrary::query(r, "X-Plex-Container-Size"), "2000");
     }
-    EXPECT_EQ(songPages, 4);
+    EXPECT_EQ(songPages, 3);
 
     // The server dropped some items: a forced run leaves exactly what it has.
     library.generate(4990, 10, 4);

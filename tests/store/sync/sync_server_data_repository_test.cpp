@@ -123,7 +123,7 @@ protected:
     QList<BackgroundTaskReport> reports;
 };
 
-TEST_F(SyncFixture, FirstSyncCopiesEverySongAlbumAndArtistTwoPagesAtATime)
+TEST_F(SyncFixture, FirstSyncCopiesEverySongAlbumAndArtist)
 {
     LogCapture log;
     serve(MusicServerType::subsonic, 1234);
@@ -148,7 +148,7 @@ TEST_F(SyncFixture, FirstSyncCopiesEverySongAlbumAndArtistTwoPagesAtATime)
         1234);
     EXPECT_EQ(ids(QStringLiteral("album"), QStringLiteral("sync_id")).size(), 1);
 
-    // Pages of 500, two in flight together: 1+2, 3+4.
+    // Pages of 500, the three the count names in flight together, none past the count.
     QList<qint64> pages;
     for (const SongListQuery &q : std::as_const(service->songRequests)) {
         pages << q.page;
@@ -159,14 +159,14 @@ TEST_F(SyncFixture, FirstSyncCopiesEverySongAlbumAndArtistTwoPagesAtATime)
     }
     for (const AlbumListQuery &q : std::as_const(service->albumRequests))
         EXPECT_EQ(q.sorts, (QList<SortOption>{SortOption{Sort::recentAdd, false}}));
-    EXPECT_EQ(pages, (QList<qint64>{1, 2, 3, 4}));
-    EXPECT_EQ(service->maxInFlight, 2);
+    EXPECT_EQ(pages, (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(service->maxInFlight, 3);
 
     EXPECT_EQ(reportTrail(),
         (QStringList{"+loadingSong", "-loadingSong", "+loadingAlbum", "-loadingAlbum",
             "+loadingArtist", "-loadingArtist"}));
     const auto &second = std::get<AddBackgroundTaskEvent>(reports.at(1)).task;
-    EXPECT_EQ(second.message, QStringLiteral("Syncing song data (1000)"));
+    EXPECT_EQ(second.message, QStringLiteral("Syncing song data (500)"));
     EXPECT_TRUE(log.contains(QStringLiteral("服务器歌曲数量：1234，本地歌曲数量：0")));
     EXPECT_TRUE(log.contains(QStringLiteral("服务器数据同步完成")));
     EXPECT_FALSE(repository->syncId().has_value());
@@ -230,9 +230,9 @@ TEST_F(SyncFixture, ResumedIncrementalSyncStartsAfterTheStoredPagesAndGetsTheNew
     service->reportedCount = 2650;
 
     run();
-    ASSERT_GE(service->songRequests.size(), 2);
+    // Page 2 holds the count's last songs: nothing past it is asked for.
+    ASSERT_EQ(service->songRequests.size(), 1);
     EXPECT_EQ(service->songRequests.at(0).page, 2);
-    EXPECT_EQ(service->songRequests.at(1).page, 3);
     EXPECT_EQ(service->songRequests.at(0).size, 2000);
     EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
 }
@@ -280,14 +280,14 @@ TEST_F(SyncFixture, CancelledRunStopsAtAPageBoundaryAndTheNextRunEndsWithTheSame
 {
     LogCapture log;
     serve(MusicServerType::subsonic, 3300);
-    // Cancel while pages 3 and 4 are being fetched.
+    // Cancel as page 1 has arrived and page 5 is asked for.
     service->onSongPage = [this](qint64 page) {
-        if (page == 3)
+        if (page == 5)
             repository->cancel(QStringLiteral("srv1"));
     };
     EXPECT_EQ(run(), SyncOutcome::cancelled);
-    // The batch in flight was written whole; nothing after it.
-    EXPECT_EQ(count(QStringLiteral("song")), 2000);
+    // The pages in flight that arrive within the grace are written whole; nothing after them.
+    EXPECT_EQ(count(QStringLiteral("song")), 2500);
     EXPECT_EQ(count(QStringLiteral("album")), 0);
     EXPECT_TRUE(log.contains(QStringLiteral("同步任务已取消")));
     EXPECT_EQ(reportTrail().last(), QStringLiteral("-loadingData"));
@@ -297,7 +297,7 @@ TEST_F(SyncFixture, CancelledRunStopsAtAPageBoundaryAndTheNextRunEndsWithTheSame
     service->onSongPage = nullptr;
     service->songRequests.clear();
     EXPECT_EQ(run(), SyncOutcome::completed);
-    EXPECT_EQ(service->songRequests.first().page, 5);
+    EXPECT_EQ(service->songRequests.first().page, 6);
     EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
     EXPECT_EQ(count(QStringLiteral("album")), service->albumList.size());
     EXPECT_EQ(count(QStringLiteral("artist")), service->artistList.size());
@@ -590,9 +590,8 @@ TEST_F(SyncFixture, ALaterRunAsksTheServerForItsCurrentCount)
     EXPECT_TRUE(log.contains(QStringLiteral("the stored one is used")));
 }
 
-// The next pairs of pages are asked for before the songs in hand are read and written, never
-// more than two pairs at a time, and never a second pair past the count the server gave; the
-// songs go in batches of whole pages, in page order.
+// The next pages are asked for before the songs in hand are read and written: four in flight,
+// none past the count the server gave; the songs go in batches of whole pages, in page order.
 TEST_F(SyncFixture, TheNextPagesAreAskedForWhileThePagesBeforeAreWritten)
 {
     serve(MusicServerType::subsonic, 3300);
@@ -600,23 +599,158 @@ TEST_F(SyncFixture, TheNextPagesAreAskedForWhileThePagesBeforeAreWritten)
     DatabaseConnection peek;
     peek.open(dir.filePath(QStringLiteral("tonvale.db")));
     QList<qint64> storedWhenAsked;
-    service->onSongPage = [&](qint64 page) {
-        if (page % 2 == 1)
-            storedWhenAsked << peek.query(QStringLiteral("SELECT count(*) FROM song"))
-                                   .first()
-                                   .value(0)
-                                   .toLongLong();
+    service->onSongPage = [&](qint64) {
+        storedWhenAsked << peek.query(QStringLiteral("SELECT count(*) FROM song"))
+                               .first()
+                               .value(0)
+                               .toLongLong();
     };
     EXPECT_EQ(run(), SyncOutcome::completed);
     EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
     EXPECT_EQ(service->maxInFlight, 4);
-    // Pages 3+4 and 5+6 are asked for as soon as 1+2 arrive, before pages 1 to 4 are stored;
-    // 7+8 as soon as 3+4 arrive, while pages 1 to 4 may still be written: a write never waits
-    // for its pages to be asked for, and what the store holds is whole pages.
-    ASSERT_EQ(storedWhenAsked.size(), 4);
-    EXPECT_EQ(storedWhenAsked.mid(0, 3), (QList<qint64>{0, 0, 0}));
-    EXPECT_TRUE(storedWhenAsked.at(3) == 0 || storedWhenAsked.at(3) == 2000)
-        << storedWhenAsked.at(3);
+    QList<qint64> pages;
+    for (const SongListQuery &q : std::as_const(service->songRequests))
+        pages << q.page;
+    EXPECT_EQ(pages, (QList<qint64>{1, 2, 3, 4, 5, 6, 7}));
+    // Pages 5 to 7 are asked for as pages 1 to 3 arrive, before the first write (pages 1 to 4)
+    // has begun: a write never waits for its pages to be asked for.
+    EXPECT_EQ(storedWhenAsked, (QList<qint64>{0, 0, 0, 0, 0, 0, 0}));
+}
+
+// Answers that arrive out of page order, with a page failing meanwhile: the store gets the pages
+// before the failed one only (a later page would leave a gap that a resumed run never reads),
+// the run fails with the server's error, and the next run ends with the server's library.
+TEST_F(SyncFixture, PagesAnsweredOutOfOrderAreStoredInPageOrderAndAFailedPageLeavesNoGap)
+{
+    struct Case
+    {
+        const char *name;
+        std::map<qint64, qint64> answerAfter;
+        std::optional<qint64> failing;
+        qint64 storedAfterTheRun;
+    };
+    const Case cases[] = {
+        {"the later pages first", {{1, 4}, {2, 3}}, std::nullopt, 2600},
+        {"page 3 first, page 2 fails", {{1, 3}, {2, 1}}, 2, 500},
+        {"page 1 last, page 3 fails", {{1, 4}}, 3, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        wait(db->execute(QStringLiteral("DELETE FROM song")));
+        serve(MusicServerType::subsonic, 2600);
+        service->answerAfter = c.answerAfter;
+        service->failSongPage = c.failing;
+        // A second connection reads what is committed while the pages arrive.
+        DatabaseConnection peek;
+        peek.open(dir.filePath(QStringLiteral("tonvale.db")));
+        QList<qint64> storedWhenAsked;
+        service->onSongPage = [&](qint64) {
+            storedWhenAsked << peek.query(QStringLiteral("SELECT count(*) FROM song"))
+                                   .first()
+                                   .value(0)
+                                   .toLongLong();
+        };
+        if (c.failing) {
+            try {
+                run();
+                ADD_FAILURE() << "the run ended without an error";
+            } catch (const std::runtime_error &error) {
+                EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("song page failed"));
+            }
+        } else {
+            EXPECT_EQ(run(), SyncOutcome::completed);
+        }
+        // Whole pages from the first on, at every moment.
+        QSet<QString> firstPages;
+        for (qsizetype i = 0; i < c.storedAfterTheRun; ++i)
+            firstPages.insert(service->songs.at(i).id);
+        EXPECT_EQ(ids(QStringLiteral("song")), firstPages);
+        for (const qint64 stored : std::as_const(storedWhenAsked))
+            EXPECT_EQ(stored % 500, 0) << stored;
+        EXPECT_FALSE(repository->isRunning(QStringLiteral("srv1")));
+
+        service->failSongPage.reset();
+        EXPECT_EQ(run(), SyncOutcome::completed);
+        EXPECT_EQ(ids(QStringLiteral("song")), serverSongIds());
+    }
+}
+
+// The names of the file's indexes and triggers.
+std::string schemaNames(DatabaseConnection &c)
+{
+    QStringList names;
+    for (const SqlRow &row : c.query(QStringLiteral(
+             "SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') ORDER BY name")))
+        names << row.value(0).toString();
+    return names.join(QLatin1Char(' ')).toStdString();
+}
+
+// A run that writes most of a library writes the song rows without their list indexes and
+// artist rows, and makes them at its end, whatever the end; a run that ended with the process
+// leaves them to the next open. Every way, the file ends with the schema of a new one and the
+// artist rows of every song.
+TEST_F(SyncFixture, ALargeRunMakesTheSongIndexesAtItsEndWhateverTheEnd)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<qint64> failing;
+        bool endsWithTheProcess;
+        qint64 stored;
+    };
+    const Case cases[] = {
+        {"a run that completes", std::nullopt, false, 25000},
+        {"a run that fails", 7, false, 12000},
+        {"a run that ends with the process", std::nullopt, true, 0},
+    };
+    DatabaseConnection peek;
+    peek.open(dir.filePath(QStringLiteral("tonvale.db")));
+    const std::string whole = schemaNames(peek);
+    ASSERT_NE(whole.find("index_song_section_title_alpha"), std::string::npos);
+    ASSERT_NE(whole.find("song_artist_insert"), std::string::npos);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        wait(db->execute(QStringLiteral("DELETE FROM song")));
+        if (c.endsWithTheProcess) {
+            // What a run that had stopped the indexes leaves behind, with rows written since.
+            wait(stopSongIndexes(db));
+            serve(MusicServerType::jellyfin, 3000);
+            const std::optional<QString> noSync;
+            wait(saveSyncedSongs(db, service->songs, noSync));
+            library.reset();
+            db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+            library.emplace(db);
+        } else {
+            serve(MusicServerType::jellyfin, 25000);
+            service->failSongPage = c.failing;
+            std::string duringTheRun;
+            service->onSongPage = [&](qint64 page) {
+                if (page == 3)
+                    duringTheRun = schemaNames(peek);
+            };
+            if (c.failing)
+                EXPECT_THROW(run(), std::runtime_error);
+            else
+                EXPECT_EQ(run(), SyncOutcome::completed);
+            EXPECT_EQ(duringTheRun.find("index_song_section_title_alpha"), std::string::npos);
+            EXPECT_EQ(duringTheRun.find("song_artist_insert"), std::string::npos);
+            EXPECT_FALSE(duringTheRun.empty());
+            EXPECT_EQ(count(QStringLiteral("song")), c.stored);
+        }
+        EXPECT_EQ(schemaNames(peek), whole);
+        // One artist row per song, made from the rows.
+        const qint64 songs = count(QStringLiteral("song"));
+        EXPECT_GT(songs, 0);
+        EXPECT_EQ(count(QStringLiteral("song_artist")), songs);
+        EXPECT_EQ(wait(db->query(QStringLiteral(
+                           "SELECT count(*) FROM song s JOIN song_artist a ON a.song_rowid = "
+                           "s.rowid AND a.artist_id = substr(s.artist_id, 2, length(s.artist_id) "
+                           "- 2)")))
+                      .first()
+                      .value(0)
+                      .toLongLong(),
+            songs);
+    }
 }
 
 TEST_F(SyncFixture, ACancelEndsTheRunWhileItsRequestIsStalled)
