@@ -122,6 +122,11 @@ QString containsPattern(const QString &text)
 
 QString keywordIndexTerms(const QString &keyword)
 {
+    return keywordIndexTermList(keyword).join(QStringLiteral(" AND "));
+}
+
+QStringList keywordIndexTermList(const QString &keyword)
+{
     const QList<uint> points = keyword.toUcs4();
     QStringList terms;
     QSet<QString> seen;
@@ -135,7 +140,7 @@ QString keywordIndexTerms(const QString &keyword)
         term.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         terms << QLatin1Char('"') + term + QLatin1Char('"');
     }
-    return terms.join(QStringLiteral(" AND "));
+    return terms;
 }
 
 std::optional<SqlClause> keywordIndexCondition(const QString &keyword)
@@ -151,17 +156,24 @@ std::optional<SqlClause> keywordIndexCondition(const QString &keyword)
     return std::nullopt;
 }
 
-std::optional<SqlClause> songFilterClause(
-    const QList<ListFilter> &filters, MusicServerType scale, bool keywordIndex)
+std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters, MusicServerType scale,
+    bool keywordIndex, const QString &keywordTerms)
 {
-    // An album's songs are found by the album's index, an artist's by the artists of the songs: the
-    // server and section only check them (the "+" keeps the planner off the section's indexes,
-    // which would walk the whole section).
-    const QString checked
-        = hasFilter(filters, FilterType::album) || hasFilter(filters, FilterType::artist)
+    // The lowered keyword is what the rows are matched with. A keyword of one or two
+    // characters names many rows: a page walks the index of its order and meets its rows
+    // sooner than it could read and sort every row the index proposes.
+    const std::optional<ListFilter> keywordFilter = findFilter(filters, FilterType::keyword);
+    const bool keywordLookup = keywordIndex && keywordFilter
+        && keywordFilter->text().value_or(QString()).toLower().toUcs4().size() >= kIndexedKeyword;
+    // An album's songs are found by the album's index, an artist's by the artists of the songs,
+    // a keyword's by the keyword index: the server and section only check them (the "+" keeps
+    // the planner off the section's indexes, which would walk the whole section and look each
+    // row up in the others).
+    const QString checked = hasFilter(filters, FilterType::album)
+            || hasFilter(filters, FilterType::artist) || keywordLookup
         ? QStringLiteral("+")
         : QString();
-    return buildClause(filters, [scale, keywordIndex, checked](const ListFilter &f) -> Condition {
+    return buildClause(filters, [&](const ListFilter &f) -> Condition {
         switch (f.type) {
         case FilterType::keyword: {
             const QString p = keywordPattern(f);
@@ -172,15 +184,15 @@ std::optional<SqlClause> songFilterClause(
                 {p, p, p, p}};
             // The index folds case in every script, the literal match in A to Z only: the
             // index proposes every row the match takes, and more.
-            // The lowered keyword is what the rows are matched with. A keyword of one or two
-            // characters names many rows: a page walks the index of its order and meets its
-            // rows sooner than it could read and sort every row the index proposes.
             const QString lowered = f.text().value_or(QString()).toLower();
-            const std::optional<SqlClause> index
+            std::optional<SqlClause> index
                 = keywordIndex && lowered.toUcs4().size() >= kIndexedKeyword
                 ? keywordIndexCondition(lowered)
                 : std::nullopt;
             if (index) {
+                // The terms given are those of the list's (first) keyword.
+                if (!keywordTerms.isEmpty() && f.text() == keywordFilter->text())
+                    index->second = QVariantList{keywordTerms};
                 c.first = index->first + QStringLiteral(" and ") + c.first;
                 c.second = index->second + c.second;
             }

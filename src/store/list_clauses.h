@@ -21,6 +21,8 @@ QString containsPattern(const QString &text);
 // them required (empty for a keyword shorter than that). The index holds no positions, so a
 // row holding every run (in any order or column) is proposed; the literal match decides.
 QString keywordIndexTerms(const QString &keyword);
+// The same runs one by one, each quoted as a term of the index.
+QStringList keywordIndexTermList(const QString &keyword);
 // The index knows texts by their runs of three characters: a shorter keyword is matched on the
 // rows alone.
 constexpr qsizetype kIndexedKeyword = 3;
@@ -33,9 +35,13 @@ std::optional<SqlClause> keywordIndexCondition(const QString &keyword);
 // `ratingScaleOf` decides the factor of a stars filter: stars × 2 where that server kind rates
 // out of 10. A stars filter whose value is no integer throws std::invalid_argument. With
 // `keywordIndex` (the songs' keyword index is current), a keyword filter of three characters or
-// more first looks up the rows the trigram index proposes, then matches them literally.
+// more first looks up the rows the trigram index proposes, then matches them literally; the
+// server and section then only check those rows. `keywordTerms`, when given, are the terms of
+// the index to look up instead of every run of the keyword (a part of them proposes more rows,
+// which the literal match sorts out).
 std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters,
-    MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false);
+    MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false,
+    const QString &keywordTerms = {});
 std::optional<SqlClause> albumFilterClause(
     const QList<ListFilter> &filters, MusicServerType ratingScaleOf = MusicServerType::subsonic);
 std::optional<SqlClause> artistFilterClause(

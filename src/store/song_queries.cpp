@@ -5,6 +5,7 @@
 #include "store/library_store.h"
 #include "store/list_clauses.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 
 // g++ 12 may destroy temporaries of a co_await expression twice: every argument of an awaited
@@ -94,12 +95,89 @@ QString boundaryKey(const QString &listKey, qint64 page)
     return listKey + QChar(0x1e) + QString::number(page);
 }
 
+// The first page of a random list of `total` rows, drawn by row ids: random ids of the table's
+// span, those of the list kept in the order drawn, until the page is full. Every row of the
+// list is as likely as any other, as in a draw from the rows in random order, but only the
+// rows drawn are read (the list's rows in random order read every one of them). None when the
+// list's rows are too few among the table's for that (or fewer than a page): the caller draws
+// from the rows in random order.
+std::optional<QList<SqlRow>> sampledPage(
+    DatabaseConnection &c, const SongPageStatements &statements, qint64 pageSize, qint64 total)
+{
+    constexpr int kRounds = 4;
+    if (statements.sampleRows.isEmpty() || total < pageSize)
+        return std::nullopt;
+    const QList<SqlRow> span = c.query(
+        QStringLiteral("select (select min(rowid) from song), (select max(rowid) from song)"));
+    if (span.isEmpty() || span.first().value(0).isNull())
+        return std::nullopt;
+    const qint64 low = span.first().value(0).toLongLong();
+    const qint64 high = span.first().value(1).toLongLong();
+    const qint64 ids = high - low + 1;
+    // Each id drawn names a row of the list this often; below one in eight the draw reads
+    // more rows than it saves.
+    const double share = double(total) / double(ids);
+    if (share < 0.125)
+        return std::nullopt;
+    QSet<qint64> drawn;
+    QList<SqlRow> page;
+    QRandomGenerator *random = QRandomGenerator::global();
+    for (int round = 0; round < kRounds && page.size() < pageSize; ++round) {
+        const qint64 wanted = std::min<qint64>(
+            ids - drawn.size(), qint64(double(pageSize - page.size()) / share * 1.5) + 8);
+        QStringList batch;
+        for (qint64 i = 0; i < wanted && drawn.size() < ids; ++i) {
+            qint64 id = random->bounded(low, high + 1);
+            while (drawn.contains(id))
+                id = random->bounded(low, high + 1);
+            drawn.insert(id);
+            batch << QString::number(id);
+        }
+        if (batch.isEmpty())
+            break;
+        const QString array = QLatin1Char('[') + batch.join(QLatin1Char(',')) + QLatin1Char(']');
+        QVariantList params{array};
+        params << statements.params;
+        for (const SqlRow &row : c.query(statements.sampleRows, params)) {
+            if (page.size() == pageSize)
+                break;
+            page << row;
+        }
+    }
+    if (page.size() < pageSize)
+        return std::nullopt;
+    return page;
+}
+
 } // namespace
 
-SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
-    qint64 pageSize, const QList<SortType> &sortTypes, MusicServerType scale, bool keywordIndex)
+QString keywordLookupTerms(DatabaseConnection &c, const QString &keyword)
 {
-    const std::optional<SqlClause> clause = songFilterClause(filters, scale, keywordIndex);
+    const QStringList terms = keywordIndexTermList(keyword);
+    const QString key = QStringLiteral("keyword lookup terms") + QChar(0x1e) + keyword;
+    // The rows of a term, counted up to the bound: a common term stops there.
+    static const QString probe = QStringLiteral(
+        "select count(*) from (select rowid from song_search where song_search match ? limit %1)")
+                                     .arg(kRareKeywordTerm);
+    if (const std::optional<QVariantList> kept = c.keptValues(key); kept && !kept->isEmpty())
+        return kept->first().toString();
+    QStringList rare;
+    for (const QString &term : terms) {
+        const QList<SqlRow> rows = c.query(probe, {term});
+        if (!rows.isEmpty() && rows.first().value(0).toLongLong() < kRareKeywordTerm)
+            rare << term;
+    }
+    const QString chosen = (rare.isEmpty() ? terms : rare).join(QStringLiteral(" AND "));
+    c.keepValues(key, {chosen}, probe);
+    return chosen;
+}
+
+SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
+    qint64 pageSize, const QList<SortType> &sortTypes, MusicServerType scale, bool keywordIndex,
+    const QString &keywordTerms)
+{
+    const std::optional<SqlClause> clause
+        = songFilterClause(filters, scale, keywordIndex, keywordTerms);
     const QString where = clause ? QStringLiteral(" where ") + clause->first : QString();
     SongPageStatements statements;
     statements.params = clause ? clause->second : QVariantList();
@@ -119,6 +197,13 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
             + QStringLiteral(" order by random()") + limitText(page, pageSize)
             + QStringLiteral(") k join song a on a.rowid = k.page_row left join local_song b on "
                              "a._id = b._id");
+        if (page <= 1)
+            statements.sampleRows = QStringLiteral("select a.*, ")
+                + localSongColumns(QStringLiteral("b"))
+                + QStringLiteral(", a.rowid page_row from json_each(?) k cross join song a on "
+                                 "a.rowid = k.value left join local_song b on a._id = b._id")
+                + (clause ? QStringLiteral(" where ") + clause->first : QString())
+                + QStringLiteral(" order by k.key");
         return statements;
     }
     // The page's row ids are picked first, from the sort's index alone, and only the 100 rows
@@ -187,9 +272,21 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
     // it start there; every reading keeps the rows it learns. While a sync that writes most of
     // the library runs, the keyword index is stopped and a keyword reads the rows alone.
     auto job = [filters, page, pageSize, sortTypes, scale](DatabaseConnection &c) {
-        const bool keywordIndex = hasFilter(filters, FilterType::keyword) && songSearchIsCurrent(c);
+        const std::optional<ListFilter> keyword = findFilter(filters, FilterType::keyword);
+        const bool keywordIndex = keyword && songSearchIsCurrent(c);
+        const QString lowered = keyword ? keyword->text().value_or(QString()).toLower() : QString();
+        const QString terms = keywordIndex && lowered.toUcs4().size() >= kIndexedKeyword
+            ? keywordLookupTerms(c, lowered)
+            : QString();
         const SongPageStatements statements
-            = songPageStatements(filters, page, pageSize, sortTypes, scale, keywordIndex);
+            = songPageStatements(filters, page, pageSize, sortTypes, scale, keywordIndex, terms);
+        if (!statements.sampleRows.isEmpty()) {
+            const qint64 total = c.cachedCount(statements.count, statements.params);
+            if (const std::optional<QList<SqlRow>> drawn
+                = sampledPage(c, statements, pageSize, total))
+                return PagedResult<SongRecord>{
+                    rowsAs(*drawn, songRecordFromRow), total, page, pageSize};
+        }
         if (!statements.keyColumn) {
             PagedResult<SongRecord> result{
                 rowsAs(c.query(statements.rows, statements.params), songRecordFromRow), 0, page,

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class DatabaseConnection;
+
 // The list queries of the store. A paged query reads its rows and its total in one job on the
 // database thread (one round trip, one snapshot). Page numbers count from 1; page size 0 reads
 // every row. A section id of none leaves the section condition out. `ratingScaleOf` is the
@@ -34,12 +36,22 @@ struct SongPageStatements
     // The rows after a row, counted (the same three values as `rowsAfter`): a page's total is
     // the rows before it, its own and these, without counting the whole list again.
     QString countAfter;
+    // Set for the first page of a random list: of the song rows whose row ids a JSON array
+    // names (a value before `params`), those of the list, in the order of the array.
+    QString sampleRows;
 };
 // `keywordIndex`: a keyword filter looks the rows up in the keyword index (see
-// songFilterClause); a page reads it whenever the index is current.
+// songFilterClause, with `keywordTerms`); a page reads it whenever the index is current.
 SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
     qint64 pageSize, const QList<SortType> &sortTypes,
-    MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false);
+    MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false,
+    const QString &keywordTerms = {});
+// The terms of the keyword index a keyword filter looks up: its runs of three characters that
+// few rows hold, each found in fewer than `kRareKeywordTerm` rows (every run when none is).
+// A run that most rows hold (the letters of a word every title has) proposes nothing the rare
+// ones do not, and walking its rows costs most of a lookup. Kept until the index changes.
+constexpr int kRareKeywordTerm = 2000;
+QString keywordLookupTerms(DatabaseConnection &connection, const QString &keyword);
 QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qint64 page,
     qint64 pageSize, QList<SortType> sortTypes,
     MusicServerType ratingScaleOf = MusicServerType::subsonic);

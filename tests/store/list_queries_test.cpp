@@ -722,19 +722,95 @@ TEST_F(ListQueriesTest, KeywordFilterPagesMatchAPlainQuery)
         EXPECT_TRUE(statements.count.contains(QLatin1String(index))) << keyword;
         if (indexed) {
             // The rows the index proposes are read by their row ids, not by walking the
-            // section in title order.
-            const QList<SqlRow> steps = wait(db->query(
-                QStringLiteral("EXPLAIN QUERY PLAN ") + statements.rows, statements.params));
-            QStringList details;
-            for (const SqlRow &row : steps)
-                details << row.value(3).toString();
-            const QString all = details.join(QStringLiteral(" | "));
-            EXPECT_TRUE(all.contains(QStringLiteral("SEARCH a USING INTEGER PRIMARY KEY")))
-                << all.toStdString();
-            EXPECT_FALSE(all.contains(QStringLiteral("index_song_section_title_alpha")))
-                << all.toStdString();
+            // section (in title order or any other) and looking each row up in the index: the
+            // page, its total and the rows after it alike.
+            QVariantList after = statements.params;
+            after << QStringLiteral("k") << QStringLiteral("k") << 7;
+            for (const auto &[sql, params] : {std::pair{statements.rows, statements.params},
+                     std::pair{statements.count, statements.params},
+                     std::pair{statements.countAfter, after}}) {
+                const QList<SqlRow> steps
+                    = wait(db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params));
+                QStringList details;
+                for (const SqlRow &row : steps)
+                    details << row.value(3).toString();
+                const QString all = details.join(QStringLiteral(" | "));
+                EXPECT_TRUE(all.contains(QStringLiteral("SEARCH a USING INTEGER PRIMARY KEY")))
+                    << all.toStdString();
+                EXPECT_FALSE(all.contains(QStringLiteral("index_song_section")))
+                    << all.toStdString();
+                EXPECT_FALSE(all.contains(QStringLiteral("SCAN a"))) << all.toStdString();
+            }
         }
     }
+}
+
+// A keyword whose runs of three characters most rows hold looks up only its rare runs; the
+// pages are the plain query's all the same, and follow writes that change which runs are rare.
+TEST_F(ListQueriesTest, KeywordFilterLooksUpItsRareRunsOnly)
+{
+    auto common = [](int i, const QString &title) {
+        Fixture fixture = kSongs[0];
+        const QByteArray id = QByteArray::number(100 + i);
+        fixture.id = id.constData();
+        SongRecord song = fixtureSong(fixture);
+        song.title = title;
+        computeSongRecordSortKeys(song);
+        return song;
+    };
+    QList<SongRecord> songs;
+    for (int i = 0; i < kRareKeywordTerm; ++i)
+        songs << common(i, QStringLiteral("Common %1").arg(i));
+    songs << common(kRareKeywordTerm, QStringLiteral("Common xyz"))
+          << common(kRareKeywordTerm + 1, QStringLiteral("xyz common"))
+          << common(kRareKeywordTerm + 2, QStringLiteral("A common xyz B"));
+    wait(saveSongRecords(songs));
+    auto plain = [this](const QString &keyword) {
+        QStringList out;
+        const QString sql = QStringLiteral("select item_id from song where lower(title) like ?1 "
+                                           "or lower(album) like ?1 or lower(artist) like ?1 or "
+                                           "lower(album_artist) like ?1 order by title_alpha, "
+                                           "rowid");
+        const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+        for (const SqlRow &row : wait(db->query(sql, {pattern})))
+            out << row.value(0).toString();
+        return out;
+    };
+    auto pages = [](const QString &keyword, qint64 &total) {
+        QStringList out;
+        for (qint64 page = 1; page <= 3; ++page) {
+            const PagedResult<SongRecord> result = wait(
+                querySongPage({f(FilterType::keyword, keyword)}, page, 2, {SortType::nameAsc}));
+            total = result.total.value_or(-1);
+            out += ids(result.items);
+        }
+        return out;
+    };
+    const QString terms = wait(db->run(
+        [](DatabaseConnection &c) { return keywordLookupTerms(c, QStringLiteral("common xyz")); }));
+    EXPECT_EQ(terms, QStringLiteral("\"n x\" AND \" xy\" AND \"xyz\""));
+    for (const char *k : {"common xyz", "mon xy", "Common 1", "xyz common"}) {
+        const QString keyword = QString::fromUtf8(k).toLower();
+        qint64 total = -1;
+        const QStringList expected = plain(keyword);
+        EXPECT_EQ(pages(keyword, total), expected.mid(0, 6)) << k;
+        EXPECT_EQ(total, expected.size()) << k;
+    }
+    // The runs of a keyword every row holds: all of them are looked up.
+    const QString everyRun = wait(db->run(
+        [](DatabaseConnection &c) { return keywordLookupTerms(c, QStringLiteral("common")); }));
+    EXPECT_EQ(everyRun, keywordIndexTerms(QStringLiteral("common")));
+    // A write that makes "xyz" common (and adds a match) is followed.
+    QList<SongRecord> more;
+    for (int i = 0; i < kRareKeywordTerm; ++i)
+        more << common(kRareKeywordTerm + 10 + i, QStringLiteral("xyz %1").arg(i));
+    more << common(3 * kRareKeywordTerm, QStringLiteral("The common xyz"));
+    wait(saveSongRecords(more));
+    qint64 total = -1;
+    const QStringList expected = plain(QStringLiteral("common xyz"));
+    EXPECT_EQ(expected.size(), 3);
+    EXPECT_EQ(pages(QStringLiteral("common xyz"), total), expected);
+    EXPECT_EQ(total, 3);
 }
 
 // The search's pages, read one after another, give the rows of the whole answer in its
