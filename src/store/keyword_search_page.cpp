@@ -86,6 +86,52 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
     const QString holds = holdsKeyword(t.name);
     const QString byLength = QStringLiteral(" order by length(a.%1), a.rowid").arg(t.name);
 
+    const QString pattern = containsPattern(keyword);
+    QString literal;
+    QVariantList literalParams;
+    {
+        QStringList likes;
+        for (const QString &column : t.matched) {
+            likes << QStringLiteral("a.") + column + QStringLiteral(" like ?") + kLikeEscape;
+            literalParams << pattern;
+        }
+        literal = QLatin1Char('(') + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
+
+    if (index) {
+        // The index evaluated once: when it proposes few rows, they are read and ranked at
+        // once, and nothing else is asked of it.
+        const QList<qint64> proposedRows
+            = rowIdsOf(c.query(QStringLiteral("select rowid from %1 where %1 match ? limit %2")
+                                   .arg(*index)
+                                   .arg(kSortedNamesUpTo + 1),
+                {*allTerms}));
+        if (proposedRows.size() <= kSortedNamesUpTo) {
+            KeywordSearchRows out;
+            if (proposedRows.isEmpty())
+                return out;
+            QStringList ids;
+            for (const qint64 id : proposedRows)
+                ids << QString::number(id);
+            const QString sql
+                = QStringLiteral("select a.rowid from %1 a where a.rowid in (%2) and ")
+                      .arg(t.table, ids.join(QLatin1Char(',')))
+                + literal + scope
+                + QStringLiteral(" order by (case when %1 then length(a.%2) else 1000000000 end), "
+                                 "a.rowid limit %3 offset %4")
+                      .arg(holds, t.name)
+                      .arg(limit + 1)
+                      .arg(offset);
+            QVariantList params = literalParams;
+            params << scopeParams << keyword;
+            out.rowIds = rowIdsOf(c.query(sql, params));
+            out.more = out.rowIds.size() > limit;
+            if (out.more)
+                out.rowIds.resize(limit);
+            return out;
+        }
+    }
+
     // Every row whose name holds the keyword, in order.
     auto everyNamed = [&]() -> QList<qint64> {
         QString sql = QStringLiteral("select a.rowid from %1 a where ").arg(t.table);
@@ -112,18 +158,16 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
             {*nameTerms});
         proposedNames = count.isEmpty() ? 0 : count.first().value(0).toLongLong();
     }
-    if (proposedNames <= kSortedNamesUpTo) {
-        named = everyNamed();
-    } else {
-        // The names by length: with the index, only the ones it proposes (their row ids are
-        // checked in the length index, the rows themselves read only for those); without it,
-        // every row up to a bound.
-        const qint64 bound = kSortedNamesUpTo + 2 * wanted;
+    // The names by length, up to `bound` rows: every row of the server (and section), or with
+    // `onlyProposed` only those the index proposes (their row ids are checked in the length
+    // index, the rows themselves read only for those). Decides the rows holding the keyword
+    // when it finds `wanted` of them or reaches the end.
+    auto walk = [&](bool onlyProposed, qint64 bound) -> bool {
         QString sql = QStringLiteral("select a.rowid, %1 from %2 a indexed by %3 where a.server_id "
                                      "= ?")
                           .arg(holds, t.table, t.lengthIndex);
         QVariantList params{keyword, serverId};
-        if (index) {
+        if (onlyProposed) {
             sql += QStringLiteral(" and ") + proposed;
             params << *nameTerms;
         }
@@ -133,14 +177,29 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
         }
         sql += byLength + QStringLiteral(" limit %1").arg(bound);
         const QList<SqlRow> rows = c.query(sql, params);
+        firstNamed.clear();
         for (const SqlRow &row : rows) {
             if (row.value(1).toInt() != 0)
                 firstNamed << row.value(0).toLongLong();
             if (firstNamed.size() >= wanted)
-                break;
+                return true;
         }
-        if (firstNamed.size() < wanted)
-            named = rows.size() < bound ? firstNamed : everyNamed();
+        if (rows.size() < bound) {
+            named = firstNamed;
+            return true;
+        }
+        return false;
+    };
+    // With the index, a few of the shortest names come first (collecting the many row ids it
+    // proposes costs more than reading some rows), then the proposed names by length; when
+    // neither decides, every name holding the keyword.
+    if (proposedNames <= kSortedNamesUpTo) {
+        named = everyNamed();
+    } else if (!index) {
+        if (!walk(false, kSortedNamesUpTo + 2 * wanted))
+            named = everyNamed();
+    } else if (!walk(false, 4 * wanted + 200) && !walk(true, kSortedNamesUpTo + 2 * wanted)) {
+        named = everyNamed();
     }
 
     KeywordSearchRows out;
@@ -152,7 +211,6 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
         // the index, each row read only until the page is full.
         const qint64 skip = std::max<qint64>(offset - named->size(), 0);
         const qint64 needed = wanted - offset - out.rowIds.size();
-        QStringList likes;
         QVariantList params;
         QString sql;
         if (index) {
@@ -163,14 +221,8 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
         } else {
             sql = QStringLiteral("select a.rowid from %1 a where ").arg(t.table);
         }
-        const QString pattern = containsPattern(keyword);
-        for (const QString &column : t.matched) {
-            likes << QStringLiteral("a.") + column + QStringLiteral(" like ?") + kLikeEscape;
-            params << pattern;
-        }
-        sql += QLatin1Char('(') + likes.join(QStringLiteral(" or ")) + QStringLiteral(") and not ")
-            + holds + scope;
-        params << keyword << scopeParams;
+        sql += literal + QStringLiteral(" and not ") + holds + scope;
+        params << literalParams << keyword << scopeParams;
         sql += (index ? QStringLiteral(" order by %1.rowid").arg(*index)
                       : QStringLiteral(" order by a.rowid"))
             + QStringLiteral(" limit %1 offset %2").arg(needed).arg(skip);

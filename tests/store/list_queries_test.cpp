@@ -874,14 +874,17 @@ TEST_F(ListQueriesTest, SearchPagesOfManyMatchesKeepThePlainOrder)
     QList<SongRecord> songs;
     QList<AlbumRecord> albums;
     QList<ArtistRecord> artists;
-    for (int i = 0; i < 4600; ++i) {
+    for (int i = 0; i < 5200; ++i) {
         Song s;
         s.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
         s.sectionId = i % 5 == 0 ? QStringLiteral("other") : QStringLiteral("default");
         s.id = QStringLiteral("s%1").arg(i);
-        // Long names first in row order, so that the shortest holders come late.
+        // Long names first in row order, so that the shortest holders come late; the shortest
+        // titles of all hold no keyword.
         const int n = 4600 - i;
         s.title = i % 2 ? QStringLiteral("晨光之歌 %1").arg(n) : QStringLiteral("Song %1").arg(n);
+        if (i >= 4600)
+            s.title = QStringLiteral("x%1").arg(i - 4600);
         s.artists = {i % 3 ? QStringLiteral("Band %1").arg(i % 7) : QStringLiteral("歌手 song")};
         s.album = QStringLiteral("Album %1").arg(i / 10);
         songs << songRecordFromSong(s);
@@ -985,13 +988,13 @@ TEST_F(ListQueriesTest, SearchPagesOfManyMatchesKeepThePlainOrder)
                 EXPECT_EQ(pages(songPage, 0, 50, 150), songKeys.mid(0, 150)) << label;
                 const qint64 edge = std::max<qint64>(holders - 30, 0);
                 EXPECT_EQ(pages(songPage, edge, 50, 100), songKeys.mid(edge, 100)) << label;
-                EXPECT_EQ(pages(songPage, 0, 500, 5000), songKeys) << label;
+                EXPECT_EQ(pages(songPage, 0, 500, 6000), songKeys) << label;
                 if (stopped)
                     continue; // the albums' and artists' indexes keep running
                 EXPECT_EQ(pages(albumPage, 0, 50, 150), albumKeys.mid(0, 150)) << label;
-                EXPECT_EQ(pages(albumPage, 0, 500, 5000), albumKeys) << label;
+                EXPECT_EQ(pages(albumPage, 0, 500, 6000), albumKeys) << label;
                 EXPECT_EQ(pages(artistPage, 0, 50, 150), artistKeys.mid(0, 150)) << label;
-                EXPECT_EQ(pages(artistPage, 0, 500, 5000), artistKeys) << label;
+                EXPECT_EQ(pages(artistPage, 0, 500, 6000), artistKeys) << label;
             }
         }
     }
