@@ -108,7 +108,9 @@ struct SearchQuery
     std::optional<qint64> songCount;
     std::optional<qint64> albumCount;
     std::optional<qint64> artistCount;
-    std::optional<qint64> offset;
+    std::optional<qint64> offset; // of the songs
+    std::optional<qint64> albumOffset;
+    std::optional<qint64> artistOffset;
     bool allResults = false;
 };
 

@@ -137,6 +137,11 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
         // recommendations. A file opened at any version gets the ones it lacks.
         queryIndex("index_song_section_create_time", "song", "server_id, section_id, create_time"),
         queryIndex("index_song_section_title_alpha", "song", "server_id, section_id, title_alpha"),
+        // A search's answer starts with the names holding the keyword, shortest first: its
+        // first pages walk the names by length instead of reading every match.
+        queryIndex("index_song_server_title_length", "song", "server_id, length(title)"),
+        queryIndex("index_album_server_title_length", "album", "server_id, length(title)"),
+        queryIndex("index_artist_server_name_length", "artist", "server_id, length(name)"),
         queryIndex("index_song_album_id", "song", "album_id"),
         queryIndex("index_song_folder_id", "song", "folder_id"),
         queryIndex("index_relation_list", "song_list_relation", "song_list_id, list_index"),
@@ -170,45 +175,83 @@ const std::vector<LibraryIndex> &libraryQueryIndexes()
     return indexes;
 }
 
+namespace {
+
+// An external-content keyword index of `content`'s `columns` and the triggers that keep it in
+// step with every write of a row (a replaced row fires the delete trigger too: the connection
+// turns recursive triggers on).
+QStringList keywordIndexSchema(const QString &index, const QString &content,
+    const QStringList &columns, const QString &tokenizer)
+{
+    const QString names = columns.join(QStringLiteral(", "));
+    auto values = [&columns](const char *row) {
+        QStringList out;
+        for (const QString &column : columns)
+            out << QLatin1String(row) + QLatin1Char('.') + column;
+        return out.join(QStringLiteral(", "));
+    };
+    QStringList changed;
+    for (const QString &column : columns)
+        changed << QStringLiteral("old.%1 IS NOT new.%1").arg(column);
+    return {
+        QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', tokenize='%4', "
+                       "detail=column)")
+            .arg(index, names, content, tokenizer),
+        QStringLiteral("CREATE TRIGGER %1_insert AFTER INSERT ON %2 BEGIN INSERT INTO %1 (rowid, "
+                       "%3) VALUES (new.rowid, %4); END")
+            .arg(index, content, names, values("new")),
+        QStringLiteral("CREATE TRIGGER %1_delete AFTER DELETE ON %2 BEGIN INSERT INTO %1 (%1, "
+                       "rowid, %3) VALUES ('delete', old.rowid, %4); END")
+            .arg(index, content, names, values("old")),
+        QStringLiteral("CREATE TRIGGER %1_update AFTER UPDATE OF %3 ON %2 WHEN %5 BEGIN INSERT "
+                       "INTO %1 (%1, rowid, %3) VALUES ('delete', old.rowid, %4); INSERT INTO %1 "
+                       "(rowid, %3) VALUES (new.rowid, %6); END")
+            .arg(index, content, names, values("old"), changed.join(QStringLiteral(" OR ")),
+                values("new")),
+    };
+}
+
+const QString kTrigram = QStringLiteral("trigram");
+
+} // namespace
+
 const QStringList &songSearchSchema()
 {
     // External content: the indexes hold their tokens only and read the texts from the song
-    // rows. Without positions (detail=none) each is made in about half the time and is a third
-    // smaller; they only propose rows, which the literal match on the row then decides. The
-    // trigram index serves keywords of three characters or more, the short-keyword index
-    // ("song_gram", the characters beyond ASCII and their pairs) those of one or two. The
-    // triggers keep both in step with every write of a song row (a replaced row fires the
-    // delete trigger too: the connection turns recursive triggers on).
+    // rows. Without positions each is made in about half the time and is a third smaller;
+    // they only propose rows, which the literal match on the row then decides. Each token
+    // keeps the columns it is in (detail=column): a search finds the titles holding a keyword
+    // apart from the other matches. The trigram index serves keywords of three characters or
+    // more, the short-keyword index ("song_gram", the characters beyond ASCII and their pairs)
+    // those of one or two. Both tables come first, then their triggers.
     static const QStringList statements = [] {
-        QStringList out{
-            QStringLiteral("CREATE VIRTUAL TABLE song_search USING fts5(title, artist, album, "
-                           "album_artist, content='song', tokenize='trigram', detail=none)"),
-            QStringLiteral("CREATE VIRTUAL TABLE song_gram USING fts5(title, artist, album, "
-                           "album_artist, content='song', tokenize='%1', detail=none)")
-                .arg(QLatin1String(kShortGramTokenizer)),
-        };
-        for (const QString &table : {QStringLiteral("song_search"), QStringLiteral("song_gram")}) {
-            out << QStringLiteral(
-                "CREATE TRIGGER %1_insert AFTER INSERT ON song BEGIN INSERT INTO %1 (rowid, "
-                "title, artist, album, album_artist) VALUES (new.rowid, new.title, new.artist, "
-                "new.album, new.album_artist); END")
-                       .arg(table);
-            out << QStringLiteral(
-                "CREATE TRIGGER %1_delete AFTER DELETE ON song BEGIN INSERT INTO %1 (%1, rowid, "
-                "title, artist, album, album_artist) VALUES ('delete', old.rowid, old.title, "
-                "old.artist, old.album, old.album_artist); END")
-                       .arg(table);
-            out << QStringLiteral(
-                "CREATE TRIGGER %1_update AFTER UPDATE OF title, artist, album, album_artist ON "
-                "song WHEN old.title IS NOT new.title OR old.artist IS NOT new.artist OR "
-                "old.album IS NOT new.album OR old.album_artist IS NOT new.album_artist BEGIN "
-                "INSERT INTO %1 (%1, rowid, title, artist, album, album_artist) VALUES "
-                "('delete', old.rowid, old.title, old.artist, old.album, old.album_artist); "
-                "INSERT INTO %1 (rowid, title, artist, album, album_artist) VALUES (new.rowid, "
-                "new.title, new.artist, new.album, new.album_artist); END")
-                       .arg(table);
-        }
-        return out;
+        const QStringList columns{QStringLiteral("title"), QStringLiteral("artist"),
+            QStringLiteral("album"), QStringLiteral("album_artist")};
+        const QStringList search = keywordIndexSchema(
+            QStringLiteral("song_search"), QStringLiteral("song"), columns, kTrigram);
+        const QStringList grams = keywordIndexSchema(QStringLiteral("song_gram"),
+            QStringLiteral("song"), columns, QLatin1String(kShortGramTokenizer));
+        return QStringList{search.first(), grams.first()} + search.mid(1) + grams.mid(1);
+    }();
+    return statements;
+}
+
+const QStringList &nameSearchSchema()
+{
+    // The same two kinds of index over the albums' titles and artists and the artists' names.
+    // Their rows are few beside the songs': the triggers always run.
+    static const QStringList statements = [] {
+        const QStringList album{QStringLiteral("title"), QStringLiteral("artist")};
+        const QStringList artist{QStringLiteral("name")};
+        const QString grams = QLatin1String(kShortGramTokenizer);
+        return keywordIndexSchema(
+                   QStringLiteral("album_search"), QStringLiteral("album"), album, kTrigram)
+            + keywordIndexSchema(
+                QStringLiteral("album_gram"), QStringLiteral("album"), album, grams)
+            + keywordIndexSchema(
+                QStringLiteral("artist_search"), QStringLiteral("artist"), artist, kTrigram)
+            + keywordIndexSchema(
+                QStringLiteral("artist_gram"), QStringLiteral("artist"), artist, grams);
     }();
     return statements;
 }
@@ -305,6 +348,12 @@ void dropSongSearch(DatabaseConnection &c)
     stopSongSearch(c);
     c.executeScript(QStringLiteral("DROP TABLE IF EXISTS song_search"));
     c.executeScript(QStringLiteral("DROP TABLE IF EXISTS song_gram"));
+    for (const char *table : {"album_search", "album_gram", "artist_search", "artist_gram"}) {
+        for (const char *trigger : {"_insert", "_delete", "_update"})
+            c.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS %1%2")
+                                .arg(QLatin1String(table), QLatin1String(trigger)));
+        c.executeScript(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+    }
 }
 
 // Creates the keyword indexes and fills them from the song rows there are.
@@ -313,6 +362,11 @@ void createSongSearch(DatabaseConnection &c)
     for (const QString &sql : songSearchSchema())
         c.executeScript(sql);
     rebuildSongSearch(c);
+    for (const QString &sql : nameSearchSchema())
+        c.executeScript(sql);
+    for (const char *table : {"album_search", "album_gram", "artist_search", "artist_gram"})
+        c.executeScript(
+            QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(QLatin1String(table)));
 }
 
 } // namespace
@@ -367,6 +421,8 @@ void createLibraryDatabase(Batch &batch, int version)
     for (const LibraryIndex &index : libraryQueryIndexes())
         batch.execute(index.sql);
     for (const QString &sql : songSearchSchema())
+        batch.execute(sql);
+    for (const QString &sql : nameSearchSchema())
         batch.execute(sql);
     for (const QString &sql : songArtistSchema())
         batch.execute(sql);
@@ -516,6 +572,9 @@ void upgradeLibraryDatabase(
     steps[28] = {QStringLiteral("ALTER TABLE local_song ADD last_queue_indices integer")};
     // A song's lyrics turned off by the user: a flag, so that no later lyric brings them back.
     steps[34] = {QStringLiteral("ALTER TABLE local_song ADD lyrics_disabled integer default 0")};
+    // The keyword indexes keep the columns of their tokens, the albums and artists get theirs,
+    // and the names have length indexes: the normalizing step below makes them all.
+    steps[36] = {};
 
     for (const auto &[version, statements] : steps) {
         if (oldVersion < version && version <= newVersion)

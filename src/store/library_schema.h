@@ -12,7 +12,7 @@ class Database;
 class DatabaseConnection;
 
 // The schema of "tonvale.db" at its current version.
-constexpr int kLibraryDatabaseVersion = 34;
+constexpr int kLibraryDatabaseVersion = 36;
 
 // The tables in the order a new file creates them.
 QStringList libraryTables();
@@ -35,6 +35,10 @@ const std::vector<LibraryIndex> &libraryQueryIndexes();
 // pairs holding one: the keywords of one or two characters) and the triggers that keep them. A
 // new file gets them; every upgrade drops them and makes them again from the rows.
 const QStringList &songSearchSchema();
+// The same indexes of the albums (tables "album_search" and "album_gram" over title and artist)
+// and of the artists ("artist_search" and "artist_gram" over the name), with their triggers. The
+// sync leaves them running.
+const QStringList &nameSearchSchema();
 // The artists of the songs: table "song_artist", one row for each id of a song's artist and
 // album-artist lists (an id named in both once), with the song's server and section, keyed by
 // the song's row id, and the triggers that keep it in step with every write of a song row. A new

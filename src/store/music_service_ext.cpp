@@ -699,8 +699,48 @@ QCoro::Task<MergedSearchResult> MusicServiceExt::searchPage(
 {
     const bool first
         = paging.songOffset == 0 && paging.albumOffset == 0 && paging.artistOffset == 0;
-    if (service->directMode() && first)
+    if (service->directMode() && service->serverType() == MusicServerType::subsonic) {
+        // The server's search pages itself (search3's offsets): each kind asks one row more
+        // than its page, which tells whether more follow. Each page is ranked on its own.
+        std::optional<MergedSearchResult> answer;
+        try {
+            SearchQuery q;
+            q.query = keyword;
+            q.songCount = paging.songLimit > 0 ? paging.songLimit + 1 : 0;
+            q.offset = paging.songOffset;
+            q.albumCount = paging.albumLimit > 0 ? paging.albumLimit + 1 : 0;
+            q.albumOffset = paging.albumOffset;
+            q.artistCount = paging.artistLimit > 0 ? paging.artistLimit + 1 : 0;
+            q.artistOffset = paging.artistOffset;
+            const SearchResult result = co_await service->search(q);
+            MergedSearchResult merged = MergedSearchResult::fromLists(result);
+            auto cut = [](auto &items, qint64 limit) {
+                const bool more = items.size() > std::max<qint64>(limit, 0);
+                if (more)
+                    items.resize(std::max<qint64>(limit, 0));
+                return more;
+            };
+            merged.moreSongs = cut(merged.songs, paging.songLimit);
+            merged.moreAlbums = cut(merged.albums, paging.albumLimit);
+            merged.moreArtists = cut(merged.artists, paging.artistLimit);
+            if (!merged.songs.isEmpty()) {
+                merged.songs = co_await saveFoldersOfSongs(merged.songs);
+                co_await saveSongRecords(merged.songs);
+            }
+            if (!merged.albums.isEmpty())
+                co_await albumDao().saveAll(merged.albums);
+            if (!merged.artists.isEmpty())
+                co_await saveArtistRecords(merged.artists);
+            merged.sortByRelevance(keyword);
+            answer = merged;
+        } catch (...) {
+            logFailure(QStringLiteral("searchPage"), std::current_exception());
+        }
+        if (answer)
+            co_return *answer;
+    } else if (service->directMode() && first) {
         co_return co_await search(service, keyword);
+    }
     const std::optional<QString> section = sectionKey(*service);
     const QString serverId = serverIdOf(*service);
     MergedSearchResult stored;

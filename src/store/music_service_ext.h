@@ -18,7 +18,7 @@ struct MergedSearchResult
     QList<AlbumRecord> albums;
     QList<ArtistRecord> artists;
 
-    // Whether the store holds more matches of a kind after these (a paged search).
+    // Whether more matches of a kind follow these (a paged search).
     bool moreSongs = false;
     bool moreAlbums = false;
     bool moreArtists = false;
@@ -87,9 +87,11 @@ struct MusicServiceExt
     // stored entries); stops when another server becomes the current one.
     static QCoro::Task<void> syncPlaylistSongs(Service service, QList<PlaylistRecord> playlists);
     static QCoro::Task<MergedSearchResult> search(Service service, QString keyword);
-    // One page of each kind of the search, in the order of the whole answer. In direct mode the
-    // first pages are the server's whole answer (more is false); the store answers the rest,
-    // and every page when the server fails.
+    // One page of each kind of the search. In direct mode a Subsonic server answers each page
+    // itself (search3's offsets, the page ranked on its own, its rows written into the store);
+    // on the other servers the first pages are the server's whole answer (more is false) and
+    // the store answers the rest. The store answers in the order of the whole answer, and
+    // every page when the server fails.
     static QCoro::Task<MergedSearchResult> searchPage(
         Service service, QString keyword, SearchPaging paging);
     static QCoro::Task<std::optional<SongRecord>> songDetailExt(

@@ -1,10 +1,12 @@
 #include "store/song_queries.h"
 
+#include "store/keyword_search_page.h"
 #include "store/library_database.h"
 #include "store/library_schema.h"
 #include "store/library_store.h"
 #include "store/list_clauses.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -427,66 +429,71 @@ SqlClause storedSongSearchStatement(const QString &keyword, const std::optional<
 
 namespace {
 
-// The sort key of a name in a search's answer: its length when it holds the keyword
-// (case-sensitive), else after every such name. Takes the keyword once.
-QString relevanceKey(const QString &column)
+const KeywordSearchTable &songSearchTable()
 {
-    return QStringLiteral("(case when ifnull(%1, '') = '' or instr(%1, ?) = 0 then 1000000000 "
-                          "else length(%1) end)")
-        .arg(column);
+    static const KeywordSearchTable table{QStringLiteral("song"), QStringLiteral("title"),
+        {QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("album")},
+        QStringLiteral("song_search"), QStringLiteral("song_gram"),
+        QStringLiteral("index_song_server_title_length")};
+    return table;
 }
 
-QString pageLimit(qint64 offset, qint64 limit)
+const KeywordSearchTable &albumSearchTable()
 {
-    // One row more than asked tells whether another page follows.
-    return QStringLiteral(" limit %1 offset %2")
-        .arg(std::max<qint64>(limit, 0) + 1)
-        .arg(std::max<qint64>(offset, 0));
+    static const KeywordSearchTable table{QStringLiteral("album"), QStringLiteral("title"),
+        {QStringLiteral("title"), QStringLiteral("artist")}, QStringLiteral("album_search"),
+        QStringLiteral("album_gram"), QStringLiteral("index_album_server_title_length")};
+    return table;
 }
 
-template <typename T> SearchPage<T> pageFrom(QList<T> rows, qint64 limit)
+const KeywordSearchTable &artistSearchTable()
 {
-    SearchPage<T> page;
-    page.more = rows.size() > std::max<qint64>(limit, 0);
-    if (page.more)
-        rows.resize(std::max<qint64>(limit, 0));
-    page.items = std::move(rows);
+    static const KeywordSearchTable table{QStringLiteral("artist"), QStringLiteral("name"),
+        {QStringLiteral("name")}, QStringLiteral("artist_search"), QStringLiteral("artist_gram"),
+        QStringLiteral("index_artist_server_name_length")};
+    return table;
+}
+
+// The rows of a page in full, in the page's order: `select` names the columns of table "a"
+// and ends before its WHERE clause.
+template <typename F>
+auto rowsInOrder(DatabaseConnection &c, const QString &select, const KeywordSearchRows &found,
+    F fromRow) -> SearchPage<std::invoke_result_t<F, const SqlRow &>>
+{
+    SearchPage<std::invoke_result_t<F, const SqlRow &>> page;
+    page.more = found.more;
+    if (found.rowIds.isEmpty())
+        return page;
+    QStringList ids;
+    for (const qint64 id : found.rowIds)
+        ids << QString::number(id);
+    const QList<SqlRow> rows = c.query(select + QStringLiteral(" where a.rowid in (")
+        + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+    QHash<qint64, const SqlRow *> byId;
+    for (const SqlRow &row : rows)
+        byId.insert(row.value(QStringLiteral("page_row")).toLongLong(), &row);
+    for (const qint64 id : found.rowIds)
+        if (const SqlRow *row = byId.value(id))
+            page.items << fromRow(*row);
     return page;
 }
 
 } // namespace
 
-SqlClause storedSongSearchPageStatement(const QString &keyword,
-    const std::optional<QString> &sectionId, const QString &serverId, bool keywordIndex,
-    qint64 offset, qint64 limit)
-{
-    SqlClause statement = storedSongSearchStatement(keyword, sectionId, serverId, keywordIndex);
-    const QString head = songJoin() + QStringLiteral(" where ");
-    const QString order = QStringLiteral(" order by a.create_time desc");
-    Q_ASSERT(statement.first.startsWith(head) && statement.first.endsWith(order));
-    const QString condition
-        = statement.first.mid(head.size(), statement.first.size() - head.size() - order.size());
-    const QString pageOrder = QStringLiteral(" order by ") + relevanceKey(QStringLiteral("a.title"))
-        + QStringLiteral(", a.create_time desc, a.rowid");
-    // The page's row ids first, then only its rows in full: sorting every match with all its
-    // columns costs most of a broad keyword's time.
-    SqlClause page;
-    page.first = head + QStringLiteral("a.rowid in (select a.rowid from song a where ") + condition
-        + pageOrder + pageLimit(offset, limit) + QLatin1Char(')') + pageOrder;
-    page.second = statement.second;
-    page.second << keyword << keyword;
-    return page;
-}
-
 QCoro::Task<SearchPage<SongRecord>> searchStoredSongPage(QString keyword,
     std::optional<QString> sectionId, QString serverId, qint64 offset, qint64 limit)
 {
     auto db = requireLibraryDatabase();
+    // While a sync that writes most of the library runs, the keyword index is stopped: the
+    // rows are read alone.
     auto job = [keyword, sectionId, serverId, offset, limit](DatabaseConnection &c) {
-        const SqlClause statement = storedSongSearchPageStatement(
-            keyword, sectionId, serverId, songSearchIsCurrent(c), offset, limit);
-        return pageFrom(
-            rowsAs(c.query(statement.first, statement.second), songRecordFromRow), limit);
+        const KeywordSearchRows found = keywordSearchRows(c, songSearchTable(), keyword, sectionId,
+            serverId, songSearchIsCurrent(c), offset, limit);
+        static const QString select = QStringLiteral("select a.*, ")
+            + localSongColumns(QStringLiteral("b"))
+            + QStringLiteral(
+                ", a.rowid page_row from song a left join local_song b on a._id = b._id");
+        return rowsInOrder(c, select, found, songRecordFromRow);
     };
     co_return co_await db->run(job);
 }
@@ -495,33 +502,26 @@ QCoro::Task<SearchPage<AlbumRecord>> searchStoredAlbumPage(QString keyword,
     std::optional<QString> sectionId, QString serverId, qint64 offset, qint64 limit)
 {
     auto db = albumDao().database();
-    const QString p = containsPattern(keyword);
-    QString sql
-        = QStringLiteral("SELECT * FROM album WHERE (title LIKE ?%1 OR artist LIKE ?%1) and "
-                         "server_id = ?")
-              .arg(kEscape);
-    QVariantList params{p, p, serverId};
-    addSection(sql, params, QStringLiteral("section_id"), sectionId);
-    sql += QStringLiteral(" order by ") + relevanceKey(QStringLiteral("title"))
-        + QStringLiteral(", rowid") + pageLimit(offset, limit);
-    params << keyword;
-    const QList<AlbumRecord> rows = co_await db->queryAs(sql, params, AlbumRecord::fromRow);
-    co_return pageFrom(rows, limit);
+    auto job = [keyword, sectionId, serverId, offset, limit](DatabaseConnection &c) {
+        const KeywordSearchRows found = keywordSearchRows(
+            c, albumSearchTable(), keyword, sectionId, serverId, true, offset, limit);
+        return rowsInOrder(c, QStringLiteral("select a.*, a.rowid page_row from album a"), found,
+            AlbumRecord::fromRow);
+    };
+    co_return co_await db->run(job);
 }
 
 QCoro::Task<SearchPage<ArtistRecord>> searchStoredArtistPage(QString keyword,
     std::optional<QString> sectionId, QString serverId, qint64 offset, qint64 limit)
 {
     auto db = requireLibraryDatabase();
-    QString sql = QStringLiteral("SELECT * FROM artist WHERE name like ?") + kEscape
-        + QStringLiteral(" and server_id = ?");
-    QVariantList params{containsPattern(keyword), serverId};
-    addSection(sql, params, QStringLiteral("section_id"), sectionId);
-    sql += QStringLiteral(" order by ") + relevanceKey(QStringLiteral("name"))
-        + QStringLiteral(", rowid") + pageLimit(offset, limit);
-    params << keyword;
-    const QList<ArtistRecord> rows = co_await db->queryAs(sql, params, ArtistRecord::fromRow);
-    co_return pageFrom(rows, limit);
+    auto job = [keyword, sectionId, serverId, offset, limit](DatabaseConnection &c) {
+        const KeywordSearchRows found = keywordSearchRows(
+            c, artistSearchTable(), keyword, sectionId, serverId, true, offset, limit);
+        return rowsInOrder(c, QStringLiteral("select a.*, a.rowid page_row from artist a"), found,
+            ArtistRecord::fromRow);
+    };
+    co_return co_await db->run(job);
 }
 
 QCoro::Task<QList<SongRecord>> searchStoredSongs(

@@ -84,17 +84,14 @@ QCoro::Task<QList<ArtistRecord>> searchStoredArtists(
     QString keyword, std::optional<QString> sectionId, QString serverId);
 
 // Pages of the same searches in the order of MergedSearchResult::sortByRelevance: a name holding
-// the keyword (case-sensitive) by its length, shortest first, the rest after; ties keep the
-// order of the whole answer (songs newest first), then the row order. `offset` rows are skipped
-// and at most `limit` read; `more` says whether rows follow the page.
+// the keyword (case-sensitive) by its length, shortest first, the rest after; rows of one rank
+// in row order (see keywordSearchRows). `offset` rows are skipped and at most `limit` read;
+// `more` says whether rows follow the page.
 template <typename T> struct SearchPage
 {
     QList<T> items;
     bool more = false;
 };
-SqlClause storedSongSearchPageStatement(const QString &keyword,
-    const std::optional<QString> &sectionId, const QString &serverId, bool keywordIndex,
-    qint64 offset, qint64 limit);
 QCoro::Task<SearchPage<SongRecord>> searchStoredSongPage(QString keyword,
     std::optional<QString> sectionId, QString serverId, qint64 offset, qint64 limit);
 QCoro::Task<SearchPage<AlbumRecord>> searchStoredAlbumPage(QString keyword,

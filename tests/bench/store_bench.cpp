@@ -8,6 +8,8 @@
 #include "store/library_store.h"
 #include "store/song_play_count.h"
 #include "store/song_queries.h"
+#include "store/tables/album_table.h"
+#include "store/tables/artist_table.h"
 #include "store/tables/local_song_table.h"
 #include "store/tables/playlist_table.h"
 #include "support/app_parts.h"
@@ -113,6 +115,33 @@ struct BenchStores
                 QStringLiteral("Song"), i, QString::number(i)};
         }
         wait(savePlaylistRelations(relations));
+        // The albums and artists the songs name, for the searches of every kind.
+        QList<AlbumRecord> albums;
+        for (int n = 0; n * 12 < songs; ++n) {
+            Album a;
+            a.setOrigin(MusicServerType::navidrome, QStringLiteral("bench"));
+            a.sectionId = n % 10 == 0 ? QStringLiteral("other") : QStringLiteral("default");
+            a.id = QStringLiteral("al%1").arg(n);
+            a.title = n % 10 == 3 ? QStringLiteral("专辑%1 歌").arg(n)
+                                  : QStringLiteral("Album %1").arg(n);
+            a.artists = {QStringLiteral("Artist %1").arg(n % 4000)};
+            albums << AlbumRecord::fromAlbum(a);
+            if (albums.size() == 5000) {
+                wait(albumDao().saveAll(albums));
+                albums.clear();
+            }
+        }
+        wait(albumDao().saveAll(albums));
+        QList<ArtistRecord> artists;
+        for (int n = 0; n < 4000; ++n) {
+            Artist a;
+            a.setOrigin(MusicServerType::navidrome, QStringLiteral("bench"));
+            a.itemId = QStringLiteral("ar%1").arg(n);
+            a.name = n % 100 == 7 ? QStringLiteral("王菲 %1").arg(n)
+                                  : QStringLiteral("Artist %1").arg(n);
+            artists << ArtistRecord::fromArtist(a);
+        }
+        wait(saveArtistRecords(artists));
     }
 };
 
@@ -360,6 +389,42 @@ void BM_AlbumAndArtistSearch(benchmark::State &state)
             wait(searchStoredArtists(keyword, std::nullopt, QStringLiteral("bench"))));
     }
 }
+// The search page's pages of each kind, in relevance order: the first (50 songs, 30 albums or
+// artists) and the fourth. Arguments: the library's size, the keyword, the kind (0 songs,
+// 1 albums, 2 artists) and the page (0 or 3). Goal: under 20 ms at 1,000,000 songs.
+void BM_SearchPageOfKind(benchmark::State &state)
+{
+    store(int(state.range(0)));
+    const QString keyword = QString::fromUtf8(kKeywords[state.range(1)]);
+    const int kind = int(state.range(2));
+    const qint64 size = kind == 0 ? 50 : 30;
+    const qint64 offset = state.range(3) * size;
+    static const char *const kinds[] = {"songs", "albums", "artists"};
+    state.SetLabel(
+        keyword.toStdString() + " " + kinds[kind] + " page " + std::to_string(state.range(3) + 1));
+    const QString server = QStringLiteral("bench");
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        if (kind == 0) {
+            const auto page
+                = wait(searchStoredSongPage(keyword, std::nullopt, server, offset, size));
+            rows = std::size_t(page.items.size());
+        } else if (kind == 1) {
+            const auto page
+                = wait(searchStoredAlbumPage(keyword, std::nullopt, server, offset, size));
+            rows = std::size_t(page.items.size());
+        } else {
+            const auto page
+                = wait(searchStoredArtistPage(keyword, std::nullopt, server, offset, size));
+            rows = std::size_t(page.items.size());
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_SearchPageOfKind)
+    ->ArgsProduct({{kSongs, kManySongs}, {0, 1, 2, 3, 4, 5}, {0, 1, 2}, {0, 3}})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_AlbumAndArtistSearch)
     ->ArgsProduct({{kSongs, kManySongs}, {0, 3}})
     ->Unit(benchmark::kMillisecond);

@@ -43,6 +43,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -468,8 +469,14 @@ TEST_F(SearchPageLive, ABroadKeywordLoadsItsNextPagesAtTheListsEnds)
     wait(albumDao().saveAll(albums));
     wait(saveArtistRecords(artists));
     const QString keyword = QStringLiteral("Paged");
+    // The whole answer in row order, then by relevance: rows of one rank follow their row ids.
     MergedSearchResult whole;
     whole.songs = wait(searchStoredSongs(keyword, std::nullopt, serverId));
+    QHash<QString, qint64> rowIds;
+    for (const SqlRow &row : wait(db->query(QStringLiteral("select _id, rowid from song"))))
+        rowIds.insert(row.value(0).toString(), row.value(1).toLongLong());
+    std::sort(whole.songs.begin(), whole.songs.end(),
+        [&](const SongRecord &a, const SongRecord &b) { return rowIds[a._id] < rowIds[b._id]; });
     whole.sortByRelevance(keyword);
     QStringList expected;
     for (const SongRecord &s : whole.songs)
@@ -743,4 +750,51 @@ TEST_F(SongInfoPageLive, BothPagesInEachLanguage)
         }
     }
     installAppTranslation(QStringLiteral("en"));
+}
+
+// In direct mode each page of each kind comes from the server through search3's offsets: pages
+// of two hold the server's five "Tone" songs once each, the last says no more follow, and the
+// found songs are stored.
+TEST_F(SearchPageLive, DirectModePagesThroughTheServersSearch)
+{
+    setDirectMode(true);
+    const QString keyword = QStringLiteral("Tone");
+    QStringList titles;
+    QList<bool> more;
+    for (qint64 offset = 0; offset < 10; offset += 2) {
+        SearchPaging paging;
+        paging.songOffset = offset;
+        paging.songLimit = 2;
+        paging.albumLimit = 0;
+        paging.artistLimit = 0;
+        const MergedSearchResult page = wait(MusicServiceExt::searchPage(service, keyword, paging));
+        EXPECT_LE(page.songs.size(), 2);
+        for (const SongRecord &s : page.songs)
+            titles << s.title;
+        more << page.moreSongs;
+        if (!page.moreSongs)
+            break;
+    }
+    EXPECT_EQ(more, (QList<bool>{true, true, false}));
+    titles.sort();
+    EXPECT_EQ(
+        titles, (QStringList{"Covered Tone", "Guest Tone", "High Tone", "Low Tone", "Mid Tone"}));
+    // Albums page the same way.
+    SearchPaging albums;
+    albums.songLimit = 0;
+    albums.albumLimit = 1;
+    albums.artistLimit = 0;
+    const MergedSearchResult first
+        = wait(MusicServiceExt::searchPage(service, QStringLiteral("Album"), albums));
+    albums.albumOffset = 1;
+    const MergedSearchResult second
+        = wait(MusicServiceExt::searchPage(service, QStringLiteral("Album"), albums));
+    ASSERT_EQ(first.albums.size(), 1);
+    ASSERT_EQ(second.albums.size(), 1);
+    EXPECT_TRUE(first.moreAlbums);
+    EXPECT_FALSE(second.moreAlbums);
+    EXPECT_NE(first.albums.first().album.title, second.albums.first().album.title);
+    // The found songs are in the store.
+    setDirectMode(false);
+    EXPECT_EQ(wait(searchStoredSongs(keyword, std::nullopt, service->config().id)).size(), 5);
 }

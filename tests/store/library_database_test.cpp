@@ -76,20 +76,34 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
     EXPECT_EQ(names,
         (QStringList{"index:index_album_section_create_time",
             "index:index_album_section_title_alpha", "index:index_album_server_id_item_id",
-            "index:index_artist_server_id_item_id", "index:index_local_song_recommend_date",
+            "index:index_album_server_title_length", "index:index_artist_server_id_item_id",
+            "index:index_artist_server_name_length", "index:index_local_song_recommend_date",
             "index:index_relation_list", "index:index_relation_song", "index:index_song_album_id",
             "index:index_song_artist_song", "index:index_song_folder_id",
             "index:index_song_section_create_time", "index:index_song_section_suffix_title_alpha",
             "index:index_song_section_title_alpha", "index:index_song_section_year",
             "index:index_song_server_last_play_time", "index:index_song_server_play_count",
-            "index:index_song_starred_create_time", "index:index_song_starred_title_alpha",
-            "index:song_list_unique_index", "index:song_unique_index", "table:album",
-            "table:artist", "table:download_task", "table:folder", "table:local_playlist",
-            "table:local_song", "table:song", "table:song_artist", "table:song_gram",
-            "table:song_gram_config", "table:song_gram_data", "table:song_gram_docsize",
-            "table:song_gram_idx", "table:song_list", "table:song_list_relation",
-            "table:song_search", "table:song_search_config", "table:song_search_data",
-            "table:song_search_docsize", "table:song_search_idx", "trigger:song_artist_delete",
+            "index:index_song_server_title_length", "index:index_song_starred_create_time",
+            "index:index_song_starred_title_alpha", "index:song_list_unique_index",
+            "index:song_unique_index", "table:album", "table:album_gram", "table:album_gram_config",
+            "table:album_gram_data", "table:album_gram_docsize", "table:album_gram_idx",
+            "table:album_search", "table:album_search_config", "table:album_search_data",
+            "table:album_search_docsize", "table:album_search_idx", "table:artist",
+            "table:artist_gram", "table:artist_gram_config", "table:artist_gram_data",
+            "table:artist_gram_docsize", "table:artist_gram_idx", "table:artist_search",
+            "table:artist_search_config", "table:artist_search_data", "table:artist_search_docsize",
+            "table:artist_search_idx", "table:download_task", "table:folder",
+            "table:local_playlist", "table:local_song", "table:song", "table:song_artist",
+            "table:song_gram", "table:song_gram_config", "table:song_gram_data",
+            "table:song_gram_docsize", "table:song_gram_idx", "table:song_list",
+            "table:song_list_relation", "table:song_search", "table:song_search_config",
+            "table:song_search_data", "table:song_search_docsize", "table:song_search_idx",
+            "trigger:album_gram_delete", "trigger:album_gram_insert", "trigger:album_gram_update",
+            "trigger:album_search_delete", "trigger:album_search_insert",
+            "trigger:album_search_update", "trigger:artist_gram_delete",
+            "trigger:artist_gram_insert", "trigger:artist_gram_update",
+            "trigger:artist_search_delete", "trigger:artist_search_insert",
+            "trigger:artist_search_update", "trigger:song_artist_delete",
             "trigger:song_artist_insert", "trigger:song_artist_update", "trigger:song_gram_delete",
             "trigger:song_gram_insert", "trigger:song_gram_update", "trigger:song_search_delete",
             "trigger:song_search_insert", "trigger:song_search_update"}));
@@ -351,7 +365,9 @@ TEST_F(LibraryDatabaseTest, Version32LayoutMatchesTheWrittenOutTables)
     for (const SqlRow &row : c.query(QStringLiteral(
              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
              "AND name NOT LIKE 'song\\_search%' ESCAPE '\\' AND name NOT LIKE "
-             "'song\\_gram%' ESCAPE '\\'")))
+             "'song\\_gram%' ESCAPE '\\' AND name NOT LIKE 'album\\_search%' ESCAPE '\\' AND "
+             "name NOT LIKE 'album\\_gram%' ESCAPE '\\' AND name NOT LIKE 'artist\\_search%' "
+             "ESCAPE '\\' AND name NOT LIKE 'artist\\_gram%' ESCAPE '\\'")))
         stored << row.value(0).toString();
     stored.sort();
     tables.sort();
@@ -658,12 +674,17 @@ TEST(LibraryUpgradeSteps, LateVersionsHoldOnlyTheirSteps)
         // The last step brings the layout to the current one and re-keys surviving rows.
         EXPECT_TRUE(bool(batch.steps().back().function));
     }
-    // The turned-off lyrics flag is the step of the current version.
+    // The turned-off lyrics flag is the step of version 34; the current version's has no
+    // statement of its own: the normalizing step makes the keyword and length indexes.
+    Batch lyrics;
+    upgradeLibraryDatabase(lyrics, 33, 34, false);
+    ASSERT_FALSE(lyrics.steps().empty());
+    EXPECT_EQ(lyrics.steps().front().sql,
+        QStringLiteral("ALTER TABLE local_song ADD lyrics_disabled integer default 0"));
     Batch latest;
     upgradeLibraryDatabase(latest, kLibraryDatabaseVersion - 1, kLibraryDatabaseVersion, false);
-    ASSERT_FALSE(latest.steps().empty());
-    EXPECT_EQ(latest.steps().front().sql,
-        QStringLiteral("ALTER TABLE local_song ADD lyrics_disabled integer default 0"));
+    ASSERT_EQ(latest.steps().size(), 1u);
+    EXPECT_TRUE(bool(latest.steps().front().function));
     Batch audioStation, other;
     upgradeLibraryDatabase(audioStation, 14, 30, true);
     upgradeLibraryDatabase(other, 14, 30, false);

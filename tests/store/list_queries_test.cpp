@@ -659,6 +659,13 @@ TEST_F(ListQueriesTest, KeywordSearchMatchesLiterally)
             = k.section ? std::optional<QString>(QLatin1String(k.section)) : std::nullopt;
         EXPECT_EQ(ids(wait(searchStoredSongs(keyword, section, QStringLiteral("srv")))), k.expected)
             << k.keyword << " " << (k.section ? k.section : "");
+        // The search page's pages hold the same rows.
+        QStringList paged
+            = ids(wait(searchStoredSongPage(keyword, section, QStringLiteral("srv"), 0, 50)).items);
+        QStringList expected = k.expected;
+        paged.sort();
+        expected.sort();
+        EXPECT_EQ(paged, expected) << k.keyword << " paged " << (k.section ? k.section : "");
     }
 }
 
@@ -814,8 +821,8 @@ TEST_F(ListQueriesTest, KeywordFilterLooksUpItsRareRunsOnly)
 }
 
 // The search's pages, read one after another, give the rows of the whole answer in its
-// relevance order (MergedSearchResult::sortByRelevance over the unpaged search), for Latin and
-// Chinese keywords, through the keyword index and with it stopped.
+// relevance order (MergedSearchResult::sortByRelevance over the unpaged search in row order),
+// for Latin and Chinese keywords, through the keyword index and with it stopped.
 TEST_F(ListQueriesTest, SearchPagesGiveTheWholeAnswerInRelevanceOrder)
 {
     QList<SongRecord> songs;
@@ -868,7 +875,7 @@ TEST_F(ListQueriesTest, SearchPagesGiveTheWholeAnswerInRelevanceOrder)
         }
         return out;
     };
-    // The whole answer: albums and artists in their row order (the unpaged search names none).
+    // The whole answer in row order: the rows of one rank follow it.
     auto rowOrder = [this](const char *table, auto list) {
         QStringList keys;
         for (const SqlRow &row : wait(db->query(
@@ -888,7 +895,7 @@ TEST_F(ListQueriesTest, SearchPagesGiveTheWholeAnswerInRelevanceOrder)
             const QString keyword = QString::fromUtf8(k);
             const QString server = QStringLiteral("srv");
             MergedSearchResult whole;
-            whole.songs = wait(searchStoredSongs(keyword, std::nullopt, server));
+            whole.songs = rowOrder("song", wait(searchStoredSongs(keyword, std::nullopt, server)));
             whole.albums
                 = rowOrder("album", wait(searchStoredAlbums(keyword, std::nullopt, server)).items);
             whole.artists
@@ -930,6 +937,143 @@ TEST_F(ListQueriesTest, SearchPagesGiveTheWholeAnswerInRelevanceOrder)
     EXPECT_GT(wait(searchStoredSongs(QStringLiteral("Song 1"), std::nullopt, QStringLiteral("srv")))
                   .size(),
         50);
+}
+
+// Keywords that name thousands of rows: the names holding the keyword are walked by length and
+// the other matches come from the index in row order, yet every page holds the plain query's
+// rows in relevance order (the name's length minus the keyword's when it holds the keyword,
+// case-sensitive, else after them all; rows of one rank in row order): through the keyword
+// indexes, with the songs' one stopped, within a section, and for a keyword whose index
+// proposes thousands of names of which none holds it (another letter case).
+TEST_F(ListQueriesTest, SearchPagesOfManyMatchesKeepThePlainOrder)
+{
+    QList<SongRecord> songs;
+    QList<AlbumRecord> albums;
+    QList<ArtistRecord> artists;
+    for (int i = 0; i < 5200; ++i) {
+        Song s;
+        s.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        s.sectionId = i % 5 == 0 ? QStringLiteral("other") : QStringLiteral("default");
+        s.id = QStringLiteral("s%1").arg(i);
+        // Long names first in row order, so that the shortest holders come late; the shortest
+        // titles of all hold no keyword.
+        const int n = 4600 - i;
+        s.title = i % 2 ? QStringLiteral("晨光之歌 %1").arg(n) : QStringLiteral("Song %1").arg(n);
+        if (i >= 4600)
+            s.title = QStringLiteral("x%1").arg(i - 4600);
+        s.artists = {i % 3 ? QStringLiteral("Band %1").arg(i % 7) : QStringLiteral("歌手 song")};
+        s.album = QStringLiteral("Album %1").arg(i / 10);
+        songs << songRecordFromSong(s);
+        Album a;
+        a.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        a.sectionId = s.sectionId;
+        a.id = QStringLiteral("al%1").arg(i);
+        a.title
+            = i % 2 ? QStringLiteral("专辑之歌 %1").arg(n) : QStringLiteral("Song Album %1").arg(n);
+        a.artists = {i % 3 ? QStringLiteral("Band") : QStringLiteral("歌手 song")};
+        albums << AlbumRecord::fromAlbum(a);
+        Artist r;
+        r.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        r.sectionId = s.sectionId;
+        r.itemId = QStringLiteral("ar%1").arg(i);
+        r.name = i % 2 ? QStringLiteral("歌手 %1").arg(n) : QStringLiteral("Song Band %1").arg(n);
+        artists << ArtistRecord::fromArtist(r);
+    }
+    wait(saveSongRecords(songs));
+    wait(albumDao().saveAll(albums));
+    wait(saveArtistRecords(artists));
+
+    // The plain query's keys, in relevance order.
+    auto plain = [this](const char *table, const char *name, const QStringList &matched,
+                     const QString &keyword, const std::optional<QString> &section) {
+        QString p = keyword;
+        p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        p.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+        p.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        p = QLatin1Char('%') + p + QLatin1Char('%');
+        QStringList likes;
+        for (const QString &column : matched)
+            likes << column + QStringLiteral(" like ?1 escape '\\'");
+        QString sql = QStringLiteral("select _id, %1 from %2 where (%3) and server_id = 'srv'")
+                          .arg(QLatin1String(name), QLatin1String(table), likes.join(" or "));
+        QVariantList params{p};
+        if (section) {
+            sql += QStringLiteral(" and section_id = ?2");
+            params << *section;
+        }
+        std::vector<std::pair<qint64, QString>> ranked;
+        for (const SqlRow &row : wait(db->query(sql + QStringLiteral(" order by rowid"), params))) {
+            const QString n = row.value(1).toString();
+            ranked.emplace_back(
+                n.isEmpty() || !n.contains(keyword) ? 99999 : n.size() - keyword.size(),
+                row.value(0).toString());
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList keys;
+        for (const auto &entry : ranked)
+            keys << entry.second;
+        return keys;
+    };
+    // The pages from `from` on, of `size` rows, until `count` rows or the end.
+    auto pages = [](auto read, qint64 from, qint64 size, qint64 count) {
+        QStringList out;
+        for (qint64 offset = from; offset < from + count; offset += size) {
+            const auto page = wait(read(offset, size));
+            for (const auto &item : page.items)
+                out << item._id;
+            if (!page.more)
+                break;
+            EXPECT_EQ(page.items.size(), size);
+        }
+        return out;
+    };
+    const QString server = QStringLiteral("srv");
+    const std::optional<QString> none;
+    for (const bool stopped : {false, true}) {
+        if (stopped)
+            wait(db->run([](DatabaseConnection &c) { stopSongSearch(c); }));
+        for (const char *k : {"歌", "之歌", "Song", "song", "Song 1", "ong", "歌手", "99"}) {
+            const QString keyword = QString::fromUtf8(k);
+            for (const std::optional<QString> &section :
+                {none, std::optional<QString>(QStringLiteral("default"))}) {
+                const std::string label
+                    = std::string(k) + (section ? " section" : "") + (stopped ? " stopped" : "");
+                const QStringList songKeys = plain("song", "title",
+                    {QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("album")},
+                    keyword, section);
+                const QStringList albumKeys = plain("album", "title",
+                    {QStringLiteral("title"), QStringLiteral("artist")}, keyword, section);
+                const QStringList artistKeys
+                    = plain("artist", "name", {QStringLiteral("name")}, keyword, section);
+                auto songPage = [&](qint64 o, qint64 n) {
+                    return searchStoredSongPage(keyword, section, server, o, n);
+                };
+                auto albumPage = [&](qint64 o, qint64 n) {
+                    return searchStoredAlbumPage(keyword, section, server, o, n);
+                };
+                auto artistPage = [&](qint64 o, qint64 n) {
+                    return searchStoredArtistPage(keyword, section, server, o, n);
+                };
+                // The first pages, a window across the end of the names holding the keyword
+                // (where the other matches begin), and every page of 500.
+                const qint64 holders
+                    = std::count_if(songs.begin(), songs.end(), [&](const SongRecord &r) {
+                          return r.title.contains(keyword) && (!section || r.sectionId == *section);
+                      });
+                EXPECT_EQ(pages(songPage, 0, 50, 150), songKeys.mid(0, 150)) << label;
+                const qint64 edge = std::max<qint64>(holders - 30, 0);
+                EXPECT_EQ(pages(songPage, edge, 50, 100), songKeys.mid(edge, 100)) << label;
+                EXPECT_EQ(pages(songPage, 0, 500, 6000), songKeys) << label;
+                if (stopped)
+                    continue; // the albums' and artists' indexes keep running
+                EXPECT_EQ(pages(albumPage, 0, 50, 150), albumKeys.mid(0, 150)) << label;
+                EXPECT_EQ(pages(albumPage, 0, 500, 6000), albumKeys) << label;
+                EXPECT_EQ(pages(artistPage, 0, 50, 150), artistKeys.mid(0, 150)) << label;
+                EXPECT_EQ(pages(artistPage, 0, 500, 6000), artistKeys) << label;
+            }
+        }
+    }
 }
 
 // The keyword index follows every write of a song row: a replaced row is found by its new

@@ -412,8 +412,8 @@ QCoro::Task<SearchResult> SubsonicService::search(SearchQuery query)
         + q(QStringLiteral("artistCount"), number(artists))
         + q(QStringLiteral("albumCount"), number(albums))
         + q(QStringLiteral("songCount"), number(songs))
-        + q(QStringLiteral("artistOffset"), QStringLiteral("0"))
-        + q(QStringLiteral("albumOffset"), QStringLiteral("0"))
+        + q(QStringLiteral("artistOffset"), number(query.artistOffset.value_or(0)))
+        + q(QStringLiteral("albumOffset"), number(query.albumOffset.value_or(0)))
         + q(QStringLiteral("songOffset"), number(query.offset.value_or(0))) + auth();
     const auto info = co_await call(QStringLiteral("search3"), params);
     if (!info || !info->first())

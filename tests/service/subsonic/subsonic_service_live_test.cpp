@@ -334,3 +334,46 @@ TEST_F(SubsonicLive, LyricsAndServerInformation)
     EXPECT_FALSE(info.value->scanStatus->scanning);
     EXPECT_TRUE(service().config().info);
 }
+
+// A search answers page after page through search3's offsets, for each kind apart: the pages
+// of two hold the whole answer, in the server's order, and nothing after its end.
+TEST_F(SubsonicLive, SearchPagesThroughEachKindsOffset)
+{
+    SearchQuery whole;
+    whole.query = QStringLiteral("Tone");
+    whole.songCount = 100;
+    whole.albumCount = 100;
+    whole.artistCount = 100;
+    const auto all = run(service().search(whole)).value;
+    ASSERT_TRUE(all);
+    ASSERT_GT(all->songs.size(), 2);
+    QStringList songs, albums, artists;
+    for (const Song &s : all->songs)
+        songs << s.id;
+    for (const Album &a : all->albums)
+        albums << a.id;
+    for (const Artist &a : all->artists)
+        artists << a.itemId;
+    QStringList pagedSongs, pagedAlbums, pagedArtists;
+    for (qint64 offset = 0; offset < 12; offset += 2) {
+        SearchQuery page;
+        page.query = whole.query;
+        page.songCount = 2;
+        page.offset = offset;
+        page.albumCount = 2;
+        page.albumOffset = offset;
+        page.artistCount = 2;
+        page.artistOffset = offset;
+        const auto found = run(service().search(page)).value;
+        ASSERT_TRUE(found);
+        for (const Song &s : found->songs)
+            pagedSongs << s.id;
+        for (const Album &a : found->albums)
+            pagedAlbums << a.id;
+        for (const Artist &a : found->artists)
+            pagedArtists << a.itemId;
+    }
+    EXPECT_EQ(pagedSongs, songs);
+    EXPECT_EQ(pagedAlbums, albums);
+    EXPECT_EQ(pagedArtists, artists);
+}

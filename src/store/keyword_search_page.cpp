@@ -1,0 +1,235 @@
+#include "store/keyword_search_page.h"
+
+#include "store/database_connection.h"
+#include "store/list_clauses.h"
+#include "store/short_keyword_tokenizer.h"
+#include "store/sql_row.h"
+
+#include <algorithm>
+
+namespace {
+
+// Up to this many names holding the keyword (as the index proposes them) are read and sorted
+// at once; beyond it the names are walked by length, and only as far as the page needs.
+constexpr qint64 kSortedNamesUpTo = 2000;
+
+const QString kLikeEscape = QStringLiteral(" escape '\\'");
+
+// Whether the row's name holds the keyword (case-sensitive); takes the keyword once.
+QString holdsKeyword(const QString &name)
+{
+    return QStringLiteral("(ifnull(a.%1, '') <> '' and instr(a.%1, ?) > 0)").arg(name);
+}
+
+QList<qint64> rowIdsOf(const QList<SqlRow> &rows)
+{
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const SqlRow &row : rows)
+        ids << row.value(0).toLongLong();
+    return ids;
+}
+
+} // namespace
+
+std::optional<QString> keywordSearchTerms(
+    const QString &keyword, bool trigram, const std::optional<QString> &column)
+{
+    QString terms;
+    if (trigram) {
+        if (keyword.toUcs4().size() < kIndexedKeyword)
+            return std::nullopt;
+        terms = keywordIndexTerms(keyword);
+    } else {
+        if (!isShortGramKeyword(keyword))
+            return std::nullopt;
+        terms = shortGramTerm(keyword);
+    }
+    if (column)
+        return QStringLiteral("{%1} : (%2)").arg(*column, terms);
+    return terms;
+}
+
+KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTable &t,
+    const QString &keyword, const std::optional<QString> &sectionId, const QString &serverId,
+    bool indexed, qint64 offset, qint64 limit)
+{
+    offset = std::max<qint64>(offset, 0);
+    limit = std::max<qint64>(limit, 0);
+    // The answer's rows from its start to one past the page: that one tells whether more follow.
+    const qint64 wanted = offset + limit + 1;
+
+    // The index that knows the keyword, if any, and its terms over the name and over every
+    // column.
+    std::optional<QString> index;
+    std::optional<QString> nameTerms;
+    std::optional<QString> allTerms;
+    if (indexed) {
+        for (const bool trigram : {true, false}) {
+            if (const std::optional<QString> terms = keywordSearchTerms(keyword, trigram)) {
+                index = trigram ? t.trigramIndex : t.gramIndex;
+                allTerms = terms;
+                nameTerms = keywordSearchTerms(keyword, trigram, t.name);
+                break;
+            }
+        }
+    }
+    const QString proposed = index
+        ? QStringLiteral("a.rowid in (select rowid from %1 where %1 match ?)").arg(*index)
+        : QString();
+    QString scope = QStringLiteral(" and +a.server_id = ?");
+    QVariantList scopeParams{serverId};
+    if (sectionId) {
+        scope += QStringLiteral(" and +a.section_id = ?");
+        scopeParams << *sectionId;
+    }
+    const QString holds = holdsKeyword(t.name);
+    const QString byLength = QStringLiteral(" order by length(a.%1), a.rowid").arg(t.name);
+
+    const QString pattern = containsPattern(keyword);
+    QString literal;
+    QVariantList literalParams;
+    {
+        QStringList likes;
+        for (const QString &column : t.matched) {
+            likes << QStringLiteral("a.") + column + QStringLiteral(" like ?") + kLikeEscape;
+            literalParams << pattern;
+        }
+        literal = QLatin1Char('(') + likes.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
+
+    if (index) {
+        // The index evaluated once: when it proposes few rows, they are read and ranked at
+        // once, and nothing else is asked of it.
+        const QList<qint64> proposedRows
+            = rowIdsOf(c.query(QStringLiteral("select rowid from %1 where %1 match ? limit %2")
+                                   .arg(*index)
+                                   .arg(kSortedNamesUpTo + 1),
+                {*allTerms}));
+        if (proposedRows.size() <= kSortedNamesUpTo) {
+            KeywordSearchRows out;
+            if (proposedRows.isEmpty())
+                return out;
+            QStringList ids;
+            for (const qint64 id : proposedRows)
+                ids << QString::number(id);
+            const QString sql
+                = QStringLiteral("select a.rowid from %1 a where a.rowid in (%2) and ")
+                      .arg(t.table, ids.join(QLatin1Char(',')))
+                + literal + scope
+                + QStringLiteral(" order by (case when %1 then length(a.%2) else 1000000000 end), "
+                                 "a.rowid limit %3 offset %4")
+                      .arg(holds, t.name)
+                      .arg(limit + 1)
+                      .arg(offset);
+            QVariantList params = literalParams;
+            params << scopeParams << keyword;
+            out.rowIds = rowIdsOf(c.query(sql, params));
+            out.more = out.rowIds.size() > limit;
+            if (out.more)
+                out.rowIds.resize(limit);
+            return out;
+        }
+    }
+
+    // Every row whose name holds the keyword, in order.
+    auto everyNamed = [&]() -> QList<qint64> {
+        QString sql = QStringLiteral("select a.rowid from %1 a where ").arg(t.table);
+        QVariantList params;
+        if (index) {
+            sql += proposed + QStringLiteral(" and ");
+            params << *nameTerms;
+        }
+        sql += holds + scope + byLength;
+        params << keyword << scopeParams;
+        return rowIdsOf(c.query(sql, params));
+    };
+
+    // The rows whose name holds the keyword: all of them, or the first `wanted` when the walk
+    // by length found that many.
+    std::optional<QList<qint64>> named;
+    QList<qint64> firstNamed;
+    qint64 proposedNames = kSortedNamesUpTo + 1;
+    if (index) {
+        const QList<SqlRow> count = c.query(
+            QStringLiteral("select count(*) from (select rowid from %1 where %1 match ? limit %2)")
+                .arg(*index)
+                .arg(kSortedNamesUpTo + 1),
+            {*nameTerms});
+        proposedNames = count.isEmpty() ? 0 : count.first().value(0).toLongLong();
+    }
+    // The names by length, up to `bound` rows: every row of the server (and section), or with
+    // `onlyProposed` only those the index proposes (their row ids are checked in the length
+    // index, the rows themselves read only for those). Decides the rows holding the keyword
+    // when it finds `wanted` of them or reaches the end.
+    auto walk = [&](bool onlyProposed, qint64 bound) -> bool {
+        QString sql = QStringLiteral("select a.rowid, %1 from %2 a indexed by %3 where a.server_id "
+                                     "= ?")
+                          .arg(holds, t.table, t.lengthIndex);
+        QVariantList params{keyword, serverId};
+        if (onlyProposed) {
+            sql += QStringLiteral(" and ") + proposed;
+            params << *nameTerms;
+        }
+        if (sectionId) {
+            sql += QStringLiteral(" and +a.section_id = ?");
+            params << *sectionId;
+        }
+        sql += byLength + QStringLiteral(" limit %1").arg(bound);
+        const QList<SqlRow> rows = c.query(sql, params);
+        firstNamed.clear();
+        for (const SqlRow &row : rows) {
+            if (row.value(1).toInt() != 0)
+                firstNamed << row.value(0).toLongLong();
+            if (firstNamed.size() >= wanted)
+                return true;
+        }
+        if (rows.size() < bound) {
+            named = firstNamed;
+            return true;
+        }
+        return false;
+    };
+    // With the index, a few of the shortest names come first (collecting the many row ids it
+    // proposes costs more than reading some rows), then the proposed names by length; when
+    // neither decides, every name holding the keyword.
+    if (proposedNames <= kSortedNamesUpTo) {
+        named = everyNamed();
+    } else if (!index) {
+        if (!walk(false, kSortedNamesUpTo + 2 * wanted))
+            named = everyNamed();
+    } else if (!walk(false, 4 * wanted + 200) && !walk(true, kSortedNamesUpTo + 2 * wanted)) {
+        named = everyNamed();
+    }
+
+    KeywordSearchRows out;
+    const QList<qint64> &first = named ? *named : firstNamed;
+    for (qint64 i = offset; i < std::min<qint64>(first.size(), wanted); ++i)
+        out.rowIds << first.at(i);
+    if (named && offset + out.rowIds.size() < wanted) {
+        // The other matches after the names holding the keyword, in row-id order: straight from
+        // the index, each row read only until the page is full.
+        const qint64 skip = std::max<qint64>(offset - named->size(), 0);
+        const qint64 needed = wanted - offset - out.rowIds.size();
+        QVariantList params;
+        QString sql;
+        if (index) {
+            sql = QStringLiteral("select a.rowid from %1 cross join %2 a on a.rowid = %1.rowid "
+                                 "where %1 match ? and ")
+                      .arg(*index, t.table);
+            params << *allTerms;
+        } else {
+            sql = QStringLiteral("select a.rowid from %1 a where ").arg(t.table);
+        }
+        sql += literal + QStringLiteral(" and not ") + holds + scope;
+        params << literalParams << keyword << scopeParams;
+        sql += (index ? QStringLiteral(" order by %1.rowid").arg(*index)
+                      : QStringLiteral(" order by a.rowid"))
+            + QStringLiteral(" limit %1 offset %2").arg(needed).arg(skip);
+        out.rowIds += rowIdsOf(c.query(sql, params));
+    }
+    out.more = out.rowIds.size() > limit;
+    if (out.more)
+        out.rowIds.resize(limit);
+    return out;
+}
