@@ -356,3 +356,39 @@ TEST_F(ViewsQml, AnAnimationRunsOnlyWhileItCanBeSeen)
         delete view;
     }
 }
+
+// A long list keeps its footer built far below the rows in sight: the footer's spinner turns
+// only while the footer is within the list's view and the window is shown.
+TEST_F(ViewsQml, TheLoadingFootersSpinnerTurnsOnlyInSight)
+{
+    QmlHarness qml;
+    QQmlComponent component(&qml.engine);
+    component.setData(QByteArrayLiteral("import QtQuick\nimport Tonvale.Views\n"
+                                        "ListView {\n"
+                                        "    width: 300; height: 200\n"
+                                        "    model: 100\n"
+                                        "    delegate: Item { width: 300; height: 40 }\n"
+                                        "    footer: LoadMoreFooter { status: 2 }\n"
+                                        "}\n"),
+        QUrl(QStringLiteral("qrc:/footer_test.qml")));
+    auto *list = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_NE(list, nullptr) << component.errorString().toStdString();
+    list->setParentItem(qml.window.contentItem());
+    qml.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&qml.window));
+    auto *footer = list->property("footerItem").value<QQuickItem *>();
+    ASSERT_NE(footer, nullptr);
+    auto *spinner = footer->findChild<QQuickItem *>(QStringLiteral("loadMoreSpinner"));
+    ASSERT_NE(spinner, nullptr);
+    const auto spinning = [&] { return spinner->property("running").toBool(); };
+    EXPECT_TRUE(spinner->isVisible()) << "the footer says it loads";
+    EXPECT_FALSE(spinning()) << "below the rows in sight";
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    EXPECT_TRUE(QTest::qWaitFor(spinning, 2000)) << "at the end of the list";
+    qml.window.hide();
+    EXPECT_FALSE(spinning()) << "the window hidden";
+    qml.window.show();
+    EXPECT_TRUE(QTest::qWaitFor(spinning, 2000));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete list;
+}
