@@ -129,6 +129,28 @@ TEST_F(MusicBar, TheSeekLineSeeksTheCurrentPlayer)
     EXPECT_EQ(bar->duration(), 200000);
 }
 
+TEST_F(MusicBar, TheSeekLineMovesAtMostFourTimesASecondOfPlayedTime)
+{
+    playQueue(1, 0);
+    QSignalSpy moves(bar.get(), &MusicBarModel::positionChanged);
+    // The engine reports every 20 ms of played time for 10 s, the buffered end moving too.
+    DurationStateEvent position;
+    position.total = std::chrono::milliseconds(200000);
+    for (int ms = 20; ms <= 10000; ms += 20) {
+        position.progress = std::chrono::milliseconds(ms);
+        position.buffered = std::chrono::milliseconds(ms + 30000 + ms % 7);
+        Q_EMIT manager->positionChanged(position);
+    }
+    EXPECT_LE(moves.count(), 41);
+    EXPECT_GE(moves.count(), 40) << "it follows every quarter second";
+    EXPECT_EQ(bar->position(), 10000);
+    // A seek back shows at once.
+    position.progress = std::chrono::milliseconds(2130);
+    Q_EMIT manager->positionChanged(position);
+    EXPECT_EQ(bar->position(), 2000);
+    EXPECT_EQ(bar->duration(), 200000);
+}
+
 TEST_F(MusicBar, ThePlayModeButtonCyclesAllShuffleOne)
 {
     EXPECT_EQ(bar->playMode(), int(PlayMode::all)) << "also without a queue";

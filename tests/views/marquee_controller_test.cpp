@@ -189,3 +189,35 @@ TEST(MarqueeController, SizesThatSettleLateDecideWhetherItScrolls)
     EXPECT_TRUE(m.controller.scrolling());
     EXPECT_TRUE(m.controller.overflowing());
 }
+
+// Out of sight a line holds still: a pass under way pauses where it is, a pass that comes due
+// starts paused, and both go on once the line is seen again.
+TEST(MarqueeController, ALineOutOfSightHoldsStill)
+{
+    for (const auto mode : {MarqueeController::Mode::Infinity, MarqueeController::Mode::Reverse}) {
+        SCOPED_TRACE(int(mode));
+        Marquee m(mode);
+        m.controller.setSizes(400, 300);
+        m.controller.begin();
+        m.timer->fire();
+        ASSERT_TRUE(m.controller.scrolling());
+        m.controller.animation().setCurrentTime(500);
+        const double offset = m.controller.offset();
+        m.controller.setShown(false);
+        EXPECT_FALSE(m.controller.scrolling());
+        EXPECT_EQ(m.controller.animation().state(), QAbstractAnimation::Paused);
+        EXPECT_EQ(m.controller.offset(), offset);
+        m.controller.setShown(true);
+        EXPECT_TRUE(m.controller.scrolling());
+        EXPECT_EQ(m.controller.animation().currentTime(), 500) << "on from where it stood";
+
+        m.finishPass();
+        ASSERT_TRUE(m.timer->isActive()); // the pause between passes
+        m.controller.setShown(false);
+        m.timer->fire();
+        EXPECT_FALSE(m.controller.scrolling()) << "the next pass waits";
+        EXPECT_TRUE(m.controller.overflowing());
+        m.controller.setShown(true);
+        EXPECT_TRUE(m.controller.scrolling());
+    }
+}

@@ -290,3 +290,105 @@ TEST_F(ViewsQml, ALinkTextIsUnderlinedWhileThePointerIsOverIt)
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warnings.join(u'\n').toStdString();
     delete link;
 }
+
+namespace {
+
+// The animations named `name` anywhere under `root` (delegates of a repeater included).
+QList<QObject *> animationsUnder(QQuickItem *root, const QString &name)
+{
+    QList<QObject *> found = root->findChildren<QObject *>(name, Qt::FindDirectChildrenOnly);
+    for (QQuickItem *item : root->childItems())
+        found << animationsUnder(item, name);
+    return found;
+}
+
+} // namespace
+
+// What moves on its own (the playing row's bars, the turning disc) stops while it cannot be
+// seen: the item hidden, the window hidden (in the tray) or minimised. Each step of a running
+// animation costs a frame, or a turn of the loop while the window is away.
+TEST_F(ViewsQml, AnAnimationRunsOnlyWhileItCanBeSeen)
+{
+    const struct
+    {
+        const char *file;
+        QVariantMap properties;
+        const char *animation;
+    } cases[] = {
+        {"PlayingIndicator.qml", {}, "playingBarMotion"},
+        {"DiscCoverView.qml",
+            {{QStringLiteral("width"), 400}, {QStringLiteral("height"), 400},
+                {QStringLiteral("rotationState"), 1}},
+            "discTurning"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QmlHarness qml;
+        QQuickItem *view
+            = qml.show(QStringLiteral("qrc:/Tonvale/Views/qml/") + c.file, c.properties);
+        ASSERT_NE(view, nullptr) << qml.warningText().toStdString();
+        qml.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&qml.window));
+        const QList<QObject *> animations = animationsUnder(view, c.animation);
+        ASSERT_FALSE(animations.isEmpty());
+        const auto moving = [&] {
+            return std::all_of(animations.begin(), animations.end(), [](QObject *a) {
+                return a->property("running").toBool() && !a->property("paused").toBool();
+            });
+        };
+        const auto still = [&] {
+            return std::none_of(animations.begin(), animations.end(), [](QObject *a) {
+                return a->property("running").toBool() && !a->property("paused").toBool();
+            });
+        };
+        EXPECT_TRUE(moving());
+        view->setVisible(false);
+        EXPECT_TRUE(still()) << "the item hidden";
+        view->setVisible(true);
+        EXPECT_TRUE(moving());
+        qml.window.showMinimized();
+        EXPECT_TRUE(QTest::qWaitFor(still, 2000)) << "the window minimised";
+        qml.window.hide();
+        EXPECT_TRUE(still()) << "the window hidden";
+        qml.window.show();
+        EXPECT_TRUE(QTest::qWaitFor(moving, 2000)) << "the window back";
+        EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+        delete view;
+    }
+}
+
+// A long list keeps its footer built far below the rows in sight: the footer's spinner turns
+// only while the footer is within the list's view and the window is shown.
+TEST_F(ViewsQml, TheLoadingFootersSpinnerTurnsOnlyInSight)
+{
+    QmlHarness qml;
+    QQmlComponent component(&qml.engine);
+    component.setData(QByteArrayLiteral("import QtQuick\nimport Tonvale.Views\n"
+                                        "ListView {\n"
+                                        "    width: 300; height: 200\n"
+                                        "    model: 100\n"
+                                        "    delegate: Item { width: 300; height: 40 }\n"
+                                        "    footer: LoadMoreFooter { status: 2 }\n"
+                                        "}\n"),
+        QUrl(QStringLiteral("qrc:/footer_test.qml")));
+    auto *list = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_NE(list, nullptr) << component.errorString().toStdString();
+    list->setParentItem(qml.window.contentItem());
+    qml.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&qml.window));
+    auto *footer = list->property("footerItem").value<QQuickItem *>();
+    ASSERT_NE(footer, nullptr);
+    auto *spinner = footer->findChild<QQuickItem *>(QStringLiteral("loadMoreSpinner"));
+    ASSERT_NE(spinner, nullptr);
+    const auto spinning = [&] { return spinner->property("running").toBool(); };
+    EXPECT_TRUE(spinner->isVisible()) << "the footer says it loads";
+    EXPECT_FALSE(spinning()) << "below the rows in sight";
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    EXPECT_TRUE(QTest::qWaitFor(spinning, 2000)) << "at the end of the list";
+    qml.window.hide();
+    EXPECT_FALSE(spinning()) << "the window hidden";
+    qml.window.show();
+    EXPECT_TRUE(QTest::qWaitFor(spinning, 2000));
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete list;
+}

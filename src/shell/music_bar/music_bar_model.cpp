@@ -78,6 +78,15 @@ MusicBarModel::Environment appEnvironment()
     return env;
 }
 
+// The seek line and the time label move in steps of a quarter second of played time: the
+// player reports the position many times a second, and each change draws the window again.
+DurationStateEvent shownPosition(const DurationStateEvent &e)
+{
+    constexpr std::chrono::milliseconds step = MusicBarModel::positionStep;
+    const auto floorToStep = [step](std::chrono::milliseconds t) { return t - t % step; };
+    return {floorToStep(e.progress), floorToStep(e.buffered), e.total};
+}
+
 } // namespace
 
 MusicBarModel::MusicBarModel(QObject *parent)
@@ -151,9 +160,10 @@ void MusicBarModel::attach(PlayerManager *player)
         });
     m_connections << connect(
         player, &PlayerManager::positionChanged, this, [this](const DurationStateEvent &e) {
-            if (e == m_position)
+            const DurationStateEvent shown = shownPosition(e);
+            if (shown == m_position)
                 return;
-            m_position = e;
+            m_position = shown;
             Q_EMIT positionChanged();
         });
     m_connections << connect(player->queueManager(), &AudioQueueManager::queueChanged, this,

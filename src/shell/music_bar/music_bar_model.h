@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -85,6 +86,10 @@ public:
         std::function<QCoro::Task<bool>(QStringList itemIds, bool starred)> setFavourite;
         std::function<void(const QString &location)> push;
     };
+
+    // The steps in which `position` and `buffered` follow the player (at most four a second of
+    // played time).
+    static constexpr std::chrono::milliseconds positionStep{250};
 
     // No default constructor: Qt 6.4 would build its own singleton with it (see Theme).
     explicit MusicBarModel(QObject *parent);

@@ -205,6 +205,20 @@ void MarqueeController::start()
     m_animation.setEndValue(d);
     m_animation.setDuration(passDuration());
     m_animation.start();
+    if (!m_shown)
+        m_animation.pause();
+}
+
+void MarqueeController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (!shown && m_animation.state() == QAbstractAnimation::Running)
+        m_animation.pause();
+    else if (shown && m_animation.state() == QAbstractAnimation::Paused)
+        m_animation.resume();
+    Q_EMIT shownChanged();
 }
 
 void MarqueeController::stopAnimation()
@@ -239,6 +253,8 @@ void MarqueeController::endPass()
                 m_animation.setDirection(
                     m_forward ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
                 m_animation.start();
+                if (!m_shown)
+                    m_animation.pause();
             });
         } else {
             stopAnimation();

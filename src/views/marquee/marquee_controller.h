@@ -38,6 +38,9 @@ class MarqueeController : public QObject, private InstanceCount<MarqueeControlle
     Q_PROPERTY(double offset READ offset NOTIFY offsetChanged)
     Q_PROPERTY(bool overflowing READ overflowing NOTIFY overflowingChanged)
     Q_PROPERTY(double distance READ distance NOTIFY overflowingChanged)
+    // Whether the line can be seen (its item visible, the window shown): out of sight a pass
+    // under way holds where it is, and a pass that comes due waits, until it is seen again.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     enum class Mode { Infinity, ToEnd, Reverse };
@@ -62,6 +65,9 @@ public:
     QVariant contentKey() const { return m_givenKey; }
     void setContentKey(const QVariant &key);
 
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
+
     double offset() const { return m_offset; }
     bool overflowing() const { return m_overflowing; }
     double distance() const;
@@ -82,6 +88,7 @@ Q_SIGNALS:
     void settingsChanged();
     void offsetChanged();
     void overflowingChanged();
+    void shownChanged();
 
 private:
     MarqueeMode logicMode() const;
@@ -107,4 +114,5 @@ private:
     bool m_begun = false;
     int m_passCount = 0;
     bool m_forward = true;
+    bool m_shown = true;
 };

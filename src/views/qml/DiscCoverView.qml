@@ -18,8 +18,14 @@ ColumnLayout {
     property int rotationState: -1
     property Component below: null
 
+    // The disc turns only where it can be seen; out of sight (another page, the window hidden
+    // or minimised) it waits where it is, as when paused.
+    readonly property bool seen: visible && Window.visibility !== Window.Hidden
+        && Window.visibility !== Window.Minimized
+
     NumberAnimation {
         id: turning
+        objectName: "discTurning"
         target: root
         property: "angle"
         from: 0
@@ -27,7 +33,7 @@ ColumnLayout {
         duration: 20000
         loops: Animation.Infinite
         running: root.rotationState === 1 || root.rotationState === 2
-        paused: root.rotationState === 2
+        paused: running && (root.rotationState === 2 || !root.seen)
     }
     onRotationStateChanged: if (rotationState === 0) angle = 0
 

@@ -20,6 +20,13 @@ Item {
     readonly property string endText: quote.length > 0 ? quote
         : (SongRowActions.listEndingTips.length > 0 ? SongRowActions.listEndingTips : qsTr("No more data"))
     readonly property color tint: Theme.onSurfaceVariant
+    // The list it ends, and whether this footer lies within its view and the window is shown:
+    // the spinner turns only then (a long list keeps its footer built far below the rows in
+    // sight, where each turn would still cost a frame).
+    readonly property Item view: ListView.view ? ListView.view : (GridView.view ? GridView.view : null)
+    readonly property bool inSight: Window.visibility !== Window.Hidden
+        && Window.visibility !== Window.Minimized
+        && (!view || (y + height > view.contentY && y < view.contentY + view.height))
 
     signal retry()
 
@@ -53,8 +60,9 @@ Item {
                 color: root.tint
             }
             BusyIndicator {
+                objectName: "loadMoreSpinner"
                 visible: !root.isError && root.isBusy
-                running: visible
+                running: visible && root.inSight
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
                 height: 20

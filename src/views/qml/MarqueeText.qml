@@ -47,6 +47,10 @@ Item {
 
     MarqueeController {
         id: controller
+        // A line out of sight (a page under another, the window hidden or minimised) holds
+        // still: each step of its scroll would cost a frame or a turn of the loop.
+        shown: root.visible && root.Window.visibility !== Window.Hidden
+            && root.Window.visibility !== Window.Minimized
     }
 
     Row {

@@ -8,6 +8,10 @@ Item {
 
     property color color: "white"
     property bool animated: true
+    // The bars move only where they can be seen: not in a row out of sight, nor while the
+    // window is hidden (in the tray) or minimised, where each step would still cost a frame.
+    readonly property bool moving: animated && visible && Window.visibility !== Window.Hidden
+        && Window.visibility !== Window.Minimized
 
     implicitWidth: 26
     implicitHeight: 26
@@ -34,7 +38,8 @@ Item {
                 radius: 1
                 color: root.color
                 SequentialAnimation on height {
-                    running: root.animated && root.visible
+                    objectName: "playingBarMotion"
+                    running: root.moving
                     loops: Animation.Infinite
                     PauseAnimation { duration: bar.index * 120 }
                     NumberAnimation { to: 18; duration: 300 }
