@@ -22,6 +22,7 @@
 // WINDOW_BENCH_WRAP puts a debugger or profiler in front of the app's process.
 // QT_QUICK_BACKEND=software measures Qt Quick's software renderer instead.
 #include "app/application.h"
+#include "core/async/detached.h"
 #include "core/util/utils.h"
 #include "playback/audio_info.h"
 #include "playback/mpv/mpv_audio_player.h"
@@ -649,7 +650,7 @@ int runApp(bool syncOnly)
     FrameProbe probe;
     qApp->installEventFilter(&probe);
     Application app;
-    app.start();
+    runDetached(nullptr, app.start());
     if (!spinUntil([&] { return app.isStarted(); }, 60000)) {
         std::fprintf(stderr, "start-up did not finish\n");
         return 2;
