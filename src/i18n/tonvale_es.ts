@@ -2266,6 +2266,10 @@
         <source>Switch Lyrics</source>
         <translation>Cambiar letras</translation>
     </message>
+    <message>
+        <source>No lyrics</source>
+        <translation>Letras no disponibles</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>

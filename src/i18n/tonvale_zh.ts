@@ -2260,6 +2260,10 @@
         <source>Switch Lyrics</source>
         <translation>切换歌词</translation>
     </message>
+    <message>
+        <source>No lyrics</source>
+        <translation>暂无歌词</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>

@@ -2260,6 +2260,10 @@
         <source>Switch Lyrics</source>
         <translation>切換歌詞</translation>
     </message>
+    <message>
+        <source>No lyrics</source>
+        <translation>暫無歌詞</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>

@@ -110,7 +110,7 @@ QVariantList LyricViewController::lines() const
 QString LyricViewController::plainText() const
 {
     if (!hasLyric())
-        return lyricViewText("No lyrics");
+        return lyricViewText(QT_TRANSLATE_NOOP("LyricView", "No lyrics"));
     return m_split->first;
 }
 
