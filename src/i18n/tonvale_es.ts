@@ -2251,6 +2251,26 @@
         <source>Translate Lyrics</source>
         <translation>Traducir letras</translation>
     </message>
+    <message>
+        <source>Please configure the translation service to use</source>
+        <translation>Configure servicio de traducción</translation>
+    </message>
+    <message>
+        <source>The lyric text is sent to the translation service</source>
+        <translation>El texto de la letra se envía al servicio de traducción</translation>
+    </message>
+    <message>
+        <source>Translation Failed</source>
+        <translation>Error de traducción</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>Error en letras</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>Guardado</translation>
+    </message>
 </context>
 <context>
     <name>LyricView</name>
@@ -2269,6 +2289,22 @@
     <message>
         <source>No lyrics</source>
         <translation>Letras no disponibles</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>Error en letras</translation>
+    </message>
+    <message>
+        <source>The lyric text is sent to the translation service</source>
+        <translation>El texto de la letra se envía al servicio de traducción</translation>
+    </message>
+    <message>
+        <source>Translation Failed</source>
+        <translation>Error de traducción</translation>
+    </message>
+    <message>
+        <source>Current song does not exist</source>
+        <translation>Canción no disponible</translation>
     </message>
 </context>
 <context>
@@ -4287,6 +4323,14 @@
     <message>
         <source>Disable Lyrics</source>
         <translation>Desactivar letras</translation>
+    </message>
+    <message>
+        <source>No lyrics found</source>
+        <translation>Letras no encontradas</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>Error en letras</translation>
     </message>
 </context>
 <context>

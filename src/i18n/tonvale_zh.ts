@@ -2245,6 +2245,26 @@
         <source>Translate Lyrics</source>
         <translation>翻译歌词</translation>
     </message>
+    <message>
+        <source>Please configure the translation service to use</source>
+        <translation>请配置翻译服务后使用</translation>
+    </message>
+    <message>
+        <source>The lyric text is sent to the translation service</source>
+        <translation>歌词文本将发送到翻译服务</translation>
+    </message>
+    <message>
+        <source>Translation Failed</source>
+        <translation>翻译失败</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>歌词确认异常</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
 </context>
 <context>
     <name>LyricView</name>
@@ -2263,6 +2283,22 @@
     <message>
         <source>No lyrics</source>
         <translation>暂无歌词</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>歌词确认异常</translation>
+    </message>
+    <message>
+        <source>The lyric text is sent to the translation service</source>
+        <translation>歌词文本将发送到翻译服务</translation>
+    </message>
+    <message>
+        <source>Translation Failed</source>
+        <translation>翻译失败</translation>
+    </message>
+    <message>
+        <source>Current song does not exist</source>
+        <translation>当前歌曲不存在</translation>
     </message>
 </context>
 <context>
@@ -4271,6 +4307,14 @@
     <message>
         <source>Disable Lyrics</source>
         <translation>禁用歌词</translation>
+    </message>
+    <message>
+        <source>No lyrics found</source>
+        <translation>没有找到歌词</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>歌词确认异常</translation>
     </message>
 </context>
 <context>

@@ -2245,6 +2245,26 @@
         <source>Translate Lyrics</source>
         <translation>翻譯歌詞</translation>
     </message>
+    <message>
+        <source>Please configure the translation service to use</source>
+        <translation>請配置翻譯服務後使用</translation>
+    </message>
+    <message>
+        <source>The lyric text is sent to the translation service</source>
+        <translation>歌詞文字將傳送到翻譯服務</translation>
+    </message>
+    <message>
+        <source>Translation Failed</source>
+        <translation>翻譯失敗</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>歌詞確認異常</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
 </context>
 <context>
     <name>LyricView</name>
@@ -2263,6 +2283,22 @@
     <message>
         <source>No lyrics</source>
         <translation>暫無歌詞</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>歌詞確認異常</translation>
+    </message>
+    <message>
+        <source>The lyric text is sent to the translation service</source>
+        <translation>歌詞文字將傳送到翻譯服務</translation>
+    </message>
+    <message>
+        <source>Translation Failed</source>
+        <translation>翻譯失敗</translation>
+    </message>
+    <message>
+        <source>Current song does not exist</source>
+        <translation>當前歌曲不存在</translation>
     </message>
 </context>
 <context>
@@ -4271,6 +4307,14 @@
     <message>
         <source>Disable Lyrics</source>
         <translation>禁用歌詞</translation>
+    </message>
+    <message>
+        <source>No lyrics found</source>
+        <translation>沒有找到歌詞</translation>
+    </message>
+    <message>
+        <source>Confirmation Failed</source>
+        <translation>歌詞確認異常</translation>
     </message>
 </context>
 <context>

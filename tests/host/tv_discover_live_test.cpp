@@ -261,15 +261,28 @@ TEST(TvModeLive, ARemotePlaysFromDiscoverAndReachesTheSettingsPages)
     ASSERT_TRUE(keys.waitForFocus(QStringLiteral("homeTvShortcuts")))
         << keys.focusPath().toStdString();
     keys.shoot(QStringLiteral("shortcuts"));
-    // Right to the second card; Down keeps that column in the next rows (within their length).
+    // Right to the second card; Down keeps that column in the next rows, and a shorter row on
+    // the way takes its last item, whose column goes on down. (Which rows lie on the way depends
+    // on what the shared server holds: other programs' playlists come and go.)
     keys.press(Qt::Key_Right);
     QQuickItem *shortcuts = keys.find(QStringLiteral("homeTvShortcuts"));
     EXPECT_EQ(shortcuts->property("currentIndex").toInt(), 1);
-    ASSERT_TRUE(keys.moveTo(Qt::Key_Down, QStringLiteral("homeTvRandomAlbums"), 5))
+    const QStringList rowNames
+        = {QStringLiteral("homeTvPlaylists"), QStringLiteral("homeTvRecentPlayed"),
+            QStringLiteral("homeTvOftenPlayed"), QStringLiteral("homeTvRandomAlbums")};
+    int column = 1;
+    for (int step = 0; step < 5 && !keys.focusIn(QStringLiteral("homeTvRandomAlbums")); ++step) {
+        keys.press(Qt::Key_Down);
+        for (const QString &name : rowNames) {
+            if (!keys.focusIn(name))
+                continue;
+            QQuickItem *row = keys.find(name);
+            column = std::min(column, row->property("count").toInt() - 1);
+            EXPECT_EQ(row->property("currentIndex").toInt(), column) << name.toStdString();
+        }
+    }
+    ASSERT_TRUE(keys.focusIn(QStringLiteral("homeTvRandomAlbums")))
         << keys.focusPath().toStdString();
-    QQuickItem *random = keys.find(QStringLiteral("homeTvRandomAlbums"));
-    EXPECT_EQ(random->property("currentIndex").toInt(),
-        std::min(1, random->property("count").toInt() - 1));
     keys.shoot(QStringLiteral("random-albums"));
     // Down on the last row stays there.
     keys.press(Qt::Key_Down);

@@ -128,7 +128,8 @@ QCoro::Task<void> LyricTextPageController::translateNow()
 {
     std::shared_ptr<TranslationService> service = currentTranslationService();
     if (!service) {
-        showNotice(lyricTextPageText("Please configure the translation service to use"));
+        showNotice(lyricTextPageText(
+            QT_TRANSLATE_NOOP("LyricTextPage", "Please configure the translation service to use")));
         co_return;
     }
     if (!m_song)
@@ -139,7 +140,8 @@ QCoro::Task<void> LyricTextPageController::translateNow()
             ? *m_song->localInfo->savedLyrics
             : m_song->lyric.value_or(QString());
         const AppSettings *settings = CurrentInstance<AppSettings>::find();
-        showNotice(lyricTextPageText("The lyric text is sent to the translation service"));
+        showNotice(lyricTextPageText(QT_TRANSLATE_NOOP(
+            "LyricTextPage", "The lyric text is sent to the translation service")));
         QHash<QString, QString> cache = m_translationCache;
         const TranslatedLyrics result = co_await translateLyrics(source,
             settings ? settings->customApi.targetLanguage : TargetLanguage::enUs, service, &cache,
@@ -151,7 +153,8 @@ QCoro::Task<void> LyricTextPageController::translateNow()
             co_return;
         m_translationCache = cache;
         if (result.translated == 0) {
-            showErrorToast(lyricTextPageText("Translation Failed"));
+            showErrorToast(
+                lyricTextPageText(QT_TRANSLATE_NOOP("LyricTextPage", "Translation Failed")));
             co_return;
         }
         m_choices.translatedText = result.text;
@@ -208,10 +211,11 @@ QCoro::Task<bool> LyricTextPageController::saveNow()
         confirmation.authorization = settings->customApi.authentication;
         CustomMusicServiceImpl custom;
         if (!co_await custom.confirmLyrics(std::move(confirmation))) {
-            showErrorToast(lyricTextPageText("Confirmation Failed"));
+            showErrorToast(
+                lyricTextPageText(QT_TRANSLATE_NOOP("LyricTextPage", "Confirmation Failed")));
             co_return false;
         }
     }
-    showSuccessToast(lyricTextPageText("Save Success"));
+    showSuccessToast(lyricTextPageText(QT_TRANSLATE_NOOP("LyricTextPage", "Save Success")));
     co_return true;
 }

@@ -186,7 +186,7 @@ QCoro::Task<void> SwitchLyricsPageController::searchNow()
 void SwitchLyricsPageController::save()
 {
     if (m_selected < 0 || m_selected >= m_results.size() || m_results[m_selected].lyric.isEmpty()) {
-        showNotice(switchLyricsText("No lyrics found"));
+        showNotice(switchLyricsText(QT_TRANSLATE_NOOP("SwitchLyricsPage", "No lyrics found")));
         return;
     }
     const LyricsInfo chosen = m_results[m_selected];
@@ -244,7 +244,8 @@ QCoro::Task<void> SwitchLyricsPageController::storeNow(
         confirmation.lyricsId = lyricId;
         CustomMusicServiceImpl custom;
         if (!co_await custom.confirmLyrics(std::move(confirmation)))
-            showErrorToast(switchLyricsText("Confirmation Failed"));
+            showErrorToast(
+                switchLyricsText(QT_TRANSLATE_NOOP("SwitchLyricsPage", "Confirmation Failed")));
     }
     if (Router *router = Router::currentSlot())
         router->pop();

@@ -276,7 +276,8 @@ void LyricViewController::saveOffset()
             const bool confirmed = co_await custom.confirmLyrics(std::move(confirmation));
             if (!confirmed) {
                 co_await saveLyricOffset(item.id, offset);
-                showErrorToast(lyricViewText("Confirmation Failed"));
+                showErrorToast(
+                    lyricViewText(QT_TRANSLATE_NOOP("LyricView", "Confirmation Failed")));
                 co_return;
             }
             if (!alive.expired() && *alive.lock())
@@ -328,7 +329,8 @@ QCoro::Task<bool> LyricViewController::generateTranslationNow()
     const AppSettings *settings = lyricViewSettings();
     const TargetLanguage target
         = settings ? settings->customApi.targetLanguage : TargetLanguage::enUs;
-    showNotice(lyricViewText("The lyric text is sent to the translation service"));
+    showNotice(lyricViewText(
+        QT_TRANSLATE_NOOP("LyricView", "The lyric text is sent to the translation service")));
     QHash<QString, QString> cache;
     const TranslatedLyrics result
         = co_await translateLyrics(main, target, service, &cache, [](int done, int total) {
@@ -336,7 +338,7 @@ QCoro::Task<bool> LyricViewController::generateTranslationNow()
           });
     dismissLoading();
     if (result.translated == 0) {
-        showErrorToast(lyricViewText("Translation Failed"));
+        showErrorToast(lyricViewText(QT_TRANSLATE_NOOP("LyricView", "Translation Failed")));
         co_return false;
     }
     appEventBus().fire(LyricsUpdateEvent{item.id, true, result.text});
@@ -353,7 +355,7 @@ QCoro::Task<bool> LyricViewController::generateTranslationNow()
         confirmation.authorization = settings->customApi.authentication;
         CustomMusicServiceImpl custom;
         if (!co_await custom.confirmLyrics(std::move(confirmation)))
-            showErrorToast(lyricViewText("Confirmation Failed"));
+            showErrorToast(lyricViewText(QT_TRANSLATE_NOOP("LyricView", "Confirmation Failed")));
     }
     co_return true;
 }
@@ -361,7 +363,8 @@ QCoro::Task<bool> LyricViewController::generateTranslationNow()
 void LyricViewController::openSwitchLyricsPage()
 {
     if (!m_item) {
-        showErrorToast(lyricViewText("Current song does not exist"));
+        showErrorToast(
+            lyricViewText(QT_TRANSLATE_NOOP("LyricView", "Current song does not exist")));
         return;
     }
     Router *router = Router::currentSlot();
