@@ -6,6 +6,8 @@
 #include "service/settings/app_settings.h"
 #include "store/library_store.h"
 
+#include <QPointer>
+
 namespace {
 
 const QString lyricsTag = QStringLiteral("Lyrics");
@@ -23,7 +25,7 @@ PlayerLyricsLink::PlayerLyricsLink(PlayerManager &player, QObject *parent)
             const DurationStateEvent &position) { m_bloc.onPosition(position.progress.count()); });
     m_updates = appEventBus().on<LyricsUpdateEvent>(this, [this](const LyricsUpdateEvent &event) {
         runDetached(
-            m_alive, onUpdate(event), [](const QString &error) { logError(lyricsTag, error); });
+            this, onUpdate(event), [](const QString &error) { logError(lyricsTag, error); });
     });
     // "Ignore empty line" is a theme setting: the shown lines follow each save of it.
     m_themeSaves = appEventBus().on<ThemeSettingsSavedEvent>(
@@ -44,7 +46,6 @@ void PlayerLyricsLink::onThemeSettingsSaved()
 
 PlayerLyricsLink::~PlayerLyricsLink()
 {
-    *m_alive = false;
     if (m_current)
         m_current->active = false;
 }
@@ -109,10 +110,10 @@ void PlayerLyricsLink::load(std::shared_ptr<Current> current, bool searchWhenNon
 
 QCoro::Task<void> PlayerLyricsLink::loadTask(std::shared_ptr<Current> current, bool searchWhenNone)
 {
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<PlayerLyricsLink> self(this);
     const QString id = current->item.songId;
     const std::optional<SongRecord> song = co_await songRecordById(id);
-    if (alive.expired() || !*alive.lock() || !current->active || !song)
+    if (!self || !current->active || !song)
         co_return;
     current->lyric = lyricTextOf(*song);
     current->item.lyricOffset = song->localInfo ? song->localInfo->lyricOffset.value_or(0) : 0;
@@ -123,16 +124,16 @@ QCoro::Task<void> PlayerLyricsLink::loadTask(std::shared_ptr<Current> current, b
                 ? std::nullopt
                 : std::optional<SplitLyrics>(splitLyricsTranslation(current->lyric)));
     }
-    if (alive.expired() || !*alive.lock() || !current->active)
+    if (!self || !current->active)
         co_return;
     m_bloc.itemPublished();
 }
 
 QCoro::Task<void> PlayerLyricsLink::onUpdate(LyricsUpdateEvent event)
 {
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<PlayerLyricsLink> self(this);
     const bool applies = co_await storeLyricsUpdate(event);
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         co_return;
     if (applies && m_current && m_current->item.songId == event.songId)
         load(m_current, false);

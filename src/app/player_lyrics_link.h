@@ -52,6 +52,5 @@ private:
     CurrentLyricsBloc m_bloc{this};
     EventSubscription m_updates;
     EventSubscription m_themeSaves;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     CurrentInstance<CurrentLyricsSource> m_sourceSlot{*this};
 };

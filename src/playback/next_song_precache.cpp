@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -36,7 +37,6 @@ NextSongPrecache::NextSongPrecache(AudioQueueManager &queue, Options options, QO
 
 NextSongPrecache::~NextSongPrecache()
 {
-    *m_alive = false;
     for (const auto &[id, copy] : m_copies)
         if (copy.second)
             copy.second->cancel();
@@ -45,11 +45,11 @@ NextSongPrecache::~NextSongPrecache()
 void NextSongPrecache::start()
 {
     if (CustomCacheManager *caches = CurrentInstance<CustomCacheManager>::find())
-        runDetached(m_alive, caches->deleteTempSongFiles(),
+        runDetached(this, caches->deleteTempSongFiles(),
             [](const QString &error) { logError(kTag, error); });
     m_subscription = appEventBus().on<SongCachedEvent>(this, [this](const SongCachedEvent &event) {
         runDetached(
-            m_alive, precacheNextSong(event), [](const QString &error) { logError(kTag, error); });
+            this, precacheNextSong(event), [](const QString &error) { logError(kTag, error); });
     });
 }
 
@@ -63,8 +63,7 @@ std::optional<QString> NextSongPrecache::copyOf(const QString &songId) const
 
 QCoro::Task<void> NextSongPrecache::precacheNextSong(SongCachedEvent event)
 {
-    const std::weak_ptr<bool> alive = m_alive;
-    const auto gone = [&alive] { return alive.expired() || !*alive.lock(); };
+    const QPointer<NextSongPrecache> self(this);
     const std::optional<AudioInfo> current = m_queue.currentItem();
     if (!current || current->id != event.songId)
         co_return;
@@ -75,7 +74,7 @@ QCoro::Task<void> NextSongPrecache::precacheNextSong(SongCachedEvent event)
         co_return;
     const AudioInfo upcoming = *next;
     const std::optional<QString> url = co_await m_options.streamUrl(upcoming);
-    if (gone())
+    if (!self)
         co_return;
     const QString finalFile = audioCacheFilePath(*next);
     const QString temp = finalFile + QStringLiteral(".temp");
@@ -90,7 +89,7 @@ QCoro::Task<void> NextSongPrecache::precacheNextSong(SongCachedEvent event)
 
     const QString address = *url;
     const bool ok = co_await m_options.download(token, temp, address);
-    if (gone())
+    if (!self)
         co_return;
     const bool finalExists = QFileInfo::exists(finalFile);
     const std::optional<AudioInfo> now = m_queue.currentItem();

@@ -55,5 +55,4 @@ private:
     Options m_options;
     EventSubscription m_subscription;
     std::map<QString, std::pair<QString, std::shared_ptr<HttpCancelToken>>> m_copies;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

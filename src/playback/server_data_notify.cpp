@@ -10,6 +10,8 @@
 #include "store/library_store.h"
 #include "store/song_play_count.h"
 
+#include <QPointer>
+
 #include <exception>
 
 namespace {
@@ -19,12 +21,6 @@ const QString kTag = QStringLiteral("ServerDataNotify");
 qint64 wholeSeconds(std::chrono::milliseconds value)
 {
     return std::chrono::duration_cast<std::chrono::seconds>(value).count();
-}
-
-bool gone(const std::weak_ptr<bool> &alive)
-{
-    const std::shared_ptr<bool> flag = alive.lock();
-    return !flag || !*flag;
 }
 
 // The app's player as the reporter sees it: the current back end's state, and the player
@@ -91,10 +87,7 @@ ServerDataNotify::ServerDataNotify(
     m_lastReportTime = now();
 }
 
-ServerDataNotify::~ServerDataNotify()
-{
-    *m_alive = false;
-}
+ServerDataNotify::~ServerDataNotify() = default;
 
 std::unique_ptr<ServerDataNotify> ServerDataNotify::forPlayer(PlayerManager &player)
 {
@@ -149,12 +142,12 @@ void ServerDataNotify::onTick()
         return;
     if (m_lastReportTime.msecsTo(now()) < std::chrono::milliseconds(reportInterval).count())
         return;
-    runDetached(m_alive, reportState());
+    runDetached(this, reportState());
 }
 
 void ServerDataNotify::onSpeedChanged(double)
 {
-    runDetached(m_alive, reportState());
+    runDetached(this, reportState());
 }
 
 void ServerDataNotify::onItemChanged(const std::optional<AudioInfo> &item)
@@ -166,7 +159,7 @@ void ServerDataNotify::onItemChanged(const std::optional<AudioInfo> &item)
     if (!m_player->hasPlayer() || !m_player->isPlaying())
         return;
     track(item);
-    runDetached(m_alive, reportState());
+    runDetached(this, reportState());
 }
 
 void ServerDataNotify::onPlayingChanged(bool playing)
@@ -176,14 +169,14 @@ void ServerDataNotify::onPlayingChanged(bool playing)
         const std::optional<QString> itemId
             = item ? std::optional<QString>(item->itemId) : std::nullopt;
         if (itemId == m_songId && !m_trackPending)
-            runDetached(m_alive, reportState()); // resumed
+            runDetached(this, reportState()); // resumed
         else
             track(item); // a start: its first report waits for the tick
         return;
     }
-    runDetached(m_alive, reportState());
+    runDetached(this, reportState());
     if (item) {
-        runDetached(m_alive,
+        runDetached(this,
             scrobble(PlaybackReport{
                 item->serverId, item->itemId, m_player->position(), m_player->duration(), true}));
     }
@@ -191,7 +184,7 @@ void ServerDataNotify::onPlayingChanged(bool playing)
 
 void ServerDataNotify::onPlaybackReport(const PlaybackReport &report)
 {
-    runDetached(m_alive, scrobble(report));
+    runDetached(this, scrobble(report));
     m_lastScrobbledSongId.reset();
 }
 
@@ -200,13 +193,13 @@ void ServerDataNotify::onTrackCompleted(const PlaybackReport &report)
     if (!report.finished)
         return;
     m_trackPending = true;
-    runDetached(m_alive, scrobble(report));
+    runDetached(this, scrobble(report));
     m_lastScrobbledSongId.reset();
 }
 
 QCoro::Task<void> ServerDataNotify::reportState()
 {
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<ServerDataNotify> self(this);
     const std::shared_ptr<MusicService> service = serviceOf(m_serverId);
     if (!service || !m_songId)
         co_return;
@@ -227,17 +220,17 @@ QCoro::Task<void> ServerDataNotify::reportState()
     try {
         co_await service->reportPlayState(report);
     } catch (...) {
-        if (!gone(alive))
+        if (self)
             logFailure(errorText(std::current_exception()));
     }
-    if (gone(alive))
+    if (!self)
         co_return;
     m_lastReportTime = now();
 }
 
 QCoro::Task<void> ServerDataNotify::scrobble(PlaybackReport report)
 {
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<ServerDataNotify> self(this);
     if (m_scrobbling || m_lastScrobbledSongId == report.itemId)
         co_return;
     const qint64 duration = wholeSeconds(report.duration);
@@ -258,7 +251,7 @@ QCoro::Task<void> ServerDataNotify::scrobble(PlaybackReport report)
         const QString serverId = report.serverId;
         const QString itemId = report.itemId;
         const std::optional<SongRecord> song = co_await songRecordByItemId(serverId, itemId);
-        if (song && !gone(alive)) {
+        if (song && self) {
             const QDateTime when = now();
             // The play is counted before the server is asked: it counts whatever the server
             // answers, and a slow server can neither delay nor lose it.
@@ -274,17 +267,17 @@ QCoro::Task<void> ServerDataNotify::scrobble(PlaybackReport report)
             try {
                 co_await service->reportPlayState(submission);
             } catch (...) {
-                if (!gone(alive))
+                if (self)
                     logFailure(errorText(std::current_exception()));
             }
             holdWindow = true;
         }
     } catch (...) {
-        if (!gone(alive))
+        if (self)
             logFailure(errorText(std::current_exception()));
     }
-    if (holdWindow && !gone(alive))
+    if (holdWindow && self)
         co_await timers->sleep(scrobbleWindow);
-    if (!gone(alive))
+    if (self)
         m_scrobbling = false;
 }

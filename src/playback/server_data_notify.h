@@ -104,5 +104,4 @@ private:
     std::optional<QString> m_lastScrobbledSongId;
     QDateTime m_lastReportTime;
     EventSubscription m_reports;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

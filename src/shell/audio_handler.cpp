@@ -8,6 +8,7 @@
 #include "service/settings/app_settings.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <cmath>
 
@@ -55,10 +56,7 @@ AudioHandler::AudioHandler(const Clock &clock, QObject *parent)
 {
 }
 
-AudioHandler::~AudioHandler()
-{
-    *m_alive = false;
-}
+AudioHandler::~AudioHandler() = default;
 
 void AudioHandler::start(PlayerManager &player)
 {
@@ -355,13 +353,13 @@ void AudioHandler::markSeek(std::chrono::milliseconds position)
 void AudioHandler::push(QCoro::Task<void> task)
 {
     // Nobody waits for a push; without a host item there is nothing to feed.
-    runDetached(m_alive, std::move(task),
+    runDetached(this, std::move(task),
         [](const QString &error) { logDebug(QStringLiteral("MacStatusBarChannels"), error); });
 }
 
 void AudioHandler::runCommand(QCoro::Task<void> task)
 {
-    runDetached(m_alive, std::move(task), [](const QString &error) { logError(kTag, error); });
+    runDetached(this, std::move(task), [](const QString &error) { logError(kTag, error); });
 }
 
 QCoro::Task<void> AudioHandler::play()

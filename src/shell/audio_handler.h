@@ -156,5 +156,4 @@ private:
     std::optional<std::chrono::milliseconds> m_lastPosition;
     qint64 m_lastPositionAt = 0;
     EventSubscription m_lyrics;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -877,6 +877,35 @@ TEST_F(TransferPagesTest, TheScanPageRefusesWhatIsNoReceiverAndReadsTheClipboard
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
 }
 
+TEST_F(DeviceTransferTest, AScanPageClosedWhileTheReceiverIsAskedDoesNothingWithTheAnswer)
+{
+    // A receiver that answers only once the page is gone.
+    TestHttpServer slow;
+    std::shared_ptr<QHttpServerResponder> held;
+    slow.on(QStringLiteral("/"),
+        [&held](const TestHttpServer::Request &, QHttpServerResponder &&responder) {
+            held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        });
+    QrScanController::Environment env;
+    env.sender.allowLoopback = true;
+    QStringList toasts;
+    env.showErrorToast = [&](const QString &text) { toasts << text; };
+    bool opened = false;
+    env.openTransfer = [&](const QString &, const QString &) { opened = true; };
+    auto scan = std::make_unique<QrScanController>(env);
+    scan->setScannedText(QStringLiteral("http://127.0.0.1:%1").arg(slow.port())
+        + target.mid(target.indexOf(QLatin1Char('#'))));
+    const auto probed = start(scan->connectToScannedDevice());
+    ASSERT_TRUE(spinUntil([&] { return held != nullptr; }));
+    scan.reset();
+    // No receiver's answer: a page still there would tell so.
+    TestHttpServer::respond(*held, {200, "{}", "application/json", {}});
+    ASSERT_TRUE(spinUntil([&] { return probed->done; }));
+    EXPECT_EQ(probed->value, false);
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_FALSE(opened);
+}
+
 TEST_F(TransferPagesTest, AddByQrCodeAtFirstStartBringsTheLoginBackWhenTheReceiverCloses)
 {
     Registered<LoginPageSwitch> loginSwitch{nullptr};

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 
 #include <exception>
 
@@ -161,10 +162,7 @@ HomeDataBloc::HomeDataBloc(
     }
 }
 
-HomeDataBloc::~HomeDataBloc()
-{
-    *m_alive = false;
-}
+HomeDataBloc::~HomeDataBloc() = default;
 
 void HomeDataBloc::onEvent(const HomeDataEvent &event)
 {
@@ -262,7 +260,7 @@ void HomeDataBloc::reloadSections()
 
 QCoro::Task<void> HomeDataBloc::loadPlaylists(int generation)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<HomeDataBloc> self(this);
     const std::shared_ptr<MusicService> service = m_service();
     QList<PlaylistRecord> playlists;
     if (service) {
@@ -272,7 +270,7 @@ QCoro::Task<void> HomeDataBloc::loadPlaylists(int generation)
             homeLogFailure("playlistsExt error: ");
         }
     }
-    if (!*alive)
+    if (!self)
         co_return;
     if (playlists.isEmpty())
         homeLogNoPlaylists();
@@ -283,7 +281,7 @@ QCoro::Task<void> HomeDataBloc::loadPlaylists(int generation)
 
 QCoro::Task<void> HomeDataBloc::loadRecommend(std::shared_ptr<MusicService> service, int generation)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<HomeDataBloc> self(this);
     renewRecommendationId(false);
     const AppSettings *settings = homeSettings();
     const qint64 maxDuration = (settings ? settings->player.longAudioMinDuration : 7) * 60;
@@ -302,14 +300,14 @@ QCoro::Task<void> HomeDataBloc::loadRecommend(std::shared_ptr<MusicService> serv
     } catch (...) {
         homeLogFailure("dailyRecommendations error: ");
     }
-    if (*alive)
+    if (self)
         report(generation, std::move(done));
 }
 
 QCoro::Task<void> HomeDataBloc::loadRecentAdded(
     std::shared_ptr<MusicService> service, int generation)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<HomeDataBloc> self(this);
     UpdateHomeDataEvent done;
     done.loadingRecentAdded = false;
     const QList<ListFilter> noFilters;
@@ -322,14 +320,14 @@ QCoro::Task<void> HomeDataBloc::loadRecentAdded(
     } catch (...) {
         homeLogFailure("albumsExt error: ");
     }
-    if (*alive)
+    if (self)
         report(generation, std::move(done));
 }
 
 QCoro::Task<void> HomeDataBloc::loadPlayed(
     std::shared_ptr<MusicService> service, bool recent, bool albums, int generation)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<HomeDataBloc> self(this);
     UpdateHomeDataEvent done;
     (recent ? done.loadingRecentPlayed : done.loadingOftenPlayed) = false;
     const QList<SortType> sorts{recent ? SortType::playTimeDesc : SortType::playCountDesc};
@@ -347,14 +345,14 @@ QCoro::Task<void> HomeDataBloc::loadPlayed(
     } catch (...) {
         homeLogFailure(recent ? "recent played error: " : "often played error: ");
     }
-    if (*alive)
+    if (self)
         report(generation, std::move(done));
 }
 
 QCoro::Task<void> HomeDataBloc::loadRandomAlbums(
     std::shared_ptr<MusicService> service, int generation)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<HomeDataBloc> self(this);
     UpdateHomeDataEvent done;
     done.loadingRandomAlbums = false;
     const QList<SortType> sorts{SortType::random};
@@ -369,17 +367,17 @@ QCoro::Task<void> HomeDataBloc::loadRandomAlbums(
     } catch (...) {
         homeLogFailure("albumsExt error: ");
     }
-    if (*alive)
+    if (self)
         report(generation, std::move(done));
 }
 
 QCoro::Task<void> HomeDataBloc::deletePlaylist(QString playlistId)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<HomeDataBloc> self(this);
     // The deletion checks the service, asks the server, tells the outcome and only then
     // touches the store.
     const bool deleted = co_await m_deleter(playlistId);
-    if (deleted && *alive) {
+    if (deleted && self) {
         LoadHomeDataEvent load;
         load.loadPlaylist = true;
         add(load);

@@ -148,6 +148,5 @@ private:
     const Clock *m_clock;
     PlaylistDeleter m_deleter;
     int m_generation = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     EventSubscription m_songsChanged;
 };

@@ -8,6 +8,7 @@
 #include "service/settings/app_settings.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -173,7 +174,7 @@ LoginBloc::~LoginBloc()
 
 void LoginBloc::close()
 {
-    *m_alive = false;
+    m_closed = true;
 }
 
 MusicServiceHub &LoginBloc::hub() const
@@ -188,7 +189,7 @@ AppSettings &LoginBloc::settings() const
 
 void LoginBloc::onEvent(const LoginEvent &event)
 {
-    if (!*m_alive)
+    if (m_closed)
         return;
     std::visit(
         [this](const auto &e) {
@@ -311,7 +312,7 @@ QCoro::Task<void> LoginBloc::runLogin(StartLoginEvent event)
         m_service = service;
     }
 
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<LoginBloc> self(this);
     std::exception_ptr error;
     bool loggedIn = false;
     try {
@@ -319,7 +320,7 @@ QCoro::Task<void> LoginBloc::runLogin(StartLoginEvent event)
     } catch (...) {
         error = std::current_exception();
     }
-    if (!*alive)
+    if (!self || m_closed)
         co_return;
     m_attemptRunning = false;
     // A newer attempt took over while this one was out.

@@ -138,5 +138,5 @@ private:
     QString m_savedPassword;
     std::optional<QString> m_oldServerId;
     bool m_attemptRunning = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_closed = false;
 };

@@ -8,6 +8,8 @@
 #include "service/settings/app_settings.h"
 #include "shell/login_page_switch.h"
 
+#include <QPointer>
+
 LoginServices *&LoginServices::currentSlot()
 {
     static LoginServices *slot = nullptr;
@@ -53,7 +55,6 @@ LoginController::LoginController(QObject *parent)
 
 LoginController::~LoginController()
 {
-    *m_alive = false;
     m_bloc->close();
 }
 
@@ -226,7 +227,7 @@ QCoro::Task<void> LoginController::runPlexConnect()
 {
     m_plexBusy = true;
     Q_EMIT plexChanged();
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<LoginController> self(this);
     const std::shared_ptr<MusicService> service = m_bloc->service();
     bool connected = false;
     if (service) {
@@ -236,13 +237,13 @@ QCoro::Task<void> LoginController::runPlexConnect()
             connected = false;
         }
     }
-    if (!*alive)
+    if (!self)
         co_return;
     if (connected)
         co_await m_bloc->onLoginSuccess();
     else
         m_plexFailed = true;
-    if (!*alive)
+    if (!self)
         co_return;
     m_plexBusy = false;
     Q_EMIT plexChanged();

@@ -90,5 +90,4 @@ private:
     std::unique_ptr<LoginBloc> m_bloc;
     bool m_plexBusy = false;
     bool m_plexFailed = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

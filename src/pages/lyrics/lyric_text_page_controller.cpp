@@ -16,6 +16,7 @@
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -50,10 +51,7 @@ LyricTextPageController::LyricTextPageController(QObject *parent)
             &LyricTextPageController::songChanged);
 }
 
-LyricTextPageController::~LyricTextPageController()
-{
-    *m_alive = false;
-}
+LyricTextPageController::~LyricTextPageController() = default;
 
 void LyricTextPageController::setItemId(const QString &id)
 {
@@ -79,18 +77,18 @@ bool LyricTextPageController::isPlaying() const
 
 void LyricTextPageController::load()
 {
-    runDetached(m_alive, loadNow(), [](const QString &e) { logError(kLyricTextTag, e); });
+    runDetached(this, loadNow(), [](const QString &e) { logError(kLyricTextTag, e); });
 }
 
 QCoro::Task<void> LyricTextPageController::loadNow()
 {
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<LyricTextPageController> self(this);
     const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
     std::shared_ptr<MusicService> service = hub ? hub->currentService() : nullptr;
     if (!service || m_itemId.isEmpty())
         co_return;
     std::optional<SongRecord> song = co_await MusicServiceExt::songDetailExt(service, m_itemId);
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         co_return;
     setSong(std::move(song));
 }
@@ -121,7 +119,7 @@ void LyricTextPageController::toggleTranslation()
         Q_EMIT textChanged();
         return;
     }
-    runDetached(m_alive, translateNow(), [](const QString &e) { logError(kLyricTextTag, e); });
+    runDetached(this, translateNow(), [](const QString &e) { logError(kLyricTextTag, e); });
 }
 
 QCoro::Task<void> LyricTextPageController::translateNow()
@@ -134,7 +132,7 @@ QCoro::Task<void> LyricTextPageController::translateNow()
     }
     if (!m_song)
         co_return;
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<LyricTextPageController> self(this);
     if (m_choices.translatedText.isEmpty()) {
         const QString source = m_song->localInfo && m_song->localInfo->savedLyrics
             ? *m_song->localInfo->savedLyrics
@@ -149,7 +147,7 @@ QCoro::Task<void> LyricTextPageController::translateNow()
                 showLoading(QStringLiteral("%1/%2").arg(done).arg(total), double(done) / total);
             });
         dismissLoading();
-        if (alive.expired() || !*alive.lock())
+        if (!self)
             co_return;
         m_translationCache = cache;
         if (result.translated == 0) {
@@ -171,7 +169,7 @@ void LyricTextPageController::copy()
 void LyricTextPageController::save()
 {
     runDetached(
-        m_alive,
+        this,
         [](LyricTextPageController *self) -> QCoro::Task<void> { co_await self->saveNow(); }(this),
         [](const QString &e) { logError(kLyricTextTag, e); });
 }
@@ -180,7 +178,7 @@ QCoro::Task<bool> LyricTextPageController::saveNow()
 {
     if (!m_song)
         co_return false;
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<LyricTextPageController> self(this);
     const SongRecord song = *m_song;
     const QString text = lyricTextForPage(song, m_choices);
     const bool offsetApplied = m_choices.applyOffset;
@@ -192,7 +190,7 @@ QCoro::Task<bool> LyricTextPageController::saveNow()
     if (!text.isEmpty())
         row.lyricsDisabled = false; // a lyric the user saves is shown again
     co_await saveLocalSongInfo(row);
-    if (!alive.expired() && *alive.lock() && m_song && m_song->_id == song._id) {
+    if (self && m_song && m_song->_id == song._id) {
         m_song->localInfo = row; // the page now shows what was stored
         Q_EMIT textChanged();
     }

@@ -78,5 +78,4 @@ private:
     std::optional<SongRecord> m_song;
     LyricTextChoices m_choices;
     QHash<QString, QString> m_translationCache;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

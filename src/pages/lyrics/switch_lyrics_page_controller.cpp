@@ -18,6 +18,7 @@
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -42,10 +43,7 @@ SwitchLyricsPageController::SwitchLyricsPageController(QObject *parent)
     }
 }
 
-SwitchLyricsPageController::~SwitchLyricsPageController()
-{
-    *m_alive = false;
-}
+SwitchLyricsPageController::~SwitchLyricsPageController() = default;
 
 void SwitchLyricsPageController::setQueryMap(const QVariantMap &map)
 {
@@ -125,7 +123,7 @@ void SwitchLyricsPageController::updatePreviewPosition(std::optional<qint64> pla
 
 void SwitchLyricsPageController::search()
 {
-    runDetached(m_alive, searchNow(), [](const QString &e) { logError(kSwitchLyricsTag, e); });
+    runDetached(this, searchNow(), [](const QString &e) { logError(kSwitchLyricsTag, e); });
 }
 
 void SwitchLyricsPageController::switchSource()
@@ -138,7 +136,7 @@ QCoro::Task<void> SwitchLyricsPageController::searchNow()
 {
     if (m_loading)
         co_return;
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<SwitchLyricsPageController> self(this);
     m_loading = true;
     Q_EMIT resultsChanged();
     FetchedLyrics fetched{LyricSource::none, {}};
@@ -149,7 +147,7 @@ QCoro::Task<void> SwitchLyricsPageController::searchNow()
         std::optional<SongRecord> song;
         if (service)
             song = co_await MusicServiceExt::songDetailExt(service, m_query.itemId);
-        if (alive.expired() || !*alive.lock())
+        if (!self)
             co_return;
         if (song) {
             if (m_title.isEmpty())
@@ -165,7 +163,7 @@ QCoro::Task<void> SwitchLyricsPageController::searchNow()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired() || !*alive.lock())
+    if (!self)
         co_return;
     if (failure)
         logError(kSwitchLyricsTag, errorText(failure));
@@ -190,13 +188,13 @@ void SwitchLyricsPageController::save()
         return;
     }
     const LyricsInfo chosen = m_results[m_selected];
-    runDetached(m_alive, storeNow(chosen.lyric, chosen.id),
+    runDetached(this, storeNow(chosen.lyric, chosen.id),
         [](const QString &e) { logError(kSwitchLyricsTag, e); });
 }
 
 void SwitchLyricsPageController::disableLyrics()
 {
-    runDetached(m_alive, disableNow(), [](const QString &e) { logError(kSwitchLyricsTag, e); });
+    runDetached(this, disableNow(), [](const QString &e) { logError(kSwitchLyricsTag, e); });
 }
 
 QCoro::Task<void> SwitchLyricsPageController::disableNow()

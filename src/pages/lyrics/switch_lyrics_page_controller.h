@@ -84,5 +84,4 @@ private:
     QList<LyricReaderModel> m_models;
     int m_selected = 0;
     qint64 m_previewPosition = kFixedPreviewMs;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

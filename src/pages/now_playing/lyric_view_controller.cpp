@@ -15,6 +15,7 @@
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -89,7 +90,6 @@ LyricViewController::LyricViewController(Environment environment, QObject *paren
 
 LyricViewController::~LyricViewController()
 {
-    *m_alive = false;
     if (AppSettings *settings = lyricViewSettings()) {
         settings->theme.playingLyricTextSize.removeListener(m_sizeListener);
         settings->theme.playingLyricCenter.removeListener(m_centreListener);
@@ -236,7 +236,7 @@ void LyricViewController::seekToLine(int index)
     const qint64 ms = seekTimeOf(index);
     logDebug(kLyricViewTag, QStringLiteral("从歌词视图调整进度至 ") + QString::number(ms));
     if (AudioPlayer *player = m_env.player->currentPlayer()) {
-        runDetached(m_alive, player->seek(std::chrono::milliseconds(ms)),
+        runDetached(this, player->seek(std::chrono::milliseconds(ms)),
             [](const QString &error) { logError(kLyricViewTag, error); });
     }
 }
@@ -252,7 +252,7 @@ void LyricViewController::saveOffset()
     const QString confirmUrl
         = settings ? settings->customApi.lyricConfirmUrl.value_or(QString()).trimmed() : QString();
     if (confirmUrl.isEmpty()) {
-        runDetached(m_alive, [](QString id, qint64 ms) -> QCoro::Task<void> {
+        runDetached(this, [](QString id, qint64 ms) -> QCoro::Task<void> {
             co_await saveLyricOffset(id, ms);
         }(item.id, offset));
         return;
@@ -266,11 +266,10 @@ void LyricViewController::saveOffset()
     confirmation.path = item.path;
     confirmation.url = confirmUrl;
     confirmation.authorization = settings->customApi.authentication;
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<LyricViewController> self(this);
     runDetached(
-        m_alive,
-        [](LyricViewController *self, std::weak_ptr<bool> alive, AudioInfo item, qint64 offset,
-            QString shifted,
+        this,
+        [](QPointer<LyricViewController> self, AudioInfo item, qint64 offset, QString shifted,
             CustomMusicServiceImpl::Confirmation confirmation) -> QCoro::Task<void> {
             CustomMusicServiceImpl custom;
             const bool confirmed = co_await custom.confirmLyrics(std::move(confirmation));
@@ -280,11 +279,11 @@ void LyricViewController::saveOffset()
                     lyricViewText(QT_TRANSLATE_NOOP("LyricView", "Confirmation Failed")));
                 co_return;
             }
-            if (!alive.expired() && *alive.lock())
+            if (self)
                 self->setOffset(0);
             co_await saveLyricOffset(item.id, 0, shifted);
             appEventBus().fire(LyricsUpdateEvent{item.id, true, shifted});
-        }(this, alive, item, offset, shifted, std::move(confirmation)),
+        }(self, item, offset, shifted, std::move(confirmation)),
         [](const QString &error) { logError(kLyricViewTag, error); });
 }
 
@@ -312,7 +311,7 @@ bool LyricViewController::translationAvailable() const
 void LyricViewController::generateTranslation()
 {
     runDetached(
-        m_alive,
+        this,
         [](LyricViewController *self) -> QCoro::Task<void> {
             co_await self->generateTranslationNow();
         }(this),

@@ -129,7 +129,6 @@ private:
     double m_lineProgress = 0;
     bool m_panelVisible = false;
     bool m_started = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_sizeListener = 0;
     int m_centreListener = 0;
 };

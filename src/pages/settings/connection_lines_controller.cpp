@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 
 namespace {
 
@@ -43,10 +44,7 @@ ConnectionLinesController::ConnectionLinesController(
     reload();
 }
 
-ConnectionLinesController::~ConnectionLinesController()
-{
-    *m_alive = false;
-}
+ConnectionLinesController::~ConnectionLinesController() = default;
 
 void ConnectionLinesController::setServerId(const QString &id)
 {
@@ -240,14 +238,14 @@ QCoro::Task<bool> ConnectionLinesController::switchTo(
         co_return false;
     const QString url = lines[position].url;
     if (url != service->baseUrl()) {
-        const std::shared_ptr<bool> alive = m_alive;
+        const QPointer<ConnectionLinesController> self(this);
         bool reached = false;
         try {
             reached = co_await service->connect(url);
         } catch (...) {
             reached = false;
         }
-        if (!reached || !*alive)
+        if (!reached || !self)
             co_return false;
     }
     ServerConfig *server = config();

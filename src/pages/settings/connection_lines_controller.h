@@ -78,5 +78,4 @@ private:
     MusicServerSettings *m_settings = nullptr;
     QList<Line> m_lines;
     EventSubscription m_hostChanged;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -62,12 +62,8 @@ DataTransferController::DataTransferController(Environment environment, QObject 
     connect(m_sender.get(), &DataSender::changed, this, &DataTransferController::changed);
 }
 
-DataTransferController::~DataTransferController()
-{
-    // A send still waiting for the receiver stops there: nothing is uploaded after the page
-    // closed.
-    *m_alive = false;
-}
+// A send still waiting for the receiver stops there: nothing is uploaded after the page closed.
+DataTransferController::~DataTransferController() = default;
 
 AppSettings &DataTransferController::settings() const
 {
@@ -259,14 +255,13 @@ QCoro::Task<bool> DataTransferController::sendNow()
 {
     // What the steps after a wait may touch: the page may be gone by then.
     const std::shared_ptr<DataSender> sender = m_sender;
-    const std::shared_ptr<bool> alive = m_alive;
     const QPointer<DataTransferController> self(this);
     const QString target = m_targetUrl;
     const QString failed = transferText(QT_TRANSLATE_NOOP("DataTransferPage", "Sent Failed"));
     m_sending = true;
     Q_EMIT changed();
     const auto finished = [&](bool ok) {
-        if (*alive) {
+        if (self) {
             m_sending = false;
             Q_EMIT changed();
         }
@@ -276,7 +271,7 @@ QCoro::Task<bool> DataTransferController::sendNow()
     ::showLoading();
     const std::optional<QString> code = co_await sender->requestCode(target);
     ::dismissLoading();
-    if (!*alive)
+    if (!self)
         co_return false;
     if (!code) {
         errorToast(failed);
@@ -285,7 +280,7 @@ QCoro::Task<bool> DataTransferController::sendNow()
     logInfo(kTransferPageTag, QStringLiteral("等待对方接受配对码 ") + *code);
     const TransferStatus status
         = co_await sender->waitForAcceptance(target, *code, DataSender::pollBudget);
-    if (!*alive || !self)
+    if (!self)
         co_return false;
     if (status != TransferStatus::idle) {
         errorToast(failed);
@@ -299,7 +294,7 @@ QCoro::Task<bool> DataTransferController::sendNow()
     } catch (...) {
         error = errorText(std::current_exception());
     }
-    if (!*alive)
+    if (!self)
         co_return false;
     if (!error.isEmpty()) {
         logError(kTransferPageTag, QStringLiteral("发送数据失败：") + error);

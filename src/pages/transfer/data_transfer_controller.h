@@ -111,7 +111,6 @@ private:
 
     Environment m_env;
     std::shared_ptr<DataSender> m_sender;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_isSender = false;
     QString m_targetUrl;
     QString m_targetName;

@@ -42,10 +42,7 @@ QrScanController::QrScanController(Environment environment, QObject *parent)
 {
 }
 
-QrScanController::~QrScanController()
-{
-    *m_alive = false;
-}
+QrScanController::~QrScanController() = default;
 
 void QrScanController::errorToast(const QString &text)
 {
@@ -120,12 +117,12 @@ void QrScanController::open()
 QCoro::Task<bool> QrScanController::connectToScannedDevice()
 {
     const std::shared_ptr<DataSender> sender = m_sender;
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<QrScanController> self(this);
     const QString target = m_result;
     ::showLoading();
     const DataSender::Probe probe = co_await sender->probeTarget(target);
     ::dismissLoading();
-    if (!*alive)
+    if (!self)
         co_return false;
     if (probe.status == TransferStatus::unsupported) {
         errorToast(

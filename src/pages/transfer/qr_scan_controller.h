@@ -62,6 +62,5 @@ private:
 
     Environment m_env;
     std::shared_ptr<DataSender> m_sender;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QString m_result;
 };

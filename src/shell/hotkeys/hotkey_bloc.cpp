@@ -4,6 +4,7 @@
 #include "core/log/app_logger.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 
@@ -160,10 +161,10 @@ QCoro::Task<void> HotkeyBloc::registerOne(SystemHotkey hotkey, HotKeyAction acti
 {
     if (!m_env.service)
         throw HotkeyError(HotkeyError::Kind::unavailable, QStringLiteral("no hotkey service"));
-    std::weak_ptr<bool> alive = m_alive;
+    const QPointer<HotkeyBloc> self(this);
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-    std::function<void()> handler = [this, alive, action] {
-        if (alive.lock())
+    std::function<void()> handler = [this, self, action] {
+        if (self)
             add(PressSystemHotkeyEvent{action});
     };
     co_await m_env.service->registerHotkey(std::move(hotkey), std::move(handler));
@@ -172,7 +173,7 @@ QCoro::Task<void> HotkeyBloc::registerOne(SystemHotkey hotkey, HotKeyAction acti
 QCoro::Task<void> HotkeyBloc::onRegister()
 {
     const QList<HotKeyAction> actions = hotkeyFields(state()).actions;
-    std::weak_ptr<bool> alive = m_alive;
+    const QPointer<HotkeyBloc> self(this);
     int count = 0;
     for (HotKeyAction action : actions) {
         const std::optional<SystemHotkey> hotkey = defaultSystemHotkey(action);
@@ -181,11 +182,11 @@ QCoro::Task<void> HotkeyBloc::onRegister()
         try {
             co_await registerOne(*hotkey, action);
         } catch (const HotkeyError &e) {
-            if (alive.lock())
+            if (self)
                 reportRefusal(*hotkey, e);
             co_return; // no count is logged
         }
-        if (!alive.lock())
+        if (!self)
             co_return;
         ++count;
     }
@@ -207,18 +208,18 @@ QCoro::Task<void> HotkeyBloc::onUpdate(UpdateSystemHotkeyEvent event)
         co_return;
     if (m_env.saveActions)
         m_env.saveActions(actions);
-    std::weak_ptr<bool> alive = m_alive;
+    const QPointer<HotkeyBloc> self(this);
     try {
         if (event.dataAction == DataAction::add)
             co_await registerOne(*hotkey, event.hotKeyAction);
         else if (m_env.service)
             co_await m_env.service->unregisterHotkey(hotkey->identifier);
     } catch (const HotkeyError &e) {
-        if (alive.lock())
+        if (self)
             reportRefusal(*hotkey, e);
         co_return; // the settings are saved; no state
     }
-    if (!alive.lock())
+    if (!self)
         co_return;
     HotkeyConfigUpdated next;
     static_cast<HotkeyFields &>(next) = hotkeyFields(state());

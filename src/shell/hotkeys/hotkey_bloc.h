@@ -104,5 +104,4 @@ private:
 
     Environment m_env;
     QList<HotKeyAction> m_pendingSystemPresses;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

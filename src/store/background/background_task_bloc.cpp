@@ -1,6 +1,8 @@
 #include "store/background/background_task_bloc.h"
+
 #include "core/async/detached.h"
 #include "core/async/error_text.h"
+#include <QPointer>
 
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
@@ -94,10 +96,7 @@ BackgroundTaskBloc::BackgroundTaskBloc(std::shared_ptr<SyncServerDataRepository>
         this, [this](const OnHostChangedEvent &event) { add(event); });
 }
 
-BackgroundTaskBloc::~BackgroundTaskBloc()
-{
-    *m_alive = false;
-}
+BackgroundTaskBloc::~BackgroundTaskBloc() = default;
 
 void BackgroundTaskBloc::close()
 {
@@ -194,19 +193,19 @@ QCoro::Task<void> BackgroundTaskBloc::runSync(StartServerDataSyncEvent event)
     auto handle = std::make_shared<SyncRunHandle>();
     std::shared_ptr<SyncServerDataRepository> repository = m_sync;
     repository->registerRun(serverId, handle);
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<BackgroundTaskBloc> self(this);
     const ReportFunction report = reportFunction();
     try {
         QCoro::Task<SyncOutcome> run
             = repository->sync(report, event.force, std::move(event.server));
         const SyncOutcome outcome = co_await run;
-        if (*alive && outcome == SyncOutcome::completed) {
+        if (self && outcome == SyncOutcome::completed) {
             logInfo(kTag, QStringLiteral("同步任务完成"));
             add(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingData});
         }
     } catch (...) {
         logError(kTag, QStringLiteral("同步任务失败：") + errorText(std::current_exception()));
-        if (*alive)
+        if (self)
             add(RemoveBackgroundTaskEvent{BackgroundTaskType::loadingData});
     }
     repository->unregisterRun(serverId, handle);
@@ -215,12 +214,12 @@ QCoro::Task<void> BackgroundTaskBloc::runSync(StartServerDataSyncEvent event)
 
 QCoro::Task<void> BackgroundTaskBloc::cancelSync(CancelServerDataSyncEvent event)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<BackgroundTaskBloc> self(this);
     if (event.serverId) {
         if (const std::shared_ptr<SyncRunHandle> handle = m_sync->handle(*event.serverId)) {
             handle->cancel();
             co_await wait(handle->finished());
-            if (!*alive)
+            if (!self)
                 co_return;
         }
     }
@@ -231,12 +230,12 @@ QCoro::Task<void> BackgroundTaskBloc::runOfflineCheck(StartOfflineModeCheckEvent
 {
     if (event.force)
         OfflineModeCheck::reset(*m_offlineState);
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<BackgroundTaskBloc> self(this);
     const std::shared_ptr<OfflineCheckState> state = m_offlineState;
     const ReportFunction report = reportFunction();
     // The check catches its own failures.
     co_await m_offlineCheck.run(state, report, event.autoSwitch, event.force);
-    if (!*alive)
+    if (!self)
         co_return;
     BackgroundTaskFields fields = fieldsOf(this->state());
     fields.useBakHost = state->useBakHost;

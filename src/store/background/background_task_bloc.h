@@ -157,5 +157,4 @@ private:
     EventSubscription m_lifecycleSubscription;
     EventSubscription m_hostSubscription;
     // Tells coroutines still running after the bloc went away to stop touching it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -5,6 +5,7 @@
 #include "core/util/utils.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -103,10 +104,7 @@ DownloadTaskBloc::DownloadTaskBloc(std::shared_ptr<DownloadTaskRepository> repos
         this, [this](const DownloadTask &task) { add(UpdateCurrentDownloadTaskEvent{task}); });
 }
 
-DownloadTaskBloc::~DownloadTaskBloc()
-{
-    *m_alive = false;
-}
+DownloadTaskBloc::~DownloadTaskBloc() = default;
 
 void DownloadTaskBloc::close()
 {
@@ -132,14 +130,14 @@ void DownloadTaskBloc::onEvent(const DownloadTaskEvent &event)
 
 QCoro::Task<void> DownloadTaskBloc::onLoad()
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<DownloadTaskBloc> self(this);
     try {
         QList<DownloadTask> tasks = co_await m_repository->dao().allTasks();
-        if (!*alive)
+        if (!self)
             co_return;
         emitState(with<DownloadTaskFetched>(std::move(tasks), fieldsOf(state()).current));
     } catch (...) {
-        if (*alive)
+        if (self)
             logError(blocTag, errorText(std::current_exception()));
     }
 }
@@ -155,7 +153,7 @@ void DownloadTaskBloc::onUpdateCurrent(const DownloadTask &task)
 
 QCoro::Task<void> DownloadTaskBloc::onToggle(std::optional<DownloadTask> task)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<DownloadTaskBloc> self(this);
     QList<DownloadTask> tasks = fieldsOf(state()).tasks;
     std::optional<DownloadTask> current = fieldsOf(state()).current;
     try {
@@ -170,7 +168,7 @@ QCoro::Task<void> DownloadTaskBloc::onToggle(std::optional<DownloadTask> task)
                 co_await m_repository->dao().pauseTasks();
             else
                 co_await m_repository->dao().resumeTasks();
-            if (!*alive)
+            if (!self)
                 co_return;
             for (DownloadTask &listed : tasks)
                 listed.download_status = pause ? DownloadStatus::paused : DownloadStatus::pending;
@@ -189,7 +187,7 @@ QCoro::Task<void> DownloadTaskBloc::onToggle(std::optional<DownloadTask> task)
             co_await m_repository->dao().pauseTasks(task->_id);
         else
             co_await m_repository->dao().resumeTasks(task->_id);
-        if (!*alive)
+        if (!self)
             co_return;
         if (it != tasks.end())
             it->download_status = pause ? DownloadStatus::paused : DownloadStatus::pending;
@@ -209,14 +207,14 @@ QCoro::Task<void> DownloadTaskBloc::onToggle(std::optional<DownloadTask> task)
             emitState(with<DownloadTaskCompleted>(std::move(tasks), std::move(current)));
         }
     } catch (...) {
-        if (*alive)
+        if (self)
             logError(blocTag, errorText(std::current_exception()));
     }
 }
 
 QCoro::Task<void> DownloadTaskBloc::onDelete(std::optional<DownloadTask> task)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<DownloadTaskBloc> self(this);
     QList<DownloadTask> tasks = fieldsOf(state()).tasks;
     std::optional<DownloadTask> current = fieldsOf(state()).current;
     try {
@@ -228,12 +226,12 @@ QCoro::Task<void> DownloadTaskBloc::onDelete(std::optional<DownloadTask> task)
                 co_return;
             }
             co_await m_repository->dao().deleteDownloadTasksOfServer(server->first, server->second);
-            if (*alive)
+            if (self)
                 emitState(with<DownloadTaskCancelled>({}, std::nullopt));
             co_return;
         }
         co_await m_repository->dao().deleteTask(task->_id);
-        if (!*alive)
+        if (!self)
             co_return;
         tasks.removeIf([&](const DownloadTask &listed) { return listed._id == task->_id; });
         if (current && current->_id == task->_id)
@@ -241,7 +239,7 @@ QCoro::Task<void> DownloadTaskBloc::onDelete(std::optional<DownloadTask> task)
         else
             emitState(with<DownloadTaskCompleted>(std::move(tasks), std::move(current)));
     } catch (...) {
-        if (*alive)
+        if (self)
             logError(blocTag, errorText(std::current_exception()));
     }
 }

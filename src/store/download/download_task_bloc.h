@@ -112,5 +112,4 @@ private:
     DownloadPageEnvironment m_env;
     EventSubscription m_subscription;
     quint64 m_reports = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -5,6 +5,7 @@
 #include "store/cache/resolve_cover.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -38,7 +39,6 @@ CoverImageController::CoverImageController(
 // A delayed first load that has not started yet never starts; a running one finds the view gone.
 CoverImageController::~CoverImageController()
 {
-    *m_alive = false;
     m_timer->cancel();
 }
 
@@ -170,7 +170,7 @@ void CoverImageController::startLoad()
 
 QCoro::Task<void> CoverImageController::load()
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<CoverImageController> self(this);
     const CoverArtRef ref = *m_cover;
     m_loaded = true;
     m_loading = true;
@@ -184,7 +184,7 @@ QCoro::Task<void> CoverImageController::load()
         // Console only: a missing cover is nothing to tell the user or the log about.
         qDebug().noquote() << u"加载封面失败："_qs + errorText(std::current_exception());
     }
-    if (!*alive)
+    if (!self)
         co_return;
     if (m_cover && m_cover->itemId == ref.itemId && *m_cover != ref) {
         // The same item's fields came in during the load: its answer was for an incomplete

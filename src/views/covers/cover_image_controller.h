@@ -98,5 +98,4 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_startQueued = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -73,10 +73,7 @@ DownloadDialogController::DownloadDialogController(QObject *parent)
         m_location = services->musicSaveDirectory();
 }
 
-DownloadDialogController::~DownloadDialogController()
-{
-    *m_alive = false;
-}
+DownloadDialogController::~DownloadDialogController() = default;
 
 void DownloadDialogController::setSongs(const QVariant &songs)
 {

@@ -58,5 +58,4 @@ private:
 
     QList<SongRecord> m_songs;
     QString m_location;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -17,6 +17,7 @@
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -86,10 +87,7 @@ LibraryInfoController::LibraryInfoController(
             this, [this](const MusicServerSettingsSavedEvent &) { Q_EMIT changed(); });
 }
 
-LibraryInfoController::~LibraryInfoController()
-{
-    *m_alive = false;
-}
+LibraryInfoController::~LibraryInfoController() = default;
 
 void LibraryInfoController::watchTasks()
 {
@@ -162,13 +160,13 @@ QString LibraryInfoController::countText(const std::optional<qint64> &count)
 
 QCoro::Task<void> LibraryInfoController::loadTotals(std::shared_ptr<MusicService> service)
 {
-    const auto alive = m_alive;
+    const QPointer<LibraryInfoController> self(this);
     // One item per request: only the totals matter.
     try {
         SongListQuery songs;
         songs.size = 1;
         const auto total = (co_await service->songList(songs)).total;
-        if (!*alive)
+        if (!self)
             co_return;
         if (total)
             m_songs = total;
@@ -178,7 +176,7 @@ QCoro::Task<void> LibraryInfoController::loadTotals(std::shared_ptr<MusicService
         AlbumListQuery albums;
         albums.size = 1;
         const auto total = (co_await service->albums(albums)).total;
-        if (!*alive)
+        if (!self)
             co_return;
         if (total)
             m_albums = total;
@@ -188,7 +186,7 @@ QCoro::Task<void> LibraryInfoController::loadTotals(std::shared_ptr<MusicService
         ArtistListQuery artists;
         artists.size = 1;
         const auto total = (co_await service->artists(artists)).total;
-        if (!*alive)
+        if (!self)
             co_return;
         if (total)
             m_artists = total;
@@ -196,7 +194,7 @@ QCoro::Task<void> LibraryInfoController::loadTotals(std::shared_ptr<MusicService
     }
     try {
         const auto total = (co_await service->playlists(1)).total;
-        if (!*alive)
+        if (!self)
             co_return;
         if (total)
             m_playlists = total;
@@ -312,7 +310,7 @@ QCoro::Task<void> LibraryInfoController::load()
     if (!c || !c->service)
         co_return;
     std::shared_ptr<MusicService> service = c->service;
-    const auto alive = m_alive;
+    const QPointer<LibraryInfoController> self(this);
     ++m_loads;
     Q_EMIT changed();
     bool loggedIn = true;
@@ -323,17 +321,17 @@ QCoro::Task<void> LibraryInfoController::load()
         logError(kTag, QStringLiteral("登录失败：") + errorText(std::current_exception()));
         loggedIn = false;
     }
-    if (loggedIn && *alive) {
+    if (loggedIn && self) {
         try {
             co_await service->serverInfo();
         } catch (...) {
             // The figures keep what they had.
         }
         // Subsonic servers report their song total with the server information only.
-        if (*alive && service->serverType() != MusicServerType::subsonic)
+        if (self && service->serverType() != MusicServerType::subsonic)
             co_await loadTotals(service);
     }
-    if (!*alive)
+    if (!self)
         co_return;
     --m_loads;
     Q_EMIT changed();
@@ -404,7 +402,7 @@ QCoro::Task<void> LibraryInfoController::changeSection(int index)
         co_return;
     if (LibraryServices *s = services(); s && s->stopPlayback)
         s->stopPlayback();
-    const auto alive = m_alive;
+    const QPointer<LibraryInfoController> self(this);
     if (!c->directMode && c->service) {
         // Only a section the store holds nothing of is synced: an earlier visit filled it.
         MusicServerSettings *s = settings();
@@ -437,7 +435,7 @@ QCoro::Task<void> LibraryInfoController::changeSection(int index)
         text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Cancel"))};
     QCoro::Task<ConfirmOutcome> asking = confirm(*host, std::move(prompt));
     const ConfirmOutcome outcome = co_await std::move(asking);
-    if (outcome.confirmed && *alive)
+    if (outcome.confirmed && self)
         Q_EMIT homeRequested();
 }
 
@@ -471,7 +469,7 @@ QCoro::Task<bool> LibraryInfoController::deleteLibrary()
     if (!s || !s->server(m_serverId))
         co_return false;
     const QString id = m_serverId;
-    const auto alive = m_alive;
+    const QPointer<LibraryInfoController> self(this);
     showLoading();
     const bool wasCurrent = s->currentServerId == id;
     LibraryServices *libraryServices = services();
@@ -527,7 +525,7 @@ QCoro::Task<bool> LibraryInfoController::deleteLibrary()
     } else {
         sendTask(StartDownloadAudioEvent{false});
     }
-    if (*alive) {
+    if (self) {
         Q_EMIT changed();
         Q_EMIT closeRequested();
     }
@@ -539,7 +537,7 @@ QCoro::Task<void> LibraryInfoController::confirmAndDelete()
     DialogHost *host = CurrentInstance<DialogHost>::find();
     if (!host)
         co_return;
-    const auto alive = m_alive;
+    const QPointer<LibraryInfoController> self(this);
     ConfirmDialog question{DialogType::warning,
         text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Warning")),
         text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Are you sure you want to Delete this Library?")),
@@ -547,7 +545,7 @@ QCoro::Task<void> LibraryInfoController::confirmAndDelete()
         text(QT_TRANSLATE_NOOP("LibraryInfoPage", "Cancel"))};
     QCoro::Task<ConfirmOutcome> asking = confirm(*host, std::move(question));
     const ConfirmOutcome outcome = co_await std::move(asking);
-    if (!outcome.confirmed || !*alive)
+    if (!outcome.confirmed || !self)
         co_return;
     co_await deleteLibrary();
 }
@@ -577,7 +575,7 @@ QCoro::Task<bool> LibraryInfoController::changePassword(QString password)
     if (!c || !hub)
         co_return false;
     const QString id = m_serverId;
-    const auto alive = m_alive;
+    const QPointer<LibraryInfoController> self(this);
     // A copy with its own service: the live service keeps its tokens whatever the trial gives.
     bool accepted = false;
     try {
@@ -589,7 +587,7 @@ QCoro::Task<bool> LibraryInfoController::changePassword(QString password)
         // A refused or failed trial: the password is wrong as far as the page can tell.
         accepted = false;
     }
-    if (!*alive)
+    if (!self)
         co_return false;
     ServerConfig *now = settings() ? settings()->server(id) : nullptr;
     if (!accepted || !now) {

@@ -121,5 +121,4 @@ private:
     QMetaObject::Connection m_tasks;
     // Another page (the alias or password page, the list) saved the servers.
     EventSubscription m_saved;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
