@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 
@@ -406,33 +407,41 @@ QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
     QList<PlaylistSongsWrite> pending;
     // The songs the writes have stored: a song in many playlists is written once.
     const auto written = std::make_shared<PlaylistSongsWritten>();
-    for (qsizetype first = 0; first < playlists.size(); first += kPlaylistsInFlight) {
-        if (currentMusicService() != service)
-            break;
-        // A few playlists are asked for together; their answers are taken in order.
-        const qsizetype end = std::min(playlists.size(), first + kPlaylistsInFlight);
-        std::vector<QCoro::Task<QList<Song>>> reads;
-        for (qsizetype i = first; i < end; ++i) {
+    // The playlists asked for and not yet taken, in list order: as each answer is taken the next
+    // playlist is asked for, so that a few are always on their way.
+    std::deque<QCoro::Task<QList<Song>>> reads;
+    qsizetype asked = 0;
+    const auto askAhead = [&] {
+        while (asked < playlists.size() && qsizetype(reads.size()) < kPlaylistsInFlight) {
             PlaylistSongsQuery base;
-            base.playlistId = playlists.at(i).playlist.itemId;
+            base.playlistId = playlists.at(asked).playlist.itemId;
             base.sorts = {SortOption::fromSortType(SortType::idAsc)};
             reads.push_back(allPlaylistSongs(service, base));
+            ++asked;
         }
-        for (qsizetype i = first; i < end; ++i) {
-            const PlaylistRecord &p = playlists.at(i);
-            const QString listKey = defaultRowKey(serverType, serverId, p.playlist.itemId);
-            try {
-                QCoro::Task<QList<Song>> &read = reads[std::size_t(i - first)];
-                const QList<Song> fetched = co_await std::move(read);
+    };
+    askAhead();
+    for (qsizetype i = 0; !reads.empty(); ++i) {
+        QCoro::Task<QList<Song>> read = std::move(reads.front());
+        reads.pop_front();
+        // Once another server is current, the reads on their way end and their answers go.
+        const bool current = currentMusicService() == service;
+        if (current)
+            askAhead();
+        const PlaylistRecord &p = playlists.at(i);
+        const QString listKey = defaultRowKey(serverType, serverId, p.playlist.itemId);
+        try {
+            const QList<Song> fetched = co_await std::move(read);
+            if (current)
                 pending << playlistSongsWrite(listKey, p.playlist.name, fetched);
-            } catch (...) {
-                // A playlist the server fails on keeps its stored songs.
-                logFailure(QStringLiteral("songsInPlaylist"), std::current_exception());
-            }
+        } catch (...) {
+            // A playlist the server fails on keeps its stored songs.
+            logFailure(QStringLiteral("songsInPlaylist"), std::current_exception());
         }
-        // The fetched playlists are written while the next ones are fetched.
-        if (!pending.isEmpty()
-            && (!writing || writing->isReady() || pending.size() >= kPlaylistsPerWrite)) {
+        // The fetched playlists are written while the next ones are fetched, a few at a time.
+        const bool busy = writing && !writing->isReady();
+        if (current && pending.size() >= kPlaylistsInFlight
+            && (!busy || pending.size() >= kPlaylistsPerWrite)) {
             co_await settlePlaylistWrite(writing);
             writing = savePlaylistSongs(std::exchange(pending, {}), written);
         }

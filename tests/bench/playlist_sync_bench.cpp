@@ -1,7 +1,9 @@
 // The playlists of a library of 500 playlists of 200 songs each (drawn from 20,000 songs, with
 // Chinese and Latin titles): the playlist step of a sync (the list, then the songs of every
 // playlist into the store) through the real Subsonic client and the app's own operation, against
-// a loopback HTTP server on a thread of its own; then the sidebar listing them from the store.
+// a loopback HTTP server in a process of its own (this program started again with "--serve"),
+// Nagle's algorithm off and a few milliseconds per answer; then the sidebar listing them from
+// the store.
 // Goals on 2 cores (taskset -c 0,1, release build): the playlists synced in under 2 s, the
 // sidebar's list in under 20 ms.
 #include "bench/sync_bench_library.h"
@@ -16,12 +18,18 @@
 #include "views/playlists/playlist_actions.h"
 
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -75,7 +83,8 @@ QByteArray playlistHead(int playlist)
 class PlaylistServer
 {
 public:
-    PlaylistServer()
+    explicit PlaylistServer(int latencyMs)
+        : m_latencyMs(latencyMs)
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
@@ -101,7 +110,15 @@ private:
             ++m_requests;
             if (QTcpSocket *socket = responder.socket())
                 socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            TestHttpServer::respond(responder, {200, body(request), "text/xml", {}});
+            auto answer = std::make_shared<TestHttpServer::Response>(
+                TestHttpServer::Response{200, body(request), "text/xml", {}});
+            if (m_latencyMs <= 0) {
+                TestHttpServer::respond(responder, *answer);
+                return;
+            }
+            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QTimer::singleShot(m_latencyMs, &m_context,
+                [held, answer] { TestHttpServer::respond(*held, *answer); });
         });
     }
     void build()
@@ -123,14 +140,70 @@ private:
             return subsonicAnswer(
                 "<playlist " + playlistHead(p) + ">" + playlistEntries(p) + "</playlist>");
         });
+        // For the client process: the count of answers so far (this one not counted).
+        m_server->on(QStringLiteral("/bench/requests"),
+            [this](const Request &, QHttpServerResponder &&responder) {
+                TestHttpServer::respond(responder,
+                    TestHttpServer::Response{
+                        200, QByteArray::number(m_requests.load()), "text/plain", {}});
+            });
     }
 
+    int m_latencyMs;
     QThread m_thread;
     QObject m_context;
     std::unique_ptr<TestHttpServer> m_server;
     QString m_baseUrl;
     std::atomic<qint64> m_requests{0};
 };
+
+// The server in a process of its own: this program started with "--serve <latency>". It prints
+// its address and answers until its input closes.
+class PlaylistServerProcess
+{
+public:
+    explicit PlaylistServerProcess(int latencyMs)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--serve"), QString::number(latencyMs)});
+        m_process.waitForStarted();
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(1000);
+        m_baseUrl = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~PlaylistServerProcess()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    QString baseUrl() const { return m_baseUrl; }
+    qint64 requests()
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply
+            = network.get(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/bench/requests"))));
+        turnLoopUntil([reply] { return reply->isFinished(); });
+        const qint64 count = reply->readAll().toLongLong() - m_before;
+        reply->deleteLater();
+        return count;
+    }
+    void resetRequests()
+    {
+        m_before = 0;
+        m_before = requests();
+    }
+
+private:
+    QProcess m_process;
+    QString m_baseUrl;
+    qint64 m_before = 0;
+};
+
+// The latency of an answer in milliseconds, as a real server has.
+constexpr int kPlaylistLatencyMs = 5;
 
 // An empty store with the server current in the hub, as the app has it after a login.
 struct PlaylistLibrary : BenchLibrary
@@ -172,7 +245,7 @@ struct PlaylistLibrary : BenchLibrary
 
 void BM_PlaylistSync(benchmark::State &state)
 {
-    PlaylistServer server;
+    PlaylistServerProcess server(kPlaylistLatencyMs);
     qint64 relations = 0;
     qint64 requests = 0;
     for (auto _ : state) {
@@ -204,7 +277,7 @@ BENCHMARK(BM_PlaylistSync)
 // The sidebar reading the synced playlists from the store into its model.
 void BM_SidebarListsPlaylists(benchmark::State &state)
 {
-    PlaylistServer server;
+    PlaylistServerProcess server(kPlaylistLatencyMs);
     PlaylistLibrary library(server.baseUrl());
     awaitLong(PlaylistActions::loadPlaylists(true));
     Sidebar sidebar(nullptr);
@@ -226,6 +299,14 @@ BENCHMARK(BM_SidebarListsPlaylists)->Unit(benchmark::kMillisecond)->Iterations(2
 int main(int argc, char **argv)
 {
     pinLocalTimeZone(); // as the app does, before any thread starts
+    if (argc == 3 && std::string(argv[1]) == "--serve") {
+        QCoreApplication app(argc, argv);
+        PlaylistServer server(std::atoi(argv[2]));
+        std::cout << server.baseUrl().toStdString() << std::endl;
+        // Answers on its own thread until the client closes this process's input.
+        while (std::getchar() != EOF) { }
+        return 0;
+    }
     QGuiApplication app(argc, argv);
     ProcessParts process; // the event bus the sidebar listens on, as the app has it
     benchmark::Initialize(&argc, argv);

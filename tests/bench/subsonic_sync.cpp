@@ -350,6 +350,32 @@ BENCHMARK(BM_SubsonicSyncWithoutChange)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// The same after a start of the app: the store opened anew before each run, so no count kept
+// from an earlier reading helps.
+void BM_SubsonicSyncWithoutChangeAfterStart(benchmark::State &state)
+{
+    ServerProcess server(int(state.range(0)), int(state.range(1)));
+    Library library(server.baseUrl());
+    library.sync();
+    server.resetRequests();
+    for (auto _ : state) {
+        state.PauseTiming();
+        library.reopen();
+        state.ResumeTiming();
+        library.sync();
+    }
+    state.counters["requests_per_sync"]
+        = double(server.requests()) / double(std::max<qint64>(state.iterations(), 1));
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_SubsonicSyncWithoutChangeAfterStart)
+    ->Args({100000, kLatencyMs})
+    ->Args({1000000, kLatencyMs})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 // Only the transfer: the same song pages fetched two at a time, as the sync asks for them,
 // without reading them.
 void BM_FetchSongPagesOnly(benchmark::State &state)

@@ -49,6 +49,16 @@ struct BenchLibrary
     }
     ServerConfig &config() { return *settings.currentServer(); }
 
+    // Closes the store and opens it again, as a start of the app does: nothing read before is
+    // kept in memory.
+    void reopen()
+    {
+        library.reset();
+        db.reset();
+        db = awaitLong(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        library.emplace(db);
+    }
+
     void useService(std::shared_ptr<MusicService> serverService)
     {
         service = std::move(serverService);

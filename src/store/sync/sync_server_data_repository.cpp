@@ -421,9 +421,6 @@ constexpr qsizetype kSongsPerCommit = 2000;
 // Song pages asked for at once: the server answers the next ones while a page is read on a
 // worker and the pages before are written.
 constexpr qsizetype kPagesInFlight = 4;
-// Songs received while a write runs wait for the next one, up to this many; then the loop
-// waits for the write, so a large library is not held in memory whole.
-constexpr qsizetype kSongsInHand = 8000;
 // Albums received while a write runs wait for the next one, up to this many; then the loop
 // waits for the write, so a large library is not held in memory whole.
 constexpr qsizetype kAlbumsInHand = 4000;
@@ -494,8 +491,7 @@ QCoro::Task<bool> SyncServerDataRepository::readSongPages(
     };
     askAhead();
     // The write in flight: the next pages are fetched and read while the database writes the
-    // ones before. Writes run one after another, in page order; the songs that arrive while
-    // one runs go in the next.
+    // ones before. Writes run one after another, in page order.
     std::optional<QCoro::Task<void>> writing;
     QList<Song> pending;
     std::exception_ptr failure;
@@ -523,10 +519,8 @@ QCoro::Task<bool> SyncServerDataRepository::readSongPages(
         askAhead();
         pending.append(std::move(answer->items));
         run->report(AddBackgroundTaskEvent{BackgroundTask::loadingSong(page * run->pageSize)});
-        const bool last = !more || !isActive(*run);
-        const bool busy = writing && !writing->isReady();
-        if (last
-            || (pending.size() >= kSongsPerCommit && (!busy || pending.size() >= kSongsInHand))) {
+        // A batch waits for the write before it, so no more than two are held at once.
+        if (pending.size() >= kSongsPerCommit || !more || !isActive(*run)) {
             co_await settleWrite(writing, failure);
             if (failure)
                 break;
