@@ -102,7 +102,7 @@ PageFrame {
         cellHeight: page.tileWidth + 70
         // One screen above and below the visible tiles stays built; the rest is released.
         cacheBuffer: Math.max(0, height)
-        reuseItems: false
+        reuseItems: true
         ScrollBar.vertical: ScrollBar {}
         // The next page when the end comes within 50 pixels.
         function nearEnd() {

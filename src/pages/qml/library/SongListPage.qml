@@ -174,6 +174,7 @@ PageFrame {
         model: page.songList
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: false
+        reuseItems: true
         ScrollBar.vertical: ScrollBar {}
         // A list that loads again starts under its header, as it opened; the view would
         // otherwise keep its first row at the top and the header out of sight.
