@@ -573,7 +573,17 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     for (int i = 0; i < 3; ++i)
         remote.press(Qt::Key_Left);
     ASSERT_TRUE(remote.focusIn(QStringLiteral("tvPlayButton"))) << remote.focusPath().toStdString();
+    // The songs last two or three seconds: when one ends while the key goes down, the toggle
+    // meets the next song's start instead of a playing song; the key is then pressed once more.
+    const auto playingId = [&] {
+        const std::optional<AudioInfo> item = player->currentItem();
+        return item ? item->id : QString();
+    };
+    const QString before = playingId();
     remote.press(Qt::Key_Return);
+    if (!spinUntil([&] { return !player->currentPlayer()->isPlaying(); }, 5000)
+        && playingId() != before)
+        remote.press(Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return !player->currentPlayer()->isPlaying(); }, 5000));
     remote.press(Qt::Key_Up);
     ASSERT_TRUE(remote.focusIn(QStringLiteral("tvSeekBar"))) << remote.focusPath().toStdString();
