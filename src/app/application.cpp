@@ -340,7 +340,7 @@ void Application::createRootView()
     m_desktop = std::make_unique<DesktopIntegration>(
         DesktopIntegration::Environment{[this]() -> QWindow * { return mainWindow(); },
             [this](HotKeyAction action) { performHotkeyAction(*this, action); },
-            [this] { exitApplication(); }});
+            [this] { exitApplication(); }, &*m_settings});
     m_windowBloc = std::make_unique<WindowBloc>(nullptr);
     m_windowBlocSlot.emplace(*m_windowBloc);
     // Without a status area nothing could bring a hidden window back: closing it quits.
@@ -462,6 +462,7 @@ void Application::createPlayerManager()
 {
     m_player = createAppPlayerManager();
     setPlayerManager(m_player.get());
+    m_volumeOutput.attach(m_player.get());
     if (!m_player)
         return;
     // Its notices and the loading layer are the window's; the now-playing page is the panel.
@@ -470,20 +471,20 @@ void Application::createPlayerManager()
             if (m_musicBar)
                 m_musicBar->setNowPlayingPanelShown(true);
         }});
-    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
+    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player, *m_eventBus);
     m_suggestions = std::make_unique<SuggestionBloc>(SuggestionBloc::environmentOf(m_player.get()));
     m_suggestions->attach(m_player.get());
     m_suggestionsSlot.emplace(*m_suggestions);
     // The next song is copied ahead once the proxy has served the current one.
     m_precache = std::make_unique<NextSongPrecache>(*m_player->queueManager());
-    m_precache->start();
+    m_precache->start(*m_caches, *m_eventBus);
     // The volume follows the output in use.
-    QObject::connect(
-        m_player.get(), &PlayerManager::playerSwitched, m_player.get(), [](PlayerType type) {
-            if (VolumeBloc *volume = volumeBloc())
-                volume->add(SwitchPlayerVolumeEvent{type});
-        });
-    m_queuePersistence = std::make_unique<QueuePersistence>(*m_player);
+    if (m_blocs) {
+        VolumeBloc *volume = &m_blocs->volume();
+        QObject::connect(m_player.get(), &PlayerManager::playerSwitched, m_player.get(),
+            [volume](PlayerType type) { volume->add(SwitchPlayerVolumeEvent{type}); });
+    }
+    m_queuePersistence = std::make_unique<QueuePersistence>(*m_player, *m_settings);
     if (!m_mobileDataPrompt) {
         // The question is the window's dialog, centred; without the window the answer is no.
         m_mobileDataPrompt = std::make_unique<MobileDataPrompt>(
@@ -630,11 +631,10 @@ void Application::createShellBlocs()
 {
     // In the root view's order; the state machines that later parts of the app bring take
     // their places between these.
-    m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
-        std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(), [] {
-            const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
-            return hub ? hub->currentServerId() : std::nullopt;
-        });
+    MusicServiceHub *hub = &*m_hub;
+    m_backgroundTaskBloc
+        = std::make_unique<BackgroundTaskBloc>(std::make_shared<SyncServerDataRepository>(),
+            OfflineModeCheck(), [hub] { return hub->currentServerId(); });
     // The queue takes up what an earlier run left at the first start event.
     if (m_downloads) {
         installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
@@ -659,16 +659,11 @@ void Application::createShellBlocs()
         if (m_backgroundTaskBloc)
             m_backgroundTaskBloc->add(event);
     };
-    env.hasCurrentService = [] {
-        const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
-        return hub && hub->currentService() != nullptr;
-    };
+    env.hasCurrentService = [hub] { return hub->currentService() != nullptr; };
     env.startPlaybackService = [this] { runDetached(nullptr, startPlaybackService()); };
-    env.resetHostIndex = [] {
-        if (const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find()) {
-            if (std::shared_ptr<MusicService> service = hub->currentService())
-                service->setHostIndex(0);
-        }
+    env.resetHostIndex = [hub] {
+        if (std::shared_ptr<MusicService> service = hub->currentService())
+            service->setHostIndex(0);
     };
     env.goHome = [this] {
         m_router->go(QStringLiteral("/"));
@@ -707,7 +702,7 @@ void Application::createShellBlocs()
             m_sidebar->refresh(true);
     });
 
-    m_languageSubscription = appEventBus().on<LanguageChangedEvent>(
+    m_languageSubscription = m_eventBus->on<LanguageChangedEvent>(
         &m_shellContext, [this](const LanguageChangedEvent &) {
             installAppTranslation(m_settings->other.language);
             if (m_engine)
@@ -719,10 +714,10 @@ void Application::createShellBlocs()
                 m_musicBar->retranslate();
         });
     // The colours follow the theme page's changes of primary colour and theme type.
-    m_themeChangeSubscription = appEventBus().on<ThemeChangedNotice>(&m_shellContext,
+    m_themeChangeSubscription = m_eventBus->on<ThemeChangedNotice>(&m_shellContext,
         [](const ThemeChangedNotice &notice) { applyAppThemeState(notice.state); });
     // The page frames draw the background the saved settings name now.
-    m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
+    m_themeSubscription = m_eventBus->on<ThemeSettingsSavedEvent>(
         &m_shellContext, [this](const ThemeSettingsSavedEvent &) {
             if (m_sidebar)
                 Q_EMIT m_sidebar->inputsChanged();
@@ -735,7 +730,7 @@ void Application::createShellBlocs()
                 applyAppTheme();
         });
     // The store's warnings reach the toast layer.
-    m_warningSubscription = appEventBus().on<WarningNotice>(
+    m_warningSubscription = m_eventBus->on<WarningNotice>(
         &m_shellContext, [](const WarningNotice &notice) { showWarningToast(notice.message); });
 
     if (m_desktop)
@@ -800,7 +795,7 @@ QCoro::Task<void> Application::startPlaybackService()
     startAudioHandler();
     startPlayStateReports();
     co_await offerAutoPlay(
-        m_player.get(), m_dialogHost.get(), AppSettings::instance().player.autoPlayOnStart, [this] {
+        m_player.get(), m_dialogHost.get(), m_settings->player.autoPlayOnStart, [this] {
             if (m_musicBar)
                 m_musicBar->setNowPlayingPanelShown(true);
         });
