@@ -472,7 +472,8 @@ void Application::createPlayerManager()
                 m_musicBar->setNowPlayingPanelShown(true);
         }});
     m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player, *m_eventBus);
-    m_suggestions = std::make_unique<SuggestionBloc>(SuggestionBloc::environmentOf(m_player.get()));
+    m_suggestions = std::make_unique<SuggestionBloc>(
+        SuggestionBloc::environmentOf(m_player.get(), *m_hub, *m_settings));
     m_suggestions->attach(m_player.get());
     m_suggestionsSlot.emplace(*m_suggestions);
     // The next song is copied ahead once the proxy has served the current one.

@@ -117,7 +117,8 @@ public:
     // page).
     TvMode *tvModeFlag();
 
-    VolumeOutput &volumeOutput() { return m_volumeOutput; }
+    // The volume and tips machines; made once the settings are loaded.
+    GlobalBlocs *globalBlocs() const { return m_blocs.get(); }
     PlayerManager *playerManager() const { return m_player.get(); }
     BackgroundTaskBloc *backgroundTaskBloc() const { return m_backgroundTaskBloc.get(); }
     HomeDataBloc *homeDataBloc() const { return m_homeData.get(); }

@@ -125,8 +125,9 @@ void performHotkeyAction(Application &app, HotKeyAction action)
         break;
     case HotKeyAction::volumeUp:
     case HotKeyAction::volumeDown:
-        if (VolumeBloc *volume = volumeBloc())
-            volume->add(ChangePlayerVolumeEvent{std::nullopt, action == HotKeyAction::volumeUp});
+        if (GlobalBlocs *blocs = app.globalBlocs())
+            blocs->volume().add(
+                ChangePlayerVolumeEvent{std::nullopt, action == HotKeyAction::volumeUp});
         break;
     case HotKeyAction::likeOrDislike:
         audio.runCommand(audio.toggleStarred());
