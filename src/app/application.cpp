@@ -1,29 +1,42 @@
 #include "app/application.h"
 
-#include "app/app_main.h"
 #include "app/desktop_integration.h"
 #include "app/player_lyrics_link.h"
+#include "app/start_settings.h"
 #include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/bloc/app_bloc.h"
+#include "core/event_bus/app_event_bus.h"
 #include "core/event_bus/warning_notice.h"
+#include "core/http/http_client_holder.h"
+#include "core/http/proxy_rule.h"
+#include "core/http/request_record_interceptor.h"
 #include "core/i18n/app_locale.h"
 #include "core/lifecycle/app_lifecycle.h"
 #include "core/log/app_logger.h"
 #include "core/net/network_type.h"
+#include "core/settings/preferences_store.h"
 #include "lyrics/lyric_sources.h"
 #include "pages/home/home_data_bloc.h"
 #include "pages/library/genres/genre_partition_tip.h"
 #include "pages/library/libraries/library_services.h"
 #include "pages/login/login_services.h"
 #include "playback/audio_queue_manager.h"
+#include "playback/global_blocs.h"
 #include "playback/mobile_data_prompt.h"
+#include "playback/native_library.h"
 #include "playback/next_song_precache.h"
 #include "playback/play_service_bloc.h"
+#include "playback/playback_setup.h"
+#include "playback/player_manager.h"
 #include "playback/queue_persistence.h"
 #include "playback/server_data_notify.h"
+#include "service/music_service_hub.h"
+#include "service/settings/app_settings.h"
 #include "shell/audio_handler.h"
+#include "shell/background/custom_background.h"
 #include "shell/hotkeys/menu_bar_controller.h"
+#include "shell/hotkeys/system_hotkey_service.h"
 #include "shell/list_end_tips_notifier.h"
 #include "shell/login_page_switch.h"
 #include "shell/mac_status_bar_channels.h"
@@ -36,13 +49,17 @@
 #include "shell/theme/portal_color_scheme_watch.h"
 #include "shell/theme/theme_colors.h"
 #include "shell/theme_changed_notice.h"
+#include "shell/theme_state.h"
 #include "shell/utility_channel.h"
 #include "shell/version_provider.h"
 #include "shell/window/exit_sequence.h"
 #include "shell/window/screen_saver_inhibitor.h"
 #include "shell/window/window_bloc.h"
+#include "shell/window_frame.h"
 #include "store/background/background_task_bloc.h"
+#include "store/cache/custom_cache_manager.h"
 #include "store/download/download_task_repository.h"
+#include "store/library_database.h"
 #include "store/store_folders.h"
 #include "views/background_tasks.h"
 #include "views/connecting_overlay.h"
@@ -67,6 +84,16 @@
 #include <exception>
 
 namespace {
+
+const QString appTag = QStringLiteral("app");
+const QString globalTag = QStringLiteral("Global");
+
+void onTokenExpired()
+{
+    showWarningToast(QCoreApplication::translate("Global", "Re-logging in..."));
+    logWarning(globalTag, QStringLiteral("Token过期或验证失败"));
+}
+
 // The platform's file dialogs for playlist files.
 std::optional<QString> pickPlaylistFile(const PlaylistFilePick &pick)
 {
@@ -88,6 +115,11 @@ Application::DeferredDeletes::~DeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+Application::UncaughtErrorHookRelease::~UncaughtErrorHookRelease()
+{
+    uninstallUncaughtErrorHook();
+}
+
 Application::Application()
     : m_audioHandler(std::make_unique<AudioHandler>())
     , m_screenSaver(std::make_unique<ScreenSaverInhibitor>())
@@ -97,63 +129,160 @@ Application::Application()
 
 Application::~Application()
 {
-    // What other parts call back into goes first, while those parts still exist.
+    // Member order tears the parts down. Before it, what would still reach back into them stops:
+    // the store's folder look-up, the background machine's notices, a transfer in progress (its
+    // part file is removed) and the suggestions' hold on the player.
     setStoreFoldersProvider({});
-    setCurrentServerIsAudioStationProvider({});
-    m_engine.reset();
-    m_desktop.reset();
-    m_screenSaverSlot.reset();
-    m_screenSaver.reset();
-    if (m_musicBar)
-        m_musicBar->attach(nullptr);
-    if (m_windowBloc)
-        m_windowBloc->attach(nullptr);
-    m_mpris.reset();
-    m_connecting.reset();
-    m_homeDataSlot.reset();
-    m_homeData.reset();
-    m_listEndTipsSlot.reset();
-    m_listEndTips.reset();
-    m_appBloc.reset();
-    m_downloadServicesSlot.reset();
-    m_downloadServices.reset();
     if (m_backgroundTaskBloc)
         m_backgroundTaskBloc->close();
-    m_backgroundTaskBloc.reset();
-    // A transfer in progress ends here; its part file is removed.
     if (m_downloads)
         m_downloads->stop();
-    m_downloads.reset();
-    // The player's queue reads and writes the store: it goes while the database is open.
-    m_precache.reset();
-    m_reports.reset();
-    m_suggestionsSlot.reset();
     if (m_suggestions)
         m_suggestions->close();
-    m_suggestions.reset();
-    m_lyrics.reset();
-    m_playQueueSlot.reset();
-    m_playServiceSlot.reset();
-    m_playQueue.reset();
-    m_playService.reset();
-    m_mobileDataPromptSlot.reset();
-    m_mobileDataPrompt.reset();
-    m_queuePersistence.reset();
-    if (playerManager() == ::playerManager())
-        setPlayerManager(nullptr);
-    m_player.reset();
-    if (macStatusBarChannels() == m_statusBar.get())
-        setMacStatusBarChannels(nullptr);
-    // The database thread is joined here, on this thread, before the parts its jobs log to.
-    m_database.reset();
-    // Qt's messages go back to the handler the start found.
-    uninstallUncaughtErrorHook();
 }
 
+// The start-up, in its order. A failing step is logged and the window opens all the same; the
+// connecting overlay then connects to the server and, after the first connection, starts the
+// playback side (`startPlaybackService`).
 QCoro::Task<void> Application::start()
 {
-    co_await appMainAsync(*this);
+    // The first steps are not guarded: without them nothing can be logged.
+    const QString language = openPreferencesAndLog();
+    // Before the first QML loads, so that its texts come in the user's language.
+    installAppTranslation(language);
+    createRootView();
+
+    std::exception_ptr failure;
+    try {
+        logDebug(appTag, QStringLiteral("初始化应用中..."));
+        initNativeParts();
+        co_await initHttpClients();
+        m_utilityChannel = std::make_unique<UtilityChannel>();
+        // No hotkey of an earlier run stays: the stored ones are registered after the first
+        // frame.
+        if (m_desktop)
+            co_await m_desktop->hotkeyService().unregisterAll();
+        logDebug(appTag, QStringLiteral("设置时间..."));
+        logDebug(appTag, QStringLiteral("全局设置..."));
+
+        logInfo(globalTag,
+            QStringLiteral("当前版本：") + QStringLiteral(TONVALE_VERSION)
+                + QStringLiteral("，构建次数：") + QStringLiteral(TONVALE_BUILD_NUMBER));
+        co_await m_settings->loadAll();
+        co_await initMusicServices();
+        co_await openDatabase();
+        installLifecycleHandler();
+        co_await createStatusBarChannels();
+        tvModeFlag()->setActive(m_settings->personalization.tvMode); // no TV devices here
+        logInfo(globalTag,
+            QStringLiteral("TV 模式：")
+                + (tvMode() ? QStringLiteral("true") : QStringLiteral("false")));
+        m_blocs = createGlobalBlocs(&m_volumeOutput);
+        m_blocsSlot.emplace(*m_blocs);
+        createPlayerManager();
+        co_await initCaches();
+        createDownloadQueue();
+        restoreWindowFrame(mainWindow(), m_settings->windowFrame);
+        if (m_windowBloc)
+            m_windowBloc->readStoredFrame();
+        logInfo(globalTag, QStringLiteral("应用初始化完毕"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logError(appTag, QStringLiteral("初始化应用失败: ") + errorText(failure));
+        logError(appTag, QStringLiteral("StackTrace: (not available)"));
+    }
+
+    // The root view runs whether or not the steps above failed.
+    showRootView();
+    createShellBlocs();
     m_started = true;
+}
+
+// The preferences file and the log, with the debug flag and the language read straight from the
+// stored "other" group (the settings store is loaded later). Returns the stored language.
+QString Application::openPreferencesAndLog()
+{
+    PreferencesStore::instance().openDefault();
+    bool debugMode = false;
+    QString language = QStringLiteral("system");
+    try {
+        const auto other = AppSettings::read<OtherSettings>(QString::fromLatin1(OtherSettings::key),
+            [](const Json &json) { return OtherSettings::fromJson(json); });
+        debugMode = other && other->debugMode.value_or(false);
+        if (other)
+            language = other->language;
+    } catch (const std::exception &) {
+        debugMode = false;
+    }
+    appLogger().init(debugMode, QStringLiteral("tn_caches"));
+    installUncaughtErrorHook();
+    return language;
+}
+
+void Application::initNativeParts()
+{
+    initMediaEngine();
+    try {
+        NativeLibrary::init();
+    } catch (const std::exception &e) {
+        // Only the renderer output, embedded lyrics and picture helpers need it.
+        logError(appTag, QStringLiteral("初始化原生库失败：") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> Application::initHttpClients()
+{
+    const QString userAgent
+        = buildUserAgent(QStringLiteral("Tonvale"), QStringLiteral(TONVALE_VERSION));
+    QList<std::shared_ptr<HttpInterceptor>> interceptors;
+    AppSettings *settings = &*m_settings;
+    interceptors << std::make_shared<RequestRecordInterceptor>(
+        [settings] { return settings->customApi.lyricUrl; });
+    co_await m_http->init(interceptors, userAgent);
+    m_http->startPeriodicRecreation();
+}
+
+QCoro::Task<void> Application::initMusicServices()
+{
+    try {
+        AppSettings *settings = &*m_settings;
+        settings->musicServer.onChanged = [settings] { settings->saveMusicServerSettings(); };
+        setMusicServiceLogger(&*m_logger);
+        co_await m_hub->init(&settings->musicServer);
+        m_hub->setOnTokenExpired(onTokenExpired);
+        if (MusicServerSettings *servers = m_hub->settings()) {
+            AppEventBus *bus = &*m_eventBus;
+            servers->onHostChanged = [bus](const OnHostChangedEvent &event) { bus->fire(event); };
+        }
+        // Only the main client follows the proxy setting, read at each connection; the second
+        // client (repeats after redirects and token refreshes) connects directly.
+        m_hub->client()->setProxyFunction([settings] {
+            const NetworkSettings &network = settings->network;
+            return proxyRule(network.enableProxy, network.proxyAddress);
+        });
+    } catch (...) {
+        // Whatever the hub throws (an HttpFailure is no std::exception), start-up goes on.
+        logError(globalTag,
+            QStringLiteral("初始化音乐服务接口失败：") + errorText(std::current_exception()));
+    }
+}
+
+// The app keeps the database open until it ends; the store and the pages look it up. A database
+// that cannot be opened leaves only the store out: the rest of the start-up runs.
+QCoro::Task<void> Application::openDatabase()
+{
+    try {
+        // One upgrade step asks whether the server in use is an Audio Station.
+        const bool audioStation = m_hub->currentServerType() == MusicServerType::audioStation;
+        std::shared_ptr<Database> database
+            = co_await openLibraryDatabase(libraryDatabasePath(), audioStation);
+        m_database.emplace(std::move(database));
+    } catch (...) {
+        logError(
+            globalTag, QStringLiteral("打开数据库失败：") + errorText(std::current_exception()));
+    }
 }
 
 QQuickWindow *Application::mainWindow() const
@@ -211,7 +340,7 @@ void Application::createRootView()
     m_desktop = std::make_unique<DesktopIntegration>(
         DesktopIntegration::Environment{[this]() -> QWindow * { return mainWindow(); },
             [this](HotKeyAction action) { performHotkeyAction(*this, action); },
-            [this] { exitApplication(); }});
+            [this] { exitApplication(); }, &*m_settings});
     m_windowBloc = std::make_unique<WindowBloc>(nullptr);
     m_windowBlocSlot.emplace(*m_windowBloc);
     // Without a status area nothing could bring a hidden window back: closing it quits.
@@ -304,17 +433,6 @@ void Application::raiseMainWindow()
     }
 }
 
-void Application::createUtilityChannel()
-{
-    m_utilityChannel = std::make_unique<UtilityChannel>();
-}
-
-void Application::adoptLibraryDatabase(std::shared_ptr<Database> db)
-{
-    m_database.reset();
-    m_database.emplace(std::move(db));
-}
-
 void Application::installLifecycleHandler()
 {
     m_lifecycle
@@ -323,33 +441,28 @@ void Application::installLifecycleHandler()
     startConnectivityListener(&m_connectivityContext);
 }
 
-MacStatusBarChannels &Application::createStatusBarChannels()
+QCoro::Task<void> Application::createStatusBarChannels()
 {
     m_statusBar = std::make_unique<MacStatusBarChannels>(m_audioHandler.get());
     setMacStatusBarChannels(m_statusBar.get());
-    return *m_statusBar;
+    m_statusBar->registerStatusBarHandler();
+    if (!m_settings->player.enableStatusBarLyric)
+        co_return;
+    try {
+        co_await m_statusBar->showStatusItems(
+            std::nullopt, double(m_settings->player.macStatusBarWidth));
+    } catch (const std::exception &e) {
+        // Without a host item there is nothing to show; start-up goes on.
+        logWarning(QStringLiteral("MacStatusBarChannels"),
+            QStringLiteral("Failed to show status items: ") + QString::fromUtf8(e.what()));
+    }
 }
 
-void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
+void Application::createPlayerManager()
 {
-    m_precache.reset();
-    m_reports.reset();
-    m_suggestionsSlot.reset();
-    if (m_suggestions)
-        m_suggestions->close();
-    m_suggestions.reset();
-    m_lyrics.reset();
-    m_playQueueSlot.reset();
-    m_playServiceSlot.reset();
-    m_playQueue.reset();
-    m_playService.reset();
-    m_queuePersistence.reset();
-    if (m_musicBar) {
-        m_musicBar->attachLyrics(nullptr);
-        m_musicBar->attach(nullptr);
-    }
-    m_player = std::move(player);
+    m_player = createAppPlayerManager();
     setPlayerManager(m_player.get());
+    m_volumeOutput.attach(m_player.get());
     if (!m_player)
         return;
     // Its notices and the loading layer are the window's; the now-playing page is the panel.
@@ -358,20 +471,21 @@ void Application::adoptPlayerManager(std::unique_ptr<PlayerManager> player)
             if (m_musicBar)
                 m_musicBar->setNowPlayingPanelShown(true);
         }});
-    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player);
-    m_suggestions = std::make_unique<SuggestionBloc>(SuggestionBloc::environmentOf(m_player.get()));
+    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player, *m_eventBus);
+    m_suggestions = std::make_unique<SuggestionBloc>(
+        SuggestionBloc::environmentOf(m_player.get(), *m_hub, *m_settings));
     m_suggestions->attach(m_player.get());
     m_suggestionsSlot.emplace(*m_suggestions);
     // The next song is copied ahead once the proxy has served the current one.
     m_precache = std::make_unique<NextSongPrecache>(*m_player->queueManager());
-    m_precache->start();
+    m_precache->start(*m_caches, *m_eventBus);
     // The volume follows the output in use.
-    QObject::connect(
-        m_player.get(), &PlayerManager::playerSwitched, m_player.get(), [](PlayerType type) {
-            if (VolumeBloc *volume = volumeBloc())
-                volume->add(SwitchPlayerVolumeEvent{type});
-        });
-    m_queuePersistence = std::make_unique<QueuePersistence>(*m_player);
+    if (m_blocs) {
+        VolumeBloc *volume = &m_blocs->volume();
+        QObject::connect(m_player.get(), &PlayerManager::playerSwitched, m_player.get(),
+            [volume](PlayerType type) { volume->add(SwitchPlayerVolumeEvent{type}); });
+    }
+    m_queuePersistence = std::make_unique<QueuePersistence>(*m_player, *m_settings);
     if (!m_mobileDataPrompt) {
         // The question is the window's dialog, centred; without the window the answer is no.
         m_mobileDataPrompt = std::make_unique<MobileDataPrompt>(
@@ -452,11 +566,20 @@ void Application::startPlayStateReports()
     m_reports->init();
 }
 
-void Application::adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs)
+QCoro::Task<void> Application::initCaches()
 {
-    m_blocsSlot.reset();
-    m_blocs = std::move(blocs);
-    m_blocsSlot.emplace(*m_blocs);
+    // A background moved into the folder at start gets its blurred copy here.
+    m_caches->setBlurredCopyMaker([](QString path, double blur) -> QCoro::Task<void> {
+        co_await blurredBackgroundVariant(std::move(path), blur);
+    });
+    co_await m_caches->init();
+    // The store deletes song files only inside the folders the cache manager set up.
+    const CustomCacheManager *caches = &*m_caches;
+    const AppSettings *settings = &*m_settings;
+    setStoreFoldersProvider([caches, settings] {
+        return StoreFolders{caches->musicSaveDirectory(), caches->songCacheDirectory(),
+            settings->transform.lastDownloadPath};
+    });
 }
 
 void Application::createDownloadQueue()
@@ -476,7 +599,24 @@ void Application::createDownloadQueue()
         if (current && current->id == songId)
             runDetached(nullptr, m_player->queueManager()->refreshCurrentItem());
     };
-    m_downloads = std::make_shared<DownloadTaskRepository>(std::move(env));
+    try {
+        m_downloads = std::make_shared<DownloadTaskRepository>(std::move(env));
+    } catch (const std::exception &e) {
+        // Without the database there is no queue; everything else goes on.
+        logError(globalTag, QStringLiteral("初始化下载队列失败：") + QString::fromUtf8(e.what()));
+    }
+}
+
+// The root view was made before the settings were read: it takes the stored language and theme
+// now, and its frame unless it already shows.
+void Application::showRootView()
+{
+    installAppTranslation(m_settings->other.language);
+    applyAppTheme();
+    if (QQuickWindow *window = mainWindow()) {
+        if (!window->isVisible())
+            restoreWindowFrame(window, m_settings->windowFrame);
+    }
 }
 
 void Application::startAudioHandler()
@@ -492,11 +632,10 @@ void Application::createShellBlocs()
 {
     // In the root view's order; the state machines that later parts of the app bring take
     // their places between these.
-    m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
-        std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(), [] {
-            const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
-            return hub ? hub->currentServerId() : std::nullopt;
-        });
+    MusicServiceHub *hub = &*m_hub;
+    m_backgroundTaskBloc
+        = std::make_unique<BackgroundTaskBloc>(std::make_shared<SyncServerDataRepository>(),
+            OfflineModeCheck(), [hub] { return hub->currentServerId(); });
     // The queue takes up what an earlier run left at the first start event.
     if (m_downloads) {
         installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
@@ -521,16 +660,11 @@ void Application::createShellBlocs()
         if (m_backgroundTaskBloc)
             m_backgroundTaskBloc->add(event);
     };
-    env.hasCurrentService = [] {
-        const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
-        return hub && hub->currentService() != nullptr;
-    };
+    env.hasCurrentService = [hub] { return hub->currentService() != nullptr; };
     env.startPlaybackService = [this] { runDetached(nullptr, startPlaybackService()); };
-    env.resetHostIndex = [] {
-        if (const MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find()) {
-            if (std::shared_ptr<MusicService> service = hub->currentService())
-                service->setHostIndex(0);
-        }
+    env.resetHostIndex = [hub] {
+        if (std::shared_ptr<MusicService> service = hub->currentService())
+            service->setHostIndex(0);
     };
     env.goHome = [this] {
         m_router->go(QStringLiteral("/"));
@@ -569,7 +703,7 @@ void Application::createShellBlocs()
             m_sidebar->refresh(true);
     });
 
-    m_languageSubscription = appEventBus().on<LanguageChangedEvent>(
+    m_languageSubscription = m_eventBus->on<LanguageChangedEvent>(
         &m_shellContext, [this](const LanguageChangedEvent &) {
             installAppTranslation(m_settings->other.language);
             if (m_engine)
@@ -581,10 +715,10 @@ void Application::createShellBlocs()
                 m_musicBar->retranslate();
         });
     // The colours follow the theme page's changes of primary colour and theme type.
-    m_themeChangeSubscription = appEventBus().on<ThemeChangedNotice>(&m_shellContext,
+    m_themeChangeSubscription = m_eventBus->on<ThemeChangedNotice>(&m_shellContext,
         [](const ThemeChangedNotice &notice) { applyAppThemeState(notice.state); });
     // The page frames draw the background the saved settings name now.
-    m_themeSubscription = appEventBus().on<ThemeSettingsSavedEvent>(
+    m_themeSubscription = m_eventBus->on<ThemeSettingsSavedEvent>(
         &m_shellContext, [this](const ThemeSettingsSavedEvent &) {
             if (m_sidebar)
                 Q_EMIT m_sidebar->inputsChanged();
@@ -597,7 +731,7 @@ void Application::createShellBlocs()
                 applyAppTheme();
         });
     // The store's warnings reach the toast layer.
-    m_warningSubscription = appEventBus().on<WarningNotice>(
+    m_warningSubscription = m_eventBus->on<WarningNotice>(
         &m_shellContext, [](const WarningNotice &notice) { showWarningToast(notice.message); });
 
     if (m_desktop)
@@ -662,7 +796,7 @@ QCoro::Task<void> Application::startPlaybackService()
     startAudioHandler();
     startPlayStateReports();
     co_await offerAutoPlay(
-        m_player.get(), m_dialogHost.get(), AppSettings::instance().player.autoPlayOnStart, [this] {
+        m_player.get(), m_dialogHost.get(), m_settings->player.autoPlayOnStart, [this] {
             if (m_musicBar)
                 m_musicBar->setNowPlayingPanelShown(true);
         });

@@ -69,8 +69,8 @@ class VersionProvider;
 // accessors (`AppSettings::instance`, `MusicServiceHub::instance`, `libraryDatabase`, ...) find
 // the parts this object registered; they never create one.
 //
-// Members are declared in the order they are needed: they are destroyed the other way round,
-// the root view first and the logger and the event bus last.
+// Member order is the teardown order: members are destroyed the other way round, the root
+// view first and the logger and the event bus last.
 class Application
 {
 public:
@@ -117,22 +117,9 @@ public:
     // page).
     TvMode *tvModeFlag();
 
-    // The start-up steps hand over what they made.
-    void createRootView();
-    void createUtilityChannel();
-    void createExitSequence();
-    void connectFavouriteActions();
-    void adoptLibraryDatabase(std::shared_ptr<Database> db);
-    void installLifecycleHandler();
-    MacStatusBarChannels &createStatusBarChannels();
-    void setTvMode(bool on) { tvModeFlag()->setActive(on); }
-    void adoptGlobalBlocs(std::unique_ptr<GlobalBlocs> blocs);
-    VolumeOutput &volumeOutput() { return m_volumeOutput; }
-    void adoptPlayerManager(std::unique_ptr<PlayerManager> player);
+    // The volume and tips machines; made once the settings are loaded.
+    GlobalBlocs *globalBlocs() const { return m_blocs.get(); }
     PlayerManager *playerManager() const { return m_player.get(); }
-    // The app-wide state machines of the root view and the connecting overlay; they start
-    // after the window's first frame.
-    void createShellBlocs();
     BackgroundTaskBloc *backgroundTaskBloc() const { return m_backgroundTaskBloc.get(); }
     HomeDataBloc *homeDataBloc() const { return m_homeData.get(); }
     ListEndTipsNotifier *listEndTips() const { return m_listEndTips.get(); }
@@ -142,35 +129,54 @@ public:
     ToastHost *toastHost() const { return m_toastHost.get(); }
     Router *router() const { return m_router.get(); }
     LoginPageSwitch *loginSwitch() const { return m_loginSwitch.get(); }
-    // Connects, syncs, downloads; on its first run also readies the player side.
-    QCoro::Task<void> startPlaybackService();
-    // The playlists and every section of the home page, unless sections still load.
-    void loadHomeData();
     PlayerLyricsLink *lyrics() const { return m_lyrics.get(); }
     SuggestionBloc *suggestions() const { return m_suggestions.get(); }
     // The one download queue, made on the open library database; the background-task machine,
     // the download dialog and the downloads page share it.
-    void createDownloadQueue();
     const std::shared_ptr<DownloadTaskRepository> &downloads() const { return m_downloads; }
     NextSongPrecache *precache() const { return m_precache.get(); }
     // The system media side: it exists from the start (the window title binds to it) and
-    // follows the player once `startAudioHandler` has run, after the player's init.
+    // follows the player once the player's init has run.
     AudioHandler &audioHandler() { return *m_audioHandler; }
-    // Starts the handler on the player and exports the media controls on the session bus
-    // (none there: the app runs on without them).
-    void startAudioHandler();
+    // Exported on the session bus once the player is ready (none there: the app runs on
+    // without them).
     MprisService *mediaControls() const { return m_mpris.get(); }
     // Made with the player manager.
     PlayServiceBloc *playServiceBloc() const { return m_playService.get(); }
     PlayQueueBloc *playQueueBloc() const { return m_playQueue.get(); }
     MobileDataPrompt *mobileDataPrompt() const { return m_mobileDataPrompt.get(); }
-    // Once the player has its back ends: the plays are reported to their servers from then on.
-    void startPlayStateReports();
+    // The plays are reported to their servers once the player has its back ends.
     ServerDataNotify *playStateReports() const { return m_reports.get(); }
     // Hotkeys and the menu bar; made with the root view.
     DesktopIntegration *desktop() const { return m_desktop.get(); }
 
 private:
+    // The start-up steps, in the order `start` runs them.
+    QString openPreferencesAndLog();
+    void createRootView();
+    void connectFavouriteActions();
+    void createExitSequence();
+    void initNativeParts();
+    QCoro::Task<void> initHttpClients();
+    QCoro::Task<void> initMusicServices();
+    QCoro::Task<void> openDatabase();
+    void installLifecycleHandler();
+    QCoro::Task<void> createStatusBarChannels();
+    void createPlayerManager();
+    QCoro::Task<void> initCaches();
+    void createDownloadQueue();
+    void showRootView();
+    // The app-wide state machines of the root view and the connecting overlay; they start
+    // after the window's first frame.
+    void createShellBlocs();
+    // Run by the connecting overlay after a server connection: connects, syncs, downloads;
+    // on its first run also readies the player side.
+    QCoro::Task<void> startPlaybackService();
+    // Starts the handler on the player and exports the media controls on the session bus.
+    void startAudioHandler();
+    void startPlayStateReports();
+    // The playlists and every section of the home page, unless sections still load.
+    void loadHomeData();
     // Opening the login page (and a login to another server) empties the queue and stops.
     void stopPlaybackForLogin();
 
@@ -190,27 +196,14 @@ private:
     Registered<MusicServiceHub> m_hub;
     std::unique_ptr<AudioHandler> m_audioHandler;
     std::unique_ptr<UtilityChannel> m_utilityChannel;
-    std::optional<Registered<LibraryDatabaseHandle>> m_database;
     std::unique_ptr<LifecycleHandler> m_lifecycle;
     QObject m_connectivityContext; // bounds the connectivity listener
-    std::unique_ptr<MacStatusBarChannels> m_statusBar;
     PlayerVolumeOutput m_volumeOutput;
     std::unique_ptr<GlobalBlocs> m_blocs;
     std::optional<CurrentInstance<GlobalBlocs>> m_blocsSlot;
     Registered<CustomCacheManager> m_caches;
     // Before the player: the local player reports its audio outputs here from its start.
     Registered<PlaybackInfoNotifier> m_playbackInfo{nullptr};
-    std::unique_ptr<PlayerManager> m_player;
-    std::unique_ptr<PlayerLyricsLink> m_lyrics;
-    // The similar and hot songs of the song that plays, and music roaming; follows the player.
-    std::unique_ptr<SuggestionBloc> m_suggestions;
-    // Keeps the display awake while the now-playing views ask for it.
-    std::unique_ptr<ScreenSaverInhibitor> m_screenSaver;
-    std::optional<CurrentInstance<ScreenSaverInhibitor>> m_screenSaverSlot;
-    std::optional<CurrentInstance<SuggestionBloc>> m_suggestionsSlot;
-    std::shared_ptr<DownloadTaskRepository> m_downloads;
-    std::unique_ptr<NextSongPrecache> m_precache;
-    std::unique_ptr<MprisService> m_mpris;
     // What the root view's QML reads; they outlive the engine.
     std::unique_ptr<Theme> m_theme;
     std::optional<CurrentInstance<Theme>> m_themeSlot;
@@ -226,28 +219,14 @@ private:
     std::optional<CurrentInstance<DialogHost>> m_dialogHostSlot;
     std::unique_ptr<ToastHost> m_toastHost;
     std::optional<CurrentInstance<ToastHost>> m_toastHostSlot;
-    std::unique_ptr<WindowBloc> m_windowBloc;
-    std::optional<CurrentInstance<WindowBloc>> m_windowBlocSlot;
     std::unique_ptr<Sidebar> m_sidebar;
     std::optional<CurrentInstance<Sidebar>> m_sidebarSlot;
-    std::unique_ptr<MusicBarModel> m_musicBar;
-    std::optional<CurrentInstance<MusicBarModel>> m_musicBarSlot;
     std::unique_ptr<ExitSequence> m_exit;
     std::unique_ptr<VersionProvider> m_versionProvider;
     std::optional<CurrentInstance<VersionProvider>> m_versionProviderSlot;
     std::optional<CurrentInstance<ExitSequence>> m_exitSlot;
     std::unique_ptr<BackgroundTasks> m_backgroundTasks;
     std::optional<CurrentInstance<BackgroundTasks>> m_backgroundTasksSlot;
-    std::unique_ptr<BackgroundTaskBloc> m_backgroundTaskBloc;
-    // What the download dialog and the downloads page reach: the queue and the machine above.
-    std::unique_ptr<DownloadServices> m_downloadServices;
-    std::optional<CurrentInstance<DownloadServices>> m_downloadServicesSlot;
-    std::unique_ptr<AppBloc> m_appBloc;
-    std::unique_ptr<HomeDataBloc> m_homeData;
-    std::optional<CurrentInstance<HomeDataBloc>> m_homeDataSlot;
-    std::unique_ptr<ListEndTipsNotifier> m_listEndTips;
-    std::optional<CurrentInstance<ListEndTipsNotifier>> m_listEndTipsSlot;
-    std::unique_ptr<ConnectingOverlay> m_connecting;
     std::unique_ptr<GenrePartitionTip> m_genreTip;
     EventSubscription m_languageSubscription;
     EventSubscription m_themeSubscription;
@@ -257,6 +236,22 @@ private:
     QObject m_shellContext; // bounds the listeners of the shell's state machines
     bool m_playbackServiceRan = false;
     bool m_tasksWereIdle = true;
+    std::unique_ptr<TvMode> m_tvModeFlag;
+    std::optional<CurrentInstance<TvMode>> m_tvModeSlot;
+    bool m_started = false;
+    bool m_quitting = false;
+
+    // From here on, each part goes before the ones above it that it uses: the database after
+    // everything that reads or writes the store, the player after what follows it.
+    // Qt's messages go back to the handler the start found once the database thread is joined.
+    struct UncaughtErrorHookRelease
+    {
+        ~UncaughtErrorHookRelease();
+    } m_errorHookRelease;
+    std::unique_ptr<MacStatusBarChannels> m_statusBar;
+    // The database thread is joined here, on this thread, before the parts its jobs log to.
+    std::optional<Registered<LibraryDatabaseHandle>> m_database;
+    std::unique_ptr<PlayerManager> m_player;
     std::unique_ptr<QueuePersistence> m_queuePersistence;
     std::unique_ptr<MobileDataPrompt> m_mobileDataPrompt;
     std::optional<CurrentInstance<MobileDataPrompt>> m_mobileDataPromptSlot;
@@ -264,11 +259,33 @@ private:
     std::unique_ptr<PlayQueueBloc> m_playQueue;
     std::optional<CurrentInstance<PlayServiceBloc>> m_playServiceSlot;
     std::optional<CurrentInstance<PlayQueueBloc>> m_playQueueSlot;
+    std::unique_ptr<PlayerLyricsLink> m_lyrics;
+    // The similar and hot songs of the song that plays, and music roaming; follows the player.
+    std::unique_ptr<SuggestionBloc> m_suggestions;
+    std::optional<CurrentInstance<SuggestionBloc>> m_suggestionsSlot;
     std::unique_ptr<ServerDataNotify> m_reports;
+    std::unique_ptr<NextSongPrecache> m_precache;
+    std::shared_ptr<DownloadTaskRepository> m_downloads;
+    std::unique_ptr<BackgroundTaskBloc> m_backgroundTaskBloc;
+    // What the download dialog and the downloads page reach: the queue and the machine above.
+    std::unique_ptr<DownloadServices> m_downloadServices;
+    std::optional<CurrentInstance<DownloadServices>> m_downloadServicesSlot;
+    std::unique_ptr<AppBloc> m_appBloc;
+    std::unique_ptr<ListEndTipsNotifier> m_listEndTips;
+    std::optional<CurrentInstance<ListEndTipsNotifier>> m_listEndTipsSlot;
+    std::unique_ptr<HomeDataBloc> m_homeData;
+    std::optional<CurrentInstance<HomeDataBloc>> m_homeDataSlot;
+    std::unique_ptr<ConnectingOverlay> m_connecting;
+    std::unique_ptr<MprisService> m_mpris;
+    // They let go of the window and the player as they go.
+    std::unique_ptr<WindowBloc> m_windowBloc;
+    std::optional<CurrentInstance<WindowBloc>> m_windowBlocSlot;
+    std::unique_ptr<MusicBarModel> m_musicBar;
+    std::optional<CurrentInstance<MusicBarModel>> m_musicBarSlot;
+    // Keeps the display awake while the now-playing views ask for it.
+    std::unique_ptr<ScreenSaverInhibitor> m_screenSaver;
+    std::optional<CurrentInstance<ScreenSaverInhibitor>> m_screenSaverSlot;
     std::unique_ptr<DesktopIntegration> m_desktop;
+    // Goes first: the root view.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<TvMode> m_tvModeFlag;
-    std::optional<CurrentInstance<TvMode>> m_tvModeSlot;
-    bool m_started = false;
-    bool m_quitting = false;
 };

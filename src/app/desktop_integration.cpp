@@ -70,15 +70,14 @@ void DesktopIntegration::startHotkeys()
         return;
     HotkeyBloc::Environment env;
     env.service = m_service.get();
-    env.storedActions = [] {
-        const std::vector<HotKeyAction> &stored
-            = AppSettings::instance().desktop.systemHotkeyActions;
+    AppSettings *settings = m_env.settings;
+    env.storedActions = [settings] {
+        const std::vector<HotKeyAction> &stored = settings->desktop.systemHotkeyActions;
         return QList<HotKeyAction>(stored.begin(), stored.end());
     };
-    env.saveActions = [](const QList<HotKeyAction> &actions) {
-        AppSettings &settings = AppSettings::instance();
-        settings.desktop.systemHotkeyActions.assign(actions.begin(), actions.end());
-        settings.saveDesktopSettings();
+    env.saveActions = [settings](const QList<HotKeyAction> &actions) {
+        settings->desktop.systemHotkeyActions.assign(actions.begin(), actions.end());
+        settings->saveDesktopSettings();
     };
     env.reportFailure = [](const QString &message) { showErrorToast(message); };
     m_hotkeys = std::make_unique<HotkeyBloc>(std::move(env));
@@ -126,8 +125,9 @@ void performHotkeyAction(Application &app, HotKeyAction action)
         break;
     case HotKeyAction::volumeUp:
     case HotKeyAction::volumeDown:
-        if (VolumeBloc *volume = volumeBloc())
-            volume->add(ChangePlayerVolumeEvent{std::nullopt, action == HotKeyAction::volumeUp});
+        if (GlobalBlocs *blocs = app.globalBlocs())
+            blocs->volume().add(
+                ChangePlayerVolumeEvent{std::nullopt, action == HotKeyAction::volumeUp});
         break;
     case HotKeyAction::likeOrDislike:
         audio.runCommand(audio.toggleStarred());

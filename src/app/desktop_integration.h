@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class AppSettings;
 class HotkeyBloc;
 class HotkeySettings;
 class MenuBarController;
@@ -25,6 +26,8 @@ public:
         // Runs the action on the playback side, the window or the pages.
         std::function<void(HotKeyAction)> perform;
         std::function<void()> quit;
+        // Where the stored hotkeys are read and saved.
+        AppSettings *settings = nullptr;
     };
 
     explicit DesktopIntegration(Environment env);

@@ -14,7 +14,7 @@ const QString lyricsTag = QStringLiteral("Lyrics");
 
 } // namespace
 
-PlayerLyricsLink::PlayerLyricsLink(PlayerManager &player, QObject *parent)
+PlayerLyricsLink::PlayerLyricsLink(PlayerManager &player, AppEventBus &bus, QObject *parent)
     : QObject(parent)
     , m_player(player)
 {
@@ -23,12 +23,12 @@ PlayerLyricsLink::PlayerLyricsLink(PlayerManager &player, QObject *parent)
     connect(&m_player, &PlayerManager::positionChanged, this,
         [this](
             const DurationStateEvent &position) { m_bloc.onPosition(position.progress.count()); });
-    m_updates = appEventBus().on<LyricsUpdateEvent>(this, [this](const LyricsUpdateEvent &event) {
+    m_updates = bus.on<LyricsUpdateEvent>(this, [this](const LyricsUpdateEvent &event) {
         runDetached(
             this, onUpdate(event), [](const QString &error) { logError(lyricsTag, error); });
     });
     // "Ignore empty line" is a theme setting: the shown lines follow each save of it.
-    m_themeSaves = appEventBus().on<ThemeSettingsSavedEvent>(
+    m_themeSaves = bus.on<ThemeSettingsSavedEvent>(
         this, [this](const ThemeSettingsSavedEvent &) { onThemeSettingsSaved(); });
     onItem(m_player.currentItem());
 }

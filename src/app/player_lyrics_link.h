@@ -18,7 +18,7 @@ struct AudioInfo;
 class PlayerLyricsLink final : public QObject, public CurrentLyricsSource
 {
 public:
-    explicit PlayerLyricsLink(PlayerManager &player, QObject *parent = nullptr);
+    PlayerLyricsLink(PlayerManager &player, AppEventBus &bus, QObject *parent = nullptr);
     ~PlayerLyricsLink() override;
 
     CurrentLyricsBloc &bloc() { return m_bloc; }

@@ -8,9 +8,8 @@
 
 namespace {
 
-AudioPlayer *currentPlayer()
+AudioPlayer *currentPlayerOf(const PlayerManager *manager)
 {
-    PlayerManager *manager = playerManager();
     return manager ? manager->currentPlayer() : nullptr;
 }
 
@@ -18,26 +17,28 @@ AudioPlayer *currentPlayer()
 
 bool PlayerVolumeOutput::hasCurrentPlayer() const
 {
-    return currentPlayer() != nullptr;
+    return currentPlayerOf(m_manager) != nullptr;
 }
 
 void PlayerVolumeOutput::setVolume(double volume)
 {
-    if (AudioPlayer *player = currentPlayer())
+    if (AudioPlayer *player = currentPlayerOf(m_manager))
         runDetached(nullptr, player->setVolume(volume)); // runs on by itself; nothing waits for it
 }
 
 void PlayerVolumeOutput::mute()
 {
-    AudioPlayer *player = currentPlayer();
+    AudioPlayer *player = currentPlayerOf(m_manager);
     if (!player)
         return;
     // A fade (where the player fades) and then volume 0 itself, so muting does not depend on
     // the fades setting; an unmute during the fade leaves the volume alone.
-    runDetached(nullptr, [](QPointer<AudioPlayer> player) -> QCoro::Task<void> {
-        co_await player->fade(true);
-        const VolumeBloc *bloc = volumeBloc();
-        if (player && player == currentPlayer() && bloc && volumeFields(bloc->state()).muted)
-            co_await player->setVolume(0);
-    }(QPointer<AudioPlayer>(player)));
+    runDetached(nullptr,
+        [](QPointer<AudioPlayer> player, QPointer<PlayerManager> manager) -> QCoro::Task<void> {
+            co_await player->fade(true);
+            const VolumeBloc *bloc = volumeBloc();
+            if (player && player == currentPlayerOf(manager) && bloc
+                && volumeFields(bloc->state()).muted)
+                co_await player->setVolume(0);
+        }(QPointer<AudioPlayer>(player), m_manager));
 }

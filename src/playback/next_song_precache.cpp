@@ -42,12 +42,11 @@ NextSongPrecache::~NextSongPrecache()
             copy.second->cancel();
 }
 
-void NextSongPrecache::start()
+void NextSongPrecache::start(CustomCacheManager &caches, AppEventBus &bus)
 {
-    if (CustomCacheManager *caches = CurrentInstance<CustomCacheManager>::find())
-        runDetached(this, caches->deleteTempSongFiles(),
-            [](const QString &error) { logError(kTag, error); });
-    m_subscription = appEventBus().on<SongCachedEvent>(this, [this](const SongCachedEvent &event) {
+    runDetached(
+        this, caches.deleteTempSongFiles(), [](const QString &error) { logError(kTag, error); });
+    m_subscription = bus.on<SongCachedEvent>(this, [this](const SongCachedEvent &event) {
         runDetached(
             this, precacheNextSong(event), [](const QString &error) { logError(kTag, error); });
     });

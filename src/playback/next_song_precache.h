@@ -14,6 +14,7 @@
 #include <utility>
 
 class AudioQueueManager;
+class CustomCacheManager;
 class HttpCancelToken;
 
 // Copies the next song of the queue into the song cache while the current one plays: each
@@ -42,8 +43,9 @@ public:
         AudioQueueManager &queue, Options options = {}, QObject *parent = nullptr);
     ~NextSongPrecache() override;
 
-    // Removes the ".temp" copies a previous run left and follows SongCachedEvent.
-    void start();
+    // Removes the ".temp" copies a previous run left in `caches` and follows SongCachedEvent on
+    // `bus`.
+    void start(CustomCacheManager &caches, AppEventBus &bus);
 
     QCoro::Task<void> precacheNextSong(SongCachedEvent event);
 

@@ -14,10 +14,11 @@ const QString kQueueTag = QStringLiteral("AudioQueueManager");
 
 } // namespace
 
-QueuePersistence::QueuePersistence(PlayerManager &player)
+QueuePersistence::QueuePersistence(PlayerManager &player, AppSettings &settings)
     : m_player(player)
+    , m_settings(settings)
 {
-    AppSettings::instance().setLastPlaylistWriter({
+    m_settings.setLastPlaylistWriter({
         [this] {
             const std::optional<AudioInfo> item = m_player.queueManager()->currentItem();
             return !(item && item->directUrl); // nothing is saved while a radio station plays
@@ -28,7 +29,7 @@ QueuePersistence::QueuePersistence(PlayerManager &player)
 
 QueuePersistence::~QueuePersistence()
 {
-    AppSettings::instance().setLastPlaylistWriter({});
+    m_settings.setLastPlaylistWriter({});
 }
 
 QCoro::Task<void> QueuePersistence::save()
@@ -55,7 +56,7 @@ QCoro::Task<void> QueuePersistence::save()
         // stays, so quitting right after a start does not lose where the song was left.
         if (position)
             queue.position = position->count();
-        AppSettings::instance().storeLastPlaylist(queue.toSaved());
+        m_settings.storeLastPlaylist(queue.toSaved());
         if (position)
             co_await queueManager->saveLongAudioProgress(QStringLiteral("AppSettings"));
     } catch (...) {

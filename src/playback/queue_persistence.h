@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+class AppSettings;
 class AudioQueueManager;
 class PlayerManager;
 
@@ -11,7 +12,7 @@ class PlayerManager;
 class QueuePersistence
 {
 public:
-    explicit QueuePersistence(PlayerManager &player);
+    QueuePersistence(PlayerManager &player, AppSettings &settings);
     ~QueuePersistence();
     QueuePersistence(const QueuePersistence &) = delete;
     QueuePersistence &operator=(const QueuePersistence &) = delete;
@@ -27,6 +28,7 @@ public:
 
 private:
     PlayerManager &m_player;
+    AppSettings &m_settings;
 };
 
 // Forgets the remembered last queue and removes its group; the live queue stays (callers

@@ -68,7 +68,8 @@ SuggestionBloc *suggestionBloc()
     return CurrentInstance<SuggestionBloc>::find();
 }
 
-SuggestionBloc::Environment SuggestionBloc::environmentOf(PlayerManager *player)
+SuggestionBloc::Environment SuggestionBloc::environmentOf(
+    PlayerManager *player, const MusicServiceHub &hub, const AppSettings &settings)
 {
     QPointer<PlayerManager> manager(player);
     Environment env;
@@ -77,7 +78,7 @@ SuggestionBloc::Environment SuggestionBloc::environmentOf(PlayerManager *player)
     env.currentQueue = [manager] {
         return manager ? manager->queueManager()->queue() : std::optional<PlayQueue>();
     };
-    env.currentService = [] { return MusicServiceHub::instance().currentService(); };
+    env.currentService = [&hub] { return hub.currentService(); };
     env.similarSongs = [](std::shared_ptr<MusicService> service,
                            AudioInfo item) -> QCoro::Task<QList<SongRecord>> {
         const QList<Song> songs = co_await service->similarSongs(item.itemId);
@@ -104,7 +105,7 @@ SuggestionBloc::Environment SuggestionBloc::environmentOf(PlayerManager *player)
         if (manager)
             co_await manager->queueManager()->addSongToQueue(song, true, true);
     };
-    env.roamingMode = [] { return AppSettings::instance().personalization.musicRoamingMode; };
+    env.roamingMode = [&settings] { return settings.personalization.musicRoamingMode; };
     env.random = [] { return QRandomGenerator::global()->generateDouble(); };
     env.shuffle = [](QList<SongRecord> &songs) {
         std::shuffle(songs.begin(), songs.end(), *QRandomGenerator::global());

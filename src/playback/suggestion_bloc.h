@@ -15,7 +15,9 @@
 #include <optional>
 #include <variant>
 
+class AppSettings;
 class MusicService;
+class MusicServiceHub;
 class PlayerManager;
 
 struct LoadSuggestionEvent
@@ -115,8 +117,10 @@ public:
         std::function<double()> random;
         std::function<void(QList<SongRecord> &)> shuffle;
     };
-    // The app's: the player manager's item and queue, the current service, the store.
-    static Environment environmentOf(PlayerManager *player);
+    // The app's: the player manager's item and queue, the hub's current service, the store and
+    // the roaming mode of `settings`; `hub` and `settings` outlive the bloc.
+    static Environment environmentOf(
+        PlayerManager *player, const MusicServiceHub &hub, const AppSettings &settings);
 
     explicit SuggestionBloc(Environment environment, QObject *parent = nullptr);
     // Follows the player: its current item and the queue's moves to the next song.

@@ -27,6 +27,12 @@ MacStatusBarChannels::MacStatusBarChannels(StatusBarControls *controls)
 {
 }
 
+MacStatusBarChannels::~MacStatusBarChannels()
+{
+    if (g_channels == this)
+        g_channels = nullptr;
+}
+
 QCoro::Task<void> MacStatusBarChannels::send(
     QString method, QVariantMap arguments, QString failureText)
 {

@@ -26,6 +26,8 @@ public:
     static constexpr const char *channelName = "cn.plovik.tonvale/statusbar";
 
     explicit MacStatusBarChannels(StatusBarControls *controls = nullptr);
+    // Leaves the app-wide slot empty when it is the one registered there.
+    ~MacStatusBarChannels();
 
     // A failure reported by the host is logged and swallowed; a missing host propagates.
     QCoro::Task<void> showStatusItems(std::optional<QStringList> buttons = std::nullopt,

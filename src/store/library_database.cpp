@@ -13,12 +13,6 @@ namespace {
 
 const QString kTag = QStringLiteral("Database");
 
-std::function<bool()> &audioStationProvider()
-{
-    static std::function<bool()> provider;
-    return provider;
-}
-
 } // namespace
 
 LibraryDatabaseHandle::LibraryDatabaseHandle(std::shared_ptr<Database> db)
@@ -54,11 +48,6 @@ std::shared_ptr<Database> requireLibraryDatabase()
     return db;
 }
 
-void setCurrentServerIsAudioStationProvider(std::function<bool()> provider)
-{
-    audioStationProvider() = std::move(provider);
-}
-
 QString libraryDatabasePath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -88,7 +77,8 @@ QCoro::Task<void> finishOpen(Database &db)
 }
 } // namespace
 
-QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(QString path)
+QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(
+    QString path, bool currentServerIsAudioStation)
 {
     if (path.isEmpty())
         path = libraryDatabasePath();
@@ -105,13 +95,13 @@ QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(QString path)
         logInfo(kTag, QStringLiteral("正在创建数据库, 版本：") + QString::number(newVersion));
         createLibraryDatabase(batch, newVersion);
     };
-    options.onUpgrade = [](Batch &batch, int oldVersion, int newVersion) {
-        logInfo(kTag,
-            QStringLiteral("升级数据库： ") + QString::number(oldVersion) + QStringLiteral(" to ")
-                + QString::number(newVersion));
-        const auto &provider = audioStationProvider();
-        upgradeLibraryDatabase(batch, oldVersion, newVersion, provider && provider());
-    };
+    options.onUpgrade
+        = [currentServerIsAudioStation](Batch &batch, int oldVersion, int newVersion) {
+              logInfo(kTag,
+                  QStringLiteral("升级数据库： ") + QString::number(oldVersion)
+                      + QStringLiteral(" to ") + QString::number(newVersion));
+              upgradeLibraryDatabase(batch, oldVersion, newVersion, currentServerIsAudioStation);
+          };
     options.onOpen = [](Database &db) { return finishOpen(db); };
     co_return co_await Database::open(path, options);
 }

@@ -33,16 +33,15 @@ private:
 // The registered library database, or null when none is open.
 std::shared_ptr<Database> libraryDatabase();
 
-// Tells the upgrade whether the current server is an Audio Station (one upgrade step empties the
-// songs for it). The start-up wires it to the music-service hub; unset counts as "no".
-void setCurrentServerIsAudioStationProvider(std::function<bool()> provider);
-
 // The library database file "tonvale.db" in the application-support directory.
 QString libraryDatabasePath();
 
 // Opens (creating or upgrading) the file at `path`, or at `libraryDatabasePath()` when empty.
-// Logs "数据库位置：" with the path; a failure propagates.
-QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(QString path = {});
+// Logs "数据库位置：" with the path; a failure propagates. `currentServerIsAudioStation` tells an
+// upgrade whether the server in use is an Audio Station (one upgrade step empties the songs for
+// it).
+QCoro::Task<std::shared_ptr<Database>> openLibraryDatabase(
+    QString path = {}, bool currentServerIsAudioStation = false);
 
 // Open callback: logs the stored version.
 QCoro::Task<void> logDatabaseVersion(Database &db);

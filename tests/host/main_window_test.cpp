@@ -1,4 +1,4 @@
-#include "app/app_main.h"
+#include "app/start_settings.h"
 #include "shell/qml_engine.h"
 
 #include <QDir>

@@ -194,6 +194,7 @@ protected:
         };
         manager = std::make_unique<PlayerManager>(std::move(options));
         setPlayerManager(manager.get());
+        volumeOutput.attach(manager.get());
         ASSERT_TRUE(wait(manager->init()));
         ASSERT_NE(engine, nullptr);
         queueBloc = std::make_unique<PlayQueueBloc>(manager.get());

@@ -22,7 +22,7 @@ protected:
         parts.preferences->open(preferencesPath);
         setUpSettings();
         makeManager(&QueuePersistence::restore);
-        persistence = std::make_unique<QueuePersistence>(*manager);
+        persistence = std::make_unique<QueuePersistence>(*manager, AppSettings::instance());
     }
     void TearDown() override
     {
@@ -54,7 +54,7 @@ protected:
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
         library.emplace(db);
         makeManager(&QueuePersistence::restore);
-        persistence = std::make_unique<QueuePersistence>(*manager);
+        persistence = std::make_unique<QueuePersistence>(*manager, AppSettings::instance());
     }
     // The rows as (store id, last_queue_order, last_queue_indices), "-" for NULL.
     QStringList queueColumns()
