@@ -579,10 +579,10 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
         const std::optional<AudioInfo> item = player->currentItem();
         return item ? item->id : QString();
     };
-    const QString before = playingId();
+    const QString playingBefore = playingId();
     remote.press(Qt::Key_Return);
     if (!spinUntil([&] { return !player->currentPlayer()->isPlaying(); }, 5000)
-        && playingId() != before)
+        && playingId() != playingBefore)
         remote.press(Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return !player->currentPlayer()->isPlaying(); }, 5000));
     remote.press(Qt::Key_Up);
