@@ -307,8 +307,12 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
         if (keywordIndex && lowered.toUcs4().size() >= kIndexedKeyword) {
             terms = keywordLookupTerms(c, lowered);
         } else if (keywordIndex && isShortGramKeyword(lowered)) {
+            // Rows that a twentieth of the table holds or more are met soon enough without
+            // the index (reading the list it proposes costs more than the walk).
             const qint64 proposed = shortKeywordRows(c, lowered);
-            if (proposed < kManyShortKeywordRows)
+            const QList<SqlRow> last = c.query(QStringLiteral("select max(rowid) from song"));
+            const qint64 table = last.isEmpty() ? 0 : last.first().value(0).toLongLong();
+            if (proposed < kManyShortKeywordRows && proposed * 20 < table)
                 terms = shortGramTerm(lowered);
             walk = proposed >= kFewShortKeywordRows;
         }

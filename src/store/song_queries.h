@@ -55,8 +55,8 @@ QString keywordLookupTerms(DatabaseConnection &connection, const QString &keywor
 // A keyword of one or two characters that the short-keyword index knows, and the rows it
 // proposes (counted up to kManyShortKeywordRows): fewer than kFewShortKeywordRows are read by
 // their row ids and sorted; up to kManyShortKeywordRows, a page walks the index of its order
-// and reads only the rows that the index proposes (`walkKeywordRows`); more are matched on
-// the rows alone. Kept until the index changes.
+// and reads only the rows that the index proposes (`walkKeywordRows`); more, or a twentieth of
+// the table or more, are matched on the rows alone. Kept until the index changes.
 constexpr int kFewShortKeywordRows = 1000;
 constexpr int kManyShortKeywordRows = 20000;
 qint64 shortKeywordRows(DatabaseConnection &connection, const QString &keyword);

@@ -862,12 +862,24 @@ TEST_F(ListQueriesTest, ShortKeywordFilterPagesGoThroughTheirIndex)
             EXPECT_EQ(ids(result.items), expected.mid((page - 1) * 25, 25)) << k << " " << page;
         }
     }
-    // The plans: many rows walk the title index, few are read by their row ids.
+    // Either way of reading the rows (the list decides by how many rows of the table the index
+    // proposes) gives the plain query's page; many rows walk the title index, few are read by
+    // their row ids.
+    QStringList expected;
+    for (const SqlRow &row : wait(db->query(
+             QStringLiteral("select item_id from song where (title like '%王菲%' or artist like "
+                            "'%王菲%') and section_id = 'default' order by title_alpha, rowid"))))
+        expected << row.value(0).toString();
     for (const bool walk : {true, false}) {
         const SongPageStatements statements = songPageStatements(
             section + QList<ListFilter>{f(FilterType::keyword, QStringLiteral("王菲"))}, 2, 25,
             {SortType::nameAsc}, MusicServerType::subsonic, true,
             shortGramTerm(QStringLiteral("王菲")), walk);
+        QStringList page;
+        for (const SqlRow &row : wait(db->query(statements.rows, statements.params)))
+            page << row.value(QStringLiteral("item_id")).toString();
+        ASSERT_EQ(statements.leading, 1);
+        EXPECT_EQ(page, expected.mid(24, 26)) << walk;
         QVariantList params = statements.params;
         params << QStringLiteral("k") << QStringLiteral("k") << 7;
         QStringList details;
