@@ -378,8 +378,10 @@ void BM_KeywordFilterPage(benchmark::State &state)
         ListFilter(FilterType::sectionId, QStringLiteral("default")),
         ListFilter(FilterType::keyword, keyword)};
     const QList<SortType> sorts{SortType::nameAsc};
-    if (!afterWrite)
-        benchmark::DoNotOptimize(wait(querySongPage(filters, 1, 100, sorts)));
+    // Read once before the timed rounds either way: the store opened again for this case knows
+    // nothing of earlier readings, and a list read first after it opens counts its rows (for
+    // "歌", a tenth of the titles, 2.7 s at 1,000,000 songs).
+    benchmark::DoNotOptimize(wait(querySongPage(filters, 1, 100, sorts)));
     int round = 0;
     for (auto _ : state) {
         if (afterWrite)
