@@ -163,8 +163,10 @@ std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters, Musi
     // characters names many rows: a page walks the index of its order and meets its rows
     // sooner than it could read and sort every row the index proposes.
     const std::optional<ListFilter> keywordFilter = findFilter(filters, FilterType::keyword);
+    // A shorter one is looked up too when given its terms (see keywordLookupTerms).
     const bool keywordLookup = keywordIndex && keywordFilter
-        && keywordFilter->text().value_or(QString()).toLower().toUcs4().size() >= kIndexedKeyword;
+        && (keywordFilter->text().value_or(QString()).toLower().toUcs4().size() >= kIndexedKeyword
+            || !keywordTerms.isEmpty());
     // An album's songs are found by the album's index, an artist's by the artists of the songs,
     // a keyword's by the keyword index: the server and section only check them (the "+" keeps
     // the planner off the section's indexes, which would walk the whole section and look each
@@ -185,13 +187,14 @@ std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters, Musi
             // The index folds case in every script, the literal match in A to Z only: the
             // index proposes every row the match takes, and more.
             const QString lowered = f.text().value_or(QString()).toLower();
+            // The terms given are those of the list's (first) keyword.
+            const bool given = !keywordTerms.isEmpty() && f.text() == keywordFilter->text();
             std::optional<SqlClause> index
-                = keywordIndex && lowered.toUcs4().size() >= kIndexedKeyword
+                = keywordIndex && (lowered.toUcs4().size() >= kIndexedKeyword || given)
                 ? keywordIndexCondition(lowered)
                 : std::nullopt;
             if (index) {
-                // The terms given are those of the list's (first) keyword.
-                if (!keywordTerms.isEmpty() && f.text() == keywordFilter->text())
+                if (given)
                     index->second = QVariantList{keywordTerms};
                 c.first = index->first + QStringLiteral(" and ") + c.first;
                 c.second = index->second + c.second;

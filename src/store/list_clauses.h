@@ -38,7 +38,8 @@ std::optional<SqlClause> keywordIndexCondition(const QString &keyword);
 // more first looks up the rows the trigram index proposes, then matches them literally; the
 // server and section then only check those rows. `keywordTerms`, when given, are the terms of
 // the index to look up instead of every run of the keyword (a part of them proposes more rows,
-// which the literal match sorts out).
+// which the literal match sorts out; for a keyword of one or two characters, given terms are
+// those of the short-keyword index, which it is then looked up in).
 std::optional<SqlClause> songFilterClause(const QList<ListFilter> &filters,
     MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false,
     const QString &keywordTerms = {});

@@ -5,6 +5,7 @@
 #include "store/library_schema.h"
 #include "store/library_store.h"
 #include "store/list_clauses.h"
+#include "store/short_keyword_tokenizer.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -174,9 +175,23 @@ QString keywordLookupTerms(DatabaseConnection &c, const QString &keyword)
     return chosen;
 }
 
+qint64 shortKeywordRows(DatabaseConnection &c, const QString &keyword)
+{
+    const QString key = QStringLiteral("short keyword rows") + QChar(0x1e) + keyword;
+    static const QString probe = QStringLiteral(
+        "select count(*) from (select rowid from song_gram where song_gram match ? limit %1)")
+                                     .arg(kManyShortKeywordRows);
+    if (const std::optional<QVariantList> kept = c.keptValues(key); kept && !kept->isEmpty())
+        return kept->first().toLongLong();
+    const QList<SqlRow> rows = c.query(probe, {shortGramTerm(keyword)});
+    const qint64 count = rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
+    c.keepValues(key, {count}, probe);
+    return count;
+}
+
 SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
     qint64 pageSize, const QList<SortType> &sortTypes, MusicServerType scale, bool keywordIndex,
-    const QString &keywordTerms)
+    const QString &keywordTerms, bool walkKeywordRows)
 {
     const std::optional<SqlClause> clause
         = songFilterClause(filters, scale, keywordIndex, keywordTerms);
@@ -218,16 +233,28 @@ SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 p
                 : QStringLiteral(", a.rowid"));
     // The year index counts a decade; the rows of a page walk the index of their sort instead
     // of sorting the decade's rows (the "+" keeps the planner off the year index there).
-    auto walked = [](QString condition) {
+    // A keyword's rows that are many among few of the section are met sooner in the order's
+    // index: the rows the index proposes only check the ones walked (before their rows are read).
+    const bool checkedSection
+        = hasFilter(filters, FilterType::album) || hasFilter(filters, FilterType::artist);
+    auto walked = [walkKeywordRows, checkedSection](QString condition) {
         condition.replace(QStringLiteral("a.year >= ? AND a.year <= ?"),
             QStringLiteral("+a.year >= ? AND +a.year <= ?"));
+        if (walkKeywordRows && !checkedSection) {
+            condition.replace(QStringLiteral("a.rowid in (select rowid from song_gram"),
+                QStringLiteral("+a.rowid in (select rowid from song_gram"));
+            condition.replace(
+                QStringLiteral("+a.server_id = ?"), QStringLiteral("a.server_id = ?"));
+            condition.replace(
+                QStringLiteral("+a.section_id = ?"), QStringLiteral("a.section_id = ?"));
+        }
         return condition;
     };
     // The rows a keyword index proposes are few: they are read by their row ids and sorted,
     // instead of walking the sort's index through the whole section for them (the "+" keeps
     // the order off that index).
     QString picked = ordered;
-    if (clause
+    if (clause && !(walkKeywordRows && !checkedSection)
         && (clause->first.contains(QStringLiteral("song_search match"))
             || clause->first.contains(QStringLiteral("song_gram match"))))
         picked.replace(QStringLiteral("a."), QStringLiteral("+a."));
@@ -277,11 +304,22 @@ QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qi
         const std::optional<ListFilter> keyword = findFilter(filters, FilterType::keyword);
         const bool keywordIndex = keyword && songSearchIsCurrent(c);
         const QString lowered = keyword ? keyword->text().value_or(QString()).toLower() : QString();
-        const QString terms = keywordIndex && lowered.toUcs4().size() >= kIndexedKeyword
-            ? keywordLookupTerms(c, lowered)
-            : QString();
-        const SongPageStatements statements
-            = songPageStatements(filters, page, pageSize, sortTypes, scale, keywordIndex, terms);
+        QString terms;
+        bool walk = false;
+        if (keywordIndex && lowered.toUcs4().size() >= kIndexedKeyword) {
+            terms = keywordLookupTerms(c, lowered);
+        } else if (keywordIndex && isShortGramKeyword(lowered)) {
+            // Rows that a twentieth of the table holds or more are met soon enough without
+            // the index (reading the list it proposes costs more than the walk).
+            const qint64 proposed = shortKeywordRows(c, lowered);
+            const QList<SqlRow> last = c.query(QStringLiteral("select max(rowid) from song"));
+            const qint64 table = last.isEmpty() ? 0 : last.first().value(0).toLongLong();
+            if (proposed < kManyShortKeywordRows && proposed * 20 < table)
+                terms = shortGramTerm(lowered);
+            walk = proposed >= kFewShortKeywordRows;
+        }
+        const SongPageStatements statements = songPageStatements(
+            filters, page, pageSize, sortTypes, scale, keywordIndex, terms, walk);
         if (!statements.sampleRows.isEmpty()) {
             const qint64 total = c.cachedCount(statements.count, statements.params);
             if (const std::optional<QList<SqlRow>> drawn

@@ -45,13 +45,21 @@ struct SongPageStatements
 SongPageStatements songPageStatements(const QList<ListFilter> &filters, qint64 page,
     qint64 pageSize, const QList<SortType> &sortTypes,
     MusicServerType ratingScaleOf = MusicServerType::subsonic, bool keywordIndex = false,
-    const QString &keywordTerms = {});
+    const QString &keywordTerms = {}, bool walkKeywordRows = false);
 // The terms of the keyword index a keyword filter looks up: its runs of three characters that
 // few rows hold, each found in fewer than `kRareKeywordTerm` rows (every run when none is).
 // A run that most rows hold (the letters of a word every title has) proposes nothing the rare
 // ones do not, and walking its rows costs most of a lookup. Kept until the index changes.
 constexpr int kRareKeywordTerm = 2000;
 QString keywordLookupTerms(DatabaseConnection &connection, const QString &keyword);
+// A keyword of one or two characters that the short-keyword index knows, and the rows it
+// proposes (counted up to kManyShortKeywordRows): fewer than kFewShortKeywordRows are read by
+// their row ids and sorted; up to kManyShortKeywordRows, a page walks the index of its order
+// and reads only the rows that the index proposes (`walkKeywordRows`); more, or a twentieth of
+// the table or more, are matched on the rows alone. Kept until the index changes.
+constexpr int kFewShortKeywordRows = 1000;
+constexpr int kManyShortKeywordRows = 20000;
+qint64 shortKeywordRows(DatabaseConnection &connection, const QString &keyword);
 QCoro::Task<PagedResult<SongRecord>> querySongPage(QList<ListFilter> filters, qint64 page,
     qint64 pageSize, QList<SortType> sortTypes,
     MusicServerType ratingScaleOf = MusicServerType::subsonic);

@@ -1,9 +1,11 @@
 // Speed of the songs page's list on a 100,000-song library: the first page of all songs into
-// the list model, and the page at row 90,000 through the same page source into the model.
+// the list model, and the page at row 90,000 through the same page source into the model, warm
+// and first after a write of the app's own that the list does not read (a play counted).
 // Goal: each within 15 ms of the request.
 #include "core/util/utils.h"
 #include "store/library_database.h"
 #include "store/library_store.h"
+#include "store/song_play_count.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/song_library_fixture.h"
@@ -89,10 +91,25 @@ PageInfo allSongs()
     return info;
 }
 
+// A play of a song of the list, counted before the timed reading (not timed).
+void playCounted(benchmark::State &state)
+{
+    state.PauseTiming();
+    const QString rowId
+        = defaultRowKey(QStringLiteral("navidrome"), QStringLiteral("bench"), QStringLiteral("7"));
+    if (!wait(countSongPlay(rowId, QDateTime::currentDateTime())))
+        state.SkipWithError("the played song is not stored");
+    state.ResumeTiming();
+}
+
 void BM_SongsPageFirstPage(benchmark::State &state)
 {
     library();
+    const bool afterWrite = state.range(0) != 0;
+    state.SetLabel(afterWrite ? "after a write" : "warm");
     for (auto _ : state) {
+        if (afterWrite)
+            playCounted(state);
         SongListController list;
         list.setPageInfo(allSongs(), PlayMode::all, false, false);
         wait(list.reload());
@@ -101,7 +118,7 @@ void BM_SongsPageFirstPage(benchmark::State &state)
         benchmark::DoNotOptimize(list.song(99));
     }
 }
-BENCHMARK(BM_SongsPageFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongsPageFirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SongsPageAtRow90000(benchmark::State &state)
 {
@@ -109,7 +126,11 @@ void BM_SongsPageAtRow90000(benchmark::State &state)
     SongListController list;
     list.setPageInfo(allSongs(), PlayMode::all, false, false);
     const std::shared_ptr<SongPageSource> source = std::make_shared<SongPageSource>(allSongs());
+    const bool afterWrite = state.range(0) != 0;
+    state.SetLabel(afterWrite ? "after a write" : "warm");
     for (auto _ : state) {
+        if (afterWrite)
+            playCounted(state);
         const std::optional<PagedResult<SongRecord>> page
             = wait(SongPageSource::query(source, 901, 100));
         if (!page || page->items.size() != 100)
@@ -118,7 +139,7 @@ void BM_SongsPageAtRow90000(benchmark::State &state)
         benchmark::DoNotOptimize(list.song(0));
     }
 }
-BENCHMARK(BM_SongsPageAtRow90000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongsPageAtRow90000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

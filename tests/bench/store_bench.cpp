@@ -219,7 +219,9 @@ void BM_AddTimePageOfGenreFreeList(benchmark::State &state)
 BENCHMARK(BM_AddTimePageOfGenreFreeList)->Unit(benchmark::kMillisecond);
 
 // Goal: every page of 100 with its total, in every list kind a page shows, under 3 ms at
-// 100,000 songs and under 10 ms at 1,000,000, warm and first after an unrelated write.
+// 100,000 songs and under 10 ms at 1,000,000, warm and first after an unrelated write. (A
+// genre's songs always come from the server: the store holds no genres. A playlist's pages are
+// BM_PlaylistPage.)
 struct ListCase
 {
     const char *name;
@@ -430,24 +432,59 @@ BENCHMARK(BM_AlbumAndArtistSearch)
     ->Unit(benchmark::kMillisecond);
 
 // The songs page's keyword filter: a page by title with its total, first after an
-// unrelated write.
+// unrelated write (1) or warm (0).
 void BM_KeywordFilterPage(benchmark::State &state)
 {
     store(int(state.range(0)));
     const QString keyword = QString::fromUtf8(kKeywords[state.range(1)]);
-    state.SetLabel(keyword.toStdString());
+    const bool afterWrite = state.range(2) != 0;
+    state.SetLabel(keyword.toStdString() + (afterWrite ? " after a write" : " warm"));
     const QList<ListFilter> filters{ListFilter(FilterType::serverId, QStringLiteral("bench")),
         ListFilter(FilterType::sectionId, QStringLiteral("default")),
         ListFilter(FilterType::keyword, keyword)};
     const QList<SortType> sorts{SortType::nameAsc};
+    // Read once before the timed rounds either way: the store opened again for this case knows
+    // nothing of earlier readings, and a list read first after it opens counts its rows (for
+    // "歌", a tenth of the titles, 2.7 s at 1,000,000 songs).
+    benchmark::DoNotOptimize(wait(querySongPage(filters, 1, 100, sorts)));
     int round = 0;
     for (auto _ : state) {
-        unrelatedWrite(state, round++);
-        benchmark::DoNotOptimize(wait(querySongPage(filters, 1, 100, sorts)));
+        if (afterWrite)
+            unrelatedWrite(state, round++);
+        const PagedResult<SongRecord> result = wait(querySongPage(filters, 1, 100, sorts));
+        if (result.items.isEmpty() || result.total <= 0)
+            state.SkipWithError("an empty page");
+        benchmark::DoNotOptimize(result);
     }
 }
 BENCHMARK(BM_KeywordFilterPage)
-    ->ArgsProduct({{kSongs, kManySongs}, {1, 2, 3, 4}})
+    ->ArgsProduct({{kSongs, kManySongs}, {1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The day's new set of suggestions: 50 songs of the section drawn at random among those within
+// the long-audio limit, first after a write of the day's stamps (1) or warm (0).
+void BM_RandomDraw(benchmark::State &state)
+{
+    store(int(state.range(0)));
+    const bool afterWrite = state.range(1) != 0;
+    state.SetLabel(afterWrite ? "after a write" : "warm");
+    const QList<ListFilter> filters{ListFilter(FilterType::serverId, QStringLiteral("bench")),
+        ListFilter(FilterType::sectionId, QStringLiteral("default")),
+        ListFilter(FilterType::maxDuration, 420)};
+    const QList<SortType> sorts{SortType::random};
+    benchmark::DoNotOptimize(wait(querySongPage(filters, 1, 50, sorts)));
+    int round = 0;
+    for (auto _ : state) {
+        if (afterWrite)
+            unrelatedWrite(state, round++);
+        const PagedResult<SongRecord> result = wait(querySongPage(filters, 1, 50, sorts));
+        if (result.items.size() != 50)
+            state.SkipWithError("fewer than 50 songs drawn");
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_RandomDraw)
+    ->ArgsProduct({{kSongs, kManySongs}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "store/library_store.h"
 #include "store/list_clauses.h"
 #include "store/music_service_ext.h"
+#include "store/short_keyword_tokenizer.h"
 #include "store/song_filters.h"
 #include "store/song_play_count.h"
 #include "store/song_queries.h"
@@ -818,6 +819,85 @@ TEST_F(ListQueriesTest, KeywordFilterLooksUpItsRareRunsOnly)
     EXPECT_EQ(expected.size(), 3);
     EXPECT_EQ(pages(QStringLiteral("common xyz"), total), expected);
     EXPECT_EQ(total, 3);
+}
+
+// A keyword of one or two characters beyond ASCII goes through the short-keyword index: its few
+// rows are read by their row ids, its many rows met in the walk of the order's index (the index
+// only checks them). The pages are the plain query's either way.
+TEST_F(ListQueriesTest, ShortKeywordFilterPagesGoThroughTheirIndex)
+{
+    QList<SongRecord> songs;
+    for (int i = 0; i < kFewShortKeywordRows + 50; ++i) {
+        Fixture fixture = kSongs[i % 2 == 0 ? 0 : 4];
+        const QByteArray id = QByteArray::number(100 + i);
+        fixture.id = id.constData();
+        SongRecord song = fixtureSong(fixture);
+        song.title
+            = i % 3 == 0 ? QStringLiteral("Other %1").arg(i) : QStringLiteral("王菲 %1").arg(i);
+        if (i % 3 == 0)
+            song.artists = {QStringLiteral("王菲")};
+        if (i == 8)
+            song.title = QStringLiteral("菲律宾 %1").arg(i);
+        computeSongRecordSortKeys(song);
+        songs << song;
+    }
+    wait(saveSongRecords(songs));
+    const QList<ListFilter> section{f(FilterType::serverId, QStringLiteral("srv")),
+        f(FilterType::sectionId, QStringLiteral("default"))};
+    for (const auto &[k, many] :
+        {std::pair{"王菲", true}, std::pair{"菲律", false}, std::pair{"菲", true}}) {
+        const QString keyword = QString::fromUtf8(k);
+        const qint64 proposed = wait(
+            db->run([keyword](DatabaseConnection &c) { return shortKeywordRows(c, keyword); }));
+        EXPECT_EQ(proposed >= kFewShortKeywordRows, many) << k;
+        QStringList expected;
+        const QString sql = QStringLiteral(
+            "select item_id from song where (title like ?1 or album like ?1 or artist like ?1 or "
+            "album_artist like ?1) and server_id = 'srv' and section_id = 'default' order by "
+            "title_alpha, rowid");
+        const QString pattern = QLatin1Char('%') + keyword + QLatin1Char('%');
+        for (const SqlRow &row : wait(db->query(sql, {pattern})))
+            expected << row.value(0).toString();
+        ASSERT_FALSE(expected.isEmpty()) << k;
+        QList<ListFilter> filters = section;
+        filters << f(FilterType::keyword, keyword);
+        QStringList paged;
+        for (const qint64 page : {1, 2, 3, 40}) {
+            const PagedResult<SongRecord> result
+                = wait(querySongPage(filters, page, 25, {SortType::nameAsc}));
+            EXPECT_EQ(result.total, expected.size()) << k << " page " << page;
+            EXPECT_EQ(ids(result.items), expected.mid((page - 1) * 25, 25)) << k << " " << page;
+        }
+    }
+    // Either way of reading the rows (the list decides by how many rows of the table the index
+    // proposes) gives the plain query's page; many rows walk the title index, few are read by
+    // their row ids.
+    QStringList expected;
+    for (const SqlRow &row : wait(db->query(
+             QStringLiteral("select item_id from song where (title like '%王菲%' or artist like "
+                            "'%王菲%') and section_id = 'default' order by title_alpha, rowid"))))
+        expected << row.value(0).toString();
+    for (const bool walk : {true, false}) {
+        const SongPageStatements statements = songPageStatements(
+            section + QList<ListFilter>{f(FilterType::keyword, QStringLiteral("王菲"))}, 2, 25,
+            {SortType::nameAsc}, MusicServerType::subsonic, true,
+            shortGramTerm(QStringLiteral("王菲")), walk);
+        QStringList page;
+        for (const SqlRow &row : wait(db->query(statements.rows, statements.params)))
+            page << row.value(QStringLiteral("item_id")).toString();
+        ASSERT_EQ(statements.leading, 1);
+        EXPECT_EQ(page, expected.mid(24, 26)) << walk;
+        QVariantList params = statements.params;
+        params << QStringLiteral("k") << QStringLiteral("k") << 7;
+        QStringList details;
+        for (const SqlRow &row :
+            wait(db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + statements.rowsAfter, params)))
+            details << row.value(3).toString();
+        const QString all = details.join(QStringLiteral(" | "));
+        EXPECT_EQ(all.contains(QStringLiteral("index_song_section_title_alpha")), walk)
+            << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("SCAN a"))) << all.toStdString();
+    }
 }
 
 // The search's pages, read one after another, give the rows of the whole answer in its
