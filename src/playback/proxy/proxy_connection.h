@@ -45,8 +45,9 @@ public:
     // The status line and the headers; `chunked` frames what `write` sends.
     void writeHead(
         int status, const QList<QPair<QByteArray, QByteArray>> &headers, bool chunked = false);
-    // Sends bytes, each piece as soon as the socket takes it (no wait for a later turn of the
-    // loop), and waits while the client is slow to take them; false once it is gone.
+    // Sends bytes in pieces, the first of an answer straight to the system (no wait for a
+    // later turn of the loop), and waits while the client is slow to take them; false once it
+    // is gone.
     QCoro::Task<bool> write(QByteArray bytes);
     // The answer is complete: the rest goes out, then the connection closes.
     void finish();
