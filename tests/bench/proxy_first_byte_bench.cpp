@@ -11,8 +11,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -22,27 +25,66 @@
 
 namespace {
 
-// Seconds from the request to its first body bytes; the reply is then dropped.
+// Seconds from the request to the arrival of its first body bytes (the reply's first
+// readyRead); the reply is then dropped.
 double firstByte(QNetworkAccessManager &network, const QUrl &url)
 {
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
-    const bool arrived
-        = spinUntil([&] { return reply->bytesAvailable() > 0 || reply->isFinished(); }, 10000);
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    qint64 arrival = -1;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+        if (arrival < 0)
+            arrival = clock.nsecsElapsed();
+    });
+    const bool arrived = spinUntil([&] { return arrival >= 0 || reply->isFinished(); }, 10000);
     reply->abort();
-    return arrived ? seconds : 10.0;
+    return arrived && arrival >= 0 ? arrival / 1e9 : 10.0;
 }
 
-struct Upstream
+// Lets what the last fetch left behind (a dropped reply, a stopped download) finish before the
+// next one is timed: each fetch is the first request of a song, not one racing the last.
+void settle()
 {
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The upstream answers on a thread of its own, as a server does in a process of its own:
+// its sending of the body takes no turns of the loop the proxy and the client run on.
+class Upstream
+{
+public:
     Upstream()
     {
-        const QByteArray body(4 * 1024 * 1024, 'x');
-        server.on(QStringLiteral("/song"), TestHttpServer::Response{200, body, "audio/flac", {}});
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                m_server = std::make_unique<TestHttpServer>();
+                const QByteArray body(4 * 1024 * 1024, 'x');
+                m_server->on(
+                    QStringLiteral("/song"), TestHttpServer::Response{200, body, "audio/flac", {}});
+                m_url = m_server->url(QStringLiteral("/song"));
+            },
+            Qt::BlockingQueuedConnection);
     }
-    TestHttpServer server;
+    ~Upstream()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QUrl url() const { return m_url; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<TestHttpServer> m_server;
+    QUrl m_url;
 };
 
 // The median of a run's times, in milliseconds, as the counter "median_ms".
@@ -67,8 +109,10 @@ void BM_DirectFirstByte(benchmark::State &state)
     Upstream upstream;
     QNetworkAccessManager network;
     Times times;
-    for (auto _ : state)
-        times.add(state, firstByte(network, upstream.server.url(QStringLiteral("/song"))));
+    for (auto _ : state) {
+        times.add(state, firstByte(network, upstream.url()));
+        settle(); // not counted: the iteration time is the measured first byte
+    }
     times.report(state);
 }
 BENCHMARK(BM_DirectFirstByte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -87,14 +131,14 @@ void BM_ProxyFirstByte(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         // A song not cached yet: the proxy fetches it from the upstream.
-        auto source
-            = ProxyStreamSource::create(upstream.server.url(QStringLiteral("/song")).toString(),
-                QStringLiteral("s%1").arg(n), dir.filePath(QStringLiteral("songs/s%1.flac").arg(n)),
-                [](const QString &, const QString &) {});
+        auto source = ProxyStreamSource::create(upstream.url().toString(),
+            QStringLiteral("s%1").arg(n), dir.filePath(QStringLiteral("songs/s%1.flac").arg(n)),
+            [](const QString &, const QString &) {});
         ++n;
         const QUrl url = proxy.registerStarted(source);
         times.add(state, firstByte(network, url));
         source->shutdown();
+        settle(); // not counted: the iteration time is the measured first byte
     }
     times.report(state);
 }
