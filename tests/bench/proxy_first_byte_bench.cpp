@@ -12,34 +12,68 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-// Seconds from the request to the arrival of its first body bytes (the reply's first
-// readyRead); the reply is then dropped.
-double firstByte(QNetworkAccessManager &network, const QUrl &url)
+// Seconds from the connect to the first body bytes, read as a player reads them: on a thread
+// of its own, over a plain socket, so that the time a reply would spend waiting for this
+// thread's loop is not counted for one fetch and not the other. The loop here keeps running
+// (the proxy works on it) until the reader is done; the connection is then dropped.
+double firstByte(const QUrl &url)
 {
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
-    qint64 arrival = -1;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
-        if (arrival < 0)
-            arrival = clock.nsecsElapsed();
+    std::atomic<bool> done{false};
+    double seconds = 10.0;
+    std::thread reader([&] {
+        QElapsedTimer clock;
+        clock.start();
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(url.port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            const QByteArray request = "GET " + url.path(QUrl::FullyEncoded).toLatin1()
+                + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n\r\n";
+            if (::send(fd, request.constData(), size_t(request.size()), 0) == request.size()) {
+                QByteArray received;
+                char buffer[64 * 1024];
+                for (;;) {
+                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                    if (n <= 0)
+                        break;
+                    received.append(buffer, n);
+                    const qsizetype head = received.indexOf("\r\n\r\n");
+                    if (head >= 0 && received.size() > head + 4) {
+                        seconds = clock.nsecsElapsed() / 1e9;
+                        break;
+                    }
+                }
+            }
+        }
+        ::close(fd);
+        done = true;
     });
-    const bool arrived = spinUntil([&] { return arrival >= 0 || reply->isFinished(); }, 10000);
-    reply->abort();
-    return arrived && arrival >= 0 ? arrival / 1e9 : 10.0;
+    spinUntil([&] { return done.load(); }, 10000);
+    reader.join();
+    return seconds;
 }
 
 // Lets what the last fetch left behind (a dropped reply, a stopped download) finish before the
@@ -107,10 +141,9 @@ struct Times
 void BM_DirectFirstByte(benchmark::State &state)
 {
     Upstream upstream;
-    QNetworkAccessManager network;
     Times times;
     for (auto _ : state) {
-        times.add(state, firstByte(network, upstream.url()));
+        times.add(state, firstByte(upstream.url()));
         settle(); // not counted: the iteration time is the measured first byte
     }
     times.report(state);
@@ -125,7 +158,6 @@ void BM_ProxyFirstByte(benchmark::State &state)
     wait(http->init(interceptors, QStringLiteral("tonvale/bench")));
     Upstream upstream;
     TempDir dir;
-    QNetworkAccessManager network;
     ProxyHttpServer proxy;
     Times times;
     int n = 0;
@@ -136,7 +168,7 @@ void BM_ProxyFirstByte(benchmark::State &state)
             [](const QString &, const QString &) {});
         ++n;
         const QUrl url = proxy.registerStarted(source);
-        times.add(state, firstByte(network, url));
+        times.add(state, firstByte(url));
         source->shutdown();
         settle(); // not counted: the iteration time is the measured first byte
     }
