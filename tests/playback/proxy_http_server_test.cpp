@@ -1,5 +1,8 @@
 #include "playback/proxy/proxy_http_server.h"
 
+#include "core/async/detached.h"
+#include "playback/proxy/proxy_connection.h"
+
 #include "core/http/http_client_holder.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
@@ -18,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSemaphore>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -658,6 +662,72 @@ TEST(ProxyLiveForwarder, AReaderFarBehindWaitsForTheWriter)
     QFile file(writer->path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(sha256(file.readAll()), sha256(before + data));
+}
+
+// The body as the client got it: plain, or with its chunk framing taken off.
+QByteArray bodyOfAnswer(const QByteArray &answer, bool chunked)
+{
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return {};
+    QByteArray rest = answer.mid(end + 4);
+    if (!chunked)
+        return rest;
+    QByteArray body;
+    for (;;) {
+        const qsizetype line = rest.indexOf("\r\n");
+        bool ok = false;
+        const qsizetype size = line < 0 ? -1 : rest.left(line).toLongLong(&ok, 16);
+        if (!ok || size <= 0 || rest.size() < line + 2 + size + 2)
+            return body;
+        body += rest.mid(line + 2, size);
+        rest = rest.mid(line + 2 + size + 2);
+    }
+}
+
+TEST(ProxyConnectionWrite, ALargeChunkStartsLeavingAtOnceAndArrivesWholeAndInOrder)
+{
+    const QByteArray body = songBytes(3 * 1024 * 1024 + 123);
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "with a length");
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        ASSERT_TRUE(server.waitForNewConnection(5000));
+        QPointer<ProxyConnection> connection(new ProxyConnection(server.nextPendingConnection()));
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!chunked)
+            headers.emplaceBack("content-length", QByteArray::number(body.size()));
+        connection->writeHead(200, headers, chunked);
+
+        auto outcome = std::make_shared<std::optional<bool>>();
+        runDetached(connection.data(),
+            [](QPointer<ProxyConnection> to, QByteArray bytes,
+                std::shared_ptr<std::optional<bool>> sent) -> QCoro::Task<void> {
+                *sent = co_await to->write(bytes);
+            }(connection, body, outcome));
+        // No turn of the loop yet: the head and the first bytes are already on their way.
+        ASSERT_TRUE(client.waitForReadyRead(5000));
+        QByteArray received = client.readAll();
+        EXPECT_TRUE(received.startsWith("HTTP/1.1 200 OK\r\n"));
+        EXPECT_GT(bodyOfAnswer(received, chunked).size(), 0);
+
+        QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
+        ASSERT_TRUE(spinUntil([&] { return outcome->has_value(); }, 20000));
+        EXPECT_TRUE(**outcome);
+        connection->finish();
+        ASSERT_TRUE(
+            spinUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 20000));
+        received += client.readAll();
+        if (chunked) {
+            EXPECT_TRUE(received.endsWith("\r\n0\r\n\r\n"));
+        }
+        const QByteArray got = bodyOfAnswer(received, chunked);
+        EXPECT_EQ(got.size(), body.size());
+        EXPECT_EQ(sha256(got), sha256(body));
+    }
 }
 
 TEST(ProxyRanges, TheFirstRangeOfAHeaderIsRead)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace {
@@ -61,6 +62,8 @@ ProxyConnection::ProxyConnection(QTcpSocket *socket, QObject *parent)
     , m_socket(socket)
 {
     m_socket->setParent(this);
+    // The head and the first bytes go out as they are written, without waiting for an ack.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &ProxyConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &ProxyConnection::onDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -143,13 +146,28 @@ QCoro::Task<bool> ProxyConnection::write(QByteArray bytes)
 {
     if (!isOpen())
         co_return false;
-    if (bytes.isEmpty())
-        co_return true;
-    if (m_chunked)
-        m_socket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
-    else
-        m_socket->write(bytes);
     QPointer<ProxyConnection> self(this);
+    for (qsizetype offset = 0; offset < bytes.size();) {
+        while (self && isOpen() && m_socket->bytesToWrite() > kWriteHighWater) {
+            SocketProgress progress{m_socket};
+            co_await progress;
+        }
+        if (!self || !isOpen())
+            co_return false;
+        const qsizetype size = std::min(kWritePiece, bytes.size() - offset);
+        if (m_chunked)
+            m_socket->write(QByteArray::number(size, 16) + "\r\n");
+        m_socket->write(bytes.constData() + offset, size);
+        if (m_chunked)
+            m_socket->write("\r\n");
+        offset += size;
+        // The first bytes (and the head before them) go straight to the system; the rest
+        // follows as the socket takes it, in later turns of the loop.
+        if (!m_bodyStarted) {
+            m_bodyStarted = true;
+            m_socket->flush();
+        }
+    }
     while (self && isOpen() && m_socket->bytesToWrite() > kWriteHighWater) {
         SocketProgress progress{m_socket};
         co_await progress;

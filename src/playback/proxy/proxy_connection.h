@@ -32,6 +32,9 @@ class ProxyConnection : public QObject
 public:
     static constexpr qsizetype kMaxHeadSize = 16 * 1024;
     static constexpr qint64 kWriteHighWater = 256 * 1024;
+    // The most bytes handed to the socket at once: a large chunk goes out piece by piece, so
+    // its first bytes reach the client before the rest is copied and sent.
+    static constexpr qsizetype kWritePiece = 64 * 1024;
     static constexpr int kHeadTimeoutMs = 10000;
 
     // Takes the socket over.
@@ -42,7 +45,9 @@ public:
     // The status line and the headers; `chunked` frames what `write` sends.
     void writeHead(
         int status, const QList<QPair<QByteArray, QByteArray>> &headers, bool chunked = false);
-    // Sends bytes and waits while the client is slow to take them; false once it is gone.
+    // Sends bytes in pieces, the first of an answer straight to the system (no wait for a
+    // later turn of the loop), and waits while the client is slow to take them; false once it
+    // is gone.
     QCoro::Task<bool> write(QByteArray bytes);
     // The answer is complete: the rest goes out, then the connection closes.
     void finish();
@@ -66,6 +71,7 @@ private:
     QTimer m_headTimer;
     bool m_requestRead = false;
     bool m_chunked = false;
+    bool m_bodyStarted = false;
     bool m_finished = false;
     std::function<void()> m_onClosed;
 };
