@@ -122,6 +122,11 @@ QString containsPattern(const QString &text)
 
 QString keywordIndexTerms(const QString &keyword)
 {
+    return keywordIndexTermList(keyword).join(QStringLiteral(" AND "));
+}
+
+QStringList keywordIndexTermList(const QString &keyword)
+{
     const QList<uint> points = keyword.toUcs4();
     QStringList terms;
     QSet<QString> seen;
@@ -135,7 +140,7 @@ QString keywordIndexTerms(const QString &keyword)
         term.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         terms << QLatin1Char('"') + term + QLatin1Char('"');
     }
-    return terms.join(QStringLiteral(" AND "));
+    return terms;
 }
 
 std::optional<SqlClause> keywordIndexCondition(const QString &keyword)
