@@ -6,17 +6,12 @@
 #include "store/sql_row.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 namespace {
 
 // Up to this many names holding the keyword (as the index proposes them) are read and sorted
 // at once; beyond it the names are walked by length, and only as far as the page needs.
 constexpr qint64 kSortedNamesUpTo = 2000;
-
-// A run of three characters that this many rows hold is common.
-constexpr qint64 kCommonTerm = 5000;
 
 const QString kLikeEscape = QStringLiteral(" escape '\\'");
 
@@ -69,41 +64,14 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
     std::optional<QString> index;
     std::optional<QString> nameTerms;
     std::optional<QString> allTerms;
-    if (indexed && keyword.toUcs4().size() >= kIndexedKeyword) {
-        // Every run of three characters is required; the runs that many rows hold cost the
-        // most to look up and sort out the least. When some runs are rare (a probe of each
-        // stops at kCommonTerm rows), the rarest few alone propose the rows (still every row
-        // that holds the keyword); a run no row holds means no match at all.
-        std::vector<std::pair<qint64, QString>> counted;
-        for (const QString &term : keywordIndexTermList(keyword)) {
-            const QList<SqlRow> count = c.query(
-                QStringLiteral("select count(*) from (select rowid from %1 where %1 match ? limit "
-                               "%2)")
-                    .arg(t.trigramIndex)
-                    .arg(kCommonTerm),
-                {term});
-            const qint64 n = count.isEmpty() ? 0 : count.first().value(0).toLongLong();
-            if (n == 0)
-                return {};
-            counted.emplace_back(n, term);
-        }
-        std::stable_sort(counted.begin(), counted.end(),
-            [](const auto &a, const auto &b) { return a.first < b.first; });
-        QStringList terms;
-        for (const auto &[n, term] : counted)
-            if (n < kCommonTerm && terms.size() < 3)
-                terms << term;
-        if (terms.isEmpty())
-            for (const auto &entry : counted)
-                terms << entry.second;
-        index = t.trigramIndex;
-        allTerms = terms.join(QStringLiteral(" AND "));
-        nameTerms = QStringLiteral("{%1} : (%2)").arg(t.name, *allTerms);
-    } else if (indexed) {
-        if (const std::optional<QString> terms = keywordSearchTerms(keyword, false)) {
-            index = t.gramIndex;
-            allTerms = terms;
-            nameTerms = keywordSearchTerms(keyword, false, t.name);
+    if (indexed) {
+        for (const bool trigram : {true, false}) {
+            if (const std::optional<QString> terms = keywordSearchTerms(keyword, trigram)) {
+                index = trigram ? t.trigramIndex : t.gramIndex;
+                allTerms = terms;
+                nameTerms = keywordSearchTerms(keyword, trigram, t.name);
+                break;
+            }
         }
     }
     const QString proposed = index

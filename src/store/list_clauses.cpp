@@ -122,11 +122,6 @@ QString containsPattern(const QString &text)
 
 QString keywordIndexTerms(const QString &keyword)
 {
-    return keywordIndexTermList(keyword).join(QStringLiteral(" AND "));
-}
-
-QStringList keywordIndexTermList(const QString &keyword)
-{
     const QList<uint> points = keyword.toUcs4();
     QStringList terms;
     QSet<QString> seen;
@@ -140,7 +135,7 @@ QStringList keywordIndexTermList(const QString &keyword)
         term.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         terms << QLatin1Char('"') + term + QLatin1Char('"');
     }
-    return terms;
+    return terms.join(QStringLiteral(" AND "));
 }
 
 std::optional<SqlClause> keywordIndexCondition(const QString &keyword)

@@ -5,7 +5,6 @@
 #include "service/model/pair.h"
 
 #include <QList>
-#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -22,8 +21,6 @@ QString containsPattern(const QString &text);
 // them required (empty for a keyword shorter than that). The index holds no positions, so a
 // row holding every run (in any order or column) is proposed; the literal match decides.
 QString keywordIndexTerms(const QString &keyword);
-// The same terms one by one.
-QStringList keywordIndexTermList(const QString &keyword);
 // The index knows texts by their runs of three characters: a shorter keyword is matched on the
 // rows alone.
 constexpr qsizetype kIndexedKeyword = 3;
