@@ -158,19 +158,13 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
             {*nameTerms});
         proposedNames = count.isEmpty() ? 0 : count.first().value(0).toLongLong();
     }
-    // The names by length, up to `bound` rows: every row of the server (and section), or with
-    // `onlyProposed` only those the index proposes (their row ids are checked in the length
-    // index, the rows themselves read only for those). Decides the rows holding the keyword
-    // when it finds `wanted` of them or reaches the end.
-    auto walk = [&](bool onlyProposed, qint64 bound) -> bool {
+    // The names of the server (and section) by length, up to `bound` rows. Decides the rows
+    // holding the keyword when it finds `wanted` of them or reaches the end.
+    auto walk = [&](qint64 bound) -> bool {
         QString sql = QStringLiteral("select a.rowid, %1 from %2 a indexed by %3 where a.server_id "
                                      "= ?")
                           .arg(holds, t.table, t.lengthIndex);
         QVariantList params{keyword, serverId};
-        if (onlyProposed) {
-            sql += QStringLiteral(" and ") + proposed;
-            params << *nameTerms;
-        }
         if (sectionId) {
             sql += QStringLiteral(" and +a.section_id = ?");
             params << *sectionId;
@@ -190,17 +184,33 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
         }
         return false;
     };
+    // The first `wanted` names holding the keyword by length, the walk reading rows until it
+    // has them; fewer when it reaches the end. With the index only the proposed names are
+    // read: their row ids are checked in the length index.
+    auto firstHolding = [&](bool onlyProposed) {
+        QString sql = QStringLiteral("select a.rowid from %1 a indexed by %2 where a.server_id = ?")
+                          .arg(t.table, t.lengthIndex);
+        QVariantList params{serverId};
+        if (onlyProposed) {
+            sql += QStringLiteral(" and ") + proposed;
+            params << *nameTerms;
+        }
+        if (sectionId) {
+            sql += QStringLiteral(" and +a.section_id = ?");
+            params << *sectionId;
+        }
+        sql += QStringLiteral(" and ") + holds + byLength + QStringLiteral(" limit %1").arg(wanted);
+        params << keyword;
+        firstNamed = rowIdsOf(c.query(sql, params));
+        if (firstNamed.size() < wanted)
+            named = firstNamed;
+    };
     // With the index, a few of the shortest names come first (collecting the many row ids it
-    // proposes costs more than reading some rows), then the proposed names by length; when
-    // neither decides, every name holding the keyword.
-    if (proposedNames <= kSortedNamesUpTo) {
+    // proposes costs more than reading some rows), then the proposed names by length.
+    if (proposedNames <= kSortedNamesUpTo)
         named = everyNamed();
-    } else if (!index) {
-        if (!walk(false, kSortedNamesUpTo + 2 * wanted))
-            named = everyNamed();
-    } else if (!walk(false, 4 * wanted + 200) && !walk(true, kSortedNamesUpTo + 2 * wanted)) {
-        named = everyNamed();
-    }
+    else if (!index || !walk(4 * wanted + 200))
+        firstHolding(index.has_value());
 
     KeywordSearchRows out;
     const QList<qint64> &first = named ? *named : firstNamed;
