@@ -17,6 +17,7 @@
 #include "support/coro.h"
 #include "support/private_session_bus.h"
 #include "support/supysonic_peer.h"
+#include "tv_remote.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,173 +32,9 @@
 
 #include <functional>
 
-namespace tv_discover_live {
-
-QStringList *g_warnings = nullptr;
-QtMessageHandler g_previous = nullptr;
-void recordWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    thread_local bool inside = false;
-    if (inside) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-        return;
-    }
-    inside = true;
-    const auto leave = qScopeGuard([] { inside = false; });
-    if (g_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
-        const QString category = QString::fromLatin1(context.category ? context.category : "");
-        if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
-            || message.contains(QLatin1String(".qml:")))
-            g_warnings->append(message);
-    }
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-// Fresh XDG folders and HOME for the run.
-class FreshFolders
-{
-public:
-    FreshFolders()
-    {
-        for (const char *name :
-            {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            m_saved.emplace_back(name, qgetenv(name));
-            const QString path = m_root.path() + QLatin1Char('/') + QString::fromLatin1(name);
-            QDir().mkpath(path);
-            QFile::setPermissions(
-                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv(name, QFile::encodeName(path));
-        }
-    }
-    ~FreshFolders()
-    {
-        for (const auto &[name, value] : m_saved)
-            qputenv(name, value);
-    }
-
-private:
-    QTemporaryDir m_root;
-    std::vector<std::pair<const char *, QByteArray>> m_saved;
-};
-
-// The app's window worked with the keyboard only (and seen through its items).
-class Keys
-{
-public:
-    explicit Keys(Application &app)
-        : m_app(app)
-    {
-        // TONVALE_SUPYSONIC_ENV is <build>/supysonic/env.
-        m_shots = QFileInfo(QFileInfo(QStringLiteral(TONVALE_SUPYSONIC_ENV)).absolutePath())
-                      .absolutePath()
-            + QStringLiteral("/tv");
-        QDir().mkpath(m_shots);
-    }
-
-    QQuickWindow *window() const { return m_app.mainWindow(); }
-
-    void settle()
-    {
-        QQuickWindow *w = window();
-        int frames = 0;
-        const auto connection
-            = QObject::connect(w, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-        QCoreApplication::processEvents();
-        w->requestUpdate();
-        spinUntil([&] { return frames >= 2; }, 100);
-        QObject::disconnect(connection);
-    }
-    void press(Qt::Key key)
-    {
-        QTest::keyPress(window(), key);
-        settle();
-        QTest::keyRelease(window(), key);
-        settle();
-    }
-    static bool shown(QQuickItem *item)
-    {
-        for (QQuickItem *i = item; i; i = i->parentItem())
-            if (!i->isVisible() || i->opacity() <= 0)
-                return false;
-        return true;
-    }
-    static void visit(QQuickItem *item, const std::function<void(QQuickItem *)> &f)
-    {
-        f(item);
-        for (QQuickItem *child : item->childItems())
-            visit(child, f);
-    }
-    QQuickItem *find(const QString &name) const
-    {
-        QQuickItem *found = nullptr;
-        visit(window()->contentItem(), [&](QQuickItem *item) {
-            if (!found && item->objectName() == name && shown(item))
-                found = item;
-        });
-        return found;
-    }
-    bool waitFor(const QString &name, int ms = 15000)
-    {
-        return spinUntil(
-            [&] {
-                settle();
-                return find(name) != nullptr;
-            },
-            ms);
-    }
-    bool focusIn(const QString &name) const
-    {
-        for (QQuickItem *i = window()->activeFocusItem(); i; i = i->parentItem())
-            if (i->objectName() == name)
-                return true;
-        return false;
-    }
-    bool waitForFocus(const QString &name, int ms = 10000)
-    {
-        return spinUntil(
-            [&] {
-                settle();
-                return focusIn(name);
-            },
-            ms);
-    }
-    QString focusPath() const
-    {
-        QStringList names;
-        for (QQuickItem *i = window()->activeFocusItem(); i; i = i->parentItem())
-            if (!i->objectName().isEmpty())
-                names << i->objectName();
-        return names.join(QStringLiteral(" < "));
-    }
-    // Down (or Up) until the focus is in the item of that name; false after `most` presses.
-    bool moveTo(Qt::Key key, const QString &name, int most = 30)
-    {
-        for (int i = 0; i < most && !focusIn(name); ++i)
-            press(key);
-        return focusIn(name);
-    }
-    void shoot(const QString &name)
-    {
-        settle();
-        window()->grabWindow().save(QStringLiteral("%1/discover-%2-%3.png")
-                                        .arg(m_shots)
-                                        .arg(++m_count, 2, 10, QChar(u'0'))
-                                        .arg(name),
-            "PNG", 80);
-    }
-
-private:
-    Application &m_app;
-    QString m_shots;
-    int m_count = 0;
-};
-
-} // namespace tv_discover_live
-
 TEST(TvModeLive, ARemotePlaysFromDiscoverAndReachesTheSettingsPages)
 {
-    using namespace tv_discover_live;
+    using namespace tv_remote;
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
     ASSERT_TRUE(peer) << "the supysonic fixture is not running";
     FreshFolders folders;
@@ -208,12 +45,7 @@ TEST(TvModeLive, ARemotePlaysFromDiscoverAndReachesTheSettingsPages)
     const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus); });
 
     QStringList warnings;
-    g_warnings = &warnings;
-    g_previous = qInstallMessageHandler(recordWarning);
-    const auto unhook = qScopeGuard([] {
-        qInstallMessageHandler(g_previous);
-        g_warnings = nullptr;
-    });
+    const QmlWarningHook hook(warnings);
 
     Application app;
     wait(app.start());
@@ -224,7 +56,7 @@ TEST(TvModeLive, ARemotePlaysFromDiscoverAndReachesTheSettingsPages)
     });
     app.mainWindow()->resize(1280, 720);
     app.settings().personalization.autoOpenPlayingPage = false;
-    Keys keys(app);
+    Remote keys(app, QStringLiteral("discover-"));
 
     // A new user logs in (the form is not what this test is about) and the library syncs.
     ASSERT_TRUE(keys.waitFor(QStringLiteral("loginPage"), 20000));

@@ -25,6 +25,7 @@
 #include "support/manual_clock.h"
 #include "support/private_session_bus.h"
 #include "support/supysonic_peer.h"
+#include "tv_remote.h"
 #include "views/dialog_host.h"
 #include "views/toast_host.h"
 
@@ -46,62 +47,6 @@
 
 namespace {
 
-QStringList *g_tvWarnings = nullptr;
-QtMessageHandler g_tvPrevious = nullptr;
-void recordTvWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    thread_local bool inside = false;
-    if (inside) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-        return;
-    }
-    inside = true;
-    const auto leave = qScopeGuard([] { inside = false; });
-    if (g_tvWarnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
-        const QString category = QString::fromLatin1(context.category ? context.category : "");
-        if (category.startsWith(QLatin1String("qml")) || category.startsWith(QLatin1String("js"))
-            || message.contains(QLatin1String(".qml:")))
-            g_tvWarnings->append(message);
-    }
-    if (g_tvPrevious)
-        g_tvPrevious(type, context, message);
-}
-
-// Fresh XDG folders and HOME for the run.
-class TvFreshFolders
-{
-public:
-    TvFreshFolders()
-    {
-        for (const char *name :
-            {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            m_saved.emplace_back(name, qgetenv(name));
-            const QString path = m_root.path() + QLatin1Char('/') + QString::fromLatin1(name);
-            QDir().mkpath(path);
-            QFile::setPermissions(
-                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv(name, QFile::encodeName(path));
-        }
-    }
-    ~TvFreshFolders()
-    {
-        for (const auto &[name, value] : m_saved)
-            qputenv(name, value);
-    }
-
-private:
-    QTemporaryDir m_root;
-    std::vector<std::pair<const char *, QByteArray>> m_saved;
-};
-
-QString tvShotFolder()
-{
-    // TONVALE_SUPYSONIC_ENV is <build>/supysonic/env.
-    const QString build
-        = QFileInfo(QFileInfo(QStringLiteral(TONVALE_SUPYSONIC_ENV)).absolutePath()).absolutePath();
-    return build + QStringLiteral("/tv");
-}
-
 QStringList toastTexts()
 {
     QStringList texts;
@@ -111,113 +56,14 @@ QStringList toastTexts()
     return texts;
 }
 
-// The app's window worked with the keyboard only (and seen through its items).
-class Remote
-{
-public:
-    explicit Remote(Application &app)
-        : m_app(app)
-    {
-        QDir().mkpath(tvShotFolder());
-    }
-
-    QQuickWindow *window() const { return m_app.mainWindow(); }
-
-    void settle(int ms = 0)
-    {
-        QQuickWindow *w = window();
-        int frames = 0;
-        const auto connection
-            = QObject::connect(w, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-        QCoreApplication::processEvents();
-        w->requestUpdate();
-        spinUntil([&] { return frames >= 2; }, 100);
-        QObject::disconnect(connection);
-        if (ms > 0)
-            spinUntil([] { return false; }, ms);
-    }
-
-    // A key pressed and let go, as a remote sends it.
-    void press(Qt::Key key)
-    {
-        QTest::keyPress(window(), key);
-        settle();
-        QTest::keyRelease(window(), key);
-        settle();
-    }
-
-    static bool shown(QQuickItem *item)
-    {
-        for (QQuickItem *i = item; i; i = i->parentItem())
-            if (!i->isVisible() || i->opacity() <= 0)
-                return false;
-        return true;
-    }
-    static void visit(QQuickItem *item, const std::function<void(QQuickItem *)> &f)
-    {
-        f(item);
-        for (QQuickItem *child : item->childItems())
-            visit(child, f);
-    }
-    QQuickItem *find(const QString &name) const
-    {
-        QQuickItem *found = nullptr;
-        visit(window()->contentItem(), [&](QQuickItem *item) {
-            if (!found && item->objectName() == name && shown(item))
-                found = item;
-        });
-        return found;
-    }
-    bool waitFor(const QString &name, int ms = 15000)
-    {
-        return spinUntil(
-            [&] {
-                settle();
-                return find(name) != nullptr;
-            },
-            ms);
-    }
-    // The item holding the keyboard focus, or one of its ancestors, has this name.
-    bool focusIn(const QString &name) const
-    {
-        for (QQuickItem *i = window()->activeFocusItem(); i; i = i->parentItem())
-            if (i->objectName() == name)
-                return true;
-        return false;
-    }
-    QString focusPath() const
-    {
-        QStringList names;
-        for (QQuickItem *i = window()->activeFocusItem(); i; i = i->parentItem())
-            if (!i->objectName().isEmpty())
-                names << i->objectName();
-        return names.join(QStringLiteral(" < "));
-    }
-
-    void shoot(const QString &name)
-    {
-        settle();
-        QString file = name;
-        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
-        window()->grabWindow().save(QStringLiteral("%1/%2-%3.png")
-                                        .arg(tvShotFolder())
-                                        .arg(++m_shots, 2, 10, QChar(u'0'))
-                                        .arg(file),
-            "PNG", 80);
-    }
-
-private:
-    Application &m_app;
-    int m_shots = 0;
-};
-
 } // namespace
 
 TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
 {
+    using namespace tv_remote;
     const std::optional<SupysonicPeer> peer = SupysonicPeer::running();
     ASSERT_TRUE(peer) << "the supysonic fixture is not running";
-    TvFreshFolders folders;
+    FreshFolders folders;
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning());
     const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -225,12 +71,7 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus); });
 
     QStringList warnings;
-    g_tvWarnings = &warnings;
-    g_tvPrevious = qInstallMessageHandler(recordTvWarning);
-    const auto unhook = qScopeGuard([] {
-        qInstallMessageHandler(g_tvPrevious);
-        g_tvWarnings = nullptr;
-    });
+    const QmlWarningHook hook(warnings);
 
     Application app;
     wait(app.start());
