@@ -187,6 +187,30 @@ TEST(TvModeLive, ARemotePlaysFromDiscoverAndReachesTheSettingsPages)
     ASSERT_TRUE(keys.waitForFocus(QStringLiteral("personalizationRow")))
         << "the back key that closed the page stays in the tab: " << keys.focusPath().toStdString();
 
+    // Network Settings: no mouse-only buttons in its header; Up from the first row reaches its
+    // Save.
+    ASSERT_TRUE(keys.moveTo(Qt::Key_Down, QStringLiteral("networkRow")))
+        << keys.focusPath().toStdString();
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(keys.waitFor(QStringLiteral("networkSettingsPage")));
+    QQuickItem *network = keys.find(QStringLiteral("networkSettingsPage"));
+    for (const char *name : {"backButton", "settingsButton", "themeSettingsButton",
+             "miniWindowButton", "updateButton"}) {
+        bool shown = false;
+        Keys::visit(network, [&](QQuickItem *item) {
+            shown = shown || (item->objectName() == QLatin1String(name) && Keys::shown(item));
+        });
+        EXPECT_FALSE(shown) << name;
+    }
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("enableProxyRow")))
+        << keys.focusPath().toStdString();
+    keys.press(Qt::Key_Up);
+    EXPECT_TRUE(keys.focusIn(QStringLiteral("networkSave"))) << keys.focusPath().toStdString();
+    keys.shoot(QStringLiteral("network-header"));
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !router.canPop(); }));
+    ASSERT_TRUE(keys.waitForFocus(QStringLiteral("networkRow"))) << keys.focusPath().toStdString();
+
     // About: no feedback entry in the TV layout.
     ASSERT_TRUE(keys.moveTo(Qt::Key_Down, QStringLiteral("aboutRow")));
     keys.press(Qt::Key_Return);

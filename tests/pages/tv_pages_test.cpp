@@ -258,6 +258,77 @@ TEST_F(TvPagesTest, TheSettingsListIsWorkedWithUpDownAndEnter)
     delete page;
 }
 
+// A settings page opened in the TV layout: its header holds the title and the page's text
+// buttons only (no back, app-wide or icon buttons); Up from the list reaches the text buttons,
+// Down goes back, Enter presses one. Outside the TV layout the header keeps every button.
+TEST_F(TvPagesTest, ASettingsPageHeaderHoldsOnlyButtonsTheKeysWork)
+{
+    router->push(QStringLiteral("/settings/about"));
+    ASSERT_TRUE(router->canPop());
+    const QStringList appButtons = {QStringLiteral("backButton"), QStringLiteral("settingsButton"),
+        QStringLiteral("themeSettingsButton"), QStringLiteral("miniWindowButton")};
+    const struct
+    {
+        const char *page;
+        const char *button;
+        const char *icon;
+        const char *firstRow;
+    } cases[] = {
+        {"CustomApiPage", "saveButton", nullptr, "preferServerApiRow"},
+        {"NetworkSettingsPage", "networkSave", nullptr, "enableProxyRow"},
+        // No rows: Up from the page itself reaches the button.
+        {"LatestRequestPage", "refreshButton", "refreshIcon", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        QQuickItem *page = showPage(QString::fromLatin1(c.page));
+        ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+        for (const QString &name : appButtons) {
+            QQuickItem *item = findItem(page, name);
+            EXPECT_TRUE(!item || !tvShown(item)) << name.toStdString();
+        }
+        if (c.icon) {
+            QQuickItem *icon = findItem(page, QString::fromLatin1(c.icon));
+            EXPECT_TRUE(!icon || !tvShown(icon)) << c.icon;
+        }
+        QQuickItem *button = findItem(page, QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(tvShown(button));
+        QSignalSpy clicked(button, SIGNAL(clicked()));
+        if (c.firstRow) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return focusedRow() == QLatin1String(c.firstRow); }))
+                << focusedRow().toStdString();
+        }
+        press(Qt::Key_Up);
+        ASSERT_TRUE(button->hasActiveFocus());
+        QQuickItem *frame = findItem(page, QStringLiteral("headerButtonFocus"));
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->isVisible() && frame->parentItem() == button);
+        qml.screenshot(QStringLiteral("tv_header_") + QString::fromLatin1(c.page));
+        press(Qt::Key_Up);
+        press(Qt::Key_Right);
+        EXPECT_TRUE(button->hasActiveFocus()) << "the only button keeps the keys";
+        if (c.firstRow) {
+            press(Qt::Key_Down);
+            EXPECT_EQ(focusedRow(), QLatin1String(c.firstRow));
+            EXPECT_FALSE(frame->isVisible());
+            press(Qt::Key_Up);
+        }
+        EXPECT_EQ(clicked.count(), 0);
+        press(Qt::Key_Return);
+        EXPECT_EQ(clicked.count(), 1);
+        delete page;
+    }
+
+    mode.setActive(false);
+    QQuickItem *page = showPage(QStringLiteral("LatestRequestPage"));
+    ASSERT_NE(page, nullptr);
+    for (const char *name : {"backButton", "settingsButton", "miniWindowButton", "refreshIcon"})
+        EXPECT_TRUE(tvShown(findItem(page, QString::fromLatin1(name)))) << name;
+    delete page;
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+}
+
 // ---- The song card ----
 
 namespace {

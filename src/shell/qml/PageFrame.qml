@@ -19,6 +19,8 @@ Rectangle {
 
     property string title
     property list<Item> toolbarActions
+    // The toolbar's back button and app-wide buttons.
+    property bool appButtons: true
     // The page's colour; none (transparent) lets the custom background show in the default
     // theme type.
     property color backgroundColor: "transparent"
@@ -45,6 +47,7 @@ Rectangle {
         routeTest: true
         routePath: frame.routePath
         actions: frame.toolbarActions
+        appButtons: frame.appButtons
     }
     Item {
         id: contentArea

@@ -20,6 +20,10 @@ ToolBar {
     // The path of the page's route; the route test applies once it is set.
     property string routePath
     property color foreground: Theme.onSurface
+    // The back button and the app-wide buttons (off where only keys work the page).
+    property bool appButtons: true
+    // The row that holds the page's own actions.
+    readonly property Item actionHolder: actionRow
 
     implicitHeight: 52
     padding: 0
@@ -37,7 +41,7 @@ ToolBar {
 
         IconAction {
             objectName: "backButton"
-            visible: Router.canPop
+            visible: bar.appButtons && Router.canPop
             iconSource: "../assets/icons/back.svg"
             iconColor: bar.foreground
             iconSize: 20
@@ -66,7 +70,7 @@ ToolBar {
         }
         IconAction {
             objectName: "settingsButton"
-            visible: !bar.hides("/settings")
+            visible: bar.appButtons && !bar.hides("/settings")
             iconSource: "../assets/icons/gear.svg"
             iconColor: bar.foreground
             iconSize: 20
@@ -75,7 +79,7 @@ ToolBar {
         }
         IconAction {
             objectName: "themeSettingsButton"
-            visible: !bar.hides("/settings/theme")
+            visible: bar.appButtons && !bar.hides("/settings/theme")
             iconSource: "../assets/icons/palette.svg"
             iconColor: bar.foreground
             iconSize: 20
@@ -84,7 +88,7 @@ ToolBar {
         }
         IconAction {
             objectName: "updateButton"
-            visible: VersionProvider.hasUpdate
+            visible: bar.appButtons && VersionProvider.hasUpdate
             iconSource: "../assets/icons/update.svg"
             iconColor: bar.foreground
             iconSize: 20
@@ -94,6 +98,7 @@ ToolBar {
         IconAction {
             id: miniButton
             objectName: "miniWindowButton"
+            visible: bar.appButtons
             iconSource: "../assets/icons/mini_window.svg"
             iconColor: bar.foreground
             iconSize: 20

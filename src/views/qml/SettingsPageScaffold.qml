@@ -15,8 +15,10 @@ import Tonvale.Shell
 // background, dividers, highlight, secondary and primary texts).
 //
 // In the TV layout the list is dark and worked with the keys: Up and Down move between the
-// rows shown (Up on the first goes to `keyPassed`); a page's `decoration` stands in the left
-// half beside it.
+// rows shown (Up on the first goes to the header's buttons, else to `keyPassed`); a page's
+// `decoration` stands in the left half beside it. The header then holds the title and the page's
+// text buttons only (no back, app-wide or icon buttons, which only a mouse works): Left and
+// Right move between them, Down goes back to the list and Enter presses one.
 PageFrame {
     id: scaffold
     objectName: "settingsPageScaffold"
@@ -41,6 +43,59 @@ PageFrame {
     property real listTopInset: 20
     readonly property bool decorated: tv && decoration.toString().length > 0
     signal keyPassed(int key)
+
+    appButtons: !tv
+    // The header button that holds the keys (none: the keys are elsewhere).
+    readonly property Item focusedHeaderButton: tv ? headerButtonOf(Window.activeFocusItem) : null
+
+    // The header's text buttons that can take the keys now, left to right.
+    function headerButtons() {
+        const found = []
+        const holder = scaffold.toolbar.actionHolder
+        for (let i = 0; i < holder.children.length; ++i) {
+            const button = holder.children[i]
+            if (button.visible && button.enabled && button.iconSource === undefined
+                    && button.clicked !== undefined)
+                found.push(button)
+        }
+        return found
+    }
+    function headerButtonOf(item) {
+        return item && item.parent === scaffold.toolbar.actionHolder ? item : null
+    }
+    function isConfirmKey(key) {
+        return key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
+    }
+    // The icon buttons of the header stay out of the TV layout (their text buttons do the same).
+    function hideIconActions() {
+        if (!tv)
+            return
+        const holder = scaffold.toolbar.actionHolder
+        for (let i = 0; i < holder.children.length; ++i) {
+            if (holder.children[i].iconSource !== undefined)
+                holder.children[i].visible = false
+        }
+    }
+    Component.onCompleted: hideIconActions()
+    onTvChanged: hideIconActions()
+    Binding {
+        target: scaffold.toolbar
+        property: "foreground"
+        value: scaffold.primaryTextColor
+        when: scaffold.tv
+    }
+    // The frame around the header button that holds the keys.
+    Rectangle {
+        objectName: "headerButtonFocus"
+        parent: scaffold.focusedHeaderButton ? scaffold.focusedHeaderButton : scaffold
+        visible: scaffold.focusedHeaderButton !== null
+        anchors.fill: parent
+        z: 1
+        radius: 8
+        color: "transparent"
+        border.color: "white"
+        border.width: 2
+    }
 
     // The rows that can take the focus now, top to bottom.
     function focusableRows() {
@@ -86,19 +141,55 @@ PageFrame {
         })
     }
     Keys.onPressed: event => {
-        if (!scaffold.tv || (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down))
+        if (!scaffold.tv)
+            return
+        const buttons = scaffold.headerButtons()
+        const button = buttons.indexOf(scaffold.focusedHeaderButton)
+        if (button >= 0) {
+            scaffold.headerKeyPressed(event, buttons, button)
+            return
+        }
+        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down)
             return
         event.accepted = true
         const rows = scaffold.focusableRows()
-        if (rows.length === 0)
+        if (rows.length === 0) {
+            if (event.key === Qt.Key_Up && buttons.length > 0)
+                buttons[0].forceActiveFocus()
             return
+        }
         const at = scaffold.focusedRowIndex(rows)
         if (event.key === Qt.Key_Down) {
             scaffold.focusRow(rows[Math.min(at + 1, rows.length - 1)])
         } else if (at > 0) {
             scaffold.focusRow(rows[at - 1])
+        } else if (buttons.length > 0) {
+            buttons[0].forceActiveFocus()
         } else if (!event.isAutoRepeat) {
             scaffold.keyPassed(event.key)
+        }
+    }
+    Keys.onReleased: event => {
+        if (!scaffold.tv || !scaffold.isConfirmKey(event.key) || event.isAutoRepeat)
+            return
+        const button = scaffold.focusedHeaderButton
+        if (!button)
+            return
+        event.accepted = true
+        button.clicked()
+    }
+    function headerKeyPressed(event, buttons, at) {
+        event.accepted = true
+        if (event.key === Qt.Key_Left) {
+            buttons[Math.max(at - 1, 0)].forceActiveFocus()
+        } else if (event.key === Qt.Key_Right) {
+            buttons[Math.min(at + 1, buttons.length - 1)].forceActiveFocus()
+        } else if (event.key === Qt.Key_Down) {
+            const rows = scaffold.focusableRows()
+            if (rows.length > 0)
+                scaffold.focusRow(rows[0])
+        } else if (!scaffold.isConfirmKey(event.key) && event.key !== Qt.Key_Up) {
+            event.accepted = false
         }
     }
 
