@@ -506,6 +506,59 @@ TEST_F(SongListPageTest, EachKindOfPageWithItsHeaderSearchRowAndDialogs)
     }
 }
 
+// A position set by a script (a fling, a jump) crosses the header's edge one frame at a time and
+// in jumps, through pages that load on the way: the header collapses and comes back with no
+// QML warning.
+TEST_F(SongListPageTest, AScriptedScrollCollapsesTheHeaderWithoutAWarning)
+{
+    QmlHarness qml;
+    const PageInfo info = pageOf(QStringLiteral("all_music"), {}, QStringLiteral("Songs"));
+    const std::optional<RouteSettings> route = RouteTable::app().resolve(locationOf(info));
+    ASSERT_TRUE(route);
+    QQuickItem *page = qml.showFilling(kSongListPageUrl,
+        {{QStringLiteral("route"), route->toMap()},
+            {QStringLiteral("arguments"), route->arguments}});
+    ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
+    qml.window.show();
+    auto *controller = page->property("controller").value<SongPageController *>();
+    ASSERT_NE(controller, nullptr);
+    SongListController *list = controller->songList();
+    ASSERT_TRUE(spinUntil([&] { return list->count() == 100; }));
+    QQuickItem *view = findItem(page, QStringLiteral("songRows"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] {
+        return view->property("contentY").toDouble() == view->property("originY").toDouble();
+    }));
+    view->setProperty("keepTop", false);
+    const auto moveTo = [&](double offset) {
+        view->setProperty("contentY", view->property("originY").toDouble() + offset);
+        qml.grab(); // one frame
+    };
+    // Frame by frame across the edge (152) and back.
+    for (double offset = 0; offset <= 320; offset += 8)
+        moveTo(offset);
+    EXPECT_TRUE(controller->collapsed());
+    for (double offset = 320; offset >= 0; offset -= 8)
+        moveTo(offset);
+    EXPECT_FALSE(controller->collapsed());
+    // Jumps down to the end, where the next pages load, and back to the top.
+    const auto end = [&] { return view->property("contentHeight").toDouble() - view->height(); };
+    while (list->count() < 250) {
+        moveTo(end());
+        ASSERT_TRUE(
+            spinUntil([&] { return list->status() != PagedListStatus::loadingMoreBusying; }));
+    }
+    moveTo(end());
+    EXPECT_TRUE(controller->collapsed());
+    moveTo(0);
+    EXPECT_FALSE(controller->collapsed());
+    moveTo(500);
+    EXPECT_TRUE(controller->collapsed());
+    EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
+    delete page;
+    timers.fireAll();
+}
+
 // Every entry of a playlist page's menu reaches its action: the dialog it asks with, the page it
 // opens; each dialog is dismissed and nothing more happens.
 TEST_F(SongListPageTest, EveryEntryOfAPlaylistPageMenuReachesItsAction)

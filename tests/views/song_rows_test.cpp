@@ -617,6 +617,79 @@ TEST_F(SongListStore, SelectionSkipsMissingSongsAndLeavingClearsIt)
     EXPECT_EQ(list.selectedCount(), 0);
 }
 
+// "All selected" counts the songs that can be selected; that count follows each page that
+// comes in, each row that goes and each song that turns missing or comes back.
+TEST_F(SongListStore, AllSelectedFollowsLoadsRemovalsAndMissingSongs)
+{
+    // Two pages of three, the second song of each page missing.
+    QList<SongRecord> all;
+    for (int i = 0; i < 6; ++i) {
+        all << rowSong(i);
+        all.back().missing = i % 3 == 1;
+    }
+    SongListController list;
+    list.setSource(
+        [&all](qint64 page, qint64 size) -> QCoro::Task<PagedResult<SongRecord>> {
+            PagedResult<SongRecord> result;
+            result.items = all.mid(int((page - 1) * size), int(size));
+            result.total = all.size();
+            result.page = page;
+            result.pageSize = size;
+            co_return result;
+        },
+        3);
+    wait(list.reload());
+    list.toggleMultiSelect();
+    list.selectAll();
+    EXPECT_EQ(list.selectedRows(), (QList<int>{0, 2}));
+    EXPECT_TRUE(list.isAllSelected());
+
+    // The second page: two more can be selected.
+    list.fetchMore({});
+    ASSERT_TRUE(spinUntil([&] { return list.count() == 6; }));
+    EXPECT_FALSE(list.isAllSelected());
+    list.selectAll();
+    EXPECT_EQ(list.selectedRows(), (QList<int>{0, 2, 3, 5}));
+    EXPECT_TRUE(list.isAllSelected());
+
+    // A missing row goes: the selection is still all; a selectable one goes: the same.
+    list.removeSongsByItemId({QStringLiteral("s001")});
+    EXPECT_TRUE(list.isAllSelected());
+    list.removeSongsByItemId({QStringLiteral("s005")});
+    EXPECT_EQ(list.selectedRows(), (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(list.isAllSelected());
+
+    // The missing song comes back (its file was found): it can be selected now.
+    SongRecord found = list.song(3);
+    ASSERT_EQ(found.id, u"s004");
+    found.missing = false;
+    list.updateSongs({found});
+    EXPECT_FALSE(list.isAllSelected());
+    list.selectAll();
+    EXPECT_EQ(list.selectedCount(), 4);
+    EXPECT_TRUE(list.isAllSelected());
+    // A changed song keeps its place in the count.
+    SongRecord renamed = list.song(0);
+    renamed.title = QStringLiteral("Renamed");
+    list.updateSongs({renamed});
+    EXPECT_TRUE(list.isAllSelected());
+
+    // A reload starts over, and set rows count their own.
+    wait(list.reload());
+    EXPECT_FALSE(list.isAllSelected()) << "nothing selected";
+    list.selectAll();
+    EXPECT_EQ(list.selectedRows(), (QList<int>{0, 2}));
+    EXPECT_TRUE(list.isAllSelected());
+    list.setRows({all.at(1), all.at(2)});
+    list.selectAll();
+    EXPECT_EQ(list.selectedRows(), (QList<int>{1}));
+    EXPECT_TRUE(list.isAllSelected());
+    list.setRows({all.at(1), all.at(4)});
+    list.selectAll();
+    EXPECT_EQ(list.selectedCount(), 0);
+    EXPECT_FALSE(list.isAllSelected()) << "no song to select: never all selected";
+}
+
 TEST_F(SongListStore, AllOfAPagedListGoToThePlaylistWhenEveryRowIsSelected)
 {
     SongListController list;

@@ -174,6 +174,7 @@ void SongListController::setRows(QList<SongRecord> rows)
     m_loading = false;
     beginResetModel();
     m_rows = std::move(rows);
+    m_selectable = countSelectable(m_rows);
     m_selected.clear();
     endResetModel();
     m_total = m_rows.size();
@@ -215,6 +216,7 @@ QCoro::Task<void> SongListController::reload()
     m_loading = true;
     beginResetModel();
     m_rows.clear();
+    m_selectable = 0;
     m_selected.clear();
     endResetModel();
     Q_EMIT rowsChanged();
@@ -262,6 +264,7 @@ QCoro::Task<void> SongListController::loadPage(QPointer<SongListController> self
         const int from = int(self->m_rows.size());
         self->beginInsertRows({}, from, from + int(result->items.size()) - 1);
         self->m_rows.append(result->items);
+        self->m_selectable += countSelectable(result->items);
         self->endInsertRows();
     }
     self->m_loading = false;
@@ -314,10 +317,10 @@ void SongListController::toggleRow(int row)
     Q_EMIT selectionChanged();
 }
 
-int SongListController::selectableCount() const
+int SongListController::countSelectable(const QList<SongRecord> &rows)
 {
-    return int(std::count_if(
-        m_rows.cbegin(), m_rows.cend(), [](const SongRecord &s) { return !s.missing; }));
+    return int(
+        std::count_if(rows.cbegin(), rows.cend(), [](const SongRecord &s) { return !s.missing; }));
 }
 
 void SongListController::selectAll()
@@ -421,6 +424,7 @@ void SongListController::updateSongs(const QList<SongRecord> &songs)
             merged.cachedFilePath = m_rows.at(row).cachedFilePath;
         if (!merged.cachedFileExtension)
             merged.cachedFileExtension = m_rows.at(row).cachedFileExtension;
+        m_selectable += int(m_rows.at(row).missing) - int(merged.missing);
         m_rows[row] = merged;
         rowsDataChanged(row, row);
     }
@@ -434,6 +438,8 @@ void SongListController::removeSongsByItemId(const QStringList &itemIds)
         if (!ids.contains(m_rows.at(row).id))
             continue;
         beginRemoveRows({}, row, row);
+        if (!m_rows.at(row).missing)
+            --m_selectable;
         m_rows.removeAt(row);
         endRemoveRows();
         m_selected.removeOne(row);

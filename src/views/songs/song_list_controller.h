@@ -212,9 +212,11 @@ private:
     void setMode(bool &field, bool on, const QList<int> &roles);
     void rowsDataChanged(int first, int last, const QList<int> &roles = {});
     void allRowsChanged(const QList<int> &roles);
-    int selectableCount() const;
+    int selectableCount() const { return m_selectable; }
+    static int countSelectable(const QList<SongRecord> &rows);
 
     QList<SongRecord> m_rows;
+    int m_selectable = 0; // the rows that are not missing songs, kept as the rows change
     QList<int> m_selected;
     PageLoader m_loader;
     qint64 m_page = 1; // the next page to load

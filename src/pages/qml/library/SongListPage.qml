@@ -43,8 +43,6 @@ PageFrame {
         pageInfo: page.arguments.pageInfo || ({})
     }
 
-    onScrolledChanged: controller.collapsed = scrolled >= headerHeight
-
     // Multi-select puts its bar into the music bar's place.
     Connections {
         target: page.songList
@@ -186,10 +184,23 @@ PageFrame {
                         songs.contentY = songs.originY;
                 });
         }
+        // The toolbar takes the page title once the header is scrolled away. Set from the
+        // position's own signals, not from a change of `scrolled`: what the page does on a
+        // collapse may move the list again, which would run into the binding of `scrolled`
+        // while it is still being written.
+        function followHeader() {
+            controller.collapsed = contentY - originY >= page.headerHeight;
+        }
         onMovementStarted: keepTop = false
         onCountChanged: holdTop()
-        onContentYChanged: holdTop()
-        onOriginYChanged: holdTop()
+        onContentYChanged: {
+            holdTop();
+            followHeader();
+        }
+        onOriginYChanged: {
+            holdTop();
+            followHeader();
+        }
         Connections {
             target: page.songList
             function onModelReset() {
