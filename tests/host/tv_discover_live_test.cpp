@@ -197,8 +197,8 @@ TEST(TvModeLive, ARemotePlaysFromDiscoverAndReachesTheSettingsPages)
     for (const char *name : {"backButton", "settingsButton", "themeSettingsButton",
              "miniWindowButton", "updateButton"}) {
         bool shown = false;
-        Keys::visit(network, [&](QQuickItem *item) {
-            shown = shown || (item->objectName() == QLatin1String(name) && Keys::shown(item));
+        Remote::visit(network, [&](QQuickItem *item) {
+            shown = shown || (item->objectName() == QLatin1String(name) && Remote::shown(item));
         });
         EXPECT_FALSE(shown) << name;
     }
