@@ -8,9 +8,11 @@
 #include "core/util/pinyin.h"
 #include "service/music_service.h"
 #include "service/music_service_hub.h"
+#include "store/library_database.h"
 #include "store/library_store.h"
 #include "store/list_clauses.h"
 #include "store/song_queries.h"
+#include "store/sync/sync_store.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -396,15 +398,31 @@ QCoro::Task<void> settlePlaylistWrite(std::optional<QCoro::Task<void>> &writing)
 constexpr qsizetype kPlaylistsPerWrite = 50;
 // Playlists whose entries are asked for at the same time.
 constexpr qsizetype kPlaylistsInFlight = 8;
+QStringList songIdsOfWrites(const QList<PlaylistSongsWrite> &writes)
+{
+    QStringList ids;
+    for (const PlaylistSongsWrite &write : writes) {
+        for (const SongRecord &song : write.songs)
+            ids << song._id;
+    }
+    return ids;
+}
 } // namespace
 
 QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
-    Service service, QList<PlaylistRecord> playlists)
+    Service service, QList<PlaylistRecord> playlists, qint64 newSongsToStopIndexes)
 {
     const QString serverType = enumName(service->serverType());
     const QString serverId = serverIdOf(*service);
     std::optional<QCoro::Task<void>> writing;
     QList<PlaylistSongsWrite> pending;
+    qint64 entries = 0;
+    for (const PlaylistRecord &p : std::as_const(playlists))
+        entries += std::max<qint64>(p.playlist.songCount, 0);
+    // Decided at the first write, from the share of its songs the store does not hold.
+    bool indexesDecided = false;
+    bool indexesStopped = false;
+    std::exception_ptr failure;
     // The songs the writes have stored: a song in many playlists is written once.
     const auto written = std::make_shared<PlaylistSongsWritten>();
     // The playlists asked for and not yet taken, in list order: as each answer is taken the next
@@ -420,37 +438,59 @@ QCoro::Task<void> MusicServiceExt::syncPlaylistSongs(
             ++asked;
         }
     };
-    askAhead();
-    for (qsizetype i = 0; !reads.empty(); ++i) {
-        QCoro::Task<QList<Song>> read = std::move(reads.front());
-        reads.pop_front();
-        // Once another server is current, the reads on their way end and their answers go.
-        const bool current = currentMusicService() == service;
-        if (current)
-            askAhead();
-        const PlaylistRecord &p = playlists.at(i);
-        const QString listKey = defaultRowKey(serverType, serverId, p.playlist.itemId);
-        try {
-            const QList<Song> fetched = co_await std::move(read);
+    try {
+        askAhead();
+        for (qsizetype i = 0; !reads.empty(); ++i) {
+            QCoro::Task<QList<Song>> read = std::move(reads.front());
+            reads.pop_front();
+            // Once another server is current, the reads on their way end and their answers go.
+            const bool current = currentMusicService() == service;
             if (current)
-                pending << playlistSongsWrite(listKey, p.playlist.name, fetched);
-        } catch (...) {
-            // A playlist the server fails on keeps its stored songs.
-            logFailure(QStringLiteral("songsInPlaylist"), std::current_exception());
+                askAhead();
+            const PlaylistRecord &p = playlists.at(i);
+            const QString listKey = defaultRowKey(serverType, serverId, p.playlist.itemId);
+            try {
+                const QList<Song> fetched = co_await std::move(read);
+                if (current)
+                    pending << playlistSongsWrite(listKey, p.playlist.name, fetched);
+            } catch (...) {
+                // A playlist the server fails on keeps its stored songs.
+                logFailure(QStringLiteral("songsInPlaylist"), std::current_exception());
+            }
+            // The fetched playlists are written while the next ones are fetched, a few at a time.
+            const bool busy = writing && !writing->isReady();
+            if (current && pending.size() >= kPlaylistsInFlight
+                && (!busy || pending.size() >= kPlaylistsPerWrite)) {
+                co_await settlePlaylistWrite(writing);
+                if (!indexesDecided) {
+                    indexesDecided = true;
+                    const QStringList firstSongs = songIdsOfWrites(pending);
+                    indexesStopped = co_await stopSongIndexesForPlaylists(
+                        firstSongs, entries, newSongsToStopIndexes);
+                }
+                writing = savePlaylistSongs(std::exchange(pending, {}), written);
+            }
         }
-        // The fetched playlists are written while the next ones are fetched, a few at a time.
-        const bool busy = writing && !writing->isReady();
-        if (current && pending.size() >= kPlaylistsInFlight
-            && (!busy || pending.size() >= kPlaylistsPerWrite)) {
-            co_await settlePlaylistWrite(writing);
-            writing = savePlaylistSongs(std::exchange(pending, {}), written);
-        }
-    }
-    co_await settlePlaylistWrite(writing);
-    if (!pending.isEmpty() && currentMusicService() == service) {
-        writing = savePlaylistSongs(std::exchange(pending, {}), written);
         co_await settlePlaylistWrite(writing);
+        if (!pending.isEmpty() && currentMusicService() == service) {
+            writing = savePlaylistSongs(std::exchange(pending, {}), written);
+            co_await settlePlaylistWrite(writing);
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (indexesStopped) {
+        // However the step ended: the write in flight first, then the indexes made again.
+        co_await settlePlaylistWrite(writing);
+        try {
+            const std::shared_ptr<Database> db = requireLibraryDatabase();
+            co_await resumeSongIndexes(db);
+        } catch (...) {
+            logFailure(QStringLiteral("resumeSongIndexes"), std::current_exception());
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<PagedResult<SongRecord>> MusicServiceExt::songsInPlaylist(Service service,

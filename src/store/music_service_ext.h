@@ -84,8 +84,12 @@ struct MusicServiceExt
         Service service, QList<ListFilter> filters, bool force = false, bool albumArtists = false);
     static QCoro::Task<QList<PlaylistRecord>> playlistsExt(Service service);
     // The entries of every playlist into the store (a playlist the server fails on keeps its
-    // stored entries); stops when another server becomes the current one.
-    static QCoro::Task<void> syncPlaylistSongs(Service service, QList<PlaylistRecord> playlists);
+    // stored entries); stops when another server becomes the current one. Expected to write
+    // `newSongsToStopIndexes` new songs or more, it writes them with the song indexes stopped
+    // and makes them again at its end, however it ends.
+    static constexpr qint64 kNewSongsToStopIndexes = 10'000;
+    static QCoro::Task<void> syncPlaylistSongs(Service service, QList<PlaylistRecord> playlists,
+        qint64 newSongsToStopIndexes = kNewSongsToStopIndexes);
     static QCoro::Task<MergedSearchResult> search(Service service, QString keyword);
     // One page of each kind of the search. In direct mode a Subsonic server answers each page
     // itself (search3's offsets, the page ranked on its own, its rows written into the store);

@@ -9,6 +9,7 @@
 #include "store/song_queries.h"
 #include "store/tables/album_table.h"
 #include "store/tables/artist_table.h"
+#include "store/tables/playlist_table.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/temp_dir.h"
@@ -236,6 +237,58 @@ TEST_F(ListQueriesTest, AStoppedKeywordIndexIsMadeAgainWhenResumed)
     // Resuming a current index changes nothing.
     wait(db->run([](DatabaseConnection &c) { resumeSongSearch(c); }));
     EXPECT_EQ(found("while stopped"), QStringList{"30"});
+}
+
+// A playlist step stops the song indexes when the new share of its first songs, over all its
+// entries, is large and at least the stored songs; indexes stopped by another run stay its own.
+TEST_F(ListQueriesTest, PlaylistStepsStopTheSongIndexesForManyNewSongsOnly)
+{
+    const QString stored0 = fixtureSong(kSongs[0])._id;
+    const QString stored1 = fixtureSong(kSongs[1])._id;
+    struct Case
+    {
+        const char *name;
+        QStringList firstSongs;
+        qint64 entries;
+        qint64 newSongsFrom;
+        bool stoppedBefore;
+        bool stops;
+    };
+    const QStringList fresh{QStringLiteral("n1"), QStringLiteral("n2")};
+    const std::vector<Case> cases{
+        {"all new", fresh, 100, 50, false, true},
+        {"all stored", {stored0, stored1}, 100, 50, false, false},
+        {"half new, enough", {QStringLiteral("n1"), stored0}, 100, 50, false, true},
+        {"half new, too few", {QStringLiteral("n1"), stored0}, 90, 50, false, false},
+        {"a song twice counts once", {QStringLiteral("n1"), stored0, stored0}, 100, 50, false,
+            true},
+        {"fewer than the stored songs", fresh, 5, 1, false, false},
+        {"below the bound", fresh, 40, 50, false, false},
+        {"no songs", {}, 100, 1, false, false},
+        {"stopped by another run", fresh, 100, 50, true, false},
+    };
+    const auto stopped = [this] {
+        return wait(db->run([](DatabaseConnection &c) {
+            return songListIndexesAreStopped(c) || !songSearchIsCurrent(c);
+        }));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stoppedBefore) {
+            wait(db->transaction([](DatabaseConnection &connection) {
+                stopSongSearch(connection);
+                stopSongListIndexes(connection);
+            }));
+        }
+        EXPECT_EQ(
+            wait(stopSongIndexesForPlaylists(c.firstSongs, c.entries, c.newSongsFrom)), c.stops);
+        EXPECT_EQ(stopped(), c.stops || c.stoppedBefore);
+        wait(db->transaction([](DatabaseConnection &connection) {
+            resumeSongListIndexes(connection);
+            resumeSongSearch(connection);
+        }));
+        EXPECT_FALSE(stopped());
+    }
 }
 
 // A random page draws from the rows of the filtered list only, each row once, and gives the

@@ -8,6 +8,7 @@
 #include "service/subsonic/subsonic_service.h"
 #include "shell/router.h"
 #include "store/library_database.h"
+#include "store/library_schema.h"
 #include "store/music_service_ext.h"
 #include "store/song_queries.h"
 #include "store/store_folders.h"
@@ -416,8 +417,8 @@ TEST_F(PlaylistActionsTest, SyncedPlaylistsLeaveTheStoreAsOnePlaylistAtATimeDid)
                     continue;
                 for (const auto &[song, title] : list.second)
                     entries += R"(<entry id=")" + song + R"(" title=")" + title
-                        + R"(" album="A" artist="B" duration="100" parent="al1" path="B/A/)" + song
-                        + R"(.mp3" created="2020-01-01T00:00:00.000Z"/>)";
+                        + R"(" album="A" artist="B" artistId="arB" duration="100" parent="al1")"
+                        + R"( path="B/A/)" + song + R"(.mp3" created="2020-01-01T00:00:00.000Z"/>)";
             }
             TestHttpServer::respond(responder,
                 xmlAnswer(okEnvelope(R"(<playlist id=")" + id.toUtf8() + R"(" name="x">)" + entries
@@ -451,6 +452,16 @@ TEST_F(PlaylistActionsTest, SyncedPlaylistsLeaveTheStoreAsOnePlaylistAtATimeDid)
                 rows << QLatin1String(table) + QLatin1Char(':') + values.join(QLatin1Char(','));
             }
         }
+        // The artist rows of the songs, by song key (a song's rowid is the store's own).
+        const QString artists = QStringLiteral(
+            "SELECT a.artist_id, a.server_id, a.section_id, s._id FROM song_artist a "
+            "JOIN song s ON s.rowid = a.song_rowid");
+        for (const SqlRow &row : settle(db->query(artists))) {
+            QStringList values;
+            for (int i = 0; i < row.size(); ++i)
+                values << row.value(i).toString();
+            rows << QStringLiteral("song_artist:") + values.join(QLatin1Char(','));
+        }
         rows.sort();
         return rows;
     };
@@ -483,5 +494,24 @@ TEST_F(PlaylistActionsTest, SyncedPlaylistsLeaveTheStoreAsOnePlaylistAtATimeDid)
             oneAtATime.join(QLatin1Char('\n')).toStdString());
         if (!c.playlist.isEmpty())
             EXPECT_EQ(storedSongs(c.playlist), c.held);
+        // Again with the song indexes stopped for any new song: the same store, and the indexes
+        // made again whole at the step's end.
+        clear();
+        for (const PlaylistServerState &state : c.syncs) {
+            current = state;
+            const QList<PlaylistRecord> listed = settle(MusicServiceExt::playlistsExt(service));
+            wait(MusicServiceExt::syncPlaylistSongs(service, listed, 1));
+        }
+        EXPECT_EQ(dump().join(QLatin1Char('\n')).toStdString(),
+            oneAtATime.join(QLatin1Char('\n')).toStdString());
+        const bool current = settle(db->run([](DatabaseConnection &connection) {
+            return !songListIndexesAreStopped(connection) && songSearchIsCurrent(connection);
+        }));
+        EXPECT_TRUE(current);
+        for (const char *index : {"song_search", "song_gram"}) {
+            const QString check = QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')")
+                                      .arg(QLatin1String(index));
+            EXPECT_NO_THROW(settle(db->execute(check)));
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "store/tables/playlist_table.h"
 
 #include "store/library_database.h"
+#include "store/library_schema.h"
 #include "store/tables/folder_table.h"
 #include "store/tables/local_song_table.h"
 #include "store/tables/row_columns.h"
@@ -306,6 +307,34 @@ QCoro::Task<void> savePlaylistSongs(
         }
     };
     co_await db->transaction(std::move(job));
+}
+
+QCoro::Task<bool> stopSongIndexesForPlaylists(
+    QStringList firstSongs, qint64 entries, qint64 newSongsFrom)
+{
+    auto db = requireLibraryDatabase();
+    auto job = [firstSongs = std::move(firstSongs), entries, newSongsFrom](DatabaseConnection &c) {
+        if (firstSongs.isEmpty() || entries < newSongsFrom)
+            return false;
+        if (songListIndexesAreStopped(c) || !songSearchIsCurrent(c))
+            return false;
+        const QString known = QStringLiteral("SELECT 1 FROM song WHERE _id = ?");
+        const QSet<QString> distinct(firstSongs.cbegin(), firstSongs.cend());
+        qint64 fresh = 0;
+        for (const QString &id : distinct) {
+            if (c.query(known, QVariantList{id}).isEmpty())
+                ++fresh;
+        }
+        const qint64 expected = entries * fresh / qint64(distinct.size());
+        const QList<SqlRow> stored = c.query(QStringLiteral("SELECT count(*) FROM song"));
+        const qint64 storedSongs = stored.isEmpty() ? 0 : stored.first().value(0).toLongLong();
+        if (expected < newSongsFrom || expected < storedSongs)
+            return false;
+        stopSongSearch(c);
+        stopSongListIndexes(c);
+        return true;
+    };
+    co_return co_await db->transaction(std::move(job));
 }
 
 QCoro::Task<void> deletePlaylistRelations(QString playlistId)

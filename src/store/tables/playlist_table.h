@@ -84,6 +84,15 @@ struct PlaylistSongsWrite
 using PlaylistSongsWritten = QHash<QString, size_t>;
 QCoro::Task<void> savePlaylistSongs(
     QList<PlaylistSongsWrite> writes, std::shared_ptr<PlaylistSongsWritten> written = nullptr);
+// Stops the song indexes (the keyword index, the list indexes and the artist rows' triggers)
+// when a playlist step is expected to write many new songs: `firstSongs` are the songs of its
+// first write, `entries` the count of every entry it will write. They are stopped when the new
+// share of the first songs, taken over every entry, reaches `newSongsFrom` and at least the
+// songs stored already (making the indexes again then costs no more than the writes save).
+// Indexes stopped already (a library sync in flight) are left to their owner. True when this
+// call stopped them: the caller makes them again with resumeSongIndexes however its run ends.
+QCoro::Task<bool> stopSongIndexesForPlaylists(
+    QStringList firstSongs, qint64 entries, qint64 newSongsFrom);
 QCoro::Task<qint64> deletePlaylistsOfServer(
     QString serverId, std::optional<QString> sectionId = {});
 QCoro::Task<qint64> deletePlaylistRelationsOfServer(QString serverId);
