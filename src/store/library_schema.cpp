@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <iterator>
+
 namespace {
 
 struct TableDef
@@ -282,14 +284,15 @@ QString songArtistInsert(const QString &row)
             idListJson(row + QStringLiteral(".album_artist_id")));
 }
 
-const char *const kSongArtistTriggers[]
-    = {"song_artist_insert", "song_artist_delete", "song_artist_update"};
+const char *const kSongArtistTriggers[] = {"song_artist_insert", "song_artist_delete",
+    "song_artist_update", "song_count_insert", "song_count_delete", "song_count_update"};
 
 void dropSongArtist(DatabaseConnection &c)
 {
     for (const char *trigger : kSongArtistTriggers)
         c.executeScript(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(trigger)));
     c.executeScript(QStringLiteral("DROP TABLE IF EXISTS song_artist"));
+    c.executeScript(QStringLiteral("DROP TABLE IF EXISTS song_count"));
 }
 
 // Creates the artists of the songs and fills them from the song rows there are.
@@ -300,6 +303,27 @@ void createSongArtist(DatabaseConnection &c)
     c.executeScript(
         songArtistInsert(QStringLiteral("s"))
             .replace(QStringLiteral("FROM json_each("), QStringLiteral("FROM song s, json_each(")));
+    c.executeScript(QStringLiteral(
+        "INSERT INTO song_count (server_id, section_id, songs) SELECT server_id, section_id, "
+        "count(*) FROM song WHERE server_id IS NOT NULL AND section_id IS NOT NULL GROUP BY "
+        "server_id, section_id"));
+}
+
+// Adds one song of the server and section of `row` to the kept counts.
+QString songCountAdd(const QString &row)
+{
+    return QStringLiteral(
+        "INSERT INTO song_count (server_id, section_id, songs) SELECT %1.server_id, "
+        "%1.section_id, 1 WHERE %1.server_id IS NOT NULL AND %1.section_id IS NOT NULL ON "
+        "CONFLICT (server_id, section_id) DO UPDATE SET songs = songs + 1")
+        .arg(row);
+}
+
+QString songCountRemove(const QString &row)
+{
+    return QStringLiteral("UPDATE song_count SET songs = songs - 1 WHERE server_id = %1.server_id "
+                          "AND section_id = %1.section_id")
+        .arg(row);
 }
 
 } // namespace
@@ -325,6 +349,19 @@ const QStringList &songArtistSchema()
                        "new.section_id BEGIN DELETE FROM song_artist WHERE song_rowid = "
                        "old.rowid; %1; END")
             .arg(songArtistInsert(QStringLiteral("new"))),
+        // The songs of each server and section, kept by the same writes: a run that finds
+        // nothing to do after a start reads one row instead of counting a large library.
+        QStringLiteral("CREATE TABLE song_count (server_id text not null, section_id text not "
+                       "null, songs integer not null, PRIMARY KEY (server_id, section_id)) "
+                       "WITHOUT ROWID"),
+        QStringLiteral("CREATE TRIGGER song_count_insert AFTER INSERT ON song BEGIN %1; END")
+            .arg(songCountAdd(QStringLiteral("new"))),
+        QStringLiteral("CREATE TRIGGER song_count_delete AFTER DELETE ON song BEGIN %1; END")
+            .arg(songCountRemove(QStringLiteral("old"))),
+        QStringLiteral("CREATE TRIGGER song_count_update AFTER UPDATE OF server_id, section_id ON "
+                       "song WHEN old.server_id IS NOT new.server_id OR old.section_id IS NOT "
+                       "new.section_id BEGIN %1; %2; END")
+            .arg(songCountRemove(QStringLiteral("old")), songCountAdd(QStringLiteral("new"))),
     };
     return statements;
 }
@@ -575,6 +612,9 @@ void upgradeLibraryDatabase(
     // The keyword indexes keep the columns of their tokens, the albums and artists get theirs,
     // and the names have length indexes: the normalizing step below makes them all.
     steps[36] = {};
+    // The songs of each server and section are kept in a count: made with the artists of the
+    // songs by the normalizing step below.
+    steps[37] = {};
 
     for (const auto &[version, statements] : steps) {
         if (oldVersion < version && version <= newVersion)
@@ -666,10 +706,13 @@ void normalizeLibrarySchema(DatabaseConnection &c)
 namespace {
 bool songArtistIsCurrent(DatabaseConnection &c)
 {
+    QStringList names;
+    for (const char *trigger : kSongArtistTriggers)
+        names << QStringLiteral("'%1'").arg(QLatin1String(trigger));
     const QList<SqlRow> rows = c.query(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
-                       "('song_artist_insert', 'song_artist_delete', 'song_artist_update')"));
-    return !rows.isEmpty() && rows.first().value(0).toInt() == 3;
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (%1)")
+            .arg(names.join(QLatin1Char(','))));
+    return !rows.isEmpty() && rows.first().value(0).toInt() == int(std::size(kSongArtistTriggers));
 }
 
 QStringList storedIndexNames(DatabaseConnection &c)
@@ -698,6 +741,17 @@ bool songListIndexesAreStopped(DatabaseConnection &c)
     const QList<SqlRow> rows = c.query(QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'song_artist'"));
     return !rows.isEmpty() && rows.first().value(0).toInt() == 1 && !songArtistIsCurrent(c);
+}
+
+std::optional<qint64> keptSongCount(
+    DatabaseConnection &c, const QString &serverId, const QString &sectionId)
+{
+    if (!songArtistIsCurrent(c))
+        return std::nullopt;
+    const QList<SqlRow> rows = c.query(
+        QStringLiteral("SELECT songs FROM song_count WHERE server_id = ? AND section_id = ?"),
+        {serverId, sectionId});
+    return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
 }
 
 bool resumeSongListIndexes(DatabaseConnection &c)

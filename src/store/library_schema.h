@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Batch;
@@ -12,7 +14,7 @@ class Database;
 class DatabaseConnection;
 
 // The schema of "tonvale.db" at its current version.
-constexpr int kLibraryDatabaseVersion = 36;
+constexpr int kLibraryDatabaseVersion = 37;
 
 // The tables in the order a new file creates them.
 QStringList libraryTables();
@@ -43,6 +45,8 @@ const QStringList &nameSearchSchema();
 // album-artist lists (an id named in both once), with the song's server and section, keyed by
 // the song's row id, and the triggers that keep it in step with every write of a song row. A new
 // file gets it; every upgrade makes it again from the rows (a rebuilt table renumbers its rows).
+// With it goes table "song_count": the songs of each server and section, kept by triggers of
+// its own, stopped, resumed and made again from the rows together with the artists.
 const QStringList &songArtistSchema();
 
 // Whether the keyword indexes follow the song rows (their triggers are there).
@@ -61,6 +65,10 @@ void resumeSongSearch(DatabaseConnection &connection);
 void stopSongListIndexes(DatabaseConnection &connection);
 bool songListIndexesAreStopped(DatabaseConnection &connection);
 bool resumeSongListIndexes(DatabaseConnection &connection);
+// The kept number of songs of a server's section; none while the list indexes are stopped (the
+// count is made again from the rows when they resume).
+std::optional<qint64> keptSongCount(
+    DatabaseConnection &connection, const QString &serverId, const QString &sectionId);
 
 // Create callback of the versioned open: each table with its unique index, then the query
 // indexes.

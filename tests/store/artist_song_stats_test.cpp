@@ -5,6 +5,7 @@
 #include "store/library_store.h"
 #include "store/song_filters.h"
 #include "store/song_queries.h"
+#include "store/sync/sync_store.h"
 #include "store/tables/row_columns.h"
 #include "store/tables/song_table.h"
 #include "support/app_parts.h"
@@ -213,6 +214,36 @@ QStringList songsOfArtistByText(
     return items;
 }
 
+// "server/section=songs" for each section with songs, from the rows and from the kept count,
+// which the sync also answers with for each section.
+QStringList songCountsByTheRows()
+{
+    QStringList counts;
+    for (const SqlRow &row : wait(requireLibraryDatabase()->query(
+             QStringLiteral("SELECT server_id || '/' || section_id || '=' || count(*) FROM song "
+                            "GROUP BY server_id, section_id ORDER BY 1"))))
+        counts << row.value(0).toString();
+    return counts;
+}
+
+QStringList keptSongCounts()
+{
+    auto db = requireLibraryDatabase();
+    QStringList counts;
+    for (const SqlRow &row : wait(db->query(QStringLiteral(
+             "SELECT server_id, section_id, songs FROM song_count ORDER BY 1, 2")))) {
+        const QString server = row.value(0).toString();
+        const QString section = row.value(1).toString();
+        const qint64 songs = row.value(2).toLongLong();
+        EXPECT_EQ(wait(countLocalSongs(db, server, section)), songs) << server.toStdString();
+        if (songs != 0)
+            counts << server + QLatin1Char('/') + section + QLatin1Char('=')
+                    + QString::number(songs);
+    }
+    counts.sort();
+    return counts;
+}
+
 } // namespace
 
 TEST_F(ArtistSongStatsTest, ArtistsOfTheSongsFollowEveryWriteOfASong)
@@ -223,6 +254,7 @@ TEST_F(ArtistSongStatsTest, ArtistsOfTheSongsFollowEveryWriteOfASong)
         const QStringList byRows = namedArtistsByTheRows();
         EXPECT_FALSE(byRows.isEmpty());
         EXPECT_EQ(namedArtistsByTheRelation(), byRows);
+        EXPECT_EQ(keptSongCounts(), songCountsByTheRows());
     };
     check("saved");
     // Ids JSON or LIKE would read specially.
@@ -242,6 +274,8 @@ TEST_F(ArtistSongStatsTest, ArtistsOfTheSongsFollowEveryWriteOfASong)
     check("deleted");
     wait(db->execute(QStringLiteral("delete from song")));
     EXPECT_TRUE(namedArtistsByTheRelation().isEmpty());
+    EXPECT_TRUE(keptSongCounts().isEmpty());
+    EXPECT_EQ(wait(countLocalSongs(db, QStringLiteral("srv"), QStringLiteral("main"))), 0);
 }
 
 TEST_F(ArtistSongStatsTest, ArtistSongListAnswersAsTheTextMatch)
@@ -299,4 +333,25 @@ TEST_F(ArtistSongStatsTest, UpgradeFillsTheArtistsOfTheSongsFromTheRows)
     wait(saveSongRecords({statsSong({"13", "New", "a6", "", "srv", "main"})}));
     EXPECT_EQ(namedArtistsByTheRelation(), namedArtistsByTheRows());
     EXPECT_EQ(stats({QStringLiteral("a6")}).value(QStringLiteral("a6")).songCount, 1);
+}
+
+TEST_F(ArtistSongStatsTest, UpgradeKeepsTheSongCountOfEachSectionFromTheRows)
+{
+    const QStringList before = songCountsByTheRows();
+    ASSERT_EQ(before.size(), 3);
+    // A file of the version before: no count, no triggers of it.
+    wait(requireLibraryDatabase()->run([](DatabaseConnection &c) {
+        for (const char *trigger : {"song_count_insert", "song_count_delete", "song_count_update"})
+            c.executeScript(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+        c.executeScript(QStringLiteral("DROP TABLE song_count"));
+        c.setUserVersion(36);
+    }));
+    library.reset();
+    library.emplace(wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db")))));
+    EXPECT_EQ(keptSongCounts(), before);
+    wait(saveSongRecords({statsSong({"13", "New", "a6", "", "srv", "main"})}));
+    EXPECT_EQ(keptSongCounts(), songCountsByTheRows());
+    EXPECT_EQ(wait(countLocalSongs(
+                  requireLibraryDatabase(), QStringLiteral("srv"), QStringLiteral("main"))),
+        8);
 }

@@ -94,7 +94,7 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
             "table:artist_search_config", "table:artist_search_data", "table:artist_search_docsize",
             "table:artist_search_idx", "table:download_task", "table:folder",
             "table:local_playlist", "table:local_song", "table:song", "table:song_artist",
-            "table:song_gram", "table:song_gram_config", "table:song_gram_data",
+            "table:song_count", "table:song_gram", "table:song_gram_config", "table:song_gram_data",
             "table:song_gram_docsize", "table:song_gram_idx", "table:song_list",
             "table:song_list_relation", "table:song_search", "table:song_search_config",
             "table:song_search_data", "table:song_search_docsize", "table:song_search_idx",
@@ -104,7 +104,8 @@ TEST_F(LibraryDatabaseTest, NewFileHasEveryTableAndIndexAtVersion32)
             "trigger:artist_gram_insert", "trigger:artist_gram_update",
             "trigger:artist_search_delete", "trigger:artist_search_insert",
             "trigger:artist_search_update", "trigger:song_artist_delete",
-            "trigger:song_artist_insert", "trigger:song_artist_update", "trigger:song_gram_delete",
+            "trigger:song_artist_insert", "trigger:song_artist_update", "trigger:song_count_delete",
+            "trigger:song_count_insert", "trigger:song_count_update", "trigger:song_gram_delete",
             "trigger:song_gram_insert", "trigger:song_gram_update", "trigger:song_search_delete",
             "trigger:song_search_insert", "trigger:song_search_update"}));
     const QStringList songColumns
@@ -243,6 +244,12 @@ const ExpectedTable expectedTables[] = {
             {"server_id", "TEXT", true, nullptr, 2},
             {"section_id", "TEXT", true, nullptr, 3},
             {"song_rowid", "INTEGER", true, nullptr, 4},
+        }},
+    {"song_count",
+        {
+            {"server_id", "TEXT", true, nullptr, 1},
+            {"section_id", "TEXT", true, nullptr, 2},
+            {"songs", "INTEGER", true, nullptr, 0},
         }},
     {"album",
         {

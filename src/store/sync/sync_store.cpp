@@ -137,9 +137,12 @@ QCoro::Task<void> resumeSongIndexes(std::shared_ptr<Database> db)
 QCoro::Task<qint64> countLocalSongs(
     std::shared_ptr<Database> db, QString serverId, QString sectionId)
 {
-    // Kept between runs while no song row comes or goes: a run that finds nothing to do
-    // counts a large library once.
+    // Kept in the file by the writes of the song rows: a run that finds nothing to do reads
+    // one row, after a start too. While a large run has the list indexes stopped, the rows are
+    // counted, and that count is kept while no song row comes or goes.
     auto job = [serverId, sectionId](DatabaseConnection &c) {
+        if (const std::optional<qint64> kept = keptSongCount(c, serverId, sectionId))
+            return *kept;
         const QString sql
             = QStringLiteral("select count(*) a from song where server_id = ? and section_id = ?");
         return c.cachedCount(sql, {serverId, sectionId});

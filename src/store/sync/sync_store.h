@@ -32,7 +32,8 @@ QCoro::Task<void> setBulkWrites(std::shared_ptr<Database> db, bool bulk);
 QCoro::Task<void> stopSongIndexes(std::shared_ptr<Database> db);
 QCoro::Task<void> resumeSongIndexes(std::shared_ptr<Database> db);
 
-// "select count(*) a from song where server_id = ? and section_id = ?"
+// The songs of a server's section: the count the file keeps, or while a large run has the list
+// indexes stopped "select count(*) a from song where server_id = ? and section_id = ?"
 QCoro::Task<qint64> countLocalSongs(
     std::shared_ptr<Database> db, QString serverId, QString sectionId);
 // Which of a run's sets are complete: every page read, none failed, the run not cancelled.

@@ -1,7 +1,9 @@
 #include "store/sync/sync_server_data_repository.h"
 
 #include "service/service_test_support.h"
+#include "store/database_connection.h"
 #include "store/library_database.h"
+#include "store/library_schema.h"
 #include "store/library_store.h"
 #include "store/sync/fake_library_service.h"
 #include "store/sync/sync_store.h"
@@ -724,9 +726,13 @@ TEST_F(SyncFixture, ALargeRunMakesTheSongIndexesAtItsEndWhateverTheEnd)
             serve(MusicServerType::jellyfin, 25000);
             service->failSongPage = c.failing;
             std::string duringTheRun;
+            std::optional<qint64> keptDuringTheRun = -1;
             service->onSongPage = [&](qint64 page) {
-                if (page == 3)
+                if (page == 3) {
                     duringTheRun = schemaNames(peek);
+                    keptDuringTheRun = keptSongCount(
+                        peek, QStringLiteral("srv1"), service->songs.first().sectionId);
+                }
             };
             if (c.failing)
                 EXPECT_THROW(run(), std::runtime_error);
@@ -735,6 +741,8 @@ TEST_F(SyncFixture, ALargeRunMakesTheSongIndexesAtItsEndWhateverTheEnd)
             EXPECT_EQ(duringTheRun.find("index_song_section_title_alpha"), std::string::npos);
             EXPECT_EQ(duringTheRun.find("song_artist_insert"), std::string::npos);
             EXPECT_FALSE(duringTheRun.empty());
+            // The kept count is stopped with them: the rows are counted meanwhile.
+            EXPECT_EQ(keptDuringTheRun, std::nullopt);
             EXPECT_EQ(count(QStringLiteral("song")), c.stored);
         }
         EXPECT_EQ(schemaNames(peek), whole);
@@ -750,7 +758,39 @@ TEST_F(SyncFixture, ALargeRunMakesTheSongIndexesAtItsEndWhateverTheEnd)
                       .value(0)
                       .toLongLong(),
             songs);
+        // The kept count made again from the rows.
+        const QString section = service->songs.first().sectionId;
+        EXPECT_EQ(keptSongCount(peek, QStringLiteral("srv1"), section), songs);
+        EXPECT_EQ(wait(countLocalSongs(db, QStringLiteral("srv1"), section)), songs);
     }
+}
+
+// After a start the run that finds nothing new decides from the count the file keeps, which
+// follows a song row removed meanwhile by any connection.
+TEST_F(SyncFixture, AfterAStartTheKeptCountDecidesWhetherARunFetches)
+{
+    serve(MusicServerType::jellyfin, 1200);
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    auto reopen = [this] {
+        library.reset();
+        db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
+        library.emplace(db);
+    };
+    reopen();
+    service->songRequests.clear();
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_TRUE(service->songRequests.isEmpty());
+
+    {
+        DatabaseConnection other;
+        other.open(dir.filePath(QStringLiteral("tonvale.db")));
+        other.execute(
+            QStringLiteral("DELETE FROM song WHERE item_id = ?"), {service->songs.last().id});
+    }
+    reopen();
+    EXPECT_EQ(run(), SyncOutcome::completed);
+    EXPECT_FALSE(service->songRequests.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("song")), 1200);
 }
 
 TEST_F(SyncFixture, ACancelEndsTheRunWhileItsRequestIsStalled)
