@@ -701,6 +701,22 @@ QCoro::Task<QList<PlaylistRecord>> MusicServiceExt::playlistsExt(Service service
     co_return list;
 }
 
+namespace {
+// The rows of a server's search answer go to the store; the songs come back with their folders.
+QCoro::Task<MergedSearchResult> storedSearchAnswer(MergedSearchResult merged)
+{
+    if (!merged.songs.isEmpty()) {
+        merged.songs = co_await saveFoldersOfSongs(merged.songs);
+        co_await saveSongRecords(merged.songs);
+    }
+    if (!merged.albums.isEmpty())
+        co_await albumDao().saveAll(merged.albums);
+    if (!merged.artists.isEmpty())
+        co_await saveArtistRecords(merged.artists);
+    co_return merged;
+}
+} // namespace
+
 QCoro::Task<MergedSearchResult> MusicServiceExt::search(Service service, QString keyword)
 {
     if (service->directMode()) {
@@ -711,14 +727,7 @@ QCoro::Task<MergedSearchResult> MusicServiceExt::search(Service service, QString
             q.allResults = true;
             const SearchResult result = co_await service->search(q);
             MergedSearchResult merged = MergedSearchResult::fromLists(result);
-            if (!merged.songs.isEmpty()) {
-                merged.songs = co_await saveFoldersOfSongs(merged.songs);
-                co_await saveSongRecords(merged.songs);
-            }
-            if (!merged.albums.isEmpty())
-                co_await albumDao().saveAll(merged.albums);
-            if (!merged.artists.isEmpty())
-                co_await saveArtistRecords(merged.artists);
+            merged = co_await storedSearchAnswer(std::move(merged));
             merged.sortByRelevance(keyword);
             answer = merged;
         } catch (...) {
@@ -772,14 +781,7 @@ QCoro::Task<MergedSearchResult> MusicServiceExt::searchPage(
             merged.moreSongs = cut(merged.songs, paging.songLimit);
             merged.moreAlbums = cut(merged.albums, paging.albumLimit);
             merged.moreArtists = cut(merged.artists, paging.artistLimit);
-            if (!merged.songs.isEmpty()) {
-                merged.songs = co_await saveFoldersOfSongs(merged.songs);
-                co_await saveSongRecords(merged.songs);
-            }
-            if (!merged.albums.isEmpty())
-                co_await albumDao().saveAll(merged.albums);
-            if (!merged.artists.isEmpty())
-                co_await saveArtistRecords(merged.artists);
+            merged = co_await storedSearchAnswer(std::move(merged));
             merged.sortByRelevance(keyword);
             answer = merged;
         } catch (...) {

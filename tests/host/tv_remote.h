@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "support/coro.h"
+#include "support/fresh_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,33 +65,6 @@ private:
     }
     static inline QStringList *s_warnings = nullptr;
     static inline QtMessageHandler s_previous = nullptr;
-};
-
-// Fresh XDG folders and HOME for the run.
-class FreshFolders
-{
-public:
-    FreshFolders()
-    {
-        for (const char *name :
-            {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            m_saved.emplace_back(name, qgetenv(name));
-            const QString path = m_root.path() + QLatin1Char('/') + QString::fromLatin1(name);
-            QDir().mkpath(path);
-            QFile::setPermissions(
-                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv(name, QFile::encodeName(path));
-        }
-    }
-    ~FreshFolders()
-    {
-        for (const auto &[name, value] : m_saved)
-            qputenv(name, value);
-    }
-
-private:
-    QTemporaryDir m_root;
-    std::vector<std::pair<const char *, QByteArray>> m_saved;
 };
 
 // <build>/tv, where the screenshots go (TONVALE_SUPYSONIC_ENV is <build>/supysonic/env).

@@ -46,6 +46,7 @@
 #include "store/music_service_ext.h"
 #include "store/tables/song_table.h"
 #include "support/coro.h"
+#include "support/fresh_folders.h"
 #include "support/manual_clock.h"
 #include "support/private_session_bus.h"
 #include "support/supysonic_peer.h"
@@ -338,33 +339,6 @@ std::string walkTimesReport()
             + std::to_string(b.count) + "\n";
     return out;
 }
-
-// Fresh XDG folders and HOME for one walk.
-class FreshFolders
-{
-public:
-    FreshFolders()
-    {
-        for (const char *name :
-            {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            m_saved.emplace_back(name, qgetenv(name));
-            const QString path = m_root.path() + QLatin1Char('/') + QString::fromLatin1(name);
-            QDir().mkpath(path);
-            QFile::setPermissions(
-                path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            qputenv(name, QFile::encodeName(path));
-        }
-    }
-    ~FreshFolders()
-    {
-        for (const auto &[name, value] : m_saved)
-            qputenv(name, value);
-    }
-
-private:
-    QTemporaryDir m_root;
-    std::vector<std::pair<const char *, QByteArray>> m_saved;
-};
 
 class UserWalk
 {
