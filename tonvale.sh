@@ -116,6 +116,11 @@ test)
     ctest --test-dir build/test --output-on-failure -j "$(jobs)" --timeout 300 -L "^$label\$" "$@" \
         || status=$?
     phase_end "test"
+    if ((status)); then
+        # What failed and why, last, where a reader of a long log's tail sees it.
+        echo "==> failures"
+        tools/failure_digest.py build/test || true
+    fi
     exit $status
     ;;
 *)
