@@ -539,7 +539,7 @@ TEST_F(PlaylistActionsLive, EntriesFindStoredSongsByPathOrTitleAndArtist)
 // a person to look at; each loads without a QML warning and shows its texts translated.
 TEST_F(PlaylistActionsLive, ThePlaylistViewsInEachLanguage)
 {
-    const QString name = QStringLiteral("Tonvale 通勤 ")
+    const QString name = QStringLiteral("Tonvale Commute ")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     const PagedResult<SongRecord> songs = await(MusicServiceExt::songs(service, 10, {}, true));
     ASSERT_GE(songs.items.size(), 2);
