@@ -202,7 +202,7 @@ protected:
         bar = std::make_unique<MusicBarModel>(nullptr);
         bar->attach(manager.get());
         barSlot.emplace(*bar);
-        blocs = createGlobalBlocs(&volumeOutput);
+        blocs = createGlobalBlocs(&volumeOutput, AppSettings::instance());
         blocsSlot.emplace(*blocs);
 
         SongListController album;
