@@ -177,7 +177,7 @@ QCoro::Task<void> Application::start()
         logInfo(globalTag,
             QStringLiteral("TV 模式：")
                 + (tvMode() ? QStringLiteral("true") : QStringLiteral("false")));
-        m_blocs = createGlobalBlocs(&m_volumeOutput);
+        m_blocs = createGlobalBlocs(&m_volumeOutput, *m_settings);
         m_blocsSlot.emplace(*m_blocs);
         createPlayerManager();
         co_await initCaches();
@@ -471,7 +471,7 @@ void Application::createPlayerManager()
             if (m_musicBar)
                 m_musicBar->setNowPlayingPanelShown(true);
         }});
-    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player, *m_eventBus);
+    m_lyrics = std::make_unique<PlayerLyricsLink>(*m_player, *m_settings, *m_eventBus);
     m_suggestions = std::make_unique<SuggestionBloc>(
         SuggestionBloc::environmentOf(m_player.get(), *m_hub, *m_settings));
     m_suggestions->attach(m_player.get());
@@ -633,9 +633,9 @@ void Application::createShellBlocs()
     // In the root view's order; the state machines that later parts of the app bring take
     // their places between these.
     MusicServiceHub *hub = &*m_hub;
-    m_backgroundTaskBloc
-        = std::make_unique<BackgroundTaskBloc>(std::make_shared<SyncServerDataRepository>(),
-            OfflineModeCheck(), [hub] { return hub->currentServerId(); });
+    m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
+        std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(),
+        [hub] { return hub->currentServerId(); }, *m_eventBus);
     // The queue takes up what an earlier run left at the first start event.
     if (m_downloads) {
         installDownloadQueue(*m_backgroundTaskBloc, m_downloads);

@@ -14,9 +14,11 @@ const QString lyricsTag = QStringLiteral("Lyrics");
 
 } // namespace
 
-PlayerLyricsLink::PlayerLyricsLink(PlayerManager &player, AppEventBus &bus, QObject *parent)
+PlayerLyricsLink::PlayerLyricsLink(
+    PlayerManager &player, const AppSettings &settings, AppEventBus &bus, QObject *parent)
     : QObject(parent)
     , m_player(player)
+    , m_bloc(this, settings, bus)
 {
     connect(&m_player, &PlayerManager::currentItemChanged, this,
         [this](const std::optional<AudioInfo> &item) { onItem(item); });

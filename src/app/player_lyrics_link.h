@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AppSettings;
 class PlayerManager;
 struct AudioInfo;
 
@@ -18,7 +19,8 @@ struct AudioInfo;
 class PlayerLyricsLink final : public QObject, public CurrentLyricsSource
 {
 public:
-    PlayerLyricsLink(PlayerManager &player, AppEventBus &bus, QObject *parent = nullptr);
+    PlayerLyricsLink(PlayerManager &player, const AppSettings &settings, AppEventBus &bus,
+        QObject *parent = nullptr);
     ~PlayerLyricsLink() override;
 
     CurrentLyricsBloc &bloc() { return m_bloc; }
@@ -49,7 +51,7 @@ private:
 
     PlayerManager &m_player;
     std::shared_ptr<Current> m_current;
-    CurrentLyricsBloc m_bloc{this};
+    CurrentLyricsBloc m_bloc;
     EventSubscription m_updates;
     EventSubscription m_themeSaves;
     CurrentInstance<CurrentLyricsSource> m_sourceSlot{*this};

@@ -36,9 +36,12 @@ QString ChangeCurrentLyricsEvent::toString() const
         % (lines ? optionalText(lines->currentLine) : QStringLiteral("null"));
 }
 
-CurrentLyricsBloc::CurrentLyricsBloc(const CurrentLyricsSource *source, QObject *parent)
+CurrentLyricsBloc::CurrentLyricsBloc(const CurrentLyricsSource *source, const AppSettings &settings,
+    AppEventBus &bus, QObject *parent)
     : Bloc(QStringLiteral("CurrentLyricsBloc"), CurrentLyricsInitial{}, parent)
     , m_source(source)
+    , m_settings(settings)
+    , m_bus(bus)
 {
 }
 
@@ -82,7 +85,7 @@ void CurrentLyricsBloc::step(qint64 positionMs)
         return;
     }
     const std::optional<LyricsLines> current = linesAt(positionMs);
-    const qint64 ahead = qint64(AppSettings::instance().lyrics.lyricsNotificationOffset * 1000.0);
+    const qint64 ahead = qint64(m_settings.lyrics.lyricsNotificationOffset * 1000.0);
     const std::optional<LyricsLines> notification = linesAt(positionMs + ahead);
     if (current && current != m_lastSent) {
         m_lastSent = current;
@@ -90,7 +93,7 @@ void CurrentLyricsBloc::step(qint64 positionMs)
     }
     if (notification && notification != m_lastFired) {
         m_lastFired = notification;
-        appEventBus().fire(*notification);
+        m_bus.fire(*notification);
     }
 }
 
@@ -106,7 +109,7 @@ std::optional<LyricsLines> CurrentLyricsBloc::linesAt(qint64 positionMs)
         m_readerModel.emplace(pair.first, pair.second);
     }
     const QList<LyricReaderLine> &model = m_readerModel->lines();
-    if (AppSettings::instance().lyrics.ignoreShortLyrics && model.size() < 5)
+    if (m_settings.lyrics.ignoreShortLyrics && model.size() < 5)
         return std::nullopt;
     if (model.isEmpty() || positionMs <= 0)
         return std::nullopt;
@@ -124,7 +127,7 @@ std::optional<LyricsLines> CurrentLyricsBloc::linesAt(qint64 positionMs)
         if (!line.extText.isEmpty())
             out.currentExtLine = line.extText;
     }
-    if (AppSettings::instance().gesture.preferTranslationLyricBar && !line.extText.isEmpty()) {
+    if (m_settings.gesture.preferTranslationLyricBar && !line.extText.isEmpty()) {
         out.nextLine = line.extText;
     } else if (index + 1 < model.size()) {
         for (qsizetype i = index + 1; i < model.size(); ++i) {
@@ -148,8 +151,7 @@ std::optional<LyricsLines> CurrentLyricsBloc::linesAt(qint64 positionMs)
 
 QString CurrentLyricsBloc::endingText() const
 {
-    QString text
-        = AppSettings::instance().customContent.lyricEndingTips.value_or(QStringLiteral("End"));
+    QString text = m_settings.customContent.lyricEndingTips.value_or(QStringLiteral("End"));
     const std::optional<NextLyricsItem> next = m_source->nextItem();
     const std::optional<QString> none;
     text.replace(QStringLiteral("{nTitle}"), orNone(next ? next->title : none));

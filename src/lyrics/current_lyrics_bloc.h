@@ -11,6 +11,9 @@
 #include <optional>
 #include <variant>
 
+class AppEventBus;
+class AppSettings;
+
 // The lines around the playing position.
 struct LyricsLines
 {
@@ -83,8 +86,10 @@ using CurrentLyricsState = std::variant<CurrentLyricsInitial, CurrentLyricsChang
 class CurrentLyricsBloc : public Bloc<ChangeCurrentLyricsEvent, CurrentLyricsState>
 {
 public:
-    // `source` must outlive the bloc.
-    explicit CurrentLyricsBloc(const CurrentLyricsSource *source, QObject *parent = nullptr);
+    // `source`, `settings` and `bus` must outlive the bloc; the lines a notification shows go
+    // out on `bus`.
+    CurrentLyricsBloc(const CurrentLyricsSource *source, const AppSettings &settings,
+        AppEventBus &bus, QObject *parent = nullptr);
 
     // Every publication of the current item.
     void itemPublished();
@@ -104,6 +109,8 @@ private:
     QString endingText() const;
 
     const CurrentLyricsSource *m_source;
+    const AppSettings &m_settings;
+    AppEventBus &m_bus;
     std::optional<LyricReaderModel> m_readerModel;
     std::optional<LyricsLines> m_lastSent;
     std::optional<LyricsLines> m_lastFired;

@@ -2,20 +2,14 @@
 
 #include "core/log/app_logger.h"
 
-namespace {
-bool g_configured = false;
-}
-
 void configureAudioSession(AudioPlayer &, bool)
 {
     // The flag lives on the back end already (allowPlayWithOtherApps); mixing with other
     // programs is what the sound server does anyway.
-    g_configured = true;
 }
 
 bool ensureAudioSession()
 {
-    g_configured = true;
     return true;
 }
 

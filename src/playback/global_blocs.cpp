@@ -1,7 +1,7 @@
 #include "playback/global_blocs.h"
 
-GlobalBlocs::GlobalBlocs(VolumeOutput *output)
-    : m_volume(output)
+GlobalBlocs::GlobalBlocs(VolumeOutput *output, AppSettings &settings)
+    : m_volume(output, settings)
 {
 }
 
@@ -13,9 +13,9 @@ GlobalBlocs *&GlobalBlocs::currentSlot()
     return current;
 }
 
-std::unique_ptr<GlobalBlocs> createGlobalBlocs(VolumeOutput *output)
+std::unique_ptr<GlobalBlocs> createGlobalBlocs(VolumeOutput *output, AppSettings &settings)
 {
-    return std::make_unique<GlobalBlocs>(output);
+    return std::make_unique<GlobalBlocs>(output, settings);
 }
 
 VolumeBloc *volumeBloc()

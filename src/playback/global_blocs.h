@@ -11,7 +11,7 @@
 class GlobalBlocs
 {
 public:
-    explicit GlobalBlocs(VolumeOutput *output);
+    GlobalBlocs(VolumeOutput *output, AppSettings &settings);
     ~GlobalBlocs();
     GlobalBlocs(const GlobalBlocs &) = delete;
     GlobalBlocs &operator=(const GlobalBlocs &) = delete;
@@ -26,7 +26,7 @@ private:
 };
 
 // Makes the app-wide state machines (the owner keeps and registers them).
-std::unique_ptr<GlobalBlocs> createGlobalBlocs(VolumeOutput *output);
+std::unique_ptr<GlobalBlocs> createGlobalBlocs(VolumeOutput *output, AppSettings &settings);
 // The registered ones, or null.
 VolumeBloc *volumeBloc();
 UserTipsBloc *userTipsBloc();

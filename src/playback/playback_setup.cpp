@@ -16,14 +16,16 @@ std::unique_ptr<PlayerManager> createAppPlayerManager()
     PlayerManager::Options options;
     // This computer plays through mpv; a network renderer through the native library's
     // control point (none when the library could not be loaded).
-    options.playerFactory
-        = [](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+    options.playerFactory = [](PlayerType type, AudioQueueManager *queue,
+                                StopTimer *stopTimer) -> std::unique_ptr<AudioPlayer> {
         if (type == PlayerType::dlna) {
             if (!NativeLibrary::isInitialized())
                 return nullptr;
             try {
+                DlnaPlayer::Options options;
+                options.stopTimer = stopTimer;
                 return std::make_unique<DlnaPlayer>(
-                    queue, createNativeDlnaControl(), DlnaPlayer::Options{});
+                    queue, createNativeDlnaControl(), std::move(options));
             } catch (...) {
                 logError(QStringLiteral("DlnaPlayer"),
                     QStringLiteral("DLNA 初始化失败：") + errorText(std::current_exception()));
@@ -31,9 +33,11 @@ std::unique_ptr<PlayerManager> createAppPlayerManager()
             }
         }
         const AppSettings &settings = AppSettings::instance();
+        MpvAudioPlayer::Options options;
+        options.stopTimer = stopTimer;
         return std::make_unique<MpvAudioPlayer>(queue,
             settings.personalization.allowPlayWithOtherApps, settings.player.volumeFadeInOut,
-            MpvAudioPlayer::Options{});
+            std::move(options));
     };
     options.cleanSongCache
         = [] { runDetached(nullptr, CustomCacheManager::instance().cleanSongCacheDirectory()); };

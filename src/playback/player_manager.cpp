@@ -39,11 +39,7 @@ PlayerManager *playerManager()
 
 void setPlayerManager(PlayerManager *manager)
 {
-    if (g_playerManager && stopTimer() == &g_playerManager->stopTimer())
-        setStopTimer(nullptr);
     g_playerManager = manager;
-    if (manager)
-        setStopTimer(&manager->stopTimer());
 }
 
 PlayerManager::PlayerManager(Options options, QObject *parent)
@@ -230,8 +226,9 @@ QCoro::Task<bool> PlayerManager::init()
 
     const AppSettings &settings = AppSettings::instance();
     for (const PlayerType type : {PlayerType::local, PlayerType::dlna}) {
-        std::unique_ptr<AudioPlayer> player
-            = m_options.playerFactory ? m_options.playerFactory(type, &m_queueManager) : nullptr;
+        std::unique_ptr<AudioPlayer> player = m_options.playerFactory
+            ? m_options.playerFactory(type, &m_queueManager, &m_stopTimer)
+            : nullptr;
         if (!player) {
             logWarning(kTag, QStringLiteral("no output back end for ") + enumName(type));
             continue;

@@ -26,8 +26,10 @@ class PlayerManager : public QObject
 {
     Q_OBJECT
 public:
-    using PlayerFactory
-        = std::function<std::unique_ptr<AudioPlayer>(PlayerType type, AudioQueueManager *queue)>;
+    // A back end plays the manager's queue and stops at the end of a song when the manager's
+    // sleep timer asks it to.
+    using PlayerFactory = std::function<std::unique_ptr<AudioPlayer>(
+        PlayerType type, AudioQueueManager *queue, StopTimer *stopTimer)>;
 
     struct Options
     {
@@ -140,3 +142,9 @@ private:
 // The process-wide instance, set by the start-up; none before.
 PlayerManager *playerManager();
 void setPlayerManager(PlayerManager *manager);
+
+// The manager's sleep timer; none without a manager.
+inline StopTimer *stopTimerOf(PlayerManager *manager)
+{
+    return manager ? &manager->stopTimer() : nullptr;
+}

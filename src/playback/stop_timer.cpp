@@ -10,7 +10,6 @@
 namespace {
 
 const QString kTag = QStringLiteral("StopTimer");
-StopTimer *g_stopTimer = nullptr;
 constexpr int kTickMs = 1000;
 
 void changed()
@@ -19,16 +18,6 @@ void changed()
 }
 
 } // namespace
-
-StopTimer *stopTimer()
-{
-    return g_stopTimer;
-}
-
-void setStopTimer(StopTimer *timer)
-{
-    g_stopTimer = timer;
-}
 
 StopTimer::StopTimer(PlayerSource player, ItemSource currentItem, const Clock *clock,
     std::unique_ptr<SingleShotTimer> tick)

@@ -64,7 +64,3 @@ private:
     std::optional<QDateTime> m_endTime;
     bool m_pendingStopAfterSong = false;
 };
-
-// The process-wide sleep timer (the player manager's), none while none is registered.
-StopTimer *stopTimer();
-void setStopTimer(StopTimer *timer);

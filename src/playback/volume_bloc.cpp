@@ -38,10 +38,10 @@ const VolumeFields &volumeFields(const VolumeState &state)
 
 namespace {
 
-VolumeInitial initialState()
+VolumeInitial initialState(const AppSettings &settings)
 {
     VolumeInitial s;
-    const PlayerSettings &player = AppSettings::instance().player;
+    const PlayerSettings &player = settings.player;
     s.localVolume = std::clamp(player.localVolume, 0.0, 1.0);
     s.dlnaVolume = std::clamp(player.dlnaVolume, 0.0, 1.0);
     return s;
@@ -54,9 +54,10 @@ bool isVolume(std::optional<double> v)
 
 } // namespace
 
-VolumeBloc::VolumeBloc(VolumeOutput *output, QObject *parent)
-    : Bloc(QStringLiteral("VolumeBloc"), initialState(), parent)
+VolumeBloc::VolumeBloc(VolumeOutput *output, AppSettings &settings, QObject *parent)
+    : Bloc(QStringLiteral("VolumeBloc"), initialState(settings), parent)
     , m_output(output)
+    , m_settings(settings)
 {
 }
 
@@ -100,7 +101,7 @@ void VolumeBloc::onChangeVolume(const ChangePlayerVolumeEvent &event)
     if (!volume || !std::isfinite(*volume) || !m_output || !m_output->hasCurrentPlayer())
         return;
     const double v = std::clamp(*volume, 0.0, 1.0);
-    PlayerSettings &player = AppSettings::instance().player;
+    PlayerSettings &player = m_settings.player;
     if (current.isLocalPlayer) {
         player.localVolume = v;
         emitState(copyWith(state(), false, std::nullopt, v));
@@ -108,7 +109,7 @@ void VolumeBloc::onChangeVolume(const ChangePlayerVolumeEvent &event)
         player.dlnaVolume = v;
         emitState(copyWith(state(), false, std::nullopt, std::nullopt, v));
     }
-    AppSettings::instance().savePlayerSettings();
+    m_settings.savePlayerSettings();
     m_output->setVolume(v);
 }
 

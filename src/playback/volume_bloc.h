@@ -63,11 +63,14 @@ const VolumeFields &volumeFields(const VolumeState &state);
 // The output volume of the local and the DLNA player and whether sound is muted. A change
 // always un-mutes; a volume outside 0..1 is clamped before it is stored, applied and put into
 // the state, so settings, state and player agree.
+class AppSettings;
+
 class VolumeBloc : public Bloc<VolumeEvent, VolumeState>
 {
 public:
-    // The first state takes the stored volumes of the player settings.
-    explicit VolumeBloc(VolumeOutput *output, QObject *parent = nullptr);
+    // The first state takes the stored volumes of the player settings; a change is stored
+    // there and saved. `settings` must outlive the bloc.
+    VolumeBloc(VolumeOutput *output, AppSettings &settings, QObject *parent = nullptr);
 
     // The player manager's switch of output back end.
     void playerSwitched(PlayerType type) { add(SwitchPlayerVolumeEvent{type}); }
@@ -85,4 +88,5 @@ private:
     void onChangeVolume(const ChangePlayerVolumeEvent &event);
     void onMute(const MutePlayerVolumeEvent &event);
     VolumeOutput *m_output;
+    AppSettings &m_settings;
 };

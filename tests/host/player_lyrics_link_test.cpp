@@ -27,7 +27,7 @@ protected:
         wait(saveSongRecord(first));
 
         manager = std::make_unique<PlayerManager>(fakePlayerOptions(&local));
-        link = std::make_unique<PlayerLyricsLink>(*manager, appEventBus());
+        link = std::make_unique<PlayerLyricsLink>(*manager, AppSettings::instance(), appEventBus());
         ASSERT_TRUE(wait(manager->init()));
     }
     void TearDown() override

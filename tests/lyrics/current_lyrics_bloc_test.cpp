@@ -57,7 +57,7 @@ protected:
 
     QObject context;
     FakeLyricsSource source;
-    CurrentLyricsBloc bloc{&source};
+    CurrentLyricsBloc bloc{&source, parts.settings(), appEventBus()};
     QList<LyricsLines> bus;
     EventSubscription busSubscription;
 };

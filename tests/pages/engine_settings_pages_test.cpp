@@ -90,8 +90,8 @@ protected:
     void startPlayer(bool keepStoredDriver = false)
     {
         PlayerManager::Options options;
-        options.playerFactory
-            = [this](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue,
+                                    StopTimer *) -> std::unique_ptr<AudioPlayer> {
             if (type != PlayerType::local)
                 return nullptr;
             MpvAudioPlayer::Options mpv;

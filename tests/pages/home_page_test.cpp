@@ -502,8 +502,8 @@ TEST_F(HomePageTest, ASuggestionTappedWhileThePlayerStartsPlaysOnceItIsReady)
     options.restoreQueue
         = [restored](AudioQueueManager *) -> QCoro::Task<void> { co_await wait(restored); };
     options.showNotice = [&notices](const QString &text) { notices << text; };
-    options.playerFactory
-        = [](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+    options.playerFactory = [](PlayerType type, AudioQueueManager *queue,
+                                StopTimer *) -> std::unique_ptr<AudioPlayer> {
         if (type != PlayerType::local)
             return nullptr;
         MpvAudioPlayer::Options mpv;

@@ -82,7 +82,7 @@ protected:
         checkEnv.timers = serviceTimers;
         bloc = std::make_unique<BackgroundTaskBloc>(
             std::make_shared<SyncServerDataRepository>(syncEnv), OfflineModeCheck(checkEnv),
-            [this] { return servers.currentServerId; });
+            [this] { return servers.currentServerId; }, appEventBus());
 
         services->backgroundTasks = [this] { return bloc.get(); };
         services->stopPlayback = [this] { ++stops; };

@@ -74,8 +74,8 @@ protected:
                 QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=12"), tone});
         ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
         PlayerManager::Options options;
-        options.playerFactory
-            = [this](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue,
+                                    StopTimer *) -> std::unique_ptr<AudioPlayer> {
             if (type != PlayerType::local)
                 return nullptr;
             MpvAudioPlayer::Options mpv;

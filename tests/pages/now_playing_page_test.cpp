@@ -182,8 +182,8 @@ protected:
         }
 
         PlayerManager::Options options;
-        options.playerFactory
-            = [this](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue,
+                                    StopTimer *) -> std::unique_ptr<AudioPlayer> {
             if (type != PlayerType::local)
                 return nullptr;
             MpvAudioPlayer::Options mpv;
@@ -202,7 +202,7 @@ protected:
         bar = std::make_unique<MusicBarModel>(nullptr);
         bar->attach(manager.get());
         barSlot.emplace(*bar);
-        blocs = createGlobalBlocs(&volumeOutput);
+        blocs = createGlobalBlocs(&volumeOutput, AppSettings::instance());
         blocsSlot.emplace(*blocs);
 
         SongListController album;

@@ -303,8 +303,8 @@ TEST_F(SearchPageLive, AFoundSongPlaysFromTheSearchsOwnQueue)
 {
     PlayerManager::Options options;
     MpvAudioPlayer *engine = nullptr;
-    options.playerFactory
-        = [&engine](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+    options.playerFactory = [&engine](PlayerType type, AudioQueueManager *queue,
+                                StopTimer *) -> std::unique_ptr<AudioPlayer> {
         if (type != PlayerType::local)
             return nullptr;
         MpvAudioPlayer::Options mpv;

@@ -9,6 +9,7 @@
 #include "pages/settings/lyric_settings_controller.h"
 #include "pages/settings/settings_main_controller.h"
 #include "pages/settings/storage_settings_controller.h"
+#include "playback/player_manager.h"
 #include "playback/stop_timer.h"
 #include "playback/stream_source.h"
 #include "service/music_service_hub.h"
@@ -22,6 +23,7 @@
 #include "store/download/download_task.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
+#include "support/fake_audio_player.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "support/manual_timer.h"
@@ -31,6 +33,7 @@
 #include "views/toast_host.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -528,10 +531,11 @@ TEST_F(SettingsPagesTest, TheCacheLimitChosenOnThePageIsTheOneTheTrimApplies)
 TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTimer)
 {
     ManualClock clock(QDateTime::currentDateTime());
-    StopTimer timer([]() -> AudioPlayer * { return nullptr; },
-        []() -> std::optional<AudioInfo> { return std::nullopt; }, &clock,
-        std::make_unique<ManualTimer>());
-    setStopTimer(&timer);
+    PlayerManager manager(fakePlayerOptions(nullptr));
+    setPlayerManager(&manager);
+    const auto unset = qScopeGuard([] { setPlayerManager(nullptr); });
+    StopTimer &timer = manager.stopTimer();
+    timer.setTiming(&clock, std::make_unique<ManualTimer>());
     QmlHarness qml;
     QQuickItem *page = show(qml, QStringLiteral("SettingsPage"));
     ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
@@ -569,7 +573,6 @@ TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTime
     ASSERT_TRUE(spinUntil([&] { return !timer.isRunning(); }));
     EXPECT_TRUE(spinUntil([&] { return row->property("trailingText").toString().isEmpty(); }));
     EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
-    setStopTimer(nullptr);
     delete page;
 }
 

@@ -199,7 +199,7 @@ TEST_F(DlnaPlayerTest, PlayLoadsTheItemSetsTheVolumeAndMasksTheStreamUrl)
 
 TEST_F(DlnaPlayerTest, AMutedRendererLoadsTheNextSongSilent)
 {
-    Registered<GlobalBlocs> blocs{nullptr};
+    Registered<GlobalBlocs> blocs{nullptr, AppSettings::instance()};
     auto fake = std::make_unique<FakeDlnaControl>();
     FakeDlnaControl *room = fake.get();
     DlnaPlayer::Options options;

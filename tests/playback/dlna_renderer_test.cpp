@@ -119,8 +119,8 @@ protected:
         options.cleanUpTimer = std::make_unique<ManualTimer>();
         options.showNotice = [this](const QString &text) { notices << text; };
         const QString base = media->baseUrl();
-        options.playerFactory = [this, base](PlayerType type,
-                                    AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+        options.playerFactory = [this, base](PlayerType type, AudioQueueManager *queue,
+                                    StopTimer *) -> std::unique_ptr<AudioPlayer> {
             if (type == PlayerType::local) {
                 auto player = std::make_unique<FakeAudioPlayer>(type, queue);
                 local = player.get();

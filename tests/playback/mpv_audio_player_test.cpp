@@ -151,6 +151,7 @@ protected:
         options.localVolume = [this] { return localVolume; };
         options.retryDelay = retryDelay;
         options.streamUrl = streamUrl;
+        options.stopTimer = sleepTimer;
         player = std::make_unique<MpvAudioPlayer>(queue.get(), false, fades, std::move(options));
         ASSERT_TRUE(player->engine()->isValid());
         QObject::connect(player.get(), &AudioPlayer::noticeRaised,
@@ -170,6 +171,7 @@ protected:
     Registered<CustomCacheManager> caches;
     std::unique_ptr<AudioQueueManager> queue;
     std::unique_ptr<MpvAudioPlayer> player;
+    StopTimer *sleepTimer = nullptr; // given to the next player made
     double localVolume = 1.0;
     StreamUrlFunction streamUrl;
     QList<PlaybackReport> completed;
@@ -275,15 +277,15 @@ TEST_F(MpvAudioPlayerTest, AnArmedSleepTimerStopsAtTheEndOfTheSongInsteadOfMovin
 {
     LogCapture log;
     const QList<AudioInfo> items = cachedItems(3, 1.0);
-    makePlayer(false);
-    install(items);
-    wait(player->init());
     ManualClock clock;
     auto tick = std::make_unique<ManualTimer>();
     ManualTimer *ticker = tick.get();
     StopTimer timer([this] { return player.get(); }, [this] { return queue->currentItem(); },
         &clock, std::move(tick));
-    setStopTimer(&timer);
+    sleepTimer = &timer;
+    makePlayer(false);
+    install(items);
+    wait(player->init());
     AppSettings::instance().player.stopWhenSongFinished = true;
     wait(player->play());
     ASSERT_TRUE(spinUntil([&] { return player->isPlaying(); }, 15000));
@@ -294,7 +296,6 @@ TEST_F(MpvAudioPlayerTest, AnArmedSleepTimerStopsAtTheEndOfTheSongInsteadOfMovin
     EXPECT_TRUE(player->isPlaying());
 
     ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("自动停止播放")); }, 15000));
-    setStopTimer(nullptr);
     AppSettings::instance().player.stopWhenSongFinished = false;
     ASSERT_EQ(completed.size(), 1);
     EXPECT_EQ(completed[0].itemId, items[0].itemId);

@@ -30,7 +30,7 @@ protected:
         options.throttleTimer = std::move(timer);
         options.cleanUpTimer = std::make_unique<ManualTimer>();
         options.restoreQueue = std::move(restore);
-        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue) {
+        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue, StopTimer *) {
             ++created;
             auto player = std::make_unique<FakeAudioPlayer>(type, queue);
             (type == PlayerType::local ? local : dlna) = player.get();

@@ -47,7 +47,7 @@ TEST_F(VolumeBlocTest, StepsSnapToTheEnds)
         {0.5, false, 0.4}, {0.0, false, 0.0}};
     for (const Case &c : cases) {
         AppSettings::instance().player.localVolume = c.start;
-        VolumeBloc bloc(&output);
+        VolumeBloc bloc(&output, AppSettings::instance());
         bloc.add(ChangePlayerVolumeEvent{std::nullopt, c.increase});
         settle();
         EXPECT_DOUBLE_EQ(volumeFields(bloc.state()).localVolume, c.expected) << c.start;
@@ -58,7 +58,7 @@ TEST_F(VolumeBlocTest, StepsSnapToTheEnds)
 
 TEST_F(VolumeBlocTest, DlnaChangeLeavesLocalAloneAndUnmutes)
 {
-    VolumeBloc bloc(&output);
+    VolumeBloc bloc(&output, AppSettings::instance());
     bloc.playerSwitched(PlayerType::dlna);
     bloc.add(MutePlayerVolumeEvent{true});
     settle();
@@ -78,7 +78,7 @@ TEST_F(VolumeBlocTest, DlnaChangeLeavesLocalAloneAndUnmutes)
 
 TEST_F(VolumeBlocTest, OutOfRangeVolumeIsClampedEverywhere)
 {
-    VolumeBloc bloc(&output);
+    VolumeBloc bloc(&output, AppSettings::instance());
     bloc.add(ChangePlayerVolumeEvent{1.7, std::nullopt});
     settle();
     EXPECT_DOUBLE_EQ(volumeFields(bloc.state()).localVolume, 1.0);
@@ -93,7 +93,7 @@ TEST_F(VolumeBlocTest, OutOfRangeVolumeIsClampedEverywhere)
 TEST_F(VolumeBlocTest, NothingHappensWithoutVolumeOrPlayer)
 {
     LogCapture log;
-    VolumeBloc bloc(&output);
+    VolumeBloc bloc(&output, AppSettings::instance());
     bloc.add(ChangePlayerVolumeEvent{});
     output.ready = false;
     bloc.add(ChangePlayerVolumeEvent{0.2, std::nullopt});
@@ -108,7 +108,8 @@ TEST_F(VolumeBlocTest, GlobalBlocsAreFoundWhileTheirOwnerHasThem)
     EXPECT_EQ(volumeBloc(), nullptr);
     EXPECT_EQ(userTipsBloc(), nullptr);
     {
-        const std::unique_ptr<GlobalBlocs> blocs = createGlobalBlocs(&output);
+        const std::unique_ptr<GlobalBlocs> blocs
+            = createGlobalBlocs(&output, AppSettings::instance());
         const CurrentInstance<GlobalBlocs> registered(*blocs);
         EXPECT_EQ(volumeBloc(), &blocs->volume());
         EXPECT_EQ(userTipsBloc(), &blocs->userTips());

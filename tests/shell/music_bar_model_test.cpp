@@ -282,8 +282,6 @@ TEST_F(MusicBar, TheTimeStatusShowsTheSleepTimersTimeLeft)
     ManualClock timerClock;
     StopTimer &timer = manager->stopTimer();
     timer.setTiming(&timerClock, std::make_unique<ManualTimer>());
-    setStopTimer(&timer);
-    const auto restore = qScopeGuard([] { setStopTimer(nullptr); });
     EXPECT_EQ(bar->timeStatus(), QString());
     QSignalSpy changed(bar.get(), &MusicBarModel::timeStatusChanged);
     timer.start(std::chrono::minutes(5));

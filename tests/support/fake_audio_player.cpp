@@ -123,7 +123,7 @@ PlayerManager::Options fakePlayerOptions(FakeAudioPlayer **local, FakeAudioPlaye
     PlayerManager::Options options;
     options.throttleTimer = std::make_unique<ManualTimer>();
     options.cleanUpTimer = std::make_unique<ManualTimer>();
-    options.playerFactory = [local, dlna](PlayerType type, AudioQueueManager *queue) {
+    options.playerFactory = [local, dlna](PlayerType type, AudioQueueManager *queue, StopTimer *) {
         auto player = std::make_unique<FakeAudioPlayer>(type, queue);
         FakeAudioPlayer **slot = type == PlayerType::local ? local : dlna;
         if (slot)

@@ -91,8 +91,8 @@ protected:
         ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
 
         PlayerManager::Options options;
-        options.playerFactory
-            = [this](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+        options.playerFactory = [this](PlayerType type, AudioQueueManager *queue,
+                                    StopTimer *) -> std::unique_ptr<AudioPlayer> {
             if (type != PlayerType::local)
                 return nullptr;
             MpvAudioPlayer::Options mpv;

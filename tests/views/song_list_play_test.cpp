@@ -334,8 +334,8 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
     }
     PlayerManager::Options options;
     MpvAudioPlayer *engine = nullptr;
-    options.playerFactory
-        = [&engine](PlayerType type, AudioQueueManager *queue) -> std::unique_ptr<AudioPlayer> {
+    options.playerFactory = [&engine](PlayerType type, AudioQueueManager *queue,
+                                StopTimer *) -> std::unique_ptr<AudioPlayer> {
         if (type != PlayerType::local)
             return nullptr;
         MpvAudioPlayer::Options mpv;
@@ -448,8 +448,8 @@ TEST(SongActionsPerKind, RemovingFromAPlaylistAsksThenSendsTheEntriesAndReloads)
 {
     SongLibraryFixture library(MusicServerType::jellyfin);
     SongListController list;
-    PageInfo info
-        = playPageOf(QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
+    PageInfo info = playPageOf(
+        QStringLiteral("song_list"), QStringLiteral("pl1"), QStringLiteral("Road Trip"));
     list.setPageInfo(info, PlayMode::all, false, false);
     wait(list.reload());
     ASSERT_EQ(list.count(), 30);
@@ -659,7 +659,8 @@ TEST(SongListFolders, DirectModeAudioStationFoldersComeFromTheServer)
         SCOPED_TRACE(folderId.toStdString());
         dsm.calls.clear();
         SongListController list;
-        list.setPageInfo(playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        list.setPageInfo(
+            playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
         wait(list.reload());
         const QList<FakeDsm::Call> asked
             = dsm.callsTo(QStringLiteral("SYNO.AudioStation.Folder"), QStringLiteral("list"));
@@ -707,7 +708,8 @@ TEST(SongListFolders, DirectModePlexFoldersComeFromTheServer)
         SCOPED_TRACE(folderId.toStdString());
         server.clearRequests();
         SongListController list;
-        list.setPageInfo(playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        list.setPageInfo(
+            playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
         wait(list.reload());
         const auto asked = server.requestsTo(QStringLiteral("/library/sections/3/folder"));
         ASSERT_EQ(asked.size(), 1);
@@ -759,7 +761,8 @@ TEST(SongListFolders, DirectModeEmbyFoldersComeFromTheServer)
         SCOPED_TRACE(folderId.toStdString());
         server.clearRequests();
         SongListController list;
-        list.setPageInfo(playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
+        list.setPageInfo(
+            playPageOf(QStringLiteral("folder"), folderId), PlayMode::all, false, false);
         wait(list.reload());
         const auto asked = server.requestsTo(items);
         ASSERT_EQ(asked.size(), 1);

@@ -11,7 +11,7 @@ DownloadManageModel::DownloadManageModel(QObject *parent)
         logWarning(QStringLiteral("DownloadManagePage"), QStringLiteral("下载队列不存在"));
         return;
     }
-    m_bloc = std::make_unique<DownloadTaskBloc>(services->queue, services->page);
+    m_bloc = std::make_unique<DownloadTaskBloc>(services->queue, services->page, appEventBus());
     m_bloc->listen(this, [this](const DownloadTaskState &state) { onState(state); });
     m_bloc->add(LoadDownloadTaskEvent{});
 }

@@ -2,6 +2,7 @@
 
 #include "core/log/app_logger.h"
 #include "core/util/current_instance.h"
+#include "playback/player_manager.h"
 #include "playback/stop_timer.h"
 #include "service/settings/app_settings.h"
 #include "views/toast_host.h"
@@ -80,7 +81,7 @@ void SettingsMainController::setAutoPlayOnStart(bool on)
 
 QString SettingsMainController::sleepTimerText() const
 {
-    const StopTimer *timer = stopTimer();
+    const StopTimer *timer = stopTimerOf(playerManager());
     const std::optional<qint64> left = timer ? timer->remainingMs() : std::nullopt;
     if (!left)
         return {};
@@ -93,7 +94,7 @@ QString SettingsMainController::sleepTimerText() const
 
 bool SettingsMainController::sleepTimerRunning() const
 {
-    const StopTimer *timer = stopTimer();
+    const StopTimer *timer = stopTimerOf(playerManager());
     return timer && timer->isRunning();
 }
 
@@ -122,7 +123,7 @@ void SettingsMainController::chooseDownloadLimit(const QVariant &gigabytes)
 
 void SettingsMainController::cancelSleepTimer()
 {
-    if (StopTimer *timer = stopTimer())
+    if (StopTimer *timer = stopTimerOf(playerManager()))
         timer->cancel();
     showSuccessToast(QCoreApplication::translate("SettingsPage", "Timer canceled"));
     Q_EMIT changed();

@@ -461,7 +461,7 @@ QCoro::Task<void> DlnaPlayer::onState(DlnaRendererEvent event)
             m_advancing = true;
             Q_EMIT trackCompleted(
                 PlaybackReport{item->serverId, item->itemId, m_kept.progress, m_kept.total, true});
-            StopTimer *timer = stopTimer();
+            StopTimer *timer = m_options.stopTimer;
             if (timer && timer->pendingStopAfterSong()) {
                 timer->stopNow();
                 m_stopPauseTimer->start(3000, [this] { detach(pause(), QString()); });

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class StopTimer;
+
 // The back end of a network renderer: the renderer fetches the item's stream itself; this
 // player loads the media, starts, pauses, seeks and sets the volume, and follows the renderer
 // through its events, a 3-second state poll and once-a-second position reads. Renderers
@@ -32,6 +34,8 @@ public:
         // The renderer volume 0..1; unset, the volume state's.
         std::function<double()> dlnaVolume;
         TimerFactory timers = [] { return std::make_unique<QtSingleShotTimer>(); };
+        // The sleep timer that may stop playback at the end of a song; none never does.
+        StopTimer *stopTimer = nullptr;
     };
 
     static constexpr int kSearchSeconds = 3;

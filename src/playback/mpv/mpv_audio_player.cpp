@@ -865,7 +865,7 @@ void MpvAudioPlayer::onCompleted(bool finished)
             fromSeconds(m_engine.position()), fromSeconds(m_engine.duration()), finished});
     }
     // A sleep timer that ran out during the song stops here, whichever way the track ended.
-    if (StopTimer *timer = stopTimer(); timer && timer->pendingStopAfterSong()) {
+    if (StopTimer *timer = m_options.stopTimer; timer && timer->pendingStopAfterSong()) {
         timer->stopNow();
         return;
     }

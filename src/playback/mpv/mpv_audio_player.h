@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class StopTimer;
+
 // The back end of this computer: plays the queue through libmpv, keeping the engine's
 // playlist at [current, next] so the advance between two songs is gapless.
 class MpvAudioPlayer : public AudioPlayer
@@ -33,6 +35,8 @@ public:
         std::chrono::milliseconds songCachedDelay{1000};
         // The stream URL of an item; unset, the one its music service builds.
         StreamUrlFunction streamUrl;
+        // The sleep timer that may stop playback at the end of a song; none never does.
+        StopTimer *stopTimer = nullptr;
     };
 
     static constexpr int kMaxRetries = 3;

@@ -107,7 +107,7 @@ MusicBarModel::MusicBarModel(Environment env, QObject *parent)
 
 QString MusicBarModel::timeStatus() const
 {
-    const StopTimer *timer = stopTimer();
+    const StopTimer *timer = stopTimerOf(m_player.data());
     return timer ? timer->remainingMinutesText() : QString();
 }
 
@@ -423,11 +423,12 @@ void MusicBarModel::switchPlayMode()
     if (!m_player)
         return;
     QPointer<MusicBarModel> self(this);
-    runDetached(nullptr, [](QPointer<MusicBarModel> self, AudioQueueManager *queue) -> QCoro::Task<void> {
-        co_await queue->switchPlayMode(std::nullopt);
-        if (self)
-            self->readQueue();
-    }(self, m_player->queueManager()));
+    runDetached(
+        nullptr, [](QPointer<MusicBarModel> self, AudioQueueManager *queue) -> QCoro::Task<void> {
+            co_await queue->switchPlayMode(std::nullopt);
+            if (self)
+                self->readQueue();
+        }(self, m_player->queueManager()));
 }
 
 void MusicBarModel::toggleFavourite()

@@ -79,21 +79,21 @@ const BackgroundTaskFields &fieldsOf(const BackgroundTaskState &state)
 
 BackgroundTaskBloc::BackgroundTaskBloc(std::shared_ptr<SyncServerDataRepository> syncRepository,
     OfflineModeCheck offlineCheck, std::function<std::optional<QString>()> currentServerId,
-    QObject *parent)
+    AppEventBus &bus, QObject *parent)
     : Bloc(QStringLiteral("BackgroundTaskBloc"), BackgroundTaskInitial{}, parent)
     , m_sync(std::move(syncRepository))
     , m_offlineCheck(std::move(offlineCheck))
     , m_currentServerId(std::move(currentServerId))
 {
-    m_networkSubscription = appEventBus().on<NetworkType>(
-        this, [this](const NetworkType &type) { onNetworkType(type); });
+    m_networkSubscription
+        = bus.on<NetworkType>(this, [this](const NetworkType &type) { onNetworkType(type); });
     m_lifecycleSubscription
-        = appEventBus().on<AppLifecycleEvent>(this, [this](const AppLifecycleEvent &event) {
+        = bus.on<AppLifecycleEvent>(this, [this](const AppLifecycleEvent &event) {
               if (event.state == QLatin1String("AppLifecycleState.resumed"))
                   add(StartOfflineModeCheckEvent{false, false});
           });
-    m_hostSubscription = appEventBus().on<OnHostChangedEvent>(
-        this, [this](const OnHostChangedEvent &event) { add(event); });
+    m_hostSubscription
+        = bus.on<OnHostChangedEvent>(this, [this](const OnHostChangedEvent &event) { add(event); });
 }
 
 BackgroundTaskBloc::~BackgroundTaskBloc() = default;

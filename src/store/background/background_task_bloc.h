@@ -111,9 +111,11 @@ using DownloadEventHandler = std::function<void(const BackgroundTaskEvent &, Rep
 class BackgroundTaskBloc : public Bloc<BackgroundTaskEvent, BackgroundTaskState>
 {
 public:
+    // Follows the network, the app's lifecycle and host changes on `bus`, which must outlive
+    // the bloc.
     BackgroundTaskBloc(std::shared_ptr<SyncServerDataRepository> syncRepository,
         OfflineModeCheck offlineCheck, std::function<std::optional<QString>()> currentServerId,
-        QObject *parent = nullptr);
+        AppEventBus &bus, QObject *parent = nullptr);
     ~BackgroundTaskBloc() override;
 
     // Cancels the event-bus subscriptions; no notice reaches the bloc afterwards.

@@ -95,12 +95,12 @@ QString downloadRowStatus(const DownloadTask &listed, const std::optional<Downlo
 }
 
 DownloadTaskBloc::DownloadTaskBloc(std::shared_ptr<DownloadTaskRepository> repository,
-    DownloadPageEnvironment environment, QObject *parent)
+    DownloadPageEnvironment environment, AppEventBus &bus, QObject *parent)
     : Bloc(QStringLiteral("DownloadTaskBloc"), DownloadTaskInitial{}, parent)
     , m_repository(std::move(repository))
     , m_env(std::move(environment))
 {
-    m_subscription = appEventBus().on<DownloadTask>(
+    m_subscription = bus.on<DownloadTask>(
         this, [this](const DownloadTask &task) { add(UpdateCurrentDownloadTaskEvent{task}); });
 }
 

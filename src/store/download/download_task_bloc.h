@@ -92,8 +92,9 @@ struct DownloadPageEnvironment
 class DownloadTaskBloc : public Bloc<DownloadTaskEvent, DownloadTaskState>
 {
 public:
+    // Follows the queue's task reports on `bus`, which must outlive the bloc.
     DownloadTaskBloc(std::shared_ptr<DownloadTaskRepository> repository,
-        DownloadPageEnvironment environment, QObject *parent = nullptr);
+        DownloadPageEnvironment environment, AppEventBus &bus, QObject *parent = nullptr);
     ~DownloadTaskBloc() override;
 
     // Ends the event-bus subscription first; no report reaches the machine afterwards.

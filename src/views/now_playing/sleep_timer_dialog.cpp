@@ -23,7 +23,7 @@ constexpr double kSleepCellWidth = 130;
 QCoro::Task<void> openSleepTimer()
 {
     DialogHost *host = DialogHost::currentSlot();
-    StopTimer *timer = stopTimer();
+    StopTimer *timer = stopTimerOf(playerManager());
     if (!host)
         co_return;
     if (!timer || !timer->isRunning()) {
@@ -40,7 +40,7 @@ QCoro::Task<void> openSleepTimer()
     const ConfirmOutcome outcome = co_await confirm(*host, dialog);
     if (!outcome.confirmed)
         co_return;
-    if (StopTimer *running = stopTimer())
+    if (StopTimer *running = stopTimerOf(playerManager()))
         running->cancel();
     showSuccessToast(QCoreApplication::translate("SongMenu", "Cancel Timer"));
 }
@@ -94,7 +94,7 @@ bool SleepTimerDialogController::stopWhenSongFinished() const
 
 void SleepTimerDialogController::choose(int minutes)
 {
-    StopTimer *timer = stopTimer();
+    StopTimer *timer = stopTimerOf(playerManager());
     if (!timer)
         return;
     timer->start(std::chrono::minutes(minutes));

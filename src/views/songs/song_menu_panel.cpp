@@ -211,7 +211,7 @@ void SongMenuPanelController::rebuild()
                 {Entry::download, QCoreApplication::translate("SongMenu", "Download")});
         entries.push_back(
             {Entry::deleteFile, QCoreApplication::translate("SongMenu", "Delete File")});
-        const StopTimer *timer = stopTimer();
+        const StopTimer *timer = stopTimerOf(playerManager());
         const std::optional<QString> remaining
             = timer && timer->isRunning() ? timer->remainingText() : std::nullopt;
         entries.push_back(

@@ -52,7 +52,7 @@ protected:
         checkEnv.timers = timers;
         bloc = std::make_unique<BackgroundTaskBloc>(
             std::make_shared<SyncServerDataRepository>(syncEnv), OfflineModeCheck(checkEnv),
-            [this] { return settings.currentServerId; });
+            [this] { return settings.currentServerId; }, appEventBus());
         bloc->listen(&context, [this](const BackgroundTaskState &s) { states << s; });
     }
     void TearDown() override

@@ -544,8 +544,9 @@ TEST_F(DownloadQueueTest, TheStartEventResumesTheStoredQueue)
     const DownloadTask task = queue(QStringLiteral("s1"), QStringLiteral("7"));
     repository.reset();
     repository = std::make_shared<DownloadTaskRepository>(environment()); // a new run of the app
-    BackgroundTaskBloc bloc(std::make_shared<SyncServerDataRepository>(SyncEnvironment{}),
-        OfflineModeCheck(), [] { return std::optional<QString>(QStringLiteral("s1")); });
+    BackgroundTaskBloc bloc(
+        std::make_shared<SyncServerDataRepository>(SyncEnvironment{}), OfflineModeCheck(),
+        [] { return std::optional<QString>(QStringLiteral("s1")); }, appEventBus());
     installDownloadQueue(bloc, repository);
     bloc.add(StartDownloadAudioEvent{true});
     ASSERT_TRUE(spinUntil(
@@ -644,7 +645,7 @@ TEST_F(DownloadQueueTest, TheDownloadsPageSteersTheRows)
             std::pair{QStringLiteral("s1"), std::optional<QString>(QStringLiteral("default"))});
     };
     env.notice = [&](const QString &text) { notices << text; };
-    DownloadTaskBloc bloc(repository, env);
+    DownloadTaskBloc bloc(repository, env, appEventBus());
     QList<DownloadTaskState> states;
     QObject context;
     bloc.listen(&context, [&](const DownloadTaskState &s) { states << s; });
