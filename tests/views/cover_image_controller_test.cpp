@@ -1,4 +1,5 @@
 #include "views/covers/cover_image_controller.h"
+#include "views/covers/cover_load_queue.h"
 
 #include "core/async/async_primitives.h"
 #include "core/http/http_client_holder.h"
@@ -227,6 +228,78 @@ TEST(CoverImageView, AViewClosedDuringItsLoadIsLeftAlone)
     view.controller.reset();
     loads.answer(QStringLiteral("/covers/a1.jpg")); // must not touch the closed view
     SUCCEED();
+}
+
+// A grid's tile put in its pool and taken out for another album: no moment with the album
+// before's picture, and the answer of a load that ran meanwhile is not shown.
+TEST(CoverImageView, AViewBackFromThePoolNeverShowsTheItemBeforesPicture)
+{
+    Loads loads;
+    View view(loads);
+    give(*view.controller, ref(QStringLiteral("a1")));
+    loads.answer(QStringLiteral("/covers/a1.jpg"));
+    view.controller->setActive(false);
+    EXPECT_EQ(view.controller->file(), std::nullopt);
+    give(*view.controller, ref(QStringLiteral("a2")));
+    EXPECT_EQ(loads.asked, 1) << "nothing loads in the pool";
+    view.controller->setActive(true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(loads.asked, 2);
+    EXPECT_EQ(loads.pending.front().ref.itemId, QStringLiteral("a2"));
+    EXPECT_EQ(view.controller->file(), std::nullopt);
+    EXPECT_TRUE(view.controller->loading());
+
+    // Pooled while a2's load runs, out again for a3: a2's answer is dropped, a3 is asked for.
+    view.controller->setActive(false);
+    give(*view.controller, ref(QStringLiteral("a3")));
+    view.controller->setActive(true);
+    loads.answer(QStringLiteral("/covers/a2.jpg"));
+    EXPECT_NE(view.controller->file(), QStringLiteral("/covers/a2.jpg"));
+    ASSERT_EQ(loads.asked, 3);
+    EXPECT_EQ(loads.pending.front().ref.itemId, QStringLiteral("a3"));
+    loads.answer(QStringLiteral("/covers/a3.jpg"));
+    EXPECT_EQ(view.controller->file(), QStringLiteral("/covers/a3.jpg"));
+
+    // Pooled for good during a load: the answer comes to nothing.
+    give(*view.controller, ref(QStringLiteral("a4")));
+    view.controller->setActive(false);
+    loads.answer(QStringLiteral("/covers/a4.jpg"));
+    EXPECT_EQ(view.controller->file(), std::nullopt);
+    EXPECT_FALSE(view.controller->loading());
+    EXPECT_EQ(loads.asked, 4);
+}
+
+// Many views at once (a grid's tiles) load six at a time, in the order they asked; one that
+// leaves before its turn (pooled, closed) never asks, and one closed during its load frees
+// its turn.
+TEST(CoverImageView, ViewsLoadInTurnsAndOneThatLeavesBeforeItsTurnAsksForNothing)
+{
+    Loads loads;
+    std::vector<std::unique_ptr<View>> views;
+    for (int i = 0; i < 10; ++i) {
+        views.push_back(std::make_unique<View>(loads));
+        give(*views.back()->controller, ref(QStringLiteral("a%1").arg(i)));
+    }
+    ASSERT_EQ(loads.asked, CoverLoadQueue::maxRunning);
+    for (const auto &view : views)
+        EXPECT_TRUE(view->controller->loading()) << "waiting for a turn shows the spinner";
+    views[6]->controller->setActive(false); // pooled before its turn
+    EXPECT_FALSE(views[6]->controller->loading());
+    views[7].reset(); // closed before its turn
+    views[0].reset(); // closed during its load: its turn goes on
+    QCoreApplication::processEvents();
+    ASSERT_EQ(loads.asked, CoverLoadQueue::maxRunning + 1);
+    EXPECT_EQ(loads.pending.back().ref.itemId, QStringLiteral("a8"));
+    loads.answer(QStringLiteral("/covers/a0.jpg")); // reaches no view
+    loads.answer(QStringLiteral("/covers/a1.jpg"));
+    ASSERT_EQ(loads.asked, CoverLoadQueue::maxRunning + 2);
+    EXPECT_EQ(loads.pending.back().ref.itemId, QStringLiteral("a9"));
+    EXPECT_EQ(views[1]->controller->file(), QStringLiteral("/covers/a1.jpg"));
+    while (!loads.pending.empty())
+        loads.answer(std::nullopt);
+    EXPECT_EQ(loads.asked, CoverLoadQueue::maxRunning + 2) << "a6 and a7 never asked";
+    EXPECT_EQ(CoverLoadQueue::shared().running(), 0);
+    EXPECT_EQ(CoverLoadQueue::shared().waiting(), 0);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "store/cache/cover_cache.h"
 
+#include "core/async/off_thread.h"
 #include "core/http/http_client_holder.h"
 #include "core/log/app_logger.h"
 #include "core/settings/settings_json.h"
@@ -70,7 +71,12 @@ CoverCache::CoverCache(Options options)
         m_options.clock = &Clock::system();
 }
 
-CoverCache::~CoverCache() = default;
+// Use times that only hits changed are written once here, not on every hit.
+CoverCache::~CoverCache()
+{
+    if (m_touchesUnsaved)
+        save();
+}
 
 QString CoverCache::filePathOf(const Entry &entry) const
 {
@@ -108,6 +114,7 @@ void CoverCache::load()
 
 void CoverCache::save()
 {
+    m_touchesUnsaved = false;
     makeOwnFolder(m_options.directory);
     QList<Entry> entries = m_entries.values();
     std::sort(entries.begin(), entries.end(),
@@ -217,10 +224,11 @@ QCoro::Task<QString> CoverCache::fileFor(QString key, QString url, HttpHeaders h
     const qint64 now = m_options.clock->nowMs();
     const auto it = m_entries.find(key);
     if (it != m_entries.end() && it->validUntilMs > now && QFileInfo::exists(filePathOf(*it))) {
+        // A hit only moves the entry's use time: the index takes it with its next write (a
+        // download, a removal, the end of the cache), not with a write per cover shown.
         it->touchedMs = now;
-        const QString path = filePathOf(*it);
-        save();
-        co_return path;
+        m_touchesUnsaved = true;
+        co_return filePathOf(*it);
     }
     if (const auto running = m_running.value(key))
         co_return co_await wait(running);
@@ -272,26 +280,35 @@ QCoro::Task<QString> CoverCache::download(QString key, QString url, HttpHeaders 
         throw;
     }
     releaseSlot();
-    if (const QString refused = whyNoPicture(response); !refused.isEmpty())
-        throw std::runtime_error(refused.toStdString());
 
     makeOwnFolder(m_options.directory);
     Entry entry;
     entry.key = key;
     entry.fileName = fileNameFor(key, url, response);
     entry.size = response.body.size();
-    entry.touchedMs = m_options.clock->nowMs();
     entry.validUntilMs = validityFrom(response);
+
+    // Decoding the picture to check it and writing it out (with its sync to disk) would stall
+    // the window for every cover of a scrolled grid: a worker does both.
+    const QString path = filePathOf(entry);
+    const QByteArray body = response.body;
+    std::function<QString()> checkAndWrite = [response, path, body]() -> QString {
+        if (QString refused = whyNoPicture(response); !refused.isEmpty())
+            return refused;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile)
+            || file.write(body) != body.size() || !file.commit())
+            return QStringLiteral("cannot write cover file: ") + file.errorString();
+        return {};
+    };
+    const QString failure = co_await offThread<QString>(checkAndWrite);
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
+    entry.touchedMs = m_options.clock->nowMs();
 
     const auto old = m_entries.constFind(key);
     if (old != m_entries.constEnd() && old->fileName != entry.fileName)
         deleteEntryFile(*old);
-
-    QSaveFile file(filePathOf(entry));
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile)
-        || file.write(response.body) != response.body.size() || !file.commit())
-        throw std::runtime_error(
-            QString("cannot write cover file: " + file.errorString()).toStdString());
 
     m_entries.insert(key, entry);
     expire();

@@ -91,5 +91,7 @@ private:
     QHash<QString, Entry> m_entries;
     QHash<QString, std::shared_ptr<AsyncCompletion<QString>>> m_running;
     int m_activeDownloads = 0;
+    // Hits moved use times that the index file does not hold yet.
+    bool m_touchesUnsaved = false;
     std::deque<std::shared_ptr<AsyncCompletion<bool>>> m_slotWaiters;
 };

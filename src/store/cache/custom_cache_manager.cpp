@@ -1,6 +1,7 @@
 #include "store/cache/custom_cache_manager.h"
 
 #include "core/async/error_text.h"
+#include "core/async/off_thread.h"
 #include "core/log/app_logger.h"
 #include "core/util/own_files.h"
 #include "core/util/utils.h"
@@ -343,7 +344,10 @@ QCoro::Task<std::optional<QString>> fetchCoverFile(
         CoverCache &cache = CustomCacheManager::instance().coverCache();
         const QString key = coverCacheKey(url);
         QString file = co_await cache.fileFor(key, url, headers);
-        if (placeholderDigests.contains(md5HexOfFile(file)))
+        // Reading and hashing the file is a worker's job: a grid asks for many covers at once.
+        std::function<QString()> hash = [file] { return md5HexOfFile(file); };
+        const QString digest = co_await offThread<QString>(hash);
+        if (placeholderDigests.contains(digest))
             co_return std::nullopt;
         if (hasRefusedExtension(file, refusedExtensions)) {
             cache.remove(key);

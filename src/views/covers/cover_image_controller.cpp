@@ -3,6 +3,7 @@
 #include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "store/cache/resolve_cover.h"
+#include "views/covers/cover_load_queue.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -40,11 +41,17 @@ CoverImageController::CoverImageController(
 CoverImageController::~CoverImageController()
 {
     m_timer->cancel();
+    CoverLoadQueue::shared().forget(this);
 }
 
 QString CoverImageController::coverArtId() const
 {
     return m_fields.coverArtId.value_or(QString());
+}
+
+bool CoverImageController::loading() const
+{
+    return m_loading || CoverLoadQueue::shared().isWaiting(this);
 }
 
 QString CoverImageController::source() const
@@ -120,11 +127,12 @@ void CoverImageController::setDelayed(bool delayed)
 
 void CoverImageController::refresh(bool soon)
 {
-    if (m_loading)
-        return; // taken up when the running load ends
+    if (m_loading || !m_active)
+        return; // taken up when the running load ends, or when the view is active again
     if (!m_cover) {
         // A view handed back to the placeholder (a recycled list row) shows no old picture.
         m_timer->cancel();
+        withdrawLoad();
         if (m_file) {
             m_file.reset();
             Q_EMIT stateChanged();
@@ -136,7 +144,7 @@ void CoverImageController::refresh(bool soon)
             soon ? startLoadSoon() : startLoad();
         } else if (!m_timer->isActive()) {
             m_timer->start(delayMs, [this] {
-                if (!m_loading && m_cover)
+                if (!m_loading && m_cover && m_active)
                     startLoad();
             });
         }
@@ -155,7 +163,7 @@ void CoverImageController::startLoadSoon()
         this,
         [this] {
             m_startQueued = false;
-            if (m_loading || !m_cover)
+            if (m_loading || !m_cover || !m_active)
                 return;
             if (!m_loaded || !m_lastLoaded || m_lastLoaded->itemId != m_cover->itemId)
                 startLoad();
@@ -165,13 +173,52 @@ void CoverImageController::startLoadSoon()
 
 void CoverImageController::startLoad()
 {
-    runDetached(std::shared_ptr<void>(), load());
+    const bool wasLoading = loading();
+    // In turn with the other cover views; the item is the one given when the turn comes.
+    CoverLoadQueue::shared().ask(this, [this] {
+        if (m_loading || !m_cover || !m_active)
+            return false;
+        runDetached(std::shared_ptr<void>(), load());
+        return true;
+    });
+    if (loading() != wasLoading)
+        Q_EMIT stateChanged();
+}
+
+void CoverImageController::withdrawLoad()
+{
+    if (!CoverLoadQueue::shared().isWaiting(this))
+        return;
+    CoverLoadQueue::shared().withdraw(this);
+    Q_EMIT stateChanged();
+}
+
+void CoverImageController::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (!active) {
+        // Handed back as new: no picture, no waiting load, and the answer of a running load
+        // is dropped (it is for the item before).
+        m_timer->cancel();
+        ++m_generation;
+        CoverLoadQueue::shared().withdraw(this);
+        m_lastLoaded.reset();
+        m_file.reset();
+        m_loaded = false;
+    }
+    Q_EMIT coverChanged();
+    Q_EMIT stateChanged();
+    if (active)
+        refresh(true);
 }
 
 QCoro::Task<void> CoverImageController::load()
 {
     const QPointer<CoverImageController> self(this);
     const CoverArtRef ref = *m_cover;
+    const int generation = m_generation;
     m_loaded = true;
     m_loading = true;
     Q_EMIT stateChanged();
@@ -186,6 +233,14 @@ QCoro::Task<void> CoverImageController::load()
     }
     if (!self)
         co_return;
+    CoverLoadQueue::shared().finished(this);
+    if (generation != m_generation) {
+        // The view was handed back during the load: the answer is for the item before.
+        m_loading = false;
+        Q_EMIT stateChanged();
+        refresh(false);
+        co_return;
+    }
     if (m_cover && m_cover->itemId == ref.itemId && *m_cover != ref) {
         // The same item's fields came in during the load: its answer was for an incomplete
         // item (another song's cover art, say). Ask again, with the fields now given.

@@ -19,7 +19,10 @@
 // together are all in (QML sets them one at a time, in one turn of the event loop). One load at a
 // time: an item given during a load is taken up when that load ends. A failed load shows the
 // placeholder, never the previous item's picture. The same item's fields changed while its load
-// runs are asked for again when it ends, in place of its answer.
+// runs are asked for again when it ends, in place of its answer. Loads take turns with the other
+// cover views (CoverLoadQueue); `loading` holds while one waits for its turn too. A view made
+// inactive (a grid's tile put in its pool) is as new: no old picture, no load waiting or
+// started, and the answer of a load that runs is dropped; made active again, it loads its item.
 class CoverImageController : public QObject, private InstanceCount<CoverImageController>
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ class CoverImageController : public QObject, private InstanceCount<CoverImageCon
     Q_PROPERTY(QString album READ album WRITE setAlbum NOTIFY coverChanged)
     Q_PROPERTY(QString artist READ artist WRITE setArtist NOTIFY coverChanged)
     Q_PROPERTY(bool delayed READ delayed WRITE setDelayed NOTIFY coverChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY coverChanged)
     Q_PROPERTY(QString source READ source NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
@@ -67,10 +71,12 @@ public:
     void setArtist(const QString &artist);
     bool delayed() const { return m_delayed; }
     void setDelayed(bool delayed);
+    bool active() const { return m_active; }
+    void setActive(bool active);
 
     std::optional<QString> file() const { return m_file; }
     QString source() const;
-    bool loading() const { return m_loading; }
+    bool loading() const;
     bool loaded() const { return m_loaded; }
 
 Q_SIGNALS:
@@ -86,6 +92,7 @@ private:
     void startLoad();
     // At the end of this turn of the event loop.
     void startLoadSoon();
+    void withdrawLoad();
     QCoro::Task<void> load();
 
     CoverLoader m_loader;
@@ -98,4 +105,6 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_startQueued = false;
+    bool m_active = true;
+    int m_generation = 0;
 };

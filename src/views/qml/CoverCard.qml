@@ -5,8 +5,10 @@ import Tonvale.Shell
 import Tonvale.Views
 
 // The cover tile of the home and library grids: the square cover, a rank badge (1 to 3), the
-// title scrolling when it does not fit and up to two lines of subtitle.
-Column {
+// title scrolling when it does not fit and up to two lines of subtitle. A grid builds many of
+// them as it scrolls, so a tile holds only what it shows: the badge, the scrolling title and the
+// subtitle are made only when there is one, and the parts are placed without a positioner.
+Item {
     id: root
 
     property alias itemId: cover.itemId
@@ -15,6 +17,8 @@ Column {
     property alias serverId: cover.serverId
     property alias album: cover.album
     property alias artist: cover.artist
+    // False while a grid holds the tile in its pool: no cover is loaded or kept for it.
+    property alias coverActive: cover.active
     property string title: ""
     property string subtitle: ""
     property real size: 120
@@ -27,7 +31,9 @@ Column {
     signal tapped()
 
     width: size
-    spacing: 4
+    implicitWidth: size
+    height: subtitleText.visible ? subtitleText.y + subtitleText.height : titleBox.y + titleBox.height
+    implicitHeight: height
 
     Item {
         width: root.size
@@ -41,21 +47,23 @@ Column {
             title: root.title
             placeholder: root.placeholder ? root.placeholder : albumSquare
         }
-        Rectangle {
-            visible: root.rank >= 1 && root.rank <= 3
+        Loader {
+            active: root.rank >= 1 && root.rank <= 3
             x: parent.width - width + 4
             y: -4
-            width: Math.max(20, rankText.implicitWidth + 8)
-            height: 20
-            radius: 10
-            color: Theme.error
-            Text {
-                id: rankText
-                anchors.centerIn: parent
-                text: root.rank
-                font.pixelSize: 12
-                font.bold: true
-                color: Theme.onError
+            sourceComponent: Rectangle {
+                width: Math.max(20, rankText.implicitWidth + 8)
+                height: 20
+                radius: 10
+                color: Theme.error
+                Text {
+                    id: rankText
+                    anchors.centerIn: parent
+                    text: root.rank
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: Theme.onError
+                }
             }
         }
         TapHandler {
@@ -63,20 +71,47 @@ Column {
         }
     }
     Item {
+        id: titleBox
+        y: root.size + 4
         width: root.size
-        height: titleText.height
-        MarqueeText {
-            id: titleText
+        height: 20
+        // A title that fits is plain text; one that does not scrolls (MarqueeText, which the
+        // tile then keeps for the titles after it).
+        property bool scrolls: false
+        Binding on scrolls {
+            when: plainTitle.implicitWidth > plainTitle.width
+            value: true
+            restoreMode: Binding.RestoreNone
+        }
+        Text {
+            id: plainTitle
             x: 4
             width: parent.width - 8
             height: 20
+            visible: !marquee.active
             text: root.title
+            textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: 14
             color: Theme.onSurface
         }
+        Loader {
+            id: marquee
+            x: 4
+            width: parent.width - 8
+            height: 20
+            active: titleBox.scrolls
+            sourceComponent: MarqueeText {
+                text: root.title
+                font.bold: true
+                font.pixelSize: 14
+                color: Theme.onSurface
+            }
+        }
     }
     Text {
+        id: subtitleText
+        y: titleBox.y + titleBox.height + 4
         visible: root.subtitle.length > 0
         x: 4
         width: root.size - 8

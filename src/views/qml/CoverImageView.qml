@@ -3,7 +3,9 @@ import Qt5Compat.GraphicalEffects
 import Tonvale.Views
 
 // The cover of a library item: its picture when there is one, a spinner box while it loads,
-// else the placeholder on the placeholder colour.
+// else the placeholder on the placeholder colour. The rounding mask, the spinner box and the
+// placeholder are made when first shown, not with every view: a grid builds many covers as it
+// scrolls (and a view it reuses keeps what it made once).
 Item {
     id: root
 
@@ -15,6 +17,8 @@ Item {
     property alias album: controller.album
     property alias artist: controller.artist
     property alias delayed: controller.delayed
+    // False while a grid holds the view in its pool (see CoverImageController).
+    property alias active: controller.active
     property real size: 48
     property real radius: 4
     property int fillMode: Image.PreserveAspectCrop
@@ -47,34 +51,55 @@ Item {
             asynchronous: true
             smooth: true
             sourceSize: Qt.size(root.size * 2, root.size * 2)
-            visible: !mask.active
+            visible: !square.roundCorners
             onStatusChanged: if (status === Image.Error) console.debug("加载封面失败：" + source)
         }
         // Rounded corners where the scene graph can draw effects.
-        OpacityMask {
-            id: mask
-            readonly property bool active: root.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-            anchors.fill: parent
-            visible: active && controller.source.length > 0
-            source: picture
-            maskSource: roundMask
-        }
-        Rectangle {
-            id: roundMask
-            anchors.fill: parent
-            radius: root.radius
-            visible: false
-            layer.enabled: mask.active
+        readonly property bool roundCorners: root.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+        property bool pictureShown: false
+        Binding on pictureShown {
+            when: controller.source.length > 0
+            value: true
+            restoreMode: Binding.RestoreNone
         }
         Loader {
+            anchors.fill: parent
+            active: square.roundCorners && square.pictureShown
+            visible: controller.source.length > 0
+            sourceComponent: Item {
+                OpacityMask {
+                    anchors.fill: parent
+                    source: picture
+                    maskSource: roundMask
+                }
+                Rectangle {
+                    id: roundMask
+                    anchors.fill: parent
+                    radius: root.radius
+                    visible: false
+                    layer.enabled: true
+                }
+            }
+        }
+        // Hidden with the square during a load.
+        Loader {
             anchors.centerIn: parent
-            active: controller.source.length === 0
+            active: !controller.loading && controller.source.length === 0
             sourceComponent: root.placeholder
         }
     }
-    LoadingPlaceholderBox {
+    property bool spinnerShown: false
+    Binding on spinnerShown {
+        when: controller.loading && controller.source.length === 0
+        value: true
+        restoreMode: Binding.RestoreNone
+    }
+    Loader {
         anchors.fill: parent
-        radius: root.radius
+        active: root.spinnerShown
         visible: controller.loading && controller.source.length === 0
+        sourceComponent: LoadingPlaceholderBox {
+            radius: root.radius
+        }
     }
 }

@@ -216,6 +216,33 @@ TEST_F(CoverCacheTest, BeyondTheMaximumTheLeastRecentlyUsedGo)
     EXPECT_FALSE(cache.entry(coverCacheKey(url(QStringLiteral("b")))));
 }
 
+// A grid shows many stored covers at once: a hit writes no index file, yet its use time reaches
+// the next run (written with the cache's last index write).
+TEST_F(CoverCacheTest, AHitWritesNoIndexYetItsUseReachesTheNextRun)
+{
+    auto o = options();
+    o.maxObjects = 2;
+    const QString index = QDir(o.directory).filePath(QStringLiteral("index.json"));
+    QStringList files;
+    {
+        CoverCache cache(o);
+        files << fetch(cache, QStringLiteral("a"));
+        clock.advanceMs(1000);
+        files << fetch(cache, QStringLiteral("b"));
+        clock.advanceMs(1000);
+        const QByteArray written = read(index);
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_EQ(fetch(cache, QStringLiteral("a")), files[0]); // a is used again: b is older
+        EXPECT_EQ(read(index), written) << "no index write for a hit";
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/cover")).size(), 2);
+    }
+    clock.advanceMs(1000);
+    CoverCache reopened(o);
+    fetch(reopened, QStringLiteral("c"));
+    EXPECT_TRUE(QFile::exists(files[0])) << "the hit's use time was kept";
+    EXPECT_FALSE(QFile::exists(files[1]));
+}
+
 TEST_F(CoverCacheTest, ConcurrentRequestsOfOneKeyShareOneDownload)
 {
     CoverCache cache(options());

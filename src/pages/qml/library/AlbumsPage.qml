@@ -165,6 +165,10 @@ PageFrame {
             objectName: "albumTile"
             width: grid.cellWidth
             height: grid.cellHeight
+            // A tile in the grid's pool loads nothing and keeps no cover: taken out again, it
+            // loads the cover of its new album (never showing the one before).
+            GridView.onPooled: tile.coverActive = false
+            GridView.onReused: tile.coverActive = true
             ContextMenuRegion {
                 id: region
                 width: page.tileWidth
