@@ -416,6 +416,9 @@ inline constexpr auto type = "type";
 inline constexpr auto tokenRefresh = "tokenRefresh";
 inline constexpr auto credentialData = "credentialData";
 inline constexpr auto credentialHeader = "credentialHeader";
+// Set (true) on a Subsonic request whose answer's records the caller reads from its bytes: the
+// interceptor then checks only the envelope's document element (peekSubsonicEnvelope).
+inline constexpr auto subsonicRecords = "subsonicRecords";
 // The kind name in the description of a request, or "" when it has none.
 QString typeOf(const QVariantMap &extra);
 } // namespace RequestDescription

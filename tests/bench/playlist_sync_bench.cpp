@@ -14,22 +14,11 @@
 #include "service/subsonic/subsonic_service.h"
 #include "shell/sidebar/sidebar.h"
 #include "store/store_folders.h"
-#include "support/test_http_server.h"
 #include "views/playlists/playlist_actions.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QTcpSocket>
-#include <QThread>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -39,8 +28,7 @@ constexpr int kLibrarySongs = 20000;
 
 QByteArray subsonicAnswer(const QByteArray &inner)
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?><subsonic-response xmlns="http://subsonic.org/restapi" status="ok" version="1.16.1" type="bench" serverVersion="1.0">)"
-        + inner + "</subsonic-response>";
+    return BenchSubsonicServer::envelope(inner);
 }
 
 QByteArray benchSongTitle(int song)
@@ -79,128 +67,25 @@ QByteArray playlistHead(int playlist)
         + " changed=\"2020-01-02T00:00:00.000Z\"";
 }
 
-// The server on a thread of its own, so that making its answers costs the client's loop nothing.
-class PlaylistServer
+// The server side: this program started with "--serve <latency>".
+int servePlaylists(int latencyMs)
 {
-public:
-    explicit PlaylistServer(int latencyMs)
-        : m_latencyMs(latencyMs)
-    {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_context, [this] { build(); }, Qt::BlockingQueuedConnection);
-    }
-    ~PlaylistServer()
-    {
-        QMetaObject::invokeMethod(
-            &m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    QString baseUrl() const { return m_baseUrl; }
-    qint64 requests() const { return m_requests.load(); }
-    void resetRequests() { m_requests = 0; }
-
-private:
     using Request = TestHttpServer::Request;
-    void answer(const QString &path, std::function<QByteArray(const Request &)> body)
-    {
-        m_server->on(path, [this, body](const Request &request, QHttpServerResponder &&responder) {
-            ++m_requests;
-            if (QTcpSocket *socket = responder.socket())
-                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            auto answer = std::make_shared<TestHttpServer::Response>(
-                TestHttpServer::Response{200, body(request), "text/xml", {}});
-            if (m_latencyMs <= 0) {
-                TestHttpServer::respond(responder, *answer);
-                return;
-            }
-            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-            QTimer::singleShot(m_latencyMs, &m_context,
-                [held, answer] { TestHttpServer::respond(*held, *answer); });
-        });
-    }
-    void build()
-    {
-        m_server = std::make_unique<TestHttpServer>();
-        m_baseUrl = m_server->baseUrl();
-        answer(QStringLiteral("/rest/ping"), [](const Request &) { return subsonicAnswer({}); });
-        answer(QStringLiteral("/rest/getUser"), [](const Request &) {
-            return subsonicAnswer(R"(<user username="alice" adminRole="true"/>)");
-        });
-        answer(QStringLiteral("/rest/getPlaylists"), [](const Request &) {
+    BenchSubsonicServer server(latencyMs, [](BenchSubsonicServer &routes) {
+        routes.answer(QStringLiteral("/rest/getPlaylists"), [](const Request &) {
             QByteArray xml = "<playlists>";
             for (int p = 0; p < kPlaylists; ++p)
                 xml += "<playlist " + playlistHead(p) + "/>";
             return subsonicAnswer(xml + "</playlists>");
         });
-        answer(QStringLiteral("/rest/getPlaylist"), [](const Request &request) {
+        routes.answer(QStringLiteral("/rest/getPlaylist"), [](const Request &request) {
             const int p = request.query.queryItemValue(QStringLiteral("id")).mid(1).toInt();
             return subsonicAnswer(
                 "<playlist " + playlistHead(p) + ">" + playlistEntries(p) + "</playlist>");
         });
-        // For the client process: the count of answers so far (this one not counted).
-        m_server->on(QStringLiteral("/bench/requests"),
-            [this](const Request &, QHttpServerResponder &&responder) {
-                TestHttpServer::respond(responder,
-                    TestHttpServer::Response{
-                        200, QByteArray::number(m_requests.load()), "text/plain", {}});
-            });
-    }
-
-    int m_latencyMs;
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<TestHttpServer> m_server;
-    QString m_baseUrl;
-    std::atomic<qint64> m_requests{0};
-};
-
-// The server in a process of its own: this program started with "--serve <latency>". It prints
-// its address and answers until its input closes.
-class PlaylistServerProcess
-{
-public:
-    explicit PlaylistServerProcess(int latencyMs)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--serve"), QString::number(latencyMs)});
-        m_process.waitForStarted();
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(1000);
-        m_baseUrl = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~PlaylistServerProcess()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    QString baseUrl() const { return m_baseUrl; }
-    qint64 requests()
-    {
-        QNetworkAccessManager network;
-        QNetworkReply *reply
-            = network.get(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/bench/requests"))));
-        turnLoopUntil([reply] { return reply->isFinished(); });
-        const qint64 count = reply->readAll().toLongLong() - m_before;
-        reply->deleteLater();
-        return count;
-    }
-    void resetRequests()
-    {
-        m_before = 0;
-        m_before = requests();
-    }
-
-private:
-    QProcess m_process;
-    QString m_baseUrl;
-    qint64 m_before = 0;
-};
+    });
+    return server.serveUntilInputCloses();
+}
 
 // The latency of an answer in milliseconds, as a real server has.
 constexpr int kPlaylistLatencyMs = 5;
@@ -245,7 +130,7 @@ struct PlaylistLibrary : BenchLibrary
 
 void BM_PlaylistSync(benchmark::State &state)
 {
-    PlaylistServerProcess server(kPlaylistLatencyMs);
+    BenchServerProcess server({QString::number(kPlaylistLatencyMs)});
     qint64 relations = 0;
     qint64 requests = 0;
     for (auto _ : state) {
@@ -277,7 +162,7 @@ BENCHMARK(BM_PlaylistSync)
 // The sidebar reading the synced playlists from the store into its model.
 void BM_SidebarListsPlaylists(benchmark::State &state)
 {
-    PlaylistServerProcess server(kPlaylistLatencyMs);
+    BenchServerProcess server({QString::number(kPlaylistLatencyMs)});
     PlaylistLibrary library(server.baseUrl());
     awaitLong(PlaylistActions::loadPlaylists(true));
     Sidebar sidebar(nullptr);
@@ -301,11 +186,7 @@ int main(int argc, char **argv)
     pinLocalTimeZone(); // as the app does, before any thread starts
     if (argc == 3 && std::string(argv[1]) == "--serve") {
         QCoreApplication app(argc, argv);
-        PlaylistServer server(std::atoi(argv[2]));
-        std::cout << server.baseUrl().toStdString() << std::endl;
-        // Answers on its own thread until the client closes this process's input.
-        while (std::getchar() != EOF) { }
-        return 0;
+        return servePlaylists(std::atoi(argv[2]));
     }
     QGuiApplication app(argc, argv);
     ProcessParts process; // the event bus the sidebar listens on, as the app has it

@@ -12,21 +12,10 @@
 #include "core/util/utils.h"
 #include "service/subsonic/subsonic_interceptor.h"
 #include "service/subsonic/subsonic_service.h"
-#include "support/test_http_server.h"
 
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QTcpSocket>
-#include <QThread>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdio>
-#include <iostream>
 
 namespace {
 
@@ -36,8 +25,7 @@ constexpr int kArtists = 4000;
 
 QByteArray envelope(const QByteArray &inner)
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?><subsonic-response xmlns="http://subsonic.org/restapi" status="ok" version="1.16.1" type="bench" serverVersion="1.0">)"
-        + inner + "</subsonic-response>";
+    return BenchSubsonicServer::envelope(inner);
 }
 
 // Half of the names are Chinese, so the pinyin keys do real work.
@@ -137,150 +125,37 @@ private:
     int m_songs;
 };
 
-// The loopback server, on a thread of its own so that making its answers costs the client's
-// loop nothing.
-class SubsonicLibraryServer
+int number(const TestHttpServer::Request &request, const char *key, int fallback)
 {
-public:
-    SubsonicLibraryServer(int songs, int latencyMs)
-        : m_answers(songs)
-        , m_latencyMs(latencyMs)
-    {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_context, [this] { build(); }, Qt::BlockingQueuedConnection);
-    }
-    ~SubsonicLibraryServer()
-    {
-        QMetaObject::invokeMethod(
-            &m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
+    bool ok = false;
+    const int value = request.query.queryItemValue(QString::fromLatin1(key)).toInt(&ok);
+    return ok ? value : fallback;
+}
 
-    QString baseUrl() const { return m_baseUrl; }
-    qint64 requests() const { return m_requests.load(); }
-    void resetRequests() { m_requests = 0; }
-
-private:
-    using Request = TestHttpServer::Request;
-
-    static int number(const Request &request, const char *key, int fallback)
-    {
-        bool ok = false;
-        const int value = request.query.queryItemValue(QString::fromLatin1(key)).toInt(&ok);
-        return ok ? value : fallback;
-    }
-
-    void answer(const QString &path, std::function<QByteArray(const Request &)> body)
-    {
-        m_server->on(path, [this, body](const Request &request, QHttpServerResponder &&responder) {
-            ++m_requests;
-            // Nagle's algorithm off on every connection, as a real server sets it: the head and
-            // the body of an answer are not held back for an acknowledgement.
-            if (QTcpSocket *socket = responder.socket())
-                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            auto answer = std::make_shared<TestHttpServer::Response>(
-                TestHttpServer::Response{200, body(request), "text/xml", {}});
-            if (m_latencyMs <= 0) {
-                TestHttpServer::respond(responder, *answer);
-                return;
-            }
-            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-            QTimer::singleShot(m_latencyMs, &m_context,
-                [held, answer] { TestHttpServer::respond(*held, *answer); });
-        });
-    }
-
-    void build()
-    {
-        m_server = std::make_unique<TestHttpServer>();
-        m_baseUrl = m_server->baseUrl();
-        answer(QStringLiteral("/rest/ping"), [](const Request &) { return envelope({}); });
-        answer(QStringLiteral("/rest/getUser"), [](const Request &) {
-            return envelope(R"(<user username="alice" adminRole="true"/>)");
-        });
-        answer(QStringLiteral("/rest/getScanStatus"),
-            [this](const Request &) { return m_answers.scanStatus(); });
-        answer(QStringLiteral("/rest/search3"), [this](const Request &r) {
-            return m_answers.songs(number(r, "songOffset", 0), number(r, "songCount", 20));
-        });
-        answer(QStringLiteral("/rest/getAlbumList2"), [this](const Request &r) {
-            return m_answers.albums(number(r, "offset", 0), number(r, "size", 10));
-        });
-        answer(QStringLiteral("/rest/getArtists"),
-            [this](const Request &) { return m_answers.artists(); });
-        // For the client process: the count of answers so far (this one not counted).
-        m_server->on(QStringLiteral("/bench/requests"),
-            [this](const Request &, QHttpServerResponder &&responder) {
-                TestHttpServer::respond(responder,
-                    TestHttpServer::Response{
-                        200, QByteArray::number(m_requests.load()), "text/plain", {}});
-            });
-    }
-
-    LibraryAnswers m_answers;
-    int m_latencyMs;
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<TestHttpServer> m_server;
-    QString m_baseUrl;
-    std::atomic<qint64> m_requests{0};
-};
-
-// The server in a process of its own: this program started with "--serve <songs> <latency>".
-// It prints its address and answers until its input closes.
-class ServerProcess
-{
-public:
-    ServerProcess(int songs, int latencyMs)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--serve"), QString::number(songs), QString::number(latencyMs)});
-        m_process.waitForStarted();
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(1000);
-        m_baseUrl = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~ServerProcess()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    QString baseUrl() const { return m_baseUrl; }
-    qint64 requests()
-    {
-        QNetworkAccessManager network;
-        QNetworkReply *reply
-            = network.get(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/bench/requests"))));
-        turnLoopUntil([reply] { return reply->isFinished(); });
-        const qint64 count = reply->readAll().toLongLong() - m_before;
-        reply->deleteLater();
-        return count;
-    }
-    void resetRequests()
-    {
-        m_before = 0;
-        m_before = requests();
-    }
-
-private:
-    QProcess m_process;
-    QString m_baseUrl;
-    qint64 m_before = 0;
-};
-
+// The server side: this program started with "--serve <songs> <latency>".
 int serve(int songs, int latencyMs)
 {
-    SubsonicLibraryServer server(songs, latencyMs);
-    std::cout << server.baseUrl().toStdString() << std::endl;
-    // Answers on its own thread until the client closes this process's input.
-    while (std::getchar() != EOF) { }
-    return 0;
+    const LibraryAnswers answers(songs);
+    using Request = TestHttpServer::Request;
+    BenchSubsonicServer server(latencyMs, [&answers](BenchSubsonicServer &routes) {
+        routes.answer(QStringLiteral("/rest/getScanStatus"),
+            [&answers](const Request &) { return answers.scanStatus(); });
+        routes.answer(QStringLiteral("/rest/search3"), [&answers](const Request &r) {
+            return answers.songs(number(r, "songOffset", 0), number(r, "songCount", 20));
+        });
+        routes.answer(QStringLiteral("/rest/getAlbumList2"), [&answers](const Request &r) {
+            return answers.albums(number(r, "offset", 0), number(r, "size", 10));
+        });
+        routes.answer(QStringLiteral("/rest/getArtists"),
+            [&answers](const Request &) { return answers.artists(); });
+    });
+    return server.serveUntilInputCloses();
+}
+
+// The server of `songs` in a process of its own.
+BenchServerProcess serverProcess(int songs, int latencyMs)
+{
+    return BenchServerProcess({QString::number(songs), QString::number(latencyMs)});
 }
 
 // The latency of an answer in milliseconds.
@@ -302,7 +177,7 @@ struct Library : BenchLibrary
 void BM_FirstSubsonicSync(benchmark::State &state)
 {
     const int songs = int(state.range(0));
-    ServerProcess server(songs, int(state.range(1)));
+    BenchServerProcess server = serverProcess(songs, int(state.range(1)));
     qint64 rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -332,7 +207,7 @@ BENCHMARK(BM_FirstSubsonicSync)
 
 void BM_SubsonicSyncWithoutChange(benchmark::State &state)
 {
-    ServerProcess server(int(state.range(0)), int(state.range(1)));
+    BenchServerProcess server = serverProcess(int(state.range(0)), int(state.range(1)));
     Library library(server.baseUrl());
     library.sync();
     server.resetRequests();
@@ -354,7 +229,7 @@ BENCHMARK(BM_SubsonicSyncWithoutChange)
 // from an earlier reading helps.
 void BM_SubsonicSyncWithoutChangeAfterStart(benchmark::State &state)
 {
-    ServerProcess server(int(state.range(0)), int(state.range(1)));
+    BenchServerProcess server = serverProcess(int(state.range(0)), int(state.range(1)));
     Library library(server.baseUrl());
     library.sync();
     server.resetRequests();
@@ -381,7 +256,7 @@ BENCHMARK(BM_SubsonicSyncWithoutChangeAfterStart)
 void BM_FetchSongPagesOnly(benchmark::State &state)
 {
     const int songs = int(state.range(0));
-    ServerProcess server(songs, int(state.range(1)));
+    BenchServerProcess server = serverProcess(songs, int(state.range(1)));
     QNetworkAccessManager network;
     qint64 bytes = 0;
     for (auto _ : state) {

@@ -1,15 +1,28 @@
 #pragma once
 
 // What the sync benchmarks share: an empty store, the server's configuration and a sync
-// repository on them, and the peak memory of the process.
+// repository on them, the peak memory of the process, and a loopback Subsonic server in a
+// process of its own.
 #include "service/config/music_server_settings.h"
 #include "service/service_test_support.h"
 #include "store/library_database.h"
 #include "store/sync/sync_server_data_repository.h"
 #include "support/app_parts.h"
 #include "support/temp_dir.h"
+#include "support/test_http_server.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
 #include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
 
 // Turns the loop until `done`, sleeping while no event is due, as the app's loop does: a loop that
 // polls would take a core from the threads that do the work.
@@ -96,3 +109,139 @@ inline double peakMegabytes()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }
+
+// A Subsonic server for the sync benchmarks, on a thread of its own so that making its answers
+// costs the client's loop nothing. Every route answers XML after `latencyMs` (a real server's few
+// milliseconds per answer), with Nagle's algorithm off on every connection, as a real server
+// sets it. "/bench/requests" answers the count of answers so far (that one not counted).
+class BenchSubsonicServer
+{
+public:
+    using Request = TestHttpServer::Request;
+    using Body = std::function<QByteArray(const Request &)>;
+
+    // `routes` runs on the server's thread and adds the routes through `answer`.
+    BenchSubsonicServer(int latencyMs, std::function<void(BenchSubsonicServer &)> routes)
+        : m_latencyMs(latencyMs)
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context, [this, &routes] { build(routes); }, Qt::BlockingQueuedConnection);
+    }
+    ~BenchSubsonicServer()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    QString baseUrl() const { return m_baseUrl; }
+
+    // The XML answer of `path`; for the routes.
+    void answer(const QString &path, Body body)
+    {
+        m_server->on(path, [this, body](const Request &request, QHttpServerResponder &&responder) {
+            ++m_requests;
+            if (QTcpSocket *socket = responder.socket())
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            auto answer = std::make_shared<TestHttpServer::Response>(
+                TestHttpServer::Response{200, body(request), "text/xml", {}});
+            if (m_latencyMs <= 0) {
+                TestHttpServer::respond(responder, *answer);
+                return;
+            }
+            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QTimer::singleShot(m_latencyMs, &m_context,
+                [held, answer] { TestHttpServer::respond(*held, *answer); });
+        });
+    }
+
+    // A successful Subsonic envelope around `inner`.
+    static QByteArray envelope(const QByteArray &inner)
+    {
+        return R"(<?xml version="1.0" encoding="UTF-8"?><subsonic-response xmlns="http://subsonic.org/restapi" status="ok" version="1.16.1" type="bench" serverVersion="1.0">)"
+            + inner + "</subsonic-response>";
+    }
+
+    // The "--serve" side of a benchmark program: prints the address and answers on the server's
+    // thread until the client closes this process's input.
+    int serveUntilInputCloses() const
+    {
+        std::cout << m_baseUrl.toStdString() << std::endl;
+        while (std::getchar() != EOF) { }
+        return 0;
+    }
+
+private:
+    void build(const std::function<void(BenchSubsonicServer &)> &routes)
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        m_baseUrl = m_server->baseUrl();
+        answer(QStringLiteral("/rest/ping"), [](const Request &) { return envelope({}); });
+        answer(QStringLiteral("/rest/getUser"), [](const Request &) {
+            return envelope(R"(<user username="alice" adminRole="true"/>)");
+        });
+        routes(*this);
+        m_server->on(QStringLiteral("/bench/requests"),
+            [this](const Request &, QHttpServerResponder &&responder) {
+                TestHttpServer::respond(responder,
+                    TestHttpServer::Response{
+                        200, QByteArray::number(m_requests.load()), "text/plain", {}});
+            });
+    }
+
+    int m_latencyMs;
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<TestHttpServer> m_server;
+    QString m_baseUrl;
+    std::atomic<qint64> m_requests{0};
+};
+
+// A benchmark's server in a process of its own: the program started again with "--serve" and
+// `arguments`; it prints its address, then answers until its input closes.
+class BenchServerProcess
+{
+public:
+    explicit BenchServerProcess(const QStringList &arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+            QStringList{QStringLiteral("--serve")} + arguments);
+        m_process.waitForStarted();
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(1000);
+        m_baseUrl = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~BenchServerProcess()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    QString baseUrl() const { return m_baseUrl; }
+    // The answers since the last `resetRequests`.
+    qint64 requests()
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply
+            = network.get(QNetworkRequest(QUrl(m_baseUrl + QStringLiteral("/bench/requests"))));
+        turnLoopUntil([reply] { return reply->isFinished(); });
+        const qint64 count = reply->readAll().toLongLong() - m_before;
+        reply->deleteLater();
+        return count;
+    }
+    void resetRequests()
+    {
+        m_before = 0;
+        m_before = requests();
+    }
+
+private:
+    QProcess m_process;
+    QString m_baseUrl;
+    qint64 m_before = 0;
+};

@@ -87,38 +87,60 @@ private:
 
 } // namespace
 
-std::optional<XmlElement> XmlElement::parse(const QByteArray &document, QString *error)
+std::optional<XmlElement> XmlElement::readElement(
+    QXmlStreamReader &reader, qsizetype openAbove, QString *error)
 {
-    QXmlStreamReader reader(document);
     NamePool names;
     // Iterative build: a deeply nested hostile answer must not exhaust the stack.
     QList<XmlElement> stack;
-    std::optional<XmlElement> root;
+    const auto start = [&] {
+        if (openAbove + stack.size() >= maximumDepth) {
+            if (error)
+                *error
+                    = QStringLiteral("The document nests deeper than %1 levels").arg(maximumDepth);
+            return false;
+        }
+        XmlElement element;
+        element.name = names.name(reader.name());
+        const QXmlStreamAttributes attrs = reader.attributes();
+        element.attributes.reserve(attrs.size());
+        for (const QXmlStreamAttribute &a : attrs)
+            element.attributes.append({names.name(a.name()), a.value().toString()});
+        stack.append(std::move(element));
+        return true;
+    };
+    if (!start())
+        return std::nullopt;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (stack.size() >= maximumDepth) {
-                if (error)
-                    *error = QStringLiteral("The document nests deeper than %1 levels")
-                                 .arg(maximumDepth);
+            if (!start())
                 return std::nullopt;
-            }
-            XmlElement element;
-            element.name = names.name(reader.name());
-            const QXmlStreamAttributes attrs = reader.attributes();
-            element.attributes.reserve(attrs.size());
-            for (const QXmlStreamAttribute &a : attrs)
-                element.attributes.append({names.name(a.name()), a.value().toString()});
-            stack.append(std::move(element));
-        } else if (token == QXmlStreamReader::Characters && !stack.isEmpty()) {
+        } else if (token == QXmlStreamReader::Characters) {
             stack.last().text += reader.text();
-        } else if (token == QXmlStreamReader::EndElement && !stack.isEmpty()) {
+        } else if (token == QXmlStreamReader::EndElement) {
             XmlElement done = stack.takeLast();
             if (stack.isEmpty())
-                root = std::move(done);
-            else
-                stack.last().children.append(std::move(done));
+                return done;
+            stack.last().children.append(std::move(done));
         }
+    }
+    if (error)
+        *error = reader.errorString();
+    return std::nullopt;
+}
+
+std::optional<XmlElement> XmlElement::parse(const QByteArray &document, QString *error)
+{
+    QXmlStreamReader reader(document);
+    std::optional<XmlElement> root;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        // The reader refuses a second document element itself.
+        root = readElement(reader, 0, error);
+        if (!root && !reader.hasError())
+            return std::nullopt; // nested too deep
     }
     if (reader.hasError() || !root) {
         if (error)

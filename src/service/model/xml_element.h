@@ -38,4 +38,10 @@ struct XmlElement
     // The document element of a whole document; none when the text is not well-formed XML or
     // nests deeper than `maximumDepth` (the message goes to `error` when given).
     static std::optional<XmlElement> parse(const QByteArray &document, QString *error = nullptr);
+    // The element `reader` stands on (its start just read), read up to and with its end, for a
+    // reader that builds the tree of some elements only. `openAbove` elements enclose it; none
+    // when the text is not well-formed (the reader holds the error) or nests deeper than
+    // `maximumDepth` (the message goes to `error` when given).
+    static std::optional<XmlElement> readElement(
+        QXmlStreamReader &reader, qsizetype openAbove, QString *error = nullptr);
 };

@@ -66,6 +66,15 @@ QCoro::Task<ResponseAction> SubsonicInterceptor::onResponse(HttpResponse respons
     if (!isRequestOfKind(response.request, MusicServerType::subsonic))
         co_return ResponseAction::next(std::move(response));
 
+    // A page of records is read by its caller straight from the bytes: a successful envelope
+    // needs no tree here.
+    if (response.request.extra.value(QString::fromLatin1(RequestDescription::subsonicRecords))
+            .toBool()) {
+        if (std::optional<SubsonicResponseInfo> info = peekSubsonicEnvelope(response)) {
+            response.data = QVariant::fromValue(std::move(*info));
+            co_return ResponseAction::next(std::move(response));
+        }
+    }
     using Envelope = std::variant<SubsonicResponseInfo, SubsonicEnvelopeFailure>;
     Envelope envelope;
     if (response.body.size() >= kReadOffThreadFrom) {

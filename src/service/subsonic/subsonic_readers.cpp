@@ -9,6 +9,7 @@
 #include "service/model/results.h"
 #include "service/model/structured_lyrics.h"
 #include "service/model/xml_element.h"
+#include "service/subsonic/subsonic_song_attributes.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -23,19 +24,23 @@ namespace {
     throw ModelReadError(what % u": \"" % key % u"\" is not a number: " % value);
 }
 
-QString text(const XmlElement &e, const char16_t *key, const QString &fallback = QString())
+// The attribute readers take an XmlElement or the attributes a stream reader collected
+// (SubsonicSongAttributes): anything that answers `attribute` by name.
+template <typename Source>
+QString text(const Source &e, const char16_t *key, const QString &fallback = QString())
 {
     return e.attribute(key).value_or(fallback);
 }
 
-std::optional<QString> optionalText(const XmlElement &e, const char16_t *key)
+template <typename Source> std::optional<QString> optionalText(const Source &e, const char16_t *key)
 {
     return e.attribute(key);
 }
 
 // A whole number where the API promises one: anything else fails the whole answer, so a server
 // that changed its format is noticed instead of filling the library with zeros.
-qint64 integer(const XmlElement &e, const char16_t *key, qint64 fallback, const QString &what)
+template <typename Source>
+qint64 integer(const Source &e, const char16_t *key, qint64 fallback, const QString &what)
 {
     const auto value = e.attribute(key);
     if (!value)
@@ -46,7 +51,8 @@ qint64 integer(const XmlElement &e, const char16_t *key, qint64 fallback, const 
     return *number;
 }
 
-double decimal(const XmlElement &e, const char16_t *key, double fallback, const QString &what)
+template <typename Source>
+double decimal(const Source &e, const char16_t *key, double fallback, const QString &what)
 {
     const auto value = e.attribute(key);
     if (!value)
@@ -59,13 +65,13 @@ double decimal(const XmlElement &e, const char16_t *key, double fallback, const 
 }
 
 // A count, a size or a duration: a negative one means nothing and reads as 0.
-qint64 amount(const XmlElement &e, const char16_t *key, const QString &what)
+template <typename Source> qint64 amount(const Source &e, const char16_t *key, const QString &what)
 {
     return std::max<qint64>(integer(e, key, 0, what), 0);
 }
 
 // Whole seconds of a decimal duration; one beyond any clock fails like a non-number.
-qint64 seconds(const XmlElement &e, const char16_t *key, const QString &what)
+template <typename Source> qint64 seconds(const Source &e, const char16_t *key, const QString &what)
 {
     const double value = decimal(e, key, 0, what);
     if (std::fabs(value) > 9.0e15)
@@ -73,7 +79,7 @@ qint64 seconds(const XmlElement &e, const char16_t *key, const QString &what)
     return std::max<qint64>(qint64(std::trunc(value)), 0);
 }
 
-std::optional<QDateTime> dateTime(const XmlElement &e, const char16_t *key)
+template <typename Source> std::optional<QDateTime> dateTime(const Source &e, const char16_t *key)
 {
     const auto value = e.attribute(key);
     return value ? parseLocalDateTime(*value) : std::nullopt;
@@ -130,9 +136,27 @@ qint64 jsonAmount(const QJsonObject &json, const QString &key, const QString &wh
     return std::max<qint64>(jsonInteger(json, key, what).value_or(0), 0);
 }
 
-} // namespace
+// The OpenSubsonic "artists" children of a song element, (name, id) each; false for none.
+bool appendArtistCredits(const XmlElement &e, Song &song)
+{
+    const auto artistElements = e.childrenNamed(u"artists");
+    for (const XmlElement *a : artistElements) {
+        song.artists.append(text(*a, u"name"));
+        song.artistIds.append(text(*a, u"id"));
+    }
+    return !artistElements.isEmpty();
+}
 
-Song songFromSubsonic(const XmlElement &e, const QString &serverId)
+bool appendArtistCredits(const SubsonicSongAttributes &e, Song &song)
+{
+    for (const auto &[name, id] : e.artistCredits) {
+        song.artists.append(name);
+        song.artistIds.append(id);
+    }
+    return !e.artistCredits.isEmpty();
+}
+
+template <typename Source> Song readSubsonicSong(const Source &e, const QString &serverId)
 {
     static const QString what = QStringLiteral("Subsonic song");
     Song song;
@@ -141,13 +165,7 @@ Song songFromSubsonic(const XmlElement &e, const QString &serverId)
     song.title = text(e, u"title");
     song.album = text(e, u"album");
     song.albumId = e.attribute(u"albumId").value_or(text(e, u"parent"));
-    const auto artistElements = e.childrenNamed(u"artists");
-    if (!artistElements.isEmpty()) {
-        for (const XmlElement *a : artistElements) {
-            song.artists.append(text(*a, u"name"));
-            song.artistIds.append(text(*a, u"id"));
-        }
-    } else {
+    if (!appendArtistCredits(e, song)) {
         song.artists.append(text(e, u"artist"));
         song.artistIds.append(text(e, u"artistId"));
     }
@@ -171,6 +189,18 @@ Song songFromSubsonic(const XmlElement &e, const QString &serverId)
     song.createTime = creationTime(e.attribute(u"created"));
     song.computeSortKeys();
     return song;
+}
+
+} // namespace
+
+Song songFromSubsonic(const XmlElement &element, const QString &serverId)
+{
+    return readSubsonicSong(element, serverId);
+}
+
+Song songFromSubsonic(const SubsonicSongAttributes &attributes, const QString &serverId)
+{
+    return readSubsonicSong(attributes, serverId);
 }
 
 Song songFromSubsonicJson(const QJsonObject &json, const QString &serverId)

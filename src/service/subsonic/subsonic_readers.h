@@ -7,11 +7,15 @@
 #include <QJsonObject>
 #include <QString>
 
+class SubsonicSongAttributes;
+
 // Readers of the Subsonic API's records: XML elements (the Subsonic form) and the JSON objects
 // of the same API (asked for by the Navidrome client). They make no request and keep no state.
 
 // A Subsonic "song" or "entry" element; throws ModelReadError for a number that is not one.
 Song songFromSubsonic(const XmlElement &element, const QString &serverId);
+// The same from the attributes of a song element that a stream reader collected.
+Song songFromSubsonic(const SubsonicSongAttributes &attributes, const QString &serverId);
 // A song object of a JSON Subsonic answer; throws ModelReadError for a value of the wrong
 // JSON type.
 Song songFromSubsonicJson(const QJsonObject &json, const QString &serverId);

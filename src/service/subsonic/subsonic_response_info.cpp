@@ -2,6 +2,18 @@
 
 #include "core/http/http_response.h"
 
+#include <QXmlStreamReader>
+
+namespace {
+
+bool isXmlAnswer(const HttpResponse &response)
+{
+    const QByteArray contentType = response.header("content-type").value_or(QByteArray());
+    return contentType.contains("application/xml") || contentType.contains("text/xml");
+}
+
+} // namespace
+
 SubsonicResponseInfo SubsonicResponseInfo::fromEnvelope(const XmlElement &envelope)
 {
     SubsonicResponseInfo info;
@@ -40,8 +52,7 @@ std::variant<SubsonicResponseInfo, SubsonicEnvelopeFailure> readSubsonicEnvelope
     const HttpResponse &response)
 {
     using Reason = SubsonicEnvelopeFailure::Reason;
-    const QByteArray contentType = response.header("content-type").value_or(QByteArray());
-    if (!contentType.contains("application/xml") && !contentType.contains("text/xml"))
+    if (!isXmlAnswer(response))
         return SubsonicEnvelopeFailure{Reason::notSubsonic};
 
     QString parseError;
@@ -68,4 +79,27 @@ std::variant<SubsonicResponseInfo, SubsonicEnvelopeFailure> readSubsonicEnvelope
             QStringLiteral("Null check operator used on a null value")};
     }
     return SubsonicResponseInfo::fromEnvelope(*root);
+}
+
+std::optional<SubsonicResponseInfo> peekSubsonicEnvelope(const HttpResponse &response)
+{
+    if (!isXmlAnswer(response))
+        return std::nullopt;
+    QXmlStreamReader reader(response.body);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() != u"subsonic-response")
+            return std::nullopt;
+        // The document element alone, as the envelope's record reads it.
+        XmlElement root;
+        for (const QXmlStreamAttribute &a : reader.attributes())
+            root.attributes.append({a.name().toString(), a.value().toString()});
+        if (root.attribute(u"status") != QStringLiteral("ok"))
+            return std::nullopt;
+        SubsonicResponseInfo info = SubsonicResponseInfo::fromEnvelope(root);
+        info.body = response.body;
+        return info;
+    }
+    return std::nullopt;
 }

@@ -20,6 +20,9 @@ struct SubsonicResponseInfo
     QString serverVersion;
     bool openSubsonic = false;
     QList<XmlElement> elements; // the envelope's child elements in document order
+    // The whole answer, when its records are left to the caller's stream reader (see
+    // `peekSubsonicEnvelope`): `elements` is then empty. Null otherwise.
+    QByteArray body;
 
     // The payload element of the answer (the album list, the artist...), none for an empty one.
     const XmlElement *first() const { return elements.isEmpty() ? nullptr : &elements.first(); }
@@ -55,3 +58,10 @@ MSExceptionType subsonicErrorKind(const QString &code);
 // Reads an answer's body as a Subsonic XML envelope.
 std::variant<SubsonicResponseInfo, SubsonicEnvelopeFailure> readSubsonicEnvelope(
     const HttpResponse &response);
+
+// The envelope of a successful answer from its document element alone, the rest of the body
+// left unread in `body`: for answers whose records a stream reader takes from the bytes (a
+// page of a library). None when the answer is not plainly one ("status" other than "ok", not
+// Subsonic, no document element): readSubsonicEnvelope tells what it is. A fault further on in
+// the text is the stream reader's to find.
+std::optional<SubsonicResponseInfo> peekSubsonicEnvelope(const HttpResponse &response);

@@ -20,8 +20,8 @@ namespace {
 
 const QString subsonicType = QStringLiteral("subsonic");
 
-// From this many items on, an answer's records are read on a worker thread.
-constexpr qsizetype kReadOffThreadFrom = 100;
+// From this size on, an answer read by the record reader is read on a worker thread.
+constexpr qsizetype kReadRecordsOffThreadFrom = 64 * 1024;
 
 HttpQuery q(const QString &key, const QString &value)
 {
@@ -110,6 +110,61 @@ QCoro::Task<std::optional<SubsonicResponseInfo>> SubsonicService::call(
     if (info.openSubsonic)
         ensureExtensions();
     co_return info;
+}
+
+QCoro::Task<std::optional<SubsonicRecordReader::Records>> SubsonicService::callForRecords(
+    QString method, HttpQuery query, QString songName, bool withAlbumsAndArtists)
+{
+    HttpRequestOptions options;
+    options.baseUrl = baseUrl();
+    options.path = QStringLiteral("rest/") + method;
+    options.query = std::move(query);
+    options.extra = toJson();
+    options.extra.insert(QString::fromLatin1(RequestDescription::subsonicRecords), true);
+    const HttpResponse response = co_await client()->request(std::move(options));
+    if (!response.data.canConvert<SubsonicResponseInfo>())
+        co_return std::nullopt;
+    const SubsonicResponseInfo info = response.data.value<SubsonicResponseInfo>();
+    if (info.openSubsonic)
+        ensureExtensions();
+    const SubsonicRecordReader reader(config().id, songName, withAlbumsAndArtists);
+    if (info.body.isNull()) {
+        // An envelope the interceptor read whole (one whose status is not "ok"): its tree.
+        SubsonicRecordReader::Records records;
+        if (const XmlElement *payload = info.first()) {
+            for (const XmlElement &element : payload->children) {
+                if (element.name == songName)
+                    records.songs.append(songFromSubsonic(element, config().id));
+                else if (withAlbumsAndArtists && element.name == u"album")
+                    records.albums.append(albumFromSubsonic(element, config().id));
+                else if (withAlbumsAndArtists && element.name == u"artist")
+                    records.artists.append(artistFromSubsonic(element, config().id));
+            }
+        }
+        co_return records;
+    }
+    using Outcome = std::pair<std::optional<SubsonicRecordReader::Records>, QString>;
+    std::function<Outcome()> read = [reader, body = info.body] {
+        Outcome outcome;
+        outcome.first = reader.read(body, &outcome.second);
+        return outcome;
+    };
+    // A page of the library (hundreds of songs with their pinyin keys and dates) is read on a
+    // worker thread; a short answer at once.
+    Outcome outcome;
+    if (info.body.size() >= kReadRecordsOffThreadFrom)
+        outcome = co_await offThread(read);
+    else
+        outcome = read();
+    if (!outcome.first) {
+        // The failure of a broken answer, as the interceptor gives it for any other request.
+        HttpFailure broken;
+        broken.kind = HttpFailureKind::unknown;
+        broken.request = response.request;
+        broken.message = outcome.second;
+        throw broken;
+    }
+    co_return std::move(outcome.first);
 }
 
 // --- Login and extensions ---
@@ -303,7 +358,8 @@ QCoro::Task<PagedResult<Song>> SubsonicService::songsOf(
     QString method, HttpQuery query, qint64 page, std::optional<qint64> pageSize)
 {
     const auto info = co_await call(method, std::move(query));
-    const QList<Song> songs = readChildren(info, u"song", config().id, songFromSubsonic);
+    const QList<Song> songs = readChildren(info, u"song", config().id,
+        [](const XmlElement &element, const QString &id) { return songFromSubsonic(element, id); });
     co_return PagedResult<Song>{songs, songs.size(), page, pageSize.value_or(0)};
 }
 
@@ -415,26 +471,15 @@ QCoro::Task<SearchResult> SubsonicService::search(SearchQuery query)
         + q(QStringLiteral("artistOffset"), number(query.artistOffset.value_or(0)))
         + q(QStringLiteral("albumOffset"), number(query.albumOffset.value_or(0)))
         + q(QStringLiteral("songOffset"), number(query.offset.value_or(0))) + auth();
-    const auto info = co_await call(QStringLiteral("search3"), params);
-    if (!info || !info->first())
+    std::optional<SubsonicRecordReader::Records> records
+        = co_await callForRecords(QStringLiteral("search3"), params, QStringLiteral("song"), true);
+    if (!records)
         co_return SearchResult{};
-    std::function<SearchResult()> read = [answer = *info->first(), serverId = config().id] {
-        SearchResult result;
-        for (const XmlElement &element : answer.children) {
-            if (element.name == u"artist")
-                result.artists.append(artistFromSubsonic(element, serverId));
-            else if (element.name == u"album")
-                result.albums.append(albumFromSubsonic(element, serverId));
-            else if (element.name == u"song")
-                result.songs.append(songFromSubsonic(element, serverId));
-        }
-        return result;
-    };
-    // A page of the library (hundreds of songs with their pinyin keys and dates) is read on a
-    // worker thread; a short answer at once.
-    if (info->first()->children.size() >= kReadOffThreadFrom)
-        co_return co_await offThread(read);
-    co_return read();
+    SearchResult result;
+    result.songs = std::move(records->songs);
+    result.albums = std::move(records->albums);
+    result.artists = std::move(records->artists);
+    co_return result;
 }
 
 QCoro::Task<QList<Song>> SubsonicService::similarSongs(QString songId)
@@ -535,24 +580,12 @@ QCoro::Task<std::optional<Playlist>> SubsonicService::playlistInfo(QString playl
 
 QCoro::Task<PagedResult<Song>> SubsonicService::playlistSongs(PlaylistSongsQuery query)
 {
-    const auto info = co_await call(
-        QStringLiteral("getPlaylist"), q(QStringLiteral("id"), query.playlistId) + auth());
-    if (!info || !info->first())
+    std::optional<SubsonicRecordReader::Records> records
+        = co_await callForRecords(QStringLiteral("getPlaylist"),
+            q(QStringLiteral("id"), query.playlistId) + auth(), QStringLiteral("entry"), false);
+    if (!records)
         co_return PagedResult<Song>{{}, 0, 1, 0};
-    std::function<QList<Song>()> read = [answer = *info->first(), serverId = config().id] {
-        QList<Song> entries;
-        for (const XmlElement &element : answer.children) {
-            if (element.name == u"entry")
-                entries.append(songFromSubsonic(element, serverId));
-        }
-        return entries;
-    };
-    // A long playlist is read on a worker thread, as a page of the library is.
-    QList<Song> songs;
-    if (info->first()->children.size() >= kReadOffThreadFrom)
-        songs = co_await offThread(read);
-    else
-        songs = read();
+    QList<Song> songs = std::move(records->songs);
     for (qsizetype position = 0; position < songs.size(); ++position)
         songs[position].removeId = number(position);
     const qint64 count = songs.size();

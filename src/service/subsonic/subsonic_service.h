@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/music_service.h"
+#include "service/subsonic/subsonic_record_reader.h"
 #include "service/subsonic/subsonic_response_info.h"
 
 #include <optional>
@@ -77,6 +78,11 @@ private:
     // when the answer is not one.
     QCoro::Task<std::optional<SubsonicResponseInfo>> call(
         QString method, HttpQuery query, QByteArray httpMethod = "GET");
+    // The same for an answer of many records (a search3 page, a playlist): they are read from
+    // the answer's bytes (SubsonicRecordReader), a long one on a worker thread. None when the
+    // answer is not an envelope.
+    QCoro::Task<std::optional<SubsonicRecordReader::Records>> callForRecords(
+        QString method, HttpQuery query, QString songName, bool withAlbumsAndArtists);
     QCoro::Task<PagedResult<Song>> songsOf(
         QString method, HttpQuery query, qint64 page, std::optional<qint64> pageSize);
     QString address(const QString &method, const HttpQuery &query);

@@ -599,3 +599,55 @@ TEST_F(SubsonicServiceTest, PingRequestWithoutCredentialHasNoQuery)
     EXPECT_FALSE(service->pingRequest().query);
     EXPECT_EQ(service->pingRequest().path, "rest/ping");
 }
+
+// The answers of many records are read from their bytes; every kind of answer still ends as it
+// did when the whole tree was read first: a broken one fails with the parser's message, a refusal
+// with the server's error, a failed status without an error element holds no records.
+TEST_F(SubsonicServiceTest, RecordAnswersEndAsBefore)
+{
+    const QByteArray longPath(70000, 'p'); // read on a worker thread
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        std::optional<MSExceptionType> refusal;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"broken after the envelope",
+            envelope(R"(<searchResult3><song id="1"/><song id="2"></searchResult3>)"), std::nullopt,
+            true},
+        {"broken, long", envelope("<searchResult3><song id=\"1\" path=\"" + longPath + "\">"),
+            std::nullopt, true},
+        {"a refusal", errorEnvelope("50"), MSExceptionType::insufficientPermissions, false},
+        {"a failed status without an error element",
+            envelope(R"(<searchResult3><song id="1"/></searchResult3>)", R"(status="failed")"),
+            std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("/rest/search3", xml(c.body));
+        const auto outcome = run(service->search(SearchQuery{}));
+        if (c.broken) {
+            ASSERT_TRUE(outcome.failure);
+            EXPECT_EQ(outcome.failure->kind, HttpFailureKind::unknown);
+            QString parseError;
+            EXPECT_FALSE(XmlElement::parse(c.body, &parseError));
+            EXPECT_EQ(outcome.failure->message, parseError);
+            EXPECT_FALSE(errorOf(outcome.failure));
+        } else if (c.refusal) {
+            const auto error = errorOf(outcome.failure);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->type, *c.refusal);
+        } else {
+            ASSERT_TRUE(outcome.value);
+            // As before: the failed envelope's payload is read like any other.
+            EXPECT_EQ(outcome.value->songs.size(), 1);
+        }
+    }
+    // A playlist's broken answer fails the same way.
+    server.on("/rest/getPlaylist", xml(envelope(R"(<playlist id="p"><entry id="a">)")));
+    const auto playlist = run(service->playlistSongs(PlaylistSongsQuery{"p"}));
+    ASSERT_TRUE(playlist.failure);
+    EXPECT_EQ(playlist.failure->kind, HttpFailureKind::unknown);
+}
