@@ -25,6 +25,8 @@ std::runtime_error statusError(int status)
 }
 
 // A GET of the upstream as a stream; every answer but `expected` fails with the status text.
+// A plain-http upstream is asked on this thread's own socket: a player waits for its first
+// bytes, and the network access manager's thread hops cost more than a near server's answer.
 QCoro::Task<std::unique_ptr<HttpByteStream>> upstreamStream(
     QString url, HttpHeaders headers, std::shared_ptr<HttpCancelToken> cancelToken, int expected)
 {
@@ -32,7 +34,8 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> upstreamStream(
     std::unique_ptr<HttpByteStream> stream;
     std::optional<int> refused;
     try {
-        stream = co_await client->getStream(url, headers, cancelToken);
+        stream = co_await client->getStream(
+            url, headers, cancelToken, HttpStreamRoute::socketWhenPlain);
     } catch (const HttpFailure &failure) {
         if (!failure.statusCode())
             throw;
