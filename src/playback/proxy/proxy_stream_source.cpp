@@ -355,6 +355,17 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
             if (!chunk)
                 break;
             onChunk(download, *chunk);
+            const std::shared_ptr<PartFileWriter> part = download->part;
+            if (part->queued() - part->written() > kMaxUnwrittenBytes) {
+                download->waitingForDisk = true;
+                PartFileWriter::Reach caughtUp = part->reached(part->queued() - kMaxUnwrittenBytes);
+                co_await caughtUp;
+                download->waitingForDisk = false;
+                if (download != m_download)
+                    co_return;
+                if (const std::optional<QString> failed = part->failure())
+                    throw std::runtime_error(failed->toStdString());
+            }
         }
         // A body that stops short of its announced length was cut, however it ended.
         if (download->total && download->downloaded != *download->total)
