@@ -497,6 +497,41 @@ TEST_F(ProxyHttpServerTest, ThePlayerGetsTheFirstBytesBeforeTheDiskAndTheCopyIsW
     }
 }
 
+// A disk slower than the network holds the download back: what waits for the disk in memory
+// stays bounded, and once the disk catches up the player and the copy get every byte.
+TEST_F(ProxyHttpServerTest, ADiskSlowerThanTheNetworkHoldsTheDownloadBack)
+{
+    const QByteArray song = songBytes(4 * ProxyStreamSource::kMaxUnwrittenBytes);
+    DiskGate disk;
+    TestHttpServer upstream;
+    serveSong(upstream, song, Upstream{true, false, std::nullopt, 200, 256 * 1024, 0});
+    auto source = registerSong(upstream.url(QStringLiteral("/song")).toString());
+    source->setWriteGate(disk.gate());
+    std::unique_ptr<QNetworkReply> player(network.get(QNetworkRequest(songUrl)));
+    QByteArray heard;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            heard += player->readAll();
+            return source->isWaitingForDisk();
+        },
+        20000));
+    // The limit, and at most the one chunk read past it.
+    EXPECT_LE(source->unwrittenBytes(),
+        ProxyStreamSource::kMaxUnwrittenBytes + HttpByteStream::bufferBytes);
+    EXPECT_LT(heard.size(), song.size());
+    disk.release();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            heard += player->readAll();
+            return player->isFinished();
+        },
+        20000));
+    heard += player->readAll();
+    EXPECT_EQ(sha256(heard), sha256(song));
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(cacheFile); }));
+    EXPECT_EQ(sha256(fileBytes(cacheFile)), sha256(song));
+}
+
 TEST_F(ProxyHttpServerTest, RequestsWithoutTheTokenOrARouteAreRefused)
 {
     TestHttpServer upstream;

@@ -1,6 +1,7 @@
 #include "core/http/shared_http_client.h"
 
 #include "core/async/signal_resume.h"
+#include "core/http/plain_http_reply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,6 +31,33 @@ struct ReplyActivity
     void await_resume() const { }
 };
 
+// The same for a reply on the calling thread's socket.
+struct PlainActivity
+{
+    PlainHttpReply *reply;
+    bool await_ready() const { return reply->isFinished() || reply->bytesAvailable() > 0; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        resumeOnFirstSignal(reply, handle, &PlainHttpReply::readyRead, &PlainHttpReply::finished);
+    }
+    void await_resume() const { }
+};
+
+HttpFailure plainStreamFailure(
+    const HttpRequestOptions &request, const PlainHttpReply &reply, bool cancelled)
+{
+    HttpFailure failure;
+    failure.request = request;
+    failure.message = reply.error().value_or(QString());
+    if (cancelled || reply.wasAborted())
+        failure.kind = HttpFailureKind::cancel;
+    else if (reply.failedToConnect())
+        failure.kind = HttpFailureKind::connectionError;
+    else
+        failure.kind = HttpFailureKind::unknown;
+    return failure;
+}
+
 HttpFailure streamFailure(const HttpRequestOptions &request, QNetworkReply *reply, bool cancelled)
 {
     HttpFailure failure;
@@ -52,10 +80,16 @@ HttpByteStream::~HttpByteStream()
         m_reply->abort();
         m_reply.release()->deleteLater();
     }
+    if (m_plain) {
+        m_plain->abort();
+        m_plain.release()->deleteLater();
+    }
 }
 
 qint64 HttpByteStream::bufferedBytes() const
 {
+    if (m_plain)
+        return m_plain->bytesAvailable();
     return m_reply ? m_reply->bytesAvailable() : 0;
 }
 
@@ -64,10 +98,23 @@ void HttpByteStream::cancel()
     m_cancelled = true;
     if (m_reply)
         m_reply->abort();
+    if (m_plain)
+        m_plain->abort();
 }
 
 QCoro::Task<std::optional<QByteArray>> HttpByteStream::nextChunk()
 {
+    while (m_plain) {
+        if (m_plain->bytesAvailable() > 0)
+            co_return m_plain->readAll();
+        if (m_plain->isFinished()) {
+            if (m_cancelled || m_plain->error())
+                throw plainStreamFailure(m_request, *m_plain, m_cancelled);
+            co_return std::nullopt;
+        }
+        PlainActivity activity{m_plain.get()};
+        co_await activity;
+    }
     while (true) {
         if (m_reply->bytesAvailable() > 0)
             co_return m_reply->readAll();
@@ -111,8 +158,8 @@ QCoro::Task<HttpResponse> SharedHttpClient::post(
     return m_client.post(std::move(url), std::move(body), std::move(query), std::move(headers));
 }
 
-QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
-    QString url, HttpHeaders headers, std::shared_ptr<HttpCancelToken> cancelToken)
+QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(QString url,
+    HttpHeaders headers, std::shared_ptr<HttpCancelToken> cancelToken, HttpStreamRoute route)
 {
     HttpRequestOptions options = m_client.merged(HttpRequestOptions{});
     options.path = url;
@@ -123,6 +170,9 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
         failure.message = QStringLiteral("The HTTP client has been closed");
         throw failure;
     }
+    if (route == HttpStreamRoute::socketWhenPlain
+        && PlainHttpReply::canServe(QUrl(url), options.headers.entries()))
+        co_return co_await getPlainStream(std::move(options), std::move(cancelToken));
 
     QNetworkRequest request{QUrl(url)};
     for (const auto &[name, value] : options.headers.entries())
@@ -172,6 +222,55 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(
         response.statusCode = stream->m_statusCode;
         response.headers = stream->m_headers;
         response.body = reply->readAll();
+        failure.message
+            = QStringLiteral("The server answered with status %1").arg(response.statusCode);
+        failure.response = std::move(response);
+        throw failure;
+    }
+    co_return stream;
+}
+
+QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getPlainStream(
+    HttpRequestOptions options, std::shared_ptr<HttpCancelToken> cancelToken)
+{
+    std::unique_ptr<HttpByteStream> stream(new HttpByteStream);
+    stream->m_request = options;
+    stream->m_plain = std::make_unique<PlainHttpReply>(QUrl(options.path),
+        options.headers.entries(), options.userAgent, HttpByteStream::bufferBytes);
+    PlainHttpReply *reply = stream->m_plain.get();
+    if (cancelToken) {
+        stream->m_context = std::make_unique<QObject>();
+        HttpByteStream *raw = stream.get();
+        QObject::connect(cancelToken.get(), &HttpCancelToken::cancelled, stream->m_context.get(),
+            [raw] { raw->cancel(); });
+        if (cancelToken->isCancelled())
+            stream->cancel();
+    }
+
+    while (!reply->isFinished() && !reply->hasHead()) {
+        PlainActivity activity{reply};
+        co_await activity;
+    }
+    if (!reply->hasHead())
+        throw plainStreamFailure(options, *reply, stream->m_cancelled);
+    stream->m_statusCode = reply->statusCode();
+    stream->m_headers = reply->headers();
+    if (stream->m_statusCode < 200 || stream->m_statusCode >= 300) {
+        // As far as half the stream's buffer, as above.
+        QByteArray body = reply->readAll();
+        while (!reply->isFinished() && body.size() < HttpByteStream::bufferBytes / 2) {
+            PlainActivity activity{reply};
+            co_await activity;
+            body += reply->readAll();
+        }
+        HttpFailure failure;
+        failure.kind = HttpFailureKind::badResponse;
+        failure.request = options;
+        HttpResponse response;
+        response.request = options;
+        response.statusCode = stream->m_statusCode;
+        response.headers = stream->m_headers;
+        response.body = std::move(body);
         failure.message
             = QStringLiteral("The server answered with status %1").arg(response.statusCode);
         failure.response = std::move(response);

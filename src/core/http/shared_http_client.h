@@ -2,7 +2,13 @@
 
 #include "core/http/http_request_client.h"
 
+class PlainHttpReply;
 class QNetworkReply;
+
+// How a stream's request goes: through the network access manager (its own thread and
+// connection pool), or, where the address allows it (plain http, no proxy, no credentials in
+// it), on a socket of the calling thread, whose first bytes come sooner.
+enum class HttpStreamRoute { network, socketWhenPlain };
 
 // A GET whose body is read chunk by chunk (downloads, the streaming proxy's upstream).
 class HttpByteStream
@@ -28,6 +34,7 @@ private:
 
     std::shared_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<QNetworkReply> m_reply;
+    std::unique_ptr<PlainHttpReply> m_plain; // instead of m_reply
     std::unique_ptr<QObject> m_context;
     HttpRequestOptions m_request;
     int m_statusCode = 0;
@@ -56,8 +63,9 @@ public:
     QCoro::Task<HttpResponse> post(
         QString url, HttpBody body, HttpQuery query = {}, HttpHeaders headers = {});
     // Resolves once the answer's headers are in; an error status throws with the whole body.
-    QCoro::Task<std::unique_ptr<HttpByteStream>> getStream(
-        QString url, HttpHeaders headers = {}, std::shared_ptr<HttpCancelToken> cancelToken = {});
+    QCoro::Task<std::unique_ptr<HttpByteStream>> getStream(QString url, HttpHeaders headers = {},
+        std::shared_ptr<HttpCancelToken> cancelToken = {},
+        HttpStreamRoute route = HttpStreamRoute::network);
 
     // Requests already running finish; new ones fail.
     void dispose();
@@ -66,6 +74,9 @@ public:
     HttpRequestClient &requestClient() { return m_client; }
 
 private:
+    QCoro::Task<std::unique_ptr<HttpByteStream>> getPlainStream(
+        HttpRequestOptions options, std::shared_ptr<HttpCancelToken> cancelToken);
+
     HttpRequestClient m_client;
     std::shared_ptr<QNetworkAccessManager> m_streamNetwork;
 };

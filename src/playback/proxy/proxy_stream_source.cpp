@@ -25,6 +25,8 @@ std::runtime_error statusError(int status)
 }
 
 // A GET of the upstream as a stream; every answer but `expected` fails with the status text.
+// A plain-http upstream is asked on this thread's own socket: a player waits for its first
+// bytes, and the network access manager's thread hops cost more than a near server's answer.
 QCoro::Task<std::unique_ptr<HttpByteStream>> upstreamStream(
     QString url, HttpHeaders headers, std::shared_ptr<HttpCancelToken> cancelToken, int expected)
 {
@@ -32,7 +34,8 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> upstreamStream(
     std::unique_ptr<HttpByteStream> stream;
     std::optional<int> refused;
     try {
-        stream = co_await client->getStream(url, headers, cancelToken);
+        stream = co_await client->getStream(
+            url, headers, cancelToken, HttpStreamRoute::socketWhenPlain);
     } catch (const HttpFailure &failure) {
         if (!failure.statusCode())
             throw;
@@ -352,6 +355,17 @@ QCoro::Task<void> ProxyStreamSource::runDownload(std::shared_ptr<Download> downl
             if (!chunk)
                 break;
             onChunk(download, *chunk);
+            const std::shared_ptr<PartFileWriter> part = download->part;
+            if (part->queued() - part->written() > kMaxUnwrittenBytes) {
+                download->waitingForDisk = true;
+                PartFileWriter::Reach caughtUp = part->reached(part->queued() - kMaxUnwrittenBytes);
+                co_await caughtUp;
+                download->waitingForDisk = false;
+                if (download != m_download)
+                    co_return;
+                if (const std::optional<QString> failed = part->failure())
+                    throw std::runtime_error(failed->toStdString());
+            }
         }
         // A body that stops short of its announced length was cut, however it ended.
         if (download->total && download->downloaded != *download->total)

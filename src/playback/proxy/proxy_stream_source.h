@@ -72,6 +72,9 @@ public:
     using FinishCallback = std::function<void(const QString &songId, const QString &cacheFile)>;
 
     static constexpr int kRenameDelayMs = 100;
+    // The most bytes of a download held in memory for a disk slower than the network: past it
+    // the download reads no more until the disk catches up (the server waits meanwhile).
+    static constexpr qint64 kMaxUnwrittenBytes = 8 * 1024 * 1024;
 
     static std::shared_ptr<ProxyStreamSource> create(
         QString upstreamUrl, QString songId, QString cacheFile, FinishCallback onFinished);
@@ -88,6 +91,15 @@ public:
     bool isDownloading() const { return m_download != nullptr; }
     // A whole download waits a moment before its part file becomes the cached song.
     bool isFinishing() const { return m_finishing; }
+    // The download waits for its part file to catch up.
+    bool isWaitingForDisk() const { return m_download && m_download->waitingForDisk; }
+    // Bytes of the download queued for its part file and not written yet.
+    qint64 unwrittenBytes() const
+    {
+        return m_download && m_download->part
+            ? m_download->part->queued() - m_download->part->written()
+            : 0;
+    }
 
     QCoro::Task<void> serve(ProxyRequest request, QPointer<ProxyConnection> connection);
     // `end` is exclusive.
@@ -120,6 +132,7 @@ private:
         bool bodyStarted = false;
         // The upstream's headers are in and the part file is open: requests are answered.
         bool bodyOpen = false;
+        bool waitingForDisk = false;
         std::vector<std::shared_ptr<LiveForwarder>> forwarders;
     };
 
