@@ -72,7 +72,7 @@ def main():
     with open(failed_path, encoding="utf-8", errors="replace") as failed_file:
         failed = {line.strip().split(":", 1)[1] for line in failed_file if ":" in line}
     for name, lines, result in sections(log_path):
-        if name not in failed:
+        if name not in failed or result.startswith("Test Passed"):
             continue
         print(f"--- {name}: {result or 'no result'}")
         for line in digest(lines, args.lines) or ["    (no failure line; the end of its output:)"] + [
