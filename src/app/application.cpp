@@ -241,7 +241,7 @@ QCoro::Task<void> Application::initHttpClients()
     interceptors << std::make_shared<RequestRecordInterceptor>(
         [settings] { return settings->customApi.lyricUrl; });
     co_await m_http->init(interceptors, userAgent);
-    m_http->startPeriodicRecreation();
+    m_http->startPeriodicRecreation(m_time->createTimer());
 }
 
 QCoro::Task<void> Application::initMusicServices()
@@ -562,7 +562,10 @@ void Application::startPlayStateReports()
 {
     if (!m_player || m_reports)
         return;
-    m_reports = ServerDataNotify::forPlayer(*m_player);
+    ServerDataNotify::Options reportOptions;
+    reportOptions.timers = m_time;
+    reportOptions.ticker = m_time->createTimer();
+    m_reports = ServerDataNotify::forPlayer(*m_player, std::move(reportOptions));
     m_reports->init();
 }
 

@@ -8,6 +8,7 @@
 #include "core/secrets/secret_store.h"
 #include "core/settings/preferences_store.h"
 #include "core/util/registered.h"
+#include "core/util/time_source.h"
 #include "playback/global_blocs.h"
 #include "playback/playback_info_notifier.h"
 #include "playback/player_manager.h"
@@ -192,8 +193,10 @@ private:
     Registered<PreferencesStore> m_preferences;
     Registered<SecretStore> m_secrets;
     Registered<AppSettings> m_settings;
+    // The clock and the timers of the parts that wait, handed to each.
+    std::shared_ptr<TimeSource> m_time = TimeSource::system();
     Registered<HttpClientHolder> m_http;
-    Registered<MusicServiceHub> m_hub;
+    Registered<MusicServiceHub> m_hub{m_time};
     std::unique_ptr<AudioHandler> m_audioHandler;
     std::unique_ptr<UtilityChannel> m_utilityChannel;
     std::unique_ptr<LifecycleHandler> m_lifecycle;

@@ -1,15 +1,8 @@
 #include "core/clock.h"
 
-namespace {
-class SystemClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
-} // namespace
+#include "core/util/time_source.h"
 
 const Clock &Clock::system()
 {
-    static const SystemClock clock;
-    return clock;
+    return *TimeSource::system();
 }

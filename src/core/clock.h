@@ -3,7 +3,8 @@
 #include <QDateTime>
 
 // Source of "now" for code whose behaviour depends on the time of day or on elapsed time.
-// Production code uses Clock::system(); tests hand in a clock they move by hand.
+// Production code uses Clock::system(); tests hand in a clock they move by hand. A part that
+// also waits takes a TimeSource, which is a Clock with timers on the same time.
 class Clock
 {
 public:

@@ -51,7 +51,7 @@ void clearCover(AudioArtwork &artwork)
 } // namespace
 
 AudioQueueManager::AudioQueueManager(
-    std::function<void()> cleanUp, std::unique_ptr<SingleShotTimer> cleanUpTimer, QObject *parent)
+    std::function<void()> cleanUp, std::unique_ptr<Timer> cleanUpTimer, QObject *parent)
     : QObject(parent)
     , m_cleanUpDebouncer(
           1000,
@@ -432,9 +432,9 @@ QCoro::Task<bool> AudioQueueManager::loadCurrentFromStore()
             // Without a palette the new cover still shows; the accent falls back to the seed
             // colour instead of keeping the previous song's colours.
             // Made before the co_await: g++ 12 miscompiles a conditional among its arguments.
-            std::unique_ptr<SingleShotTimer> limit = m_paletteTimers
+            std::unique_ptr<Timer> limit = m_paletteTimers
                 ? m_paletteTimers()
-                : std::unique_ptr<SingleShotTimer>(std::make_unique<QtSingleShotTimer>());
+                : std::unique_ptr<Timer>(std::make_unique<QtTimer>());
             try {
                 loaded.artwork.colours = co_await coverPalette(*cover.second, std::move(limit));
             } catch (...) {

@@ -37,14 +37,11 @@ public:
     // `cleanUp` runs one second after the last refresh while songs are not saved when
     // streaming (the song-cache trim).
     explicit AudioQueueManager(std::function<void()> cleanUp = {},
-        std::unique_ptr<SingleShotTimer> cleanUpTimer = std::make_unique<QtSingleShotTimer>(),
+        std::unique_ptr<Timer> cleanUpTimer = std::make_unique<QtTimer>(),
         QObject *parent = nullptr);
 
     // The timers that limit how long the palette of a cover may take (tests drive them).
-    void setPaletteTimers(std::function<std::unique_ptr<SingleShotTimer>()> timers)
-    {
-        m_paletteTimers = std::move(timers);
-    }
+    void setPaletteTimers(TimerFactory timers) { m_paletteTimers = std::move(timers); }
 
     // The back end commands go to (the player manager's current one); may answer none.
     void setPlayerSource(PlayerSource source) { m_playerSource = std::move(source); }
@@ -104,7 +101,7 @@ private:
     std::optional<PlayQueue> m_queue;
     std::optional<AudioInfo> m_lastItem;
     PlayerSource m_playerSource;
-    std::function<std::unique_ptr<SingleShotTimer>()> m_paletteTimers;
+    TimerFactory m_paletteTimers;
     Debouncer m_cleanUpDebouncer;
     std::optional<QCoro::Task<void>> m_refresh;
     EventSubscription m_songsChanged;

@@ -24,16 +24,15 @@ QCoro::Task<void> workOutPalette(
 }
 } // namespace
 
-QCoro::Task<ColorPalette> coverPalette(
-    QString file, std::unique_ptr<SingleShotTimer> timer, int limitMs)
+QCoro::Task<ColorPalette> coverPalette(QString file, std::unique_ptr<Timer> timer, int limitMs)
 {
     auto completion = AsyncCompletion<ColorPalette>::create();
-    timer->start(limitMs, [completion] {
+    timer->startOnce(std::chrono::milliseconds(limitMs), [completion] {
         completion->fail(std::make_exception_ptr(std::runtime_error("the palette took too long")));
     });
     // Whichever comes first settles the completion; the other is ignored.
     runDetached(nullptr, workOutPalette(file, completion));
     ColorPalette palette = co_await takeWhenDone(completion);
-    timer->cancel();
+    timer->stop();
     co_return palette;
 }

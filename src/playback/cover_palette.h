@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/image/color_palette.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -15,4 +15,4 @@ inline constexpr int kCoverPaletteLimitMs = 15000;
 // thread. Fails with std::runtime_error when the file is no picture, or when `limitMs` run out
 // first (`timer` measures it; the work itself then ends unseen).
 QCoro::Task<ColorPalette> coverPalette(
-    QString file, std::unique_ptr<SingleShotTimer> timer, int limitMs = kCoverPaletteLimitMs);
+    QString file, std::unique_ptr<Timer> timer, int limitMs = kCoverPaletteLimitMs);

@@ -36,8 +36,8 @@ public:
         // Creates the back end of a type; none leaves that output out.
         PlayerFactory playerFactory;
         // The guard timer of the 500 ms play throttle.
-        std::unique_ptr<SingleShotTimer> throttleTimer = std::make_unique<QtSingleShotTimer>();
-        std::unique_ptr<SingleShotTimer> cleanUpTimer = std::make_unique<QtSingleShotTimer>();
+        std::unique_ptr<Timer> throttleTimer = std::make_unique<QtTimer>();
+        std::unique_ptr<Timer> cleanUpTimer = std::make_unique<QtTimer>();
         // Restores the last queue at init, before the back ends exist.
         std::function<QCoro::Task<void>(AudioQueueManager *)> restoreQueue;
         // The window's notice and loading overlay; unset, notices go to the log.

@@ -83,7 +83,7 @@ ServerDataNotify::ServerDataNotify(
     , m_options(std::move(options))
 {
     if (!m_options.timers)
-        m_options.timers = ServiceTimers::system();
+        m_options.timers = TimeSource::system();
     m_lastReportTime = now();
 }
 
@@ -110,7 +110,7 @@ void ServerDataNotify::init()
         this, [this](const PlaybackReport &report) { onPlaybackReport(report); });
     m_player->follow(*this);
     if (m_options.ticker)
-        m_options.ticker->start(tickInterval, [this] { onTick(); });
+        m_options.ticker->startRepeating(tickInterval, [this] { onTick(); });
 }
 
 std::shared_ptr<MusicService> ServerDataNotify::serviceOf(
@@ -245,7 +245,7 @@ QCoro::Task<void> ServerDataNotify::scrobble(PlaybackReport report)
     m_scrobbling = true;
     m_lastScrobbledSongId = report.itemId;
 
-    const std::shared_ptr<ServiceTimers> timers = m_options.timers;
+    const std::shared_ptr<TimeSource> timers = m_options.timers;
     bool holdWindow = false;
     try {
         const QString serverId = report.serverId;

@@ -2,8 +2,9 @@
 
 #include "core/event_bus/app_event_bus.h"
 #include "core/http/http_client_holder.h"
+#include "core/util/qt_timer.h"
+#include "core/util/time_source.h"
 #include "playback/player_types.h"
-#include "service/service_timers.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -53,9 +54,9 @@ public:
         // The service of a configured server; unset: the one the server's configuration holds.
         ServiceFinder findService;
         // The clock and the timer of the 10-second scrobble window.
-        std::shared_ptr<ServiceTimers> timers = ServiceTimers::system();
+        std::shared_ptr<TimeSource> timers = TimeSource::system();
         // The one-second tick; none: the tick only runs when `onTick` is called.
-        std::unique_ptr<RepeatingTimer> ticker = RepeatingTimer::create();
+        std::unique_ptr<Timer> ticker = std::make_unique<QtTimer>();
     };
 
     static constexpr std::chrono::seconds reportInterval{10};
@@ -91,7 +92,7 @@ public:
 private:
     std::shared_ptr<MusicService> serviceOf(const std::optional<QString> &serverId) const;
     void track(const std::optional<AudioInfo> &item);
-    QDateTime now() const { return m_options.timers->clock().now(); }
+    QDateTime now() const { return m_options.timers->now(); }
     void logFailure(const QString &error) const;
 
     std::unique_ptr<PlayStateSource> m_player;

@@ -19,8 +19,8 @@ void changed()
 
 } // namespace
 
-StopTimer::StopTimer(PlayerSource player, ItemSource currentItem, const Clock *clock,
-    std::unique_ptr<SingleShotTimer> tick)
+StopTimer::StopTimer(
+    PlayerSource player, ItemSource currentItem, const Clock *clock, std::unique_ptr<Timer> tick)
     : m_player(std::move(player))
     , m_currentItem(std::move(currentItem))
     , m_clock(clock ? clock : &Clock::system())
@@ -28,9 +28,9 @@ StopTimer::StopTimer(PlayerSource player, ItemSource currentItem, const Clock *c
 {
 }
 
-void StopTimer::setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> tick)
+void StopTimer::setTiming(const Clock *clock, std::unique_ptr<Timer> tick)
 {
-    m_tick->cancel();
+    m_tick->stop();
     m_clock = clock ? clock : &Clock::system();
     m_tick = std::move(tick);
     if (m_endTime)
@@ -40,12 +40,12 @@ void StopTimer::setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> t
 void StopTimer::armTick()
 {
     // A one-shot armed again after every tick: a periodic tick of one second.
-    m_tick->start(kTickMs, [this] { onTick(); });
+    m_tick->startOnce(std::chrono::milliseconds(kTickMs), [this] { onTick(); });
 }
 
 void StopTimer::start(std::chrono::milliseconds duration)
 {
-    m_tick->cancel();
+    m_tick->stop();
     m_pendingStopAfterSong = false;
     m_endTime = m_clock->now().addMSecs(duration.count());
     armTick();
@@ -54,7 +54,7 @@ void StopTimer::start(std::chrono::milliseconds duration)
 
 void StopTimer::cancel()
 {
-    m_tick->cancel();
+    m_tick->stop();
     m_endTime.reset();
     changed();
 }

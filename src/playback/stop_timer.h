@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 #include "playback/audio_info.h"
 
 #include <QDateTime>
@@ -31,7 +31,7 @@ public:
     using ItemSource = std::function<std::optional<AudioInfo>()>;
 
     StopTimer(PlayerSource player, ItemSource currentItem, const Clock *clock = &Clock::system(),
-        std::unique_ptr<SingleShotTimer> tick = std::make_unique<QtSingleShotTimer>());
+        std::unique_ptr<Timer> tick = std::make_unique<QtTimer>());
 
     // Replaces a running timer and clears an armed stop.
     void start(std::chrono::milliseconds duration);
@@ -52,7 +52,7 @@ public:
     std::optional<qint64> remainingMs() const;
 
     // Tests: the clock and the tick timer.
-    void setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> tick);
+    void setTiming(const Clock *clock, std::unique_ptr<Timer> tick);
 
 private:
     void armTick();
@@ -60,7 +60,7 @@ private:
     PlayerSource m_player;
     ItemSource m_currentItem;
     const Clock *m_clock;
-    std::unique_ptr<SingleShotTimer> m_tick;
+    std::unique_ptr<Timer> m_tick;
     std::optional<QDateTime> m_endTime;
     bool m_pendingStopAfterSong = false;
 };

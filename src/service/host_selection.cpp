@@ -39,8 +39,8 @@ QCoro::Task<void> raceProbe(MusicService *service, std::shared_ptr<MusicService>
 QCoro::Task<HostProbeResult> MusicService::probeHost(
     int index, QString address, std::optional<std::chrono::milliseconds> minimum)
 {
-    const std::shared_ptr<ServiceTimers> clock = timers();
-    const qint64 start = clock->clock().nowMs();
+    const std::shared_ptr<TimeSource> clock = timers();
+    const qint64 start = clock->nowMs();
     HostProbeResult result{index, false};
 
     const PingRequest ping = pingRequest();
@@ -82,7 +82,7 @@ QCoro::Task<HostProbeResult> MusicService::probeHost(
                 % *failureText);
 
     if (!result.ok && minimum) {
-        const qint64 elapsed = clock->clock().nowMs() - start;
+        const qint64 elapsed = clock->nowMs() - start;
         if (elapsed < minimum->count())
             co_await clock->sleep(std::chrono::milliseconds(minimum->count() - elapsed));
     }

@@ -16,7 +16,7 @@ MusicService::MusicService(const ServerConfig &config, MusicServiceClients clien
     // The detached copy must not own the service that owns it.
     m_config.service.reset();
     if (!m_clients.timers)
-        m_clients.timers = ServiceTimers::system();
+        m_clients.timers = TimeSource::system();
 }
 
 MusicService::~MusicService() = default;

@@ -2,13 +2,13 @@
 
 #include "core/async/async_primitives.h"
 #include "core/http/http_request_client.h"
+#include "core/util/time_source.h"
 #include "service/config/server_config.h"
 #include "service/model/enums.h"
 #include "service/model/list_filter.h"
 #include "service/model/results.h"
 #include "service/model/sort_option.h"
 #include "service/ms_error_info.h"
-#include "service/service_timers.h"
 #include "service/throttle.h"
 
 #include <QCoroTask>
@@ -42,7 +42,7 @@ struct MusicServiceClients
     std::shared_ptr<HttpRequestClient> client;
     // The same base options, no interceptors: redirect follow-ups and repeats.
     std::shared_ptr<HttpRequestClient> secondClient;
-    std::shared_ptr<ServiceTimers> timers = ServiceTimers::system();
+    std::shared_ptr<TimeSource> timers = TimeSource::system();
 };
 
 // Named arguments of the list operations. Unset optionals are "not given".
@@ -300,7 +300,7 @@ public:
     {
         return m_clients.secondClient;
     }
-    const std::shared_ptr<ServiceTimers> &timers() const { return m_clients.timers; }
+    const std::shared_ptr<TimeSource> &timers() const { return m_clients.timers; }
     const std::optional<MSUser> &user() const { return m_user; }
     void setUser(std::optional<MSUser> user) { m_user = std::move(user); }
     int hostIndex() const { return m_hostIndex; }

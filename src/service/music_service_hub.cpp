@@ -23,8 +23,8 @@ QCoro::Task<void> connectDetached(std::shared_ptr<MusicService> service)
 
 } // namespace
 
-MusicServiceHub::MusicServiceHub(std::shared_ptr<ServiceTimers> timers)
-    : m_timers(timers ? std::move(timers) : ServiceTimers::system())
+MusicServiceHub::MusicServiceHub(std::shared_ptr<TimeSource> timers)
+    : m_timers(timers ? std::move(timers) : TimeSource::system())
 {
     HttpBaseOptions base;
     base.connectTimeout = connectTimeout;
@@ -79,7 +79,7 @@ QCoro::Task<void> MusicServiceHub::init(MusicServerSettings *settings)
     }
     // One timer, whatever the number of inits.
     if (m_maintenanceTimer)
-        m_maintenanceTimer->cancel();
+        m_maintenanceTimer->stop();
     m_maintenanceTimer = m_timers->createTimer();
     scheduleTick();
     co_return;
@@ -87,7 +87,7 @@ QCoro::Task<void> MusicServiceHub::init(MusicServerSettings *settings)
 
 void MusicServiceHub::scheduleTick()
 {
-    m_maintenanceTimer->start(static_cast<int>(tickInterval.count()), [this] {
+    m_maintenanceTimer->startOnce(tickInterval, [this] {
         // Re-armed first: a tick that throws never stops the next one.
         scheduleTick();
         maintenanceTick();

@@ -22,7 +22,7 @@ public:
     static constexpr std::chrono::milliseconds deadline{120000};
     static constexpr std::chrono::milliseconds tickInterval{60000};
 
-    explicit MusicServiceHub(std::shared_ptr<ServiceTimers> timers = ServiceTimers::system());
+    explicit MusicServiceHub(std::shared_ptr<TimeSource> timers = TimeSource::system());
     ~MusicServiceHub();
     MusicServiceHub(const MusicServiceHub &) = delete;
     MusicServiceHub &operator=(const MusicServiceHub &) = delete;
@@ -62,10 +62,10 @@ public:
 private:
     void scheduleTick();
 
-    std::shared_ptr<ServiceTimers> m_timers;
+    std::shared_ptr<TimeSource> m_timers;
     MusicServiceClients m_clients;
     MusicServerSettings *m_settings = nullptr;
-    std::unique_ptr<SingleShotTimer> m_maintenanceTimer;
+    std::unique_ptr<Timer> m_maintenanceTimer;
     std::function<void()> m_onTokenExpired;
 };
 

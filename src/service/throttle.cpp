@@ -1,6 +1,6 @@
 #include "service/throttle.h"
 
-Throttle::Throttle(std::chrono::milliseconds window, std::unique_ptr<SingleShotTimer> timer)
+Throttle::Throttle(std::chrono::milliseconds window, std::unique_ptr<Timer> timer)
     : m_window(window)
     , m_timer(std::move(timer))
 {
@@ -12,7 +12,7 @@ void Throttle::run(const std::function<void()> &action)
         return;
     m_busy = true;
     // Armed before the action runs, so an action that throws still leaves the window running.
-    m_timer->start(static_cast<int>(m_window.count()), [this] { m_busy = false; });
+    m_timer->startOnce(m_window, [this] { m_busy = false; });
     if (action)
         action();
 }

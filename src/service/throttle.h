@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <chrono>
 #include <functional>
@@ -12,7 +12,7 @@ class Throttle
 {
 public:
     explicit Throttle(std::chrono::milliseconds window,
-        std::unique_ptr<SingleShotTimer> timer = std::make_unique<QtSingleShotTimer>());
+        std::unique_ptr<Timer> timer = std::make_unique<QtTimer>());
 
     // The action is started, not waited for: a coroutine action runs on its own.
     void run(const std::function<void()> &action);
@@ -23,5 +23,5 @@ public:
 private:
     std::chrono::milliseconds m_window;
     bool m_busy = false;
-    std::unique_ptr<SingleShotTimer> m_timer;
+    std::unique_ptr<Timer> m_timer;
 };

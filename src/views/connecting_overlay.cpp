@@ -37,7 +37,7 @@ ConnectingOverlay::ConnectingOverlay(Environment environment, QObject *parent)
     , m_env(std::move(environment))
 {
     if (!m_env.timeLimit)
-        m_env.timeLimit = std::make_unique<QtSingleShotTimer>();
+        m_env.timeLimit = std::make_unique<QtTimer>();
 }
 
 ConnectingOverlay::~ConnectingOverlay() = default;
@@ -82,7 +82,7 @@ void ConnectingOverlay::onBackgroundTaskState(const BackgroundTaskState &state)
     if (std::holds_alternative<ConnectServerTaskFinished>(state)) {
         if (!m_started) {
             m_started = true;
-            m_env.timeLimit->cancel();
+            m_env.timeLimit->stop();
             call(m_env.startPlaybackService);
             if (m_loadingShown)
                 call(m_env.dismissLoading);
@@ -110,7 +110,8 @@ void ConnectingOverlay::reconnect()
 
 void ConnectingOverlay::armTimeLimit()
 {
-    m_env.timeLimit->start(connectTimeLimitMs, [this] { onTimeLimit(); });
+    m_env.timeLimit->startOnce(
+        std::chrono::milliseconds(connectTimeLimitMs), [this] { onTimeLimit(); });
 }
 
 void ConnectingOverlay::onTimeLimit()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/bloc/app_bloc.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 #include "store/background/background_task_bloc.h"
 
 #include <QObject>
@@ -37,7 +37,7 @@ public:
         std::function<void(const std::optional<QString> &)> showLoading;
         std::function<void()> dismissLoading;
         std::function<void(const QString &)> showError;
-        std::unique_ptr<SingleShotTimer> timeLimit;
+        std::unique_ptr<Timer> timeLimit;
     };
 
     explicit ConnectingOverlay(Environment environment, QObject *parent = nullptr);

@@ -4,7 +4,7 @@
 #include "shell/qml_singleton.h"
 
 DialogHost::DialogHost(QObject *parent)
-    : DialogHost([] { return std::make_unique<QtSingleShotTimer>(); }, parent)
+    : DialogHost(QtTimer::factory(), parent)
 {
 }
 
@@ -23,7 +23,7 @@ DialogHost::~DialogHost()
         m_completer->complete(QVariant());
 }
 
-std::unique_ptr<SingleShotTimer> DialogHost::makeTimer()
+std::unique_ptr<Timer> DialogHost::makeTimer()
 {
     return m_timers();
 }
@@ -46,7 +46,7 @@ DialogHost::Result DialogHost::show(DialogContent content, bool centerWhenWide, 
     complete(QVariant());
     m_pending = std::move(next);
     m_showTimer = makeTimer();
-    m_showTimer->start(kAnimationMs, [this] {
+    m_showTimer->startOnce(std::chrono::milliseconds(kAnimationMs), [this] {
         Pending pending = std::move(*m_pending);
         m_pending.reset();
         install(std::move(pending));
@@ -81,9 +81,9 @@ void DialogHost::close(const QVariant &result)
     std::erase_if(m_closeTimers, [](const auto &t) { return !t->isActive(); });
     const int closing = m_generation;
     auto timer = makeTimer();
-    SingleShotTimer *raw = timer.get();
+    Timer *raw = timer.get();
     m_closeTimers.push_back(std::move(timer));
-    raw->start(kAnimationMs, [this, closing] {
+    raw->startOnce(std::chrono::milliseconds(kAnimationMs), [this, closing] {
         // A dialog shown since this close started is not cleared with it.
         if (m_generation == closing && !m_pending) {
             m_content.reset();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async/async_primitives.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -61,7 +61,6 @@ class DialogHost : public QObject
 
 public:
     using Result = std::shared_ptr<AsyncCompletion<QVariant>>;
-    using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
     static constexpr int kAnimationMs = 200;
 
     explicit DialogHost(QObject *parent); // no default constructor: see Theme
@@ -108,7 +107,7 @@ private:
         Result result;
     };
     void install(Pending pending);
-    std::unique_ptr<SingleShotTimer> makeTimer();
+    std::unique_ptr<Timer> makeTimer();
 
     TimerFactory m_timers;
     std::optional<DialogContent> m_content;
@@ -120,8 +119,8 @@ private:
     Result m_completer;
     // A show waiting for the earlier dialog's exit.
     std::optional<Pending> m_pending;
-    std::unique_ptr<SingleShotTimer> m_showTimer;
-    std::vector<std::unique_ptr<SingleShotTimer>> m_closeTimers;
+    std::unique_ptr<Timer> m_showTimer;
+    std::vector<std::unique_ptr<Timer>> m_closeTimers;
 };
 
 enum class DialogType { success, error, warning, info };

@@ -14,7 +14,7 @@ const QString kTag = QStringLiteral("Toast");
 } // namespace
 
 ToastHost::ToastHost(QObject *parent)
-    : ToastHost([] { return std::make_unique<QtSingleShotTimer>(); }, parent)
+    : ToastHost(QtTimer::factory(), parent)
 {
 }
 
@@ -53,23 +53,22 @@ void ToastHost::showToast(ToastKind kind, const QString &message)
     toast.kind = kind;
     toast.timer = m_timers();
     // Its own 2.5 s, then its own fade; a newer toast never shortens it.
-    toast.timer->start(kToastMs, [this, key] {
+    toast.timer->startOnce(std::chrono::milliseconds(kToastMs), [this, key] {
         auto it = m_toasts.find(key);
         if (it == m_toasts.end())
             return;
         it->second.closing = true;
         Q_EMIT toastsChanged();
-        it->second.timer->start(kFadeMs, [this, key] {
+        it->second.timer->startOnce(std::chrono::milliseconds(kFadeMs), [this, key] {
             // The timer runs this from inside itself: it goes once the call is over.
             auto found = m_toasts.find(key);
             if (found == m_toasts.end())
                 return;
-            std::unique_ptr<SingleShotTimer> timer = std::move(found->second.timer);
+            std::unique_ptr<Timer> timer = std::move(found->second.timer);
             m_toasts.erase(found);
             Q_EMIT toastsChanged();
             QMetaObject::invokeMethod(
-                this, [t = std::shared_ptr<SingleShotTimer>(std::move(timer))] {},
-                Qt::QueuedConnection);
+                this, [t = std::shared_ptr<Timer>(std::move(timer))] {}, Qt::QueuedConnection);
         });
     });
     Q_EMIT toastsChanged();
@@ -94,7 +93,7 @@ void ToastHost::showNotice(const QString &message)
     // One notice at a time: a second one takes over its bubble and its 2 s start again.
     m_notice = message;
     m_noticeShown = true;
-    m_noticeTimer->start(kNoticeMs, [this] {
+    m_noticeTimer->startOnce(std::chrono::milliseconds(kNoticeMs), [this] {
         m_noticeShown = false;
         Q_EMIT noticeChanged();
     });

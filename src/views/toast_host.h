@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <QObject>
 #include <QVariant>
@@ -35,7 +35,6 @@ class ToastHost : public QObject
     Q_PROPERTY(double loadingProgress READ loadingProgress NOTIFY loadingChanged)
 
 public:
-    using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
     static constexpr int kToastMs = 2500;
     static constexpr int kNoticeMs = 2000;
     static constexpr int kFadeMs = 200;
@@ -76,7 +75,7 @@ private:
         QString message;
         ToastKind kind = ToastKind::info;
         bool closing = false;
-        std::unique_ptr<SingleShotTimer> timer;
+        std::unique_ptr<Timer> timer;
     };
 
     TimerFactory m_timers;
@@ -84,7 +83,7 @@ private:
     int m_nextKey = 1;
     bool m_noticeShown = false;
     QString m_notice;
-    std::unique_ptr<SingleShotTimer> m_noticeTimer;
+    std::unique_ptr<Timer> m_noticeTimer;
     bool m_loadingShown = false;
     QString m_loadingMessage;
     double m_loadingProgress = -1;

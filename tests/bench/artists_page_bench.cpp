@@ -14,7 +14,7 @@
 #include "store/tables/song_table.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/song_library_fixture.h"
 #include "support/temp_dir.h"
 

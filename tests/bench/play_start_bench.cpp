@@ -14,7 +14,7 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/loopback_only_interceptor.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 

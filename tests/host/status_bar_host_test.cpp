@@ -9,7 +9,7 @@
 #include "shell/mac_status_bar_channels.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 
 #include <QCoreApplication>
@@ -207,7 +207,7 @@ TEST_F(MarqueeViewTest, ALineThatFitsStaysStillAndOnePointMoreSlidesOnePoint)
     view->setFrameWidth(widthOf(line) + 3);
     view->setText(line);
     ASSERT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->delay(), 1000);
+    EXPECT_EQ(timer->delayMs(), 1000);
     EXPECT_FALSE(view->sliding()); // still for the first second
     timer->fire();
     EXPECT_TRUE(view->sliding());

@@ -18,7 +18,7 @@
 #include "store/cache/custom_cache_manager.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/portal_stand_in.h"
 #include "support/private_session_bus.h"
 #include "support/qml_harness.h"
@@ -287,11 +287,11 @@ TEST_F(AppearancePagesTest, TheDefaultThemeTakesItsColourFromTheBackgroundPalett
         app().theme.themeType = ThemeType::lightTheme;
         app().theme.primaryColor = 0xFF2196F3;
         app().theme.customBackground = c.background;
-        ManualTimers limits;
+        ManualClock limits;
         ThemeSettingsController controller(limits.factory());
         QCoro::Task<void> choosing = controller.setThemeType(ThemeType::defaultTheme);
         ASSERT_EQ(limits.started.size(), 1u);
-        EXPECT_EQ(limits.started[0]->delay(), 15000);
+        EXPECT_EQ(limits.started[0]->delayMs(), 15000);
         if (c.timesOut)
             limits.fireAll(); // before the worker thread could answer
         wait(std::move(choosing));

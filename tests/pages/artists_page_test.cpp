@@ -232,7 +232,7 @@ TEST_F(ArtistsPageTest, OnlyRowsStillOnScreenAfterTheDelayGetTheirDetails)
     // Shown, then scrolled away before the wait ends: no details.
     page.setDisplayedRows(other, other);
     ASSERT_TRUE(delay->isActive());
-    EXPECT_EQ(delay->delay(), ArtistsPageController::detailDelayMs);
+    EXPECT_EQ(delay->delayMs(), ArtistsPageController::detailDelayMs);
     page.setDisplayedRows(aa0, aa0);
     page.setDisplayedRows(ba1, ba1);
     delay->fire();

@@ -53,7 +53,7 @@ protected:
         return urls;
     }
 
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     MusicServiceHub hub{timers};
     MusicServerSettings settings;
     TestHttpServer first;

@@ -18,7 +18,7 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
@@ -124,10 +124,10 @@ protected:
     SettingsParts parts{
         dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets"))};
     Registered<Theme> theme{nullptr};
-    std::shared_ptr<ManualServiceTimers> serviceTimers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> serviceTimers = std::make_shared<ManualClock>();
     Registered<MusicServiceHub> hub{serviceTimers};
     Registered<Router> router{nullptr};
-    ManualTimers timers;
+    ManualClock timers;
     Registered<DialogHost> dialogs{timers.factory()};
     Registered<ToastHost> toasts{timers.factory()};
     std::unique_ptr<PlayerManager> manager;
@@ -540,7 +540,7 @@ TEST_F(EngineSettingsPagesTest, AProxyThatNeverAnswersEndsTheCheckAtTheTimeLimit
     ASSERT_NE(page, nullptr) << qml.warningText().toStdString();
     auto *controller = page->findChild<NetworkSettingsController *>();
     ASSERT_NE(controller, nullptr);
-    const auto timers = std::make_shared<ManualHttpTimers>();
+    const auto timers = std::make_shared<ManualClock>();
     controller->setHttpTimers(timers);
     QQuickItem *check = findItem(page, QStringLiteral("checkConnectionRow"));
     findItem(page, QStringLiteral("proxyAddressField"))
@@ -548,16 +548,16 @@ TEST_F(EngineSettingsPagesTest, AProxyThatNeverAnswersEndsTheCheckAtTheTimeLimit
     click(check);
     // Waiting for the request to go out, or for its answer once the proxy took it.
     const auto waiting = [&] {
-        for (const HttpFailureKind kind :
-            {HttpFailureKind::connectionTimeout, HttpFailureKind::receiveTimeout})
-            if (timers->running(kind))
-                return std::optional<HttpFailureKind>(kind);
-        return std::optional<HttpFailureKind>();
+        for (const std::chrono::milliseconds limit :
+            {MusicServiceHub::connectTimeout, MusicServiceHub::receiveTimeout})
+            if (ManualTimer *timer = timers->activeFor(limit))
+                return timer;
+        return static_cast<ManualTimer *>(nullptr);
     };
-    ASSERT_TRUE(spinUntil([&] { return waiting().has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return waiting() != nullptr; }));
     EXPECT_FALSE(check->isEnabled()) << "the check runs";
-    EXPECT_EQ(timers->deadline(), MusicServiceHub::deadline);
-    timers->strike(*waiting());
+    EXPECT_NE(timers->activeFor(MusicServiceHub::deadline), nullptr);
+    waiting()->fire();
     EXPECT_TRUE(spinUntil([&] { return check->isEnabled(); }));
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("Connection Failed")});
     EXPECT_TRUE(server.requests().isEmpty());

@@ -26,7 +26,7 @@
 #include "store/store_folders.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/supysonic_peer.h"
 #include "support/temp_dir.h"
@@ -187,7 +187,7 @@ protected:
     std::shared_ptr<Database> db;
     std::optional<LibraryParts> library;
     StoreFolders folders;
-    ManualTimers timers;
+    ManualClock timers;
     Registered<ToastHost> toasts{timers.factory()};
     Registered<DialogHost> dialogs{timers.factory()};
     Registered<Theme> theme{nullptr};

@@ -21,7 +21,7 @@
 #include "support/coro.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "views/dialog_host.h"
@@ -99,7 +99,7 @@ protected:
         dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets"))};
     Registered<Theme> theme{nullptr};
     Registered<Router> router{nullptr};
-    ManualTimers timers;
+    ManualClock timers;
     Registered<DialogHost> dialogs{timers.factory()};
     Registered<ToastHost> toasts{timers.factory()};
 };

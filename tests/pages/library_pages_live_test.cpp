@@ -21,7 +21,7 @@
 #include "store/library_database.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/supysonic_peer.h"
 #include "support/temp_dir.h"
@@ -177,8 +177,8 @@ protected:
     TempDir dir;
     std::shared_ptr<Database> db;
     std::optional<LibraryParts> library;
-    ManualTimers timers;
-    std::shared_ptr<ManualServiceTimers> serviceTimers = std::make_shared<ManualServiceTimers>();
+    ManualClock timers;
+    std::shared_ptr<ManualClock> serviceTimers = std::make_shared<ManualClock>();
     Registered<ToastHost> toasts{timers.factory()};
     Registered<DialogHost> dialogs{timers.factory()};
     Registered<Theme> theme{nullptr};

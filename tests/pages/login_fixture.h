@@ -107,7 +107,7 @@ protected:
     TempDir dir;
     QString preferencesPath;
     std::optional<SettingsParts> parts;
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     MusicServiceHub hub{timers};
     QObject context;
     std::unique_ptr<LoginBloc> bloc;

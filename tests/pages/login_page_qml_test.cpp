@@ -135,7 +135,7 @@ protected:
     Registered<Theme> theme{nullptr};
     TempDir dir;
     SettingsParts parts{dir.filePath(u"preferences.ini"_qs), dir.filePath(u"secrets.json"_qs)};
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     Registered<MusicServiceHub> hub{timers};
     Registered<LoginPageSwitch> loginSwitch{nullptr};
     Registered<DialogHost> dialogs{nullptr};

@@ -7,10 +7,10 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/fake_audio_player.h"
+#include "support/manual_clock.h"
 #include "support/private_session_bus.h"
 #include "support/screen_saver_stand_in.h"
 #include "support/temp_dir.h"
-#include "support/virtual_timeline.h"
 #include "views/covers/image_switcher_controller.h"
 
 #include <QPointer>
@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<PlayerManager> manager;
     std::unique_ptr<MusicBarModel> bar;
     TempDir dir;
-    VirtualTimeline timeline;
+    ManualClock timeline;
     bool circle = true;
     bool powerSave = false;
     bool autoKeepScreenOn = true;

@@ -19,7 +19,7 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/supysonic_peer.h"
 #include "support/temp_dir.h"
@@ -105,7 +105,7 @@ protected:
     std::shared_ptr<Database> db;
     std::optional<LibraryParts> library;
     StoreFolders folders;
-    ManualTimers timers;
+    ManualClock timers;
     Registered<ToastHost> toasts{timers.factory()};
     Registered<DialogHost> dialogs{timers.factory()};
     Registered<Theme> theme{nullptr};

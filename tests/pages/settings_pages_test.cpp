@@ -26,7 +26,6 @@
 #include "support/fake_audio_player.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
-#include "support/manual_timer.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "views/dialog_host.h"
@@ -104,7 +103,7 @@ protected:
     SettingsParts parts{
         dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets"))};
     Registered<Theme> theme{nullptr};
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     Registered<MusicServiceHub> hub{timers};
     Registered<Router> router{nullptr};
     Registered<DialogHost> dialogs{nullptr};
@@ -760,7 +759,7 @@ TEST_F(SettingsPagesTest, TheStatusBarSwitchShowsAndHidesTheStripAndTheSliderRes
 
 TEST_F(SettingsPagesTest, CustomContentIsStoredOnlyBySave)
 {
-    ManualTimers toastTimers;
+    ManualClock toastTimers;
     Registered<ToastHost> toasts{toastTimers.factory()};
     QStringList asked;
     ListEndTipsNotifier tips([&asked](QStringList types) -> QCoro::Task<std::optional<QString>> {
@@ -864,7 +863,7 @@ TEST(CustomApiPathReplacement, SplitsAtTheFirstUnescapedComma)
 
 TEST_F(SettingsPagesTest, CustomApiStoresFieldsOnEnterOrSaveAndKeepsSecretsOutOfTheFile)
 {
-    ManualTimers toastTimers;
+    ManualClock toastTimers;
     Registered<ToastHost> toasts{toastTimers.factory()};
     QmlHarness qml;
     QQuickItem *page = show(qml, QStringLiteral("CustomApiPage"));

@@ -66,7 +66,7 @@ struct SendingSide
         });
     }
 
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     std::unique_ptr<DataSender> sender;
 };
 
@@ -156,7 +156,7 @@ protected:
     TempDir dir;
     std::optional<SettingsParts> parts;
     MusicServiceHub hub;
-    std::shared_ptr<ManualServiceTimers> receiverTimers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> receiverTimers = std::make_shared<ManualClock>();
     std::unique_ptr<QRCodeServiceController> controller;
     QString target;
     QStringList notices;
@@ -257,7 +257,7 @@ TEST_F(DeviceTransferTest, RefusalAndTimeoutEndTheSendersWait)
     Pairing later = pairUp(silent);
     ASSERT_TRUE(spinUntil([&] { return controller->hasPending(); }));
     ASSERT_EQ(receiverTimers->active().size(), 1u);
-    EXPECT_EQ(receiverTimers->active().front()->delay(), 100000);
+    EXPECT_EQ(receiverTimers->active().front()->delayMs(), 100000);
     receiverTimers->active().front()->fire();
     EXPECT_FALSE(controller->hasPending());
     EXPECT_EQ(controller->receiver().statusOf(later.code), TransferStatus::reject);
@@ -633,7 +633,7 @@ protected:
 
     Registered<Theme> theme{nullptr};
     Registered<Router> router{nullptr};
-    std::shared_ptr<ManualServiceTimers> senderTimers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> senderTimers = std::make_shared<ManualClock>();
     QList<std::optional<QString>> restarts;
     QStringList successes;
     QStringList senderErrors;

@@ -15,7 +15,7 @@
 #include "store/cache/custom_cache_manager.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
 #include "views/background_tasks.h"
@@ -111,7 +111,7 @@ protected:
     SettingsParts parts{
         dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets"))};
     Registered<Theme> theme{nullptr};
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     Registered<MusicServiceHub> hub{timers};
     Registered<Router> router{nullptr};
     Registered<DialogHost> dialogs{nullptr};

@@ -4,7 +4,7 @@
 #include "service/settings/app_settings.h"
 #include "support/fake_audio_player.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
 #include "playback/cover_palette.h"
 
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
@@ -31,7 +31,7 @@ TEST(CoverPalette, ACoverGivesItsPaletteWithinTheLimit)
     ManualTimer *limit = timer.get();
     const auto outcome = start(coverPalette(writeCover(dir), std::move(timer)));
     EXPECT_TRUE(limit->isActive());
-    EXPECT_EQ(limit->delay(), 15000);
+    EXPECT_EQ(limit->delayMs(), 15000);
     ASSERT_TRUE(spinUntil([&] { return outcome->done; })); // the timer goes with the call
     ASSERT_TRUE(outcome->value);
     const ColorPalette &palette = *outcome->value;

@@ -6,7 +6,7 @@
 #include "playback/play_queue.h"
 #include "playback_store_fixture.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include "core/util/registered.h"
 #include <QCoreApplication>
@@ -168,7 +168,7 @@ protected:
     ManualTimer *timer(Timer which) { return timers.started.at(which); }
 
     AudioQueueManager queue;
-    ManualTimers timers;
+    ManualClock timers;
     FakeDlnaControl *control = nullptr;
     std::unique_ptr<DlnaPlayer> player;
 };
@@ -208,7 +208,7 @@ TEST_F(DlnaPlayerTest, AMutedRendererLoadsTheNextSongSilent)
     };
     options.coverUrl
         = [](AudioInfo) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-    ManualTimers ownTimers;
+    ManualClock ownTimers;
     options.timers = ownTimers.factory();
     // Its volume is the volume state's.
     DlnaPlayer muted(&queue, std::move(fake), std::move(options));
@@ -298,7 +298,7 @@ TEST_F(DlnaPlayerTest, SelectingTwiceKeepsOneSubscriptionAndOneRenewal)
     EXPECT_EQ(control->subscriptionsAlive, 1);
     EXPECT_EQ(player->knownDevices().at(0).connectingState, ConnectingState::connected);
     // The renewal is due every 100 s, from one timer, again after each renewal.
-    EXPECT_EQ(timer(kRenew)->delay(), 100000);
+    EXPECT_EQ(timer(kRenew)->delayMs(), 100000);
     timer(kRenew)->fire();
     EXPECT_EQ(control->calls.count(QStringLiteral("renew")), 1);
     EXPECT_TRUE(timer(kRenew)->isActive());

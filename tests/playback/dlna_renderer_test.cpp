@@ -7,7 +7,7 @@
 #include "playback_store_fixture.h"
 #include "support/dlna_renderer_peer.h"
 #include "support/fake_audio_player.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/test_http_server.h"
 #include "views/controls/output_device_picker.h"
 

@@ -171,7 +171,7 @@ TEST_F(LongAudioTest, EveryWholeThirtySecondsOfPlayTriggersTheQueueSave)
     const std::pair<std::chrono::seconds, bool> cases[]
         = {{29s, false}, {30s, true}, {31s, false}, {60s, true}, {0s, false}};
     for (const auto &[position, triggers] : cases) {
-        saveDebounce->cancel();
+        saveDebounce->stop();
         Q_EMIT local->positionChanged(DurationStateEvent{position + 400ms});
         EXPECT_EQ(saveDebounce->isActive(), triggers) << position.count();
     }

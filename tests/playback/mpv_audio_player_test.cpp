@@ -15,7 +15,7 @@
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/loopback_only_interceptor.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/test_http_server.h"
 
 #include <QElapsedTimer>

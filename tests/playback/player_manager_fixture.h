@@ -4,7 +4,7 @@
 #include "playback_store_fixture.h"
 #include "service/settings/app_settings.h"
 #include "support/fake_audio_player.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 // A player manager over fake outputs and a real library file with the songs s0..s4; its
 // throttle is driven by hand.

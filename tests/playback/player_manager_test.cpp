@@ -4,7 +4,7 @@
 #include "service/settings/app_settings.h"
 #include "support/fake_audio_player.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include <QSignalSpy>
 
@@ -112,7 +112,7 @@ TEST_F(PlayerManagerTest, TheThrottleStartsOnceAndCompletesEveryCaller)
     QCoro::Task<void> first = manager->playQueue(queueOf(5, 1, QStringLiteral("a")));
     // 100 ms later: the guard is still set (the timer has not fired) and the start still runs.
     ASSERT_TRUE(throttle->isActive());
-    EXPECT_EQ(throttle->delay(), 500);
+    EXPECT_EQ(throttle->delayMs(), 500);
     QCoro::Task<void> second = manager->playQueue(queueOf(5, 2, QStringLiteral("b")));
     EXPECT_FALSE(first.isReady());
     EXPECT_FALSE(second.isReady());

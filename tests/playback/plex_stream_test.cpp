@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(service);
     }
 
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     MusicServiceHub hub{timers};
     TestHttpServer server;
     FakePlexLibrary library{server};

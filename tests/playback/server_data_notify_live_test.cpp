@@ -122,7 +122,7 @@ protected:
     QString serverId;
     std::shared_ptr<ScrobbleLog> scrobbles = std::make_shared<ScrobbleLog>();
     std::shared_ptr<SubsonicService> service;
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     FakePlayState *player = nullptr;
     std::unique_ptr<ServerDataNotify> notify;
 };
@@ -157,14 +157,14 @@ TEST_F(ServerDataNotifyLive, APlayedSongIsAnnouncedAndCountedAndTheServerTakesBo
     EXPECT_TRUE(counted.ok()) << counted.answer.toStdString();
     EXPECT_EQ(counted.query.queryItemValue("id"), song.id);
     EXPECT_EQ(counted.query.queryItemValue("submission"), "True");
-    EXPECT_EQ(counted.query.queryItemValue("time"), QString::number(timers->m_clock.nowMs()));
+    EXPECT_EQ(counted.query.queryItemValue("time"), QString::number(timers->nowMs()));
     EXPECT_FALSE(log.contains(QStringLiteral("上报播放状态失败")));
 
     const auto stored = wait(songRecordByItemId(serverId, song.id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->playCount, before + 1);
     ASSERT_TRUE(stored->lastPlayTime);
-    EXPECT_EQ(stored->lastPlayTime->toSecsSinceEpoch(), timers->m_clock.now().toSecsSinceEpoch());
+    EXPECT_EQ(stored->lastPlayTime->toSecsSinceEpoch(), timers->now().toSecsSinceEpoch());
 }
 
 TEST_F(ServerDataNotifyLive, ASongTheServerDoesNotKnowIsRefusedLoggedOnceAndStillCounted)

@@ -108,7 +108,7 @@ protected:
         notify->init();
     }
 
-    ManualClock &clock() { return timers->m_clock; }
+    ManualClock &clock() { return *timers; }
 
     // Song n is the current item and plays from `position`.
     void playing(int n, milliseconds position = 0ms)
@@ -149,7 +149,7 @@ protected:
         return spinUntil([&] { return service->submissions().size() >= count; });
     }
 
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     std::shared_ptr<RecordingService> service;
     FakePlayState *player = nullptr;
     std::unique_ptr<ServerDataNotify> notify;
@@ -687,7 +687,7 @@ protected:
         return song ? song->playCount : -1;
     }
 
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     std::shared_ptr<RecordingService> service;
     std::unique_ptr<PlayerManager> manager;
     std::unique_ptr<ServerDataNotify> notify;

@@ -7,7 +7,6 @@
 #include "support/fake_audio_player.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
-#include "support/manual_timer.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +34,7 @@ protected:
     {
         clock.advanceMs(1000);
         ASSERT_TRUE(ticker->isActive());
-        EXPECT_EQ(ticker->delay(), 1000);
+        EXPECT_EQ(ticker->delayMs(), 1000);
         ticker->fire();
         QCoreApplication::processEvents();
     }

@@ -34,7 +34,7 @@ protected:
     // The hub's two clients and chain, kept on this machine.
     struct Setup
     {
-        std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+        std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
         MusicServiceHub hub{timers};
         MusicServerSettings settings;
 

@@ -22,7 +22,7 @@ QString refusingUrl()
 
 struct HostRace : ::testing::Test
 {
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     MusicServiceHub hub{timers};
     MusicServerSettings settings;
     std::vector<OnHostChangedEvent> events;
@@ -84,9 +84,9 @@ TEST_F(HostRace, AllDeadGivesNoneOnceTheMinimumHasPassed)
     ASSERT_TRUE(spinUntil([&] { return timers->active().size() >= 2; }));
     EXPECT_FALSE(outcome->done);
     for (auto *timer : timers->active()) {
-        if (timer->delay() == static_cast<int>(MusicServiceHub::tickInterval.count()))
+        if (timer->delayMs() == static_cast<int>(MusicServiceHub::tickInterval.count()))
             continue;
-        EXPECT_EQ(timer->delay(), 5000);
+        EXPECT_EQ(timer->delayMs(), 5000);
         timer->fire();
     }
     ASSERT_TRUE(spinUntil([&] { return outcome->done; }));
@@ -132,7 +132,7 @@ QCoro::Task<int> initHub(MusicServiceHub *hub, MusicServerSettings *settings)
 
 TEST(MusicServiceHubTick, OneTimerAndOnlyLoggedInSessionKinds)
 {
-    auto timers = std::make_shared<ManualServiceTimers>();
+    auto timers = std::make_shared<ManualClock>();
     MusicServiceHub hub(timers);
     TestHttpServer server;
     server.otherwise([](const TestHttpServer::Request &, QHttpServerResponder &&responder) {

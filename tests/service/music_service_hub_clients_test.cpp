@@ -9,7 +9,7 @@ TEST(MusicServiceHubClients, AStalledServerIsGivenUpAfterTheReceiveTimeout)
 {
     MusicServiceHub hub;
     for (const auto &client : {hub.client(), hub.secondClient()}) {
-        auto timers = std::make_shared<ManualHttpTimers>();
+        auto timers = std::make_shared<ManualClock>();
         client->setTimers(timers);
         TestHttpServer server;
         HeldAnswers held;
@@ -17,8 +17,8 @@ TEST(MusicServiceHubClients, AStalledServerIsGivenUpAfterTheReceiveTimeout)
         HttpRequestOptions options;
         options.path = server.baseUrl() + "/rest/ping";
         auto task = client->request(options);
-        ASSERT_TRUE(spinUntil([&] { return timers->running(HttpFailureKind::receiveTimeout); }));
-        timers->strike(HttpFailureKind::receiveTimeout);
+        ASSERT_TRUE(spinUntil([&] { return timers->activeFor(MusicServiceHub::receiveTimeout); }));
+        timers->activeFor(MusicServiceHub::receiveTimeout)->fire();
         const HttpFailure failure = failureOf(std::move(task));
         EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
         EXPECT_EQ(failure.message, "The answer took longer than 30000 ms");
@@ -30,7 +30,7 @@ TEST(MusicServiceHubClients, ATricklingAnswerIsGivenUpAtTheDeadline)
 {
     MusicServiceHub hub;
     for (const auto &client : {hub.client(), hub.secondClient()}) {
-        auto timers = std::make_shared<ManualHttpTimers>();
+        auto timers = std::make_shared<ManualClock>();
         client->setTimers(timers);
         TricklingTcpServer trickling("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx");
         HttpRequestOptions options;
@@ -38,7 +38,8 @@ TEST(MusicServiceHubClients, ATricklingAnswerIsGivenUpAtTheDeadline)
         auto task = client->request(options);
         ASSERT_TRUE(spinUntil([&] { return trickling.answering(); }));
         trickling.drip();
-        timers->strikeDeadline();
+        ASSERT_NE(timers->activeFor(MusicServiceHub::deadline), nullptr);
+        timers->activeFor(MusicServiceHub::deadline)->fire();
         const HttpFailure failure = failureOf(std::move(task));
         EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
         EXPECT_EQ(failure.message, "The request took longer than 120000 ms");

@@ -14,7 +14,7 @@ namespace {
 MusicServiceClients plainClients()
 {
     return {std::make_shared<HttpRequestClient>(), std::make_shared<HttpRequestClient>(),
-        std::make_shared<ManualServiceTimers>()};
+        std::make_shared<ManualClock>()};
 }
 
 TEST(MusicServiceFactory, CreatesOneServicePerKindWithItsProbeAndUser)
@@ -339,14 +339,14 @@ TEST(CredentialData, PerKind)
 
 TEST(Throttle, RunsOncePerWindow)
 {
-    auto timer = std::make_unique<ManualServiceTimers::Timer>(nullptr);
-    ManualServiceTimers::Timer *window = timer.get();
+    auto timer = std::make_unique<ManualTimer>();
+    ManualTimer *window = timer.get();
     Throttle throttle(std::chrono::seconds(2), std::move(timer));
     int runs = 0;
     for (int i = 0; i < 3; ++i)
         throttle.run([&] { ++runs; });
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(window->delay(), 2000);
+    EXPECT_EQ(window->delayMs(), 2000);
     window->fire();
     throttle.run([&] { ++runs; });
     EXPECT_EQ(runs, 2);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/util/time_source.h"
 #include "service/config/music_server_settings.h"
 #include "service/music_service.h"
-#include "service/service_timers.h"
 #include "support/coro.h"
 #include "support/manual_clock.h"
-#include "support/manual_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,49 +14,6 @@
 
 #include <memory>
 #include <vector>
-
-// Timers of the service layer that only fire when the test says so, on a hand-moved clock.
-class ManualServiceTimers : public ServiceTimers
-{
-public:
-    class Timer : public ManualTimer
-    {
-    public:
-        explicit Timer(ManualServiceTimers *owner)
-            : m_owner(owner)
-        {
-        }
-        ~Timer() override
-        {
-            if (m_owner)
-                std::erase(m_owner->m_timers, this);
-        }
-
-    private:
-        ManualServiceTimers *m_owner;
-    };
-
-    const Clock &clock() const override { return m_clock; }
-    std::unique_ptr<SingleShotTimer> createTimer() override
-    {
-        auto timer = std::make_unique<Timer>(this);
-        m_timers.push_back(timer.get());
-        return timer;
-    }
-
-    // Timers still running (the ones a test can fire).
-    std::vector<Timer *> active() const
-    {
-        std::vector<Timer *> result;
-        for (Timer *timer : m_timers)
-            if (timer->isActive())
-                result.push_back(timer);
-        return result;
-    }
-
-    ManualClock m_clock;
-    std::vector<Timer *> m_timers; // owned by their users; each leaves the list when it goes
-};
 
 // Runs a coroutine to its end on the event loop.
 template <typename T> std::shared_ptr<Outcome<T>> finish(QCoro::Task<T> task, int limitMs = 8000)

@@ -6,7 +6,6 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/manual_clock.h"
-#include "support/manual_timer.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -165,7 +164,7 @@ TEST_F(CustomBackgroundTest, APaletteThatTakesTooLongStillSavesWithoutAColour)
     // The picture has a swatch: only the time limit keeps its colour out.
     const QString picked = writePicture(dir, QStringLiteral("picked.png"));
     AppSettings::instance().theme.primaryColor = 0xFF112233;
-    ManualTimers limits;
+    ManualClock limits;
     auto page = std::make_unique<CustomBackgroundController>(
         folder(), &clock, nullptr, std::make_unique<ManualTimer>(), limits.factory());
     QSignalSpy toasts(page.get(), &CustomBackgroundController::toast);
@@ -173,7 +172,7 @@ TEST_F(CustomBackgroundTest, APaletteThatTakesTooLongStillSavesWithoutAColour)
 
     QCoro::Task<void> saving = page->saveAsync();
     ASSERT_EQ(limits.started.size(), 1u);
-    EXPECT_EQ(limits.started[0]->delay(), 15000);
+    EXPECT_EQ(limits.started[0]->delayMs(), 15000);
     limits.fireAll(); // before the worker thread could answer
     wait(std::move(saving));
 
@@ -255,7 +254,7 @@ TEST_F(CustomBackgroundTest, TheSliderPreviewsHalfASecondAfterItsLastMove)
     page->moveBlur(9.5);
     EXPECT_EQ(page->blur(), 9.5); // the text follows at once
     EXPECT_EQ(page->shownPath(), source);
-    EXPECT_EQ(preview->delay(), 500);
+    EXPECT_EQ(preview->delayMs(), 500);
     EXPECT_EQ(preview->starts(), 2);
     preview->fire();
     ASSERT_TRUE(page->busy()); // the blurred copy is being made

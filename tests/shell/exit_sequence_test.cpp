@@ -4,7 +4,7 @@
 
 #include "support/coro.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST(ExitSequence, StopsSavesAndQuitsAfterTheDelay)
         (QStringList{"close dialog", "loading Exiting app...", "stop player",
             "stop media controls", "save queue"}));
     ASSERT_TRUE(r.timer->isActive());
-    EXPECT_EQ(r.timer->delay(), 1300);
+    EXPECT_EQ(r.timer->delayMs(), 1300);
     r.timer->fire();
     EXPECT_EQ(r.steps.last(), QStringLiteral("quit"));
 }

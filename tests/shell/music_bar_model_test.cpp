@@ -4,7 +4,7 @@
 #include "playback/stop_timer.h"
 #include "shell/music_bar/music_bar_model.h"
 #include "shell/music_bar/music_bar_volume.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include <QCoroTimer>
 #include <QScopeGuard>
@@ -311,7 +311,7 @@ TEST(MusicBarVolumePreview, ShowsThePercentDuringTheDragAndBrieflyAfter)
     volume.changeEnded(0.759);
     EXPECT_EQ(volume.previewText(), u"75");
     EXPECT_TRUE(clear->isActive());
-    EXPECT_EQ(clear->delay(), 500);
+    EXPECT_EQ(clear->delayMs(), 500);
     volume.changed(0.5); // dragged again before the preview went
     volume.changeEnded(0.5);
     EXPECT_EQ(clear->starts(), 2);

@@ -5,7 +5,7 @@
 
 #include "core/settings/settings_groups.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "support/fake_audio_player.h"
 
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include <stdexcept>
 

@@ -9,7 +9,7 @@
 #include "store/store_folders.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "views/dialog_host.h"
 #include "views/toast_host.h"
@@ -189,7 +189,7 @@ public:
     std::optional<LibraryParts> library;
     StoreFolders folders;
     QList<SongRecord> stored;
-    ManualTimers timers;
+    ManualClock timers;
     Registered<ToastHost> toasts{timers.factory()};
     Registered<DialogHost> dialogs{timers.factory()};
     MusicServerSettings servers;

@@ -1,5 +1,5 @@
 #include "support/event_loop.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "views/connecting_overlay.h"
 
 #include <QCoreApplication>
@@ -134,7 +134,7 @@ TEST_F(Fixture, AConnectionThatNeverFinishesClosesTheOverlayWithAnError)
     takeCalls();
     takeEvents();
     ASSERT_TRUE(timeLimit->isActive());
-    EXPECT_EQ(timeLimit->delay(), ConnectingOverlay::connectTimeLimitMs);
+    EXPECT_EQ(timeLimit->delayMs(), ConnectingOverlay::connectTimeLimitMs);
     timeLimit->fire();
     EXPECT_EQ(takeCalls(), (QStringList{"dismiss", "error"})) << "the window is usable again";
     // A late connection still starts playback, without a loading overlay to dismiss.

@@ -9,7 +9,7 @@
 #include "store/cache/custom_cache_manager.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/picture_bytes.h"
 #include "support/test_http_server.h"
 
@@ -78,8 +78,8 @@ struct View
 {
     explicit View(Loads &loads)
         : timer(new ManualTimer)
-        , controller(std::make_unique<CoverImageController>(
-              loads.loader(), std::unique_ptr<SingleShotTimer>(timer)))
+        , controller(
+              std::make_unique<CoverImageController>(loads.loader(), std::unique_ptr<Timer>(timer)))
     {
     }
     ManualTimer *timer;
@@ -104,7 +104,7 @@ TEST(CoverImageView, ADelayedViewDiscardedWithinTheDelayAsksForNothing)
     view.controller->setDelayed(true);
     give(*view.controller, ref(QStringLiteral("a1")));
     ASSERT_TRUE(view.timer->isActive());
-    EXPECT_EQ(view.timer->delay(), 400);
+    EXPECT_EQ(view.timer->delayMs(), 400);
     EXPECT_EQ(loads.asked, 0);
     view.controller.reset();
     EXPECT_EQ(loads.asked, 0);

@@ -6,9 +6,9 @@
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/temp_dir.h"
-#include "support/virtual_timeline.h"
 #include "views/covers/image_switcher_controller.h"
 
 #include <QImage>
@@ -143,7 +143,7 @@ TEST_F(CoverViewsQml, TheDiscTurnsStopsWhereItIsAndGoesBackToItsStart)
 
 TEST_F(CoverViewsQml, TheSwitcherShowsItsControllersSlotsOverTheDefault)
 {
-    VirtualTimeline timeline;
+    ManualClock timeline;
     ImageSwitcherController::Environment env;
     env.processor = std::make_unique<ImageProcessor>(dir.filePath(QStringLiteral("cache")));
     env.timers = timeline.factory();

@@ -1,6 +1,6 @@
 #include "core/async/detached.h"
 #include "support/event_loop.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "views/dialog_host.h"
 
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ DialogContent view(const char *name)
 
 TEST(DialogHost, CloseCompletesWithTheResultAndClearsAfterTheExit)
 {
-    ManualTimers timers;
+    ManualClock timers;
     DialogHost host(timers.factory());
     const auto first = watch(host.show(view("A"), true, false));
     EXPECT_TRUE(host.isVisible());
@@ -60,7 +60,7 @@ TEST(DialogHost, CloseCompletesWithTheResultAndClearsAfterTheExit)
 
 TEST(DialogHost, ShowingOverAnOpenDialogEndsTheFirstWithNoneAndKeepsTheLayer)
 {
-    ManualTimers timers;
+    ManualClock timers;
     DialogHost host(timers.factory());
     const auto first = watch(host.show(view("A")));
     const auto second = watch(host.show(view("B")));
@@ -88,7 +88,7 @@ TEST(DialogHost, ShowingOverAnOpenDialogEndsTheFirstWithNoneAndKeepsTheLayer)
 
 TEST(DialogHost, ALateCloseNeverClearsTheDialogShownAfterIt)
 {
-    ManualTimers timers;
+    ManualClock timers;
     DialogHost host(timers.factory());
     watch(host.show(view("A")));
     const auto second = watch(host.show(view("B"))); // waits 200 ms
@@ -109,7 +109,7 @@ TEST(DialogHost, ADismissalAndTheHostGoingAwayAnswerNone)
 {
     std::shared_ptr<Outcome> pending;
     {
-        ManualTimers timers;
+        ManualClock timers;
         DialogHost host(timers.factory());
         const auto dismissed = watch(host.show(view("A")));
         host.close(); // the barrier tap
@@ -160,7 +160,7 @@ TEST(ConfirmDialog, OutcomesOfItsButtons)
 
 TEST(ConfirmDialog, IsAlwaysCentred)
 {
-    ManualTimers timers;
+    ManualClock timers;
     DialogHost host(timers.factory());
     auto outcome = std::make_shared<std::optional<ConfirmOutcome>>();
     runDetached(nullptr,

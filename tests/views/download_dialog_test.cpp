@@ -5,7 +5,7 @@
 #include "shell/theme.h"
 #include "support/download_parts.h"
 #include "support/log_capture.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "views/dialog_host.h"
 #include "views/download/download_dialog_controller.h"
@@ -54,7 +54,7 @@ protected:
     TempDir files;
     SettingsParts settings{files.filePath(QStringLiteral("preferences.ini"))};
     Registered<Theme> theme{nullptr};
-    ManualTimers toastTimers;
+    ManualClock toastTimers;
     Registered<DialogHost> dialogs{nullptr};
     Registered<ToastHost> toasts{toastTimers.factory()};
     DownloadParts parts;

@@ -3,8 +3,8 @@
 #include "core/async/detached.h"
 #include "support/coro.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
-#include "support/virtual_timeline.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -62,7 +62,7 @@ protected:
     // Moves the clock and waits for the covers taken on the way to be worked out.
     void moveTo(qint64 ms)
     {
-        timeline.advanceTo(ms);
+        timeline.advanceToMs(ms);
         // A timer's waiter resumes in a later turn, then starts its work.
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
@@ -72,7 +72,7 @@ protected:
     }
 
     TempDir dir;
-    VirtualTimeline timeline;
+    ManualClock timeline;
     int started = 0;
     int finished = 0;
 };

@@ -1,6 +1,6 @@
 #include "views/marquee/marquee_controller.h"
 
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ struct Marquee
 {
     explicit Marquee(MarqueeController::Mode mode, int repeat = -1)
         : timer(new ManualTimer)
-        , controller(std::unique_ptr<SingleShotTimer>(timer))
+        , controller(std::unique_ptr<Timer>(timer))
     {
         controller.setMode(mode);
         controller.setRepeatCount(repeat);
@@ -81,7 +81,7 @@ TEST(MarqueeController, ThreePassesPausingOneSecondAndEndingAtTheStart)
     m.controller.setSizes(400, 300);
     m.controller.begin();
     ASSERT_TRUE(m.timer->isActive());
-    EXPECT_EQ(m.timer->delay(), 2000); // the start delay
+    EXPECT_EQ(m.timer->delayMs(), 2000); // the start delay
     m.timer->fire();
     for (int pass = 1; pass <= 3; ++pass) {
         ASSERT_TRUE(m.controller.scrolling()) << pass;
@@ -93,7 +93,7 @@ TEST(MarqueeController, ThreePassesPausingOneSecondAndEndingAtTheStart)
         EXPECT_EQ(m.controller.passCount(), pass);
         if (pass < 3) {
             ASSERT_TRUE(m.timer->isActive());
-            EXPECT_EQ(m.timer->delay(), 1000); // the pause before the next pass
+            EXPECT_EQ(m.timer->delayMs(), 1000); // the pause before the next pass
             EXPECT_NEAR(m.controller.offset(), 416, 0.5);
             m.timer->fire();
             EXPECT_EQ(m.controller.offset(), 0.0);
@@ -111,7 +111,7 @@ TEST(MarqueeController, ToEndScrollsOnceAndStaysAtTheEnd)
     m.controller.setBaseDuration(3000);
     m.controller.setSizes(400, 300);
     m.controller.begin();
-    EXPECT_EQ(m.timer->delay(), 1000);
+    EXPECT_EQ(m.timer->delayMs(), 1000);
     m.timer->fire();
     EXPECT_EQ(m.controller.animation().duration(), 1000);
     m.finishPass();
@@ -155,7 +155,7 @@ TEST(MarqueeController, AnUpdateWithoutKeyRestartsAfterTheStartDelayAKeptKeyGoes
     EXPECT_EQ(m.controller.offset(), 0.0);
     EXPECT_FALSE(m.controller.overflowing());
     ASSERT_TRUE(m.timer->isActive());
-    EXPECT_EQ(m.timer->delay(), 2000);
+    EXPECT_EQ(m.timer->delayMs(), 2000);
 
     m.controller.setContentKey(QStringLiteral("song-1")); // a new key: restarts too
     m.timer->fire();

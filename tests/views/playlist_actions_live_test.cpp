@@ -17,7 +17,7 @@
 #include "store/store_folders.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "support/supysonic_peer.h"
 #include "support/temp_dir.h"
@@ -117,7 +117,7 @@ protected:
     std::shared_ptr<Database> db;
     std::optional<LibraryParts> library;
     StoreFolders folders;
-    ManualTimers timers;
+    ManualClock timers;
     Registered<ToastHost> toasts{timers.factory()};
     Registered<DialogHost> dialogs{timers.factory()};
     Registered<Theme> theme{nullptr};
@@ -342,7 +342,7 @@ namespace {
 class FlowDriver
 {
 public:
-    FlowDriver(DialogHost &host, ManualTimers &timers)
+    FlowDriver(DialogHost &host, ManualClock &timers)
         : m_host(host)
         , m_timers(timers)
     {
@@ -377,7 +377,7 @@ public:
 
 private:
     DialogHost &m_host;
-    ManualTimers &m_timers;
+    ManualClock &m_timers;
 };
 } // namespace
 

@@ -15,7 +15,7 @@
 #include "store/tables/song_table.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 #include "views/dialog_host.h"
@@ -154,7 +154,7 @@ protected:
     std::shared_ptr<Database> db;
     std::optional<LibraryParts> library;
     StoreFolders folders;
-    ManualTimers timers;
+    ManualClock timers;
     Registered<ToastHost> toasts{timers.factory()};
     Registered<DialogHost> dialogs{timers.factory()};
     MusicServerSettings servers;

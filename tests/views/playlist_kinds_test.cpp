@@ -20,7 +20,7 @@
 #include "store/store_folders.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 #include "views/dialog_host.h"
@@ -980,7 +980,7 @@ protected:
     std::shared_ptr<Database> db;
     std::optional<LibraryParts> library;
     StoreFolders folders;
-    ManualTimers timers;
+    ManualClock timers;
     Registered<ToastHost> toasts{timers.factory()};
     Registered<DialogHost> dialogs{timers.factory()};
     MusicServerSettings servers;

@@ -1,6 +1,6 @@
 #include "views/controls/search_field_controller.h"
 
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 
 #include <QSignalSpy>
 
@@ -11,8 +11,7 @@ struct Field
 {
     Field()
         : timer(new ManualTimer)
-        , controller(
-              std::make_unique<SearchFieldController>(std::unique_ptr<SingleShotTimer>(timer)))
+        , controller(std::make_unique<SearchFieldController>(std::unique_ptr<Timer>(timer)))
         , spy(controller.get(), &SearchFieldController::searchChanged)
     {
     }
@@ -28,7 +27,7 @@ TEST(SearchField, FiveQuickKeystrokesGiveOneCallbackHalfASecondAfterTheLast)
     const QString typed = QStringLiteral("周杰伦 a");
     for (int i = 1; i <= 5; ++i) {
         f.controller->setText(typed.left(i));
-        EXPECT_EQ(f.timer->delay(), 500);
+        EXPECT_EQ(f.timer->delayMs(), 500);
         EXPECT_TRUE(f.timer->isActive());
     }
     EXPECT_EQ(f.spy.size(), 0);

@@ -752,7 +752,7 @@ TEST(SongListFolders, DirectModeEmbyFoldersComeFromTheServer)
     auto client = std::make_shared<HttpRequestClient>();
     client->addInterceptor(std::make_shared<TokenRefreshInterceptor>(second));
     auto service = std::make_shared<EmbyService>(
-        entry, MusicServiceClients{client, second, std::make_shared<ManualServiceTimers>()});
+        entry, MusicServiceClients{client, second, std::make_shared<ManualClock>()});
     entry.service = service;
     wait(library.hub->init(&library.servers));
     ASSERT_TRUE(valueOf(service->loginStep()));

@@ -1,4 +1,4 @@
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "views/toast_host.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,7 @@ QStringList messages(const ToastHost &host)
 
 TEST(ToastHost, EachToastKeepsItsOwnTime)
 {
-    ManualTimers timers;
+    ManualClock timers;
     ToastHost host(timers.factory());
     host.showSuccessToast(QStringLiteral("one"));
     host.showWarningToast(QStringLiteral("two"));
@@ -26,13 +26,13 @@ TEST(ToastHost, EachToastKeepsItsOwnTime)
     EXPECT_EQ(messages(host), (QStringList{"one", "two", "three"}));
     EXPECT_EQ(host.toasts()[1].toMap().value("kind").toInt(), int(ToastKind::warning));
     for (ManualTimer *timer : timers.started)
-        EXPECT_TRUE(timer == timers.started[0] || timer->delay() == ToastHost::kToastMs);
+        EXPECT_TRUE(timer == timers.started[0] || timer->delayMs() == ToastHost::kToastMs);
 
     ManualTimer *first = timers.started[1];
     first->fire(); // the first toast's 2.5 s are over: it fades
     EXPECT_TRUE(host.toasts()[0].toMap().value("closing").toBool());
     EXPECT_FALSE(host.toasts()[1].toMap().value("closing").toBool());
-    EXPECT_EQ(first->delay(), ToastHost::kFadeMs);
+    EXPECT_EQ(first->delayMs(), ToastHost::kFadeMs);
     first->fire();
     QCoreApplication::processEvents();
     EXPECT_EQ(messages(host), (QStringList{"two", "three"})) << "the others stay";
@@ -49,12 +49,12 @@ TEST(ToastHost, AnErrorWithoutAMessageReadsUnknownError)
 
 TEST(ToastHost, ASecondNoticeTakesOverTheFirstAndStartsItsTimeAgain)
 {
-    ManualTimers timers;
+    ManualClock timers;
     ToastHost host(timers.factory());
     ManualTimer *notice = timers.started[0];
     host.showNotice(QStringLiteral("Connecting to the server"));
     EXPECT_TRUE(host.noticeShown());
-    EXPECT_EQ(notice->delay(), ToastHost::kNoticeMs);
+    EXPECT_EQ(notice->delayMs(), ToastHost::kNoticeMs);
     host.showNotice(QStringLiteral("second"));
     EXPECT_EQ(host.notice(), "second");
     EXPECT_TRUE(notice->isActive());

@@ -5,7 +5,7 @@
 #include "shell/theme/theme_colors.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "views/toast_host.h"
 
@@ -118,7 +118,7 @@ protected:
 
     SettingsParts settings;
     Registered<Theme> theme{nullptr};
-    ManualTimers timers;
+    ManualClock timers;
     ToastHost toasts{timers.factory()};
     CurrentInstance<ToastHost> toastSlot{toasts};
     QmlHarness qml;

@@ -8,7 +8,7 @@
 #include "support/app_parts.h"
 #include "support/coro.h"
 #include "support/fake_audio_player.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/qml_harness.h"
 #include "views/controls/output_device_picker.h"
 #include "views/controls/search_field_controller.h"
@@ -217,7 +217,7 @@ TEST_F(ViewsQml, TheOutputDevicePickerListsThisComputerThenTheRenderers)
 
 TEST_F(ViewsQml, TheMobileDataPromptClosesWithTheChosenAnswer)
 {
-    ManualTimers timers;
+    ManualClock timers;
     Registered<DialogHost> dialogs{timers.factory()};
     QmlHarness qml;
     QQuickItem *overlay

@@ -4,22 +4,7 @@
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
 
-#include <QTimer>
-
 namespace {
-
-class QtRepeatingTimer final : public RepeatingTimer
-{
-public:
-    void start(std::chrono::milliseconds interval, std::function<void()> tick) override
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, std::move(tick));
-        m_timer.start(interval);
-    }
-
-private:
-    QTimer m_timer;
-};
 
 QCoro::Task<std::shared_ptr<SharedHttpClient>> createClient(
     QString userAgent, QList<std::shared_ptr<HttpInterceptor>> interceptors)
@@ -28,11 +13,6 @@ QCoro::Task<std::shared_ptr<SharedHttpClient>> createClient(
 }
 
 } // namespace
-
-std::unique_ptr<RepeatingTimer> RepeatingTimer::create()
-{
-    return std::make_unique<QtRepeatingTimer>();
-}
 
 HttpClientHolder::HttpClientHolder()
     : m_factory(createClient)
@@ -55,10 +35,10 @@ QCoro::Task<> HttpClientHolder::init(
     m_client = co_await m_factory(m_userAgent, m_interceptors);
 }
 
-void HttpClientHolder::startPeriodicRecreation(std::unique_ptr<RepeatingTimer> timer)
+void HttpClientHolder::startPeriodicRecreation(std::unique_ptr<Timer> timer)
 {
     m_timer = std::move(timer);
-    m_timer->start(recreationInterval, [this] { runDetached(nullptr, recreate()); });
+    m_timer->startRepeating(recreationInterval, [this] { runDetached(nullptr, recreate()); });
 }
 
 QCoro::Task<> HttpClientHolder::recreate()

@@ -3,18 +3,9 @@
 #include "core/async/async_primitives.h"
 #include "core/http/shared_http_client.h"
 #include "core/util/current_instance.h"
+#include "core/util/qt_timer.h"
 
 #include <chrono>
-
-// Ticks of a periodic timer, injectable for tests.
-class RepeatingTimer
-{
-public:
-    virtual ~RepeatingTimer() = default;
-    virtual void start(std::chrono::milliseconds interval, std::function<void()> tick) = 0;
-
-    static std::unique_ptr<RepeatingTimer> create();
-};
 
 // Holds the shared client. A recreation drops the old client's connections and starts a new
 // client with none; requests running on the old client finish. Callers that ask during a
@@ -36,7 +27,7 @@ public:
 
     QCoro::Task<> init(QList<std::shared_ptr<HttpInterceptor>> interceptors, QString userAgent);
     // Recreates the client on every tick of `timer` (every 30 seconds by default).
-    void startPeriodicRecreation(std::unique_ptr<RepeatingTimer> timer = RepeatingTimer::create());
+    void startPeriodicRecreation(std::unique_ptr<Timer> timer = std::make_unique<QtTimer>());
     // Recreations run one after another, so each disposes the client the previous one made.
     QCoro::Task<> recreate();
     // The app entered or left the paused state: recreate on a change only.
@@ -57,7 +48,7 @@ private:
     std::shared_ptr<AsyncCompletion<std::shared_ptr<SharedHttpClient>>> m_rebuild;
     AsyncMutex m_recreating;
     ClientFactory m_factory;
-    std::unique_ptr<RepeatingTimer> m_timer;
+    std::unique_ptr<Timer> m_timer;
     int m_queuedRecreations = 0;
     bool m_paused = false;
 };

@@ -86,7 +86,7 @@ bool isSuccess(int status)
 // One exchange with the server. Returns the answer whatever its status; throws for everything
 // that gives no answer.
 QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> network,
-    std::shared_ptr<HttpTimers> timers, HttpRequestClient::ProxyFunction proxy,
+    std::shared_ptr<TimeSource> timers, HttpRequestClient::ProxyFunction proxy,
     HttpRequestOptions options)
 {
     if (options.cancelToken && options.cancelToken->isCancelled())
@@ -135,30 +135,30 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
 
     // Connections of this exchange end with this object.
     QObject context;
-    std::unique_ptr<HttpTimer> connectTimer, sendTimer, receiveTimer, deadlineTimer;
+    std::unique_ptr<Timer> connectTimer, sendTimer, receiveTimer, deadlineTimer;
     if (options.deadline) {
-        deadlineTimer = timers->createDeadline();
+        deadlineTimer = timers->createTimer();
         const auto deadline = *options.deadline;
-        deadlineTimer->start(deadline, [&, deadline] {
+        deadlineTimer->startOnce(deadline, [&, deadline] {
             strike(HttpFailureKind::receiveTimeout, timeoutText("request", deadline));
         });
     }
     if (options.connectTimeout) {
-        connectTimer = timers->create(HttpFailureKind::connectionTimeout);
+        connectTimer = timers->createTimer();
         const auto timeout = *options.connectTimeout;
-        connectTimer->start(timeout, [&, timeout] {
+        connectTimer->startOnce(timeout, [&, timeout] {
             strike(HttpFailureKind::connectionTimeout, timeoutText("connection", timeout));
         });
     }
     if (options.sendTimeout && !body.isEmpty())
-        sendTimer = timers->create(HttpFailureKind::sendTimeout);
+        sendTimer = timers->createTimer();
     if (options.receiveTimeout)
-        receiveTimer = timers->create(HttpFailureKind::receiveTimeout);
+        receiveTimer = timers->createTimer();
 
     auto restartReceive = [&] {
         if (receiveTimer) {
             const auto timeout = *options.receiveTimeout;
-            receiveTimer->start(timeout, [&, timeout] {
+            receiveTimer->startOnce(timeout, [&, timeout] {
                 strike(HttpFailureKind::receiveTimeout, timeoutText("answer", timeout));
             });
         }
@@ -173,7 +173,7 @@ QCoro::Task<HttpResponse> transfer(std::shared_ptr<QNetworkAccessManager> networ
         connected();
         if (sendTimer) {
             const auto timeout = *options.sendTimeout;
-            sendTimer->start(timeout, [&, timeout] {
+            sendTimer->startOnce(timeout, [&, timeout] {
                 strike(HttpFailureKind::sendTimeout, timeoutText("upload", timeout));
             });
         }
@@ -253,7 +253,7 @@ HttpFailure statusFailure(HttpResponse response)
 }
 
 QCoro::Task<HttpResponse> runChain(std::shared_ptr<QNetworkAccessManager> network,
-    QList<std::shared_ptr<HttpInterceptor>> chain, std::shared_ptr<HttpTimers> timers,
+    QList<std::shared_ptr<HttpInterceptor>> chain, std::shared_ptr<TimeSource> timers,
     HttpRequestClient::ProxyFunction proxy, HttpRequestOptions options)
 {
     for (const auto &interceptor : chain) {
@@ -314,7 +314,7 @@ QCoro::Task<HttpResponse> runChain(std::shared_ptr<QNetworkAccessManager> networ
 
 HttpRequestClient::HttpRequestClient(HttpBaseOptions options)
     : m_options(std::move(options))
-    , m_timers(HttpTimers::system())
+    , m_timers(TimeSource::system())
     , m_network(createNetwork())
 {
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/http/http_interceptor.h"
-#include "core/http/http_timers.h"
+#include "core/util/time_source.h"
 
 #include <QList>
 
@@ -35,7 +35,7 @@ public:
     const QList<std::shared_ptr<HttpInterceptor>> &interceptors() const { return m_interceptors; }
     // Asked before every request for a proxy rule text (see proxyRule).
     void setProxyFunction(ProxyFunction proxy) { m_proxy = std::move(proxy); }
-    void setTimers(std::shared_ptr<HttpTimers> timers) { m_timers = std::move(timers); }
+    void setTimers(std::shared_ptr<TimeSource> timers) { m_timers = std::move(timers); }
 
     // The options of `request` over this client's base options.
     HttpRequestOptions merged(HttpRequestOptions request) const;
@@ -60,6 +60,6 @@ private:
     HttpBaseOptions m_options;
     QList<std::shared_ptr<HttpInterceptor>> m_interceptors;
     ProxyFunction m_proxy;
-    std::shared_ptr<HttpTimers> m_timers;
+    std::shared_ptr<TimeSource> m_timers;
     std::shared_ptr<QNetworkAccessManager> m_network;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,7 @@ class Debouncer
 {
 public:
     Debouncer(int delayMs, std::function<void()> action,
-        std::unique_ptr<SingleShotTimer> timer = std::make_unique<QtSingleShotTimer>())
+        std::unique_ptr<Timer> timer = std::make_unique<QtTimer>())
         : m_delayMs(delayMs)
         , m_action(std::move(action))
         , m_timer(std::move(timer))
@@ -20,14 +20,14 @@ public:
 
     void call()
     {
-        m_timer->cancel();
-        m_timer->start(m_delayMs, m_action);
+        m_timer->stop();
+        m_timer->startOnce(std::chrono::milliseconds(m_delayMs), m_action);
     }
-    void cancel() { m_timer->cancel(); }
+    void cancel() { m_timer->stop(); }
     bool isPending() const { return m_timer->isActive(); }
 
 private:
     int m_delayMs;
     std::function<void()> m_action;
-    std::unique_ptr<SingleShotTimer> m_timer;
+    std::unique_ptr<Timer> m_timer;
 };

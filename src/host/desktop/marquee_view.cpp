@@ -5,11 +5,11 @@
 #include <cmath>
 
 MarqueeView::MarqueeView(QObject *parent)
-    : MarqueeView(std::make_unique<QtSingleShotTimer>(), parent)
+    : MarqueeView(std::make_unique<QtTimer>(), parent)
 {
 }
 
-MarqueeView::MarqueeView(std::unique_ptr<SingleShotTimer> timer, QObject *parent)
+MarqueeView::MarqueeView(std::unique_ptr<Timer> timer, QObject *parent)
     : QObject(parent)
     , m_timer(std::move(timer))
 {
@@ -56,7 +56,7 @@ void MarqueeView::reset()
 {
     // A start still waiting belongs to an earlier line or size: it would slide the wrong
     // distance, so it is dropped.
-    m_timer->cancel();
+    m_timer->stop();
     if (!m_sliding && m_distance == 0)
         return;
     m_sliding = false;
@@ -69,7 +69,8 @@ void MarqueeView::scheduleScroll()
 {
     const double width = textWidth();
     if (width + margin > m_frameWidth)
-        m_timer->start(startDelayMs, [this, width] { startScrollAnimation(width); });
+        m_timer->startOnce(std::chrono::milliseconds(startDelayMs),
+            [this, width] { startScrollAnimation(width); });
 }
 
 void MarqueeView::startScrollAnimation(double width)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <QFont>
 #include <QObject>
@@ -32,7 +32,7 @@ public:
 
     explicit MarqueeView(QObject *parent = nullptr);
     // Tests: the timer of the one-second wait.
-    MarqueeView(std::unique_ptr<SingleShotTimer> timer, QObject *parent = nullptr);
+    MarqueeView(std::unique_ptr<Timer> timer, QObject *parent = nullptr);
     ~MarqueeView() override;
 
     QString text() const { return m_text; }
@@ -61,7 +61,7 @@ private:
     void startScrollAnimation(double width);
     void reset();
 
-    std::unique_ptr<SingleShotTimer> m_timer;
+    std::unique_ptr<Timer> m_timer;
     QString m_text = QStringLiteral("Tonvale");
     QFont m_font;
     double m_frameWidth = 0;

@@ -34,7 +34,7 @@ NetworkSettingsController::NetworkSettingsController(QObject *parent)
     m_client = std::make_unique<HttpRequestClient>(options);
 }
 
-void NetworkSettingsController::setHttpTimers(std::shared_ptr<HttpTimers> timers)
+void NetworkSettingsController::setHttpTimers(std::shared_ptr<TimeSource> timers)
 {
     m_client->setTimers(std::move(timers));
 }

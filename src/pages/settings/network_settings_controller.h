@@ -8,7 +8,7 @@
 #include <memory>
 
 class HttpRequestClient;
-class HttpTimers;
+class TimeSource;
 
 // The network page: whether the app's requests go through an HTTP proxy, the proxy's address,
 // and a check that the current server answers through the address as typed. A proxy that
@@ -44,7 +44,7 @@ public:
     // The check itself, awaited by tests.
     QCoro::Task<void> testConnection(QString text);
     // The time-out timers of the check (tests strike them by hand).
-    void setHttpTimers(std::shared_ptr<HttpTimers> timers);
+    void setHttpTimers(std::shared_ptr<TimeSource> timers);
 
 Q_SIGNALS:
     void changed();

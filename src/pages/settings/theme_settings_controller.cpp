@@ -43,12 +43,11 @@ const QList<quint32> &ThemeSettingsController::paletteColours()
 }
 
 ThemeSettingsController::ThemeSettingsController(QObject *parent)
-    : ThemeSettingsController([] { return std::make_unique<QtSingleShotTimer>(); }, parent)
+    : ThemeSettingsController(QtTimer::factory(), parent)
 {
 }
 
-ThemeSettingsController::ThemeSettingsController(
-    std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers, QObject *parent)
+ThemeSettingsController::ThemeSettingsController(TimerFactory paletteTimers, QObject *parent)
     : QObject(parent)
     , m_paletteTimers(std::move(paletteTimers))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 #include "service/model/enums.h"
 
 #include <QCoroTask>
@@ -39,8 +39,7 @@ public:
 
     explicit ThemeSettingsController(QObject *parent = nullptr);
     // Tests: the timers that limit how long the background's palette may take.
-    explicit ThemeSettingsController(
-        std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers, QObject *parent = nullptr);
+    explicit ThemeSettingsController(TimerFactory paletteTimers, QObject *parent = nullptr);
 
     int themeType() const;
     static QVariantList themeTypes();
@@ -69,6 +68,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::function<std::unique_ptr<SingleShotTimer>()> m_paletteTimers;
+    TimerFactory m_paletteTimers;
     bool m_busy = false;
 };

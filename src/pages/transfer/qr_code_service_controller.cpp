@@ -33,7 +33,7 @@ QRCodeServiceController::QRCodeServiceController(Environment environment, QObjec
     , m_sessionId(transferBase64Url(TransferCrypto::randomBytes(12)))
 {
     if (!m_env.timers)
-        m_env.timers = ServiceTimers::system();
+        m_env.timers = TimeSource::system();
     if (!m_env.localAddresses)
         m_env.localAddresses = [] { return CommonUtil::networkInfo(); };
     PackageReceiver::Callbacks callbacks;
@@ -50,7 +50,7 @@ QRCodeServiceController::QRCodeServiceController(Environment environment, QObjec
 QRCodeServiceController::~QRCodeServiceController()
 {
     m_receiver->stop();
-    m_consentTimer->cancel();
+    m_consentTimer->stop();
 }
 
 void QRCodeServiceController::startServer()
@@ -147,8 +147,8 @@ void QRCodeServiceController::onPairingRequest(
         }
         // Every poll of the pending sender gives the user the full time again.
         const QString name = *m_pendingName;
-        m_consentTimer->cancel();
-        m_consentTimer->start(int(consentTimeout.count()), [this, code, name] {
+        m_consentTimer->stop();
+        m_consentTimer->startOnce(consentTimeout, [this, code, name] {
             logInfo(kControllerTag,
                 QStringLiteral("等待用户同意接收 ") + name + QLatin1Char('(') + code
                     + QStringLiteral(") 的数据超时"));
@@ -182,7 +182,7 @@ void QRCodeServiceController::accept()
     m_receiver->markAccepted(code);
     m_acceptedKeys.insert_or_assign(code, *m_pendingKeys);
     clearPending();
-    m_consentTimer->cancel();
+    m_consentTimer->stop();
     Q_EMIT changed();
 }
 
@@ -194,7 +194,7 @@ void QRCodeServiceController::refuse()
     logInfo(kControllerTag, QStringLiteral("用户拒绝接收数据 ") + code);
     m_receiver->reject(code);
     clearPending();
-    m_consentTimer->cancel();
+    m_consentTimer->stop();
     Q_EMIT changed();
 }
 

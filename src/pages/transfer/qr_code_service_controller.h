@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/service_timers.h"
+#include "core/util/time_source.h"
 #include "tools/transfer/package_receiver.h"
 #include "tools/transfer/transfer_crypto.h"
 #include "tools/transfer/transfer_device_info.h"
@@ -45,7 +45,7 @@ public:
         // All IPv4 interfaces in the app; loopback in tests.
         QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
         std::function<QStringList()> localAddresses; // none: the machine's (networkInfo)
-        std::shared_ptr<ServiceTimers> timers; // none: the event loop's
+        std::shared_ptr<TimeSource> timers; // none: the event loop's
         std::function<void(const QString &)> showNotice; // none: the app's toasts
         std::function<void(const QString &)> showErrorToast; // none: the app's toasts
     };
@@ -110,6 +110,6 @@ private:
     std::optional<QString> m_pendingName;
     std::optional<TransferSessionKeys> m_pendingKeys;
     std::map<QString, TransferSessionKeys> m_acceptedKeys;
-    std::unique_ptr<SingleShotTimer> m_consentTimer;
+    std::unique_ptr<Timer> m_consentTimer;
     QSet<QString> m_announcedPeers;
 };

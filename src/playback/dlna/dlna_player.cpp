@@ -164,8 +164,8 @@ QCoro::Task<void> DlnaPlayer::play(bool restart)
     std::optional<QString> cover;
     const StreamUrlFunction streamUrl
         = m_options.streamUrl ? m_options.streamUrl : StreamUrlFunction(audioStreamUrl);
-    m_pollTimer->cancel();
-    m_readTimer->cancel();
+    m_pollTimer->stop();
+    m_readTimer->stop();
 
     loaded = co_await m_control->mediaInfo(renderer);
     if (!self)
@@ -198,7 +198,7 @@ QCoro::Task<void> DlnaPlayer::play(bool restart)
         co_return;
     startPoll();
     // The new track's first readings start below the old kept position.
-    m_resetTimer->start(static_cast<int>(kPollInterval.count()), [this] {
+    m_resetTimer->startOnce(kPollInterval, [this] {
         m_kept.progress = 0ms;
         m_kept.buffered = 0ms;
     });
@@ -209,7 +209,7 @@ QCoro::Task<void> DlnaPlayer::play(bool restart)
 
 void DlnaPlayer::startPoll()
 {
-    m_pollTimer->start(static_cast<int>(kPollInterval.count()), [this] {
+    m_pollTimer->startOnce(kPollInterval, [this] {
         startPoll();
         detach(pollState(), QStringLiteral("读取 DLNA 状态失败："));
     });
@@ -237,7 +237,8 @@ QCoro::Task<void> DlnaPlayer::seek(std::chrono::milliseconds position)
 {
     const std::chrono::milliseconds target = std::max(position, 0ms);
     co_await m_control->seek(requireRenderer(), wholeSeconds(target));
-    m_seekTimer->start(1000, [this, target] { m_kept.progress = target; });
+    m_seekTimer->startOnce(
+        std::chrono::milliseconds(1000), [this, target] { m_kept.progress = target; });
 }
 
 QCoro::Task<void> DlnaPlayer::stop()
@@ -326,7 +327,7 @@ QList<OutputDevice> DlnaPlayer::devicesFromRenderers() const
 void DlnaPlayer::cancelSubscription()
 {
     m_subscription.reset();
-    m_renewTimer->cancel();
+    m_renewTimer->stop();
 }
 
 QCoro::Task<bool> DlnaPlayer::selectDevice(OutputDevice device)
@@ -365,8 +366,7 @@ QCoro::Task<bool> DlnaPlayer::selectDevice(OutputDevice device)
         co_return false;
     if (m_selectedKey == device.id)
         m_subscription = std::move(subscription);
-    m_renewTimer->start(static_cast<int>(kRenewInterval.count()),
-        [this] { detach(renewSubscription(), QString()); });
+    m_renewTimer->startOnce(kRenewInterval, [this] { detach(renewSubscription(), QString()); });
     co_return true;
 }
 
@@ -374,8 +374,7 @@ QCoro::Task<void> DlnaPlayer::renewSubscription()
 {
     // Periodic: the next renewal is due whatever this one brings.
     if (m_selectedKey)
-        m_renewTimer->start(static_cast<int>(kRenewInterval.count()),
-            [this] { detach(renewSubscription(), QString()); });
+        m_renewTimer->startOnce(kRenewInterval, [this] { detach(renewSubscription(), QString()); });
     const auto renderer = selectedRenderer();
     if (!renderer)
         co_return;
@@ -403,8 +402,8 @@ QCoro::Task<void> DlnaPlayer::stopForSwitch()
         }
     }
     cancelSubscription();
-    m_pollTimer->cancel();
-    m_readTimer->cancel();
+    m_pollTimer->stop();
+    m_readTimer->stop();
     m_selectedKey.reset();
 }
 
@@ -464,7 +463,8 @@ QCoro::Task<void> DlnaPlayer::onState(DlnaRendererEvent event)
             StopTimer *timer = m_options.stopTimer;
             if (timer && timer->pendingStopAfterSong()) {
                 timer->stopNow();
-                m_stopPauseTimer->start(3000, [this] { detach(pause(), QString()); });
+                m_stopPauseTimer->startOnce(
+                    std::chrono::milliseconds(3000), [this] { detach(pause(), QString()); });
             } else {
                 try {
                     co_await playNextAfterEnd();
@@ -487,7 +487,7 @@ QCoro::Task<void> DlnaPlayer::onState(DlnaRendererEvent event)
         if (!m_readTimer->isActive() && !m_reading)
             detach(updateProgress(), QStringLiteral("读取 DLNA 进度失败："));
     } else {
-        m_readTimer->cancel();
+        m_readTimer->stop();
     }
 }
 
@@ -509,7 +509,7 @@ void DlnaPlayer::onStoppedNow()
 
 void DlnaPlayer::scheduleRead(std::chrono::milliseconds delay)
 {
-    m_readTimer->start(static_cast<int>(std::max(delay, 0ms).count()),
+    m_readTimer->startOnce(std::max(delay, 0ms),
         [this] { detach(updateProgress(), QStringLiteral("读取 DLNA 进度失败：")); });
 }
 

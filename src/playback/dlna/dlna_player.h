@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 #include "playback/audio_player.h"
 #include "playback/dlna/dlna_control.h"
 #include "playback/stream_source.h"
@@ -23,8 +23,6 @@ class DlnaPlayer : public AudioPlayer
 {
     Q_OBJECT
 public:
-    using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
-
     struct Options
     {
         // The stream URL of an item; unset, the one its music service builds.
@@ -33,7 +31,7 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(AudioInfo)> coverUrl;
         // The renderer volume 0..1; unset, the volume state's.
         std::function<double()> dlnaVolume;
-        TimerFactory timers = [] { return std::make_unique<QtSingleShotTimer>(); };
+        TimerFactory timers = [] { return std::make_unique<QtTimer>(); };
         // The sleep timer that may stop playback at the end of a song; none never does.
         StopTimer *stopTimer = nullptr;
     };
@@ -103,12 +101,12 @@ private:
     // end while it runs does not skip another song.
     bool m_advancing = false;
     std::shared_ptr<DlnaSubscription> m_subscription;
-    std::unique_ptr<SingleShotTimer> m_renewTimer;
-    std::unique_ptr<SingleShotTimer> m_pollTimer;
-    std::unique_ptr<SingleShotTimer> m_readTimer;
-    std::unique_ptr<SingleShotTimer> m_resetTimer; // 3 s after a play
-    std::unique_ptr<SingleShotTimer> m_seekTimer; // 1 s after a seek
-    std::unique_ptr<SingleShotTimer> m_stopPauseTimer; // 3 s after a sleep stop
+    std::unique_ptr<Timer> m_renewTimer;
+    std::unique_ptr<Timer> m_pollTimer;
+    std::unique_ptr<Timer> m_readTimer;
+    std::unique_ptr<Timer> m_resetTimer; // 3 s after a play
+    std::unique_ptr<Timer> m_seekTimer; // 1 s after a seek
+    std::unique_ptr<Timer> m_stopPauseTimer; // 3 s after a sleep stop
     bool m_reading = false;
     std::optional<QString> m_selectedKey;
     QList<QPair<QString, DlnaRenderer>> m_renderers;

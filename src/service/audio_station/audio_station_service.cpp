@@ -345,7 +345,7 @@ QCoro::Task<bool> AudioStationService::loginRequest()
         std::rethrow_exception(error);
     }
     storeSession(*response, bodyObject(*response).value(QStringLiteral("data")).toObject());
-    setSessionExpiry(timers()->clock().now().addSecs(sessionLength.count()));
+    setSessionExpiry(timers()->now().addSecs(sessionLength.count()));
     setLoggedIn(true);
     co_return true;
 }
@@ -413,7 +413,7 @@ QCoro::Task<bool> AudioStationService::connect(std::optional<QString> url)
     const ServerCredential &current = requireCredential();
     const auto &expiry = sessionExpiry();
     if (!config().hosts.empty() && current.audioStationToken && expiry
-        && !(*expiry < timers()->clock().now())) {
+        && !(*expiry < timers()->now())) {
         std::exception_ptr error;
         try {
             const QString address = baseUrl();

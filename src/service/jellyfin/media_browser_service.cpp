@@ -286,7 +286,7 @@ QString MediaBrowserService::playSessionId(const PlaySessionEntry &entry)
 QCoro::Task<QString> MediaBrowserService::streamUrl(StreamUrlQuery query)
 {
     const ServerCredential &current = requireCredential();
-    const QDateTime now = timers()->clock().now();
+    const QDateTime now = timers()->now();
     PlaySessionEntry entry{now, query.quality != AudioQuality::origin};
     const auto known = m_playSessions.constFind(query.songId);
     if (known != m_playSessions.cend()
@@ -356,7 +356,7 @@ QCoro::Task<void> MediaBrowserService::reportPlayState(PlayStateReport report)
     if (!loggedIn())
         co_return;
     if (report.submission && !report.remember) {
-        const qint64 when = report.time.value_or(timers()->clock().nowMs());
+        const qint64 when = report.time.value_or(timers()->nowMs());
         // The server reads this form as UTC.
         const QString datePlayed
             = formatDateTime(utcFromMilliseconds(when), QStringLiteral("yyyyMMddHHmmss"));
@@ -685,7 +685,7 @@ MediaBrowserContext MediaBrowserService::readContext()
     context.serverId = config().id;
     context.sectionId = sectionId();
     context.isEmby = isEmby();
-    context.now = timers()->clock().now().toLocalTime();
+    context.now = timers()->now().toLocalTime();
     if (const ServerCredential *current = credential())
         context.owner = current->username;
     return context;
@@ -715,7 +715,7 @@ QCoro::Task<QList<MSSection>> MediaBrowserService::librarySections(bool forceRef
             co_return known;
     }
     const QJsonObject answer = co_await getObject(userPath(QStringLiteral("Views")), {});
-    const QDateTime now = timers()->clock().now().toLocalTime();
+    const QDateTime now = timers()->now().toLocalTime();
     QList<MSSection> kept;
     for (const QJsonValue &view : itemsOf(answer)) {
         const MSSection section = sectionFromJellyfinView(view.toObject(), now);

@@ -266,7 +266,7 @@ QString NavidromeService::subsonicAddress(const QString &method, const HttpQuery
 void NavidromeService::storeLogin(const NavidromeToken &token)
 {
     requireCredential().navidromeToken = token;
-    setSessionExpiry(timers()->clock().now().addSecs(
+    setSessionExpiry(timers()->now().addSecs(
         std::chrono::duration_cast<std::chrono::seconds>(sessionLength).count()));
     setLoggedIn(true);
     settingsChanged();
@@ -331,7 +331,7 @@ QCoro::Task<bool> NavidromeService::connect(std::optional<QString> url)
     }
 
     const auto &expiry = sessionExpiry();
-    if (current.navidromeToken && expiry && !(*expiry < timers()->clock().now())) {
+    if (current.navidromeToken && expiry && !(*expiry < timers()->now())) {
         std::exception_ptr error;
         try {
             co_await native("GET", QStringLiteral("api/keepalive/keepalive"));

@@ -75,7 +75,7 @@ AppSettings::AppSettings()
     : m_clock(&Clock::system())
     , m_lastPlaylistDebouncer(
           std::make_unique<Debouncer>(lastPlaylistDebounceMs, [this] { saveLastPlaylist(); }))
-    , m_windowTimer(std::make_unique<QtSingleShotTimer>())
+    , m_windowTimer(std::make_unique<QtTimer>())
 {
 }
 
@@ -257,8 +257,8 @@ void AppSettings::setCurrentQueueSource(std::function<std::optional<SavedPlayQue
     m_queueSource = std::move(source);
 }
 
-void AppSettings::setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> debounceTimer,
-    std::unique_ptr<SingleShotTimer> windowTimer)
+void AppSettings::setTiming(
+    const Clock *clock, std::unique_ptr<Timer> debounceTimer, std::unique_ptr<Timer> windowTimer)
 {
     m_clock = clock ? clock : &Clock::system();
     m_lastPlaylistDebouncer = std::make_unique<Debouncer>(
@@ -278,11 +278,12 @@ void AppSettings::saveLastPlaylist()
     if (m_lastPlaylistSaveMs && now - *m_lastPlaylistSaveMs < lastPlaylistWindowMs) {
         if (!m_windowTimer->isActive()) {
             const int wait = int(*m_lastPlaylistSaveMs + lastPlaylistWindowMs - now);
-            m_windowTimer->start(wait, [this] { saveLastPlaylist(); });
+            m_windowTimer->startOnce(
+                std::chrono::milliseconds(wait), [this] { saveLastPlaylist(); });
         }
         return;
     }
-    m_windowTimer->cancel();
+    m_windowTimer->stop();
     writeLastPlaylist();
 }
 
@@ -300,7 +301,7 @@ void AppSettings::storeLastPlaylist(const SavedPlayQueue &queue)
 QCoro::Task<void> AppSettings::saveLastPlaylistNow()
 {
     m_lastPlaylistDebouncer->cancel();
-    m_windowTimer->cancel();
+    m_windowTimer->stop();
     if (m_writer.write) {
         if (m_writer.canSave && !m_writer.canSave())
             co_return;

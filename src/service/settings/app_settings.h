@@ -5,7 +5,7 @@
 #include "core/settings/settings_io.h"
 #include "core/util/current_instance.h"
 #include "core/util/debouncer.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 #include "core/value_notifier.h"
 #include "service/config/music_server_settings.h"
 #include "service/settings/saved_play_queue.h"
@@ -171,8 +171,8 @@ public:
     QCoro::Task<void> saveLastPlaylistNow();
 
     // Tests: the clock and timers that the last-queue saves run on.
-    void setTiming(const Clock *clock, std::unique_ptr<SingleShotTimer> debounceTimer,
-        std::unique_ptr<SingleShotTimer> windowTimer);
+    void setTiming(const Clock *clock, std::unique_ptr<Timer> debounceTimer,
+        std::unique_ptr<Timer> windowTimer);
 
 private:
     void writeLastPlaylist();
@@ -183,7 +183,7 @@ private:
 
     const Clock *m_clock;
     std::unique_ptr<Debouncer> m_lastPlaylistDebouncer;
-    std::unique_ptr<SingleShotTimer> m_windowTimer;
+    std::unique_ptr<Timer> m_windowTimer;
     std::optional<qint64> m_lastPlaylistSaveMs;
     std::function<std::optional<SavedPlayQueue>()> m_queueSource;
     LastPlaylistWriter m_writer;

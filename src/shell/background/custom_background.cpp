@@ -94,8 +94,7 @@ CustomBackgroundController::CustomBackgroundController(QObject *parent)
 }
 
 CustomBackgroundController::CustomBackgroundController(QString folder, const Clock *clock,
-    QObject *parent, std::unique_ptr<SingleShotTimer> previewTimer,
-    std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers)
+    QObject *parent, std::unique_ptr<Timer> previewTimer, TimerFactory paletteTimers)
     : QObject(parent)
     , m_folder(std::move(folder))
     , m_clock(clock)

@@ -52,9 +52,8 @@ public:
     // the palette of a saved picture may take.
     CustomBackgroundController(
         QString folder, const Clock *clock, QObject *parent = nullptr,
-        std::unique_ptr<SingleShotTimer> previewTimer = std::make_unique<QtSingleShotTimer>(),
-        std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers
-        = [] { return std::make_unique<QtSingleShotTimer>(); });
+        std::unique_ptr<Timer> previewTimer = std::make_unique<QtTimer>(),
+        TimerFactory paletteTimers = [] { return std::make_unique<QtTimer>(); });
     ~CustomBackgroundController() override;
 
     QString sourcePath() const { return m_source.value_or(QString()); }
@@ -95,7 +94,7 @@ private:
 
     QString m_folder;
     const Clock *m_clock;
-    std::function<std::unique_ptr<SingleShotTimer>()> m_paletteTimers;
+    TimerFactory m_paletteTimers;
     std::optional<QString> m_source;
     std::optional<QString> m_shown;
     double m_blur = 0;

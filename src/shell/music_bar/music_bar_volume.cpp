@@ -17,12 +17,12 @@ MusicBarVolume::MusicBarVolume(QObject *parent)
             if (MusicBarModel *model = MusicBarModel::currentSlot())
                 model->setVolume(volume);
         },
-        std::make_unique<QtSingleShotTimer>(), parent)
+        std::make_unique<QtTimer>(), parent)
 {
 }
 
 MusicBarVolume::MusicBarVolume(
-    std::function<void(double)> setVolume, std::unique_ptr<SingleShotTimer> timer, QObject *parent)
+    std::function<void(double)> setVolume, std::unique_ptr<Timer> timer, QObject *parent)
     : QObject(parent)
     , m_setVolume(std::move(setVolume))
     , m_clear(

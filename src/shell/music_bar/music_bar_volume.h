@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class SingleShotTimer;
+class Timer;
 
 // The music bar's volume block: passes the slider's volume on and, while the slider moves and
 // for half a second after the last release, has the time label show the volume in percent.
@@ -24,7 +24,7 @@ class MusicBarVolume : public QObject
 public:
     // Sets the volume through the music bar's model.
     explicit MusicBarVolume(QObject *parent = nullptr);
-    MusicBarVolume(std::function<void(double)> setVolume, std::unique_ptr<SingleShotTimer> timer,
+    MusicBarVolume(std::function<void(double)> setVolume, std::unique_ptr<Timer> timer,
         QObject *parent = nullptr);
     ~MusicBarVolume() override;
 

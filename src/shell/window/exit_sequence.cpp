@@ -39,7 +39,7 @@ ExitSequence::ExitSequence(Environment env, QObject *parent)
     , m_env(std::move(env))
 {
     if (!m_env.makeTimer)
-        m_env.makeTimer = [] { return std::make_unique<QtSingleShotTimer>(); };
+        m_env.makeTimer = QtTimer::factory();
     if (!m_env.quit)
         m_env.quit = [] { QCoreApplication::quit(); };
     m_quitTimer = m_env.makeTimer();
@@ -80,7 +80,7 @@ QCoro::Task<void> ExitSequence::run()
     co_await step(env.saveQueue, "save play queue failed");
     if (!self)
         co_return;
-    m_quitTimer->start(quitDelayMs, [quit = m_env.quit] {
+    m_quitTimer->startOnce(std::chrono::milliseconds(quitDelayMs), [quit = m_env.quit] {
         if (quit)
             quit();
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -34,7 +34,7 @@ public:
         std::function<QCoro::Task<void>()> stopMediaControls; // publishes the idle state
         std::function<QCoro::Task<void>()> saveQueue;
         std::function<void()> quit;
-        std::function<std::unique_ptr<SingleShotTimer>()> makeTimer;
+        TimerFactory makeTimer;
     };
 
     // No default constructor: Qt 6.4 would build its own singleton with it (see Theme).
@@ -55,6 +55,6 @@ Q_SIGNALS:
 
 private:
     Environment m_env;
-    std::unique_ptr<SingleShotTimer> m_quitTimer;
+    std::unique_ptr<Timer> m_quitTimer;
     bool m_running = false;
 };

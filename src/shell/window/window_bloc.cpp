@@ -65,7 +65,7 @@ WindowBloc::WindowBloc(Environment env, QObject *parent)
     , m_env(std::move(env))
 {
     if (!m_env.makeTimer)
-        m_env.makeTimer = [] { return std::make_unique<QtSingleShotTimer>(); };
+        m_env.makeTimer = QtTimer::factory();
     m_sizeDebounce = m_env.makeTimer();
     readStoredFrame();
 }
@@ -223,7 +223,7 @@ void WindowBloc::showAndRaise()
 
 void WindowBloc::windowSizeChanged()
 {
-    m_sizeDebounce->start(0, [this] { saveSize(); });
+    m_sizeDebounce->startOnce(std::chrono::milliseconds(0), [this] { saveSize(); });
 }
 
 void WindowBloc::saveSize()

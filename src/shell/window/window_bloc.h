@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -52,7 +52,7 @@ public:
         // The stored frame, read at construction and written by each size save.
         WindowFrameSettings *frame = nullptr;
         std::function<void()> saveFrame;
-        std::function<std::unique_ptr<SingleShotTimer>()> makeTimer;
+        TimerFactory makeTimer;
     };
 
     // No default constructor: Qt 6.4 would build its own singleton with it (see Theme).
@@ -104,7 +104,7 @@ private:
     Environment m_env;
     WindowState m_state;
     QPointer<QWindow> m_window;
-    std::unique_ptr<SingleShotTimer> m_sizeDebounce;
+    std::unique_ptr<Timer> m_sizeDebounce;
     std::function<bool()> m_hasStatusArea;
     std::function<void()> m_quit;
 };

@@ -19,7 +19,7 @@ OfflineCheckEnvironment OfflineCheckEnvironment::app()
     env.networkType = [] { return currentNetworkType(); };
     env.serverSettings = [] { return MusicServiceHub::instance().settings(); };
     env.currentService = [] { return MusicServiceHub::instance().currentService(); };
-    env.timers = ServiceTimers::system();
+    env.timers = TimeSource::system();
     return env;
 }
 
@@ -48,7 +48,7 @@ QCoro::Task<void> OfflineModeCheck::run(
         logDebug(kTag, QStringLiteral("正在连接服务器，跳过检测"));
         co_return;
     }
-    const QDateTime now = env.timers->clock().now();
+    const QDateTime now = env.timers->now();
     if (!force && state->lastCheckTime
         && state->lastCheckTime->secsTo(now) < qint64(minimumSpacing.count()))
         co_return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/net/network_type.h"
-#include "service/service_timers.h"
+#include "core/util/time_source.h"
 #include "store/background/background_task.h"
 
 #include <QCoroTask>
@@ -32,7 +32,7 @@ struct OfflineCheckEnvironment
     std::function<NetworkType()> networkType;
     std::function<MusicServerSettings *()> serverSettings;
     std::function<std::shared_ptr<MusicService>()> currentService;
-    std::shared_ptr<ServiceTimers> timers;
+    std::shared_ptr<TimeSource> timers;
 
     static OfflineCheckEnvironment app();
 };

@@ -78,13 +78,13 @@ CustomCacheManager *&CustomCacheManager::currentSlot()
 }
 
 CustomCacheManager::CustomCacheManager(
-    Locations locations, const Clock *clock, std::unique_ptr<SingleShotTimer> remeasureTimer)
+    Locations locations, const Clock *clock, std::unique_ptr<Timer> remeasureTimer)
     : m_locations(std::move(locations))
     , m_clock(clock ? clock : &Clock::system())
     , m_remeasureTimer(std::move(remeasureTimer))
 {
     if (!m_remeasureTimer)
-        m_remeasureTimer = std::make_unique<QtSingleShotTimer>();
+        m_remeasureTimer = std::make_unique<QtTimer>();
     CoverCache::Options options;
     options.directory = coverCacheDirectory();
     options.clock = m_clock;
@@ -149,7 +149,7 @@ QCoro::Task<void> CustomCacheManager::runTrim()
 
 QCoro::Task<void> CustomCacheManager::trimAudioCache()
 {
-    m_remeasureTimer->cancel();
+    m_remeasureTimer->stop();
     const qint64 limit = AppSettings::instance().transform.downloadLimit;
     co_await computeSizes();
     const qint64 songs = m_sizes.songs;
@@ -181,7 +181,7 @@ QCoro::Task<void> CustomCacheManager::trimAudioCache()
     }
     logTrace(tag, u"删除了 "_qs + sizeText(freed) + u" 的音频缓存"_qs);
 
-    m_remeasureTimer->start(remeasureDelayMs, [this] {
+    m_remeasureTimer->startOnce(std::chrono::milliseconds(remeasureDelayMs), [this] {
         m_remeasure.emplace([](CustomCacheManager *self) -> QCoro::Task<void> {
             try {
                 co_await self->computeSizes();

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/http/http_request_options.h"
 #include "core/util/current_instance.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 #include "store/cache/cover_cache.h"
 
 #include <QCoroTask>
@@ -58,7 +58,7 @@ public:
 
     explicit CustomCacheManager(Locations locations = platformLocations(),
         const Clock *clock = &Clock::system(),
-        std::unique_ptr<SingleShotTimer> remeasureTimer = std::make_unique<QtSingleShotTimer>());
+        std::unique_ptr<Timer> remeasureTimer = std::make_unique<QtTimer>());
     ~CustomCacheManager();
 
     // Creates the folders, starts the audio-cache limit check (not awaited) and moves a custom
@@ -103,7 +103,7 @@ private:
 
     Locations m_locations;
     const Clock *m_clock;
-    std::unique_ptr<SingleShotTimer> m_remeasureTimer;
+    std::unique_ptr<Timer> m_remeasureTimer;
     std::unique_ptr<CoverCache> m_coverCache;
     CacheSizes m_sizes;
     std::optional<QCoro::Task<void>> m_trim;

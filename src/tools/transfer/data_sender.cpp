@@ -51,7 +51,7 @@ DataSender::DataSender(Environment environment, QObject *parent)
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
     if (!m_env.timers)
-        m_env.timers = ServiceTimers::system();
+        m_env.timers = TimeSource::system();
     // A transfer stays on the local network whatever proxy the app's own requests use.
     m_network->setProxy(QNetworkProxy::NoProxy);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/service_timers.h"
+#include "core/util/time_source.h"
 #include "tools/transfer/transfer_crypto.h"
 #include "tools/transfer/transfer_device_info.h"
 #include "tools/transfer/transfer_session_keys.h"
@@ -34,7 +34,7 @@ public:
 
     struct Environment
     {
-        std::shared_ptr<ServiceTimers> timers = ServiceTimers::system();
+        std::shared_ptr<TimeSource> timers = TimeSource::system();
         // Tests: a receiver on 127.0.0.1 is a valid target.
         bool allowLoopback = false;
     };

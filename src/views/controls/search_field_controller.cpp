@@ -1,12 +1,11 @@
 #include "views/controls/search_field_controller.h"
 
 SearchFieldController::SearchFieldController(QObject *parent)
-    : SearchFieldController(std::make_unique<QtSingleShotTimer>(), parent)
+    : SearchFieldController(std::make_unique<QtTimer>(), parent)
 {
 }
 
-SearchFieldController::SearchFieldController(
-    std::unique_ptr<SingleShotTimer> timer, QObject *parent)
+SearchFieldController::SearchFieldController(std::unique_ptr<Timer> timer, QObject *parent)
     : QObject(parent)
     , m_debouncer(
           delayMs, [this] { Q_EMIT searchChanged(m_text); }, std::move(timer))

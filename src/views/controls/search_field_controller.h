@@ -25,7 +25,7 @@ public:
 
     explicit SearchFieldController(QObject *parent = nullptr);
     // Tests: the timer of the delay.
-    SearchFieldController(std::unique_ptr<SingleShotTimer> timer, QObject *parent = nullptr);
+    SearchFieldController(std::unique_ptr<Timer> timer, QObject *parent = nullptr);
     ~SearchFieldController() override;
 
     QString text() const { return m_text; }

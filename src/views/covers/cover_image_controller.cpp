@@ -25,12 +25,12 @@ std::optional<QString> nonEmpty(const QString &text)
 } // namespace
 
 CoverImageController::CoverImageController(QObject *parent)
-    : CoverImageController(resolveCoverFile, std::make_unique<QtSingleShotTimer>(), parent)
+    : CoverImageController(resolveCoverFile, std::make_unique<QtTimer>(), parent)
 {
 }
 
 CoverImageController::CoverImageController(
-    CoverLoader loader, std::unique_ptr<SingleShotTimer> timer, QObject *parent)
+    CoverLoader loader, std::unique_ptr<Timer> timer, QObject *parent)
     : QObject(parent)
     , m_loader(std::move(loader))
     , m_timer(std::move(timer))
@@ -40,7 +40,7 @@ CoverImageController::CoverImageController(
 // A delayed first load that has not started yet never starts; a running one finds the view gone.
 CoverImageController::~CoverImageController()
 {
-    m_timer->cancel();
+    m_timer->stop();
     CoverLoadQueue::shared().forget(this);
 }
 
@@ -131,7 +131,7 @@ void CoverImageController::refresh(bool soon)
         return; // taken up when the running load ends, or when the view is active again
     if (!m_cover) {
         // A view handed back to the placeholder (a recycled list row) shows no old picture.
-        m_timer->cancel();
+        m_timer->stop();
         withdrawLoad();
         if (m_file) {
             m_file.reset();
@@ -143,7 +143,7 @@ void CoverImageController::refresh(bool soon)
         if (!m_delayed) {
             soon ? startLoadSoon() : startLoad();
         } else if (!m_timer->isActive()) {
-            m_timer->start(delayMs, [this] {
+            m_timer->startOnce(std::chrono::milliseconds(delayMs), [this] {
                 if (!m_loading && m_cover && m_active)
                     startLoad();
             });
@@ -201,7 +201,7 @@ void CoverImageController::setActive(bool active)
     if (!active) {
         // Handed back as new: no picture, no waiting load, and the answer of a running load
         // is dropped (it is for the item before).
-        m_timer->cancel();
+        m_timer->stop();
         ++m_generation;
         CoverLoadQueue::shared().withdraw(this);
         m_lastLoaded.reset();

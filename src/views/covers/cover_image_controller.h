@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/util/instance_count.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 #include "service/model/cover_art_ref.h"
 
 #include <QCoroTask>
@@ -48,7 +48,7 @@ public:
     explicit CoverImageController(QObject *parent = nullptr);
     // Tests: another loader and the delay's timer.
     CoverImageController(
-        CoverLoader loader, std::unique_ptr<SingleShotTimer> timer, QObject *parent = nullptr);
+        CoverLoader loader, std::unique_ptr<Timer> timer, QObject *parent = nullptr);
     ~CoverImageController() override;
 
     // None shows the placeholder only.
@@ -96,7 +96,7 @@ private:
     QCoro::Task<void> load();
 
     CoverLoader m_loader;
-    std::unique_ptr<SingleShotTimer> m_timer;
+    std::unique_ptr<Timer> m_timer;
     CoverArtRef m_fields; // what QML set; `m_cover` is it when an item id is given
     std::optional<CoverArtRef> m_cover;
     std::optional<CoverArtRef> m_lastLoaded;

@@ -20,10 +20,10 @@ QUrl sourceOf(const ProcessedImage &image)
         QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(image.bytes.toBase64()));
 }
 
-QCoro::Task<void> waitFor(SingleShotTimer &timer, int delayMs)
+QCoro::Task<void> waitFor(Timer &timer, int delayMs)
 {
     auto done = AsyncCompletion<bool>::create();
-    timer.start(delayMs, [done] { done->complete(true); });
+    timer.startOnce(std::chrono::milliseconds(delayMs), [done] { done->complete(true); });
     co_await wait(done);
 }
 } // namespace
@@ -32,7 +32,7 @@ ImageSwitcherController::Environment ImageSwitcherController::defaultEnvironment
 {
     Environment env;
     env.processor = std::make_unique<ImageProcessor>(ImageProcessor::defaultCacheFolder());
-    env.timers = [] { return std::make_unique<QtSingleShotTimer>(); };
+    env.timers = QtTimer::factory();
     env.defaultAsset = QStringLiteral(":/Tonvale/Shell/assets/images/background.png");
     return env;
 }
@@ -47,12 +47,12 @@ ImageSwitcherController::ImageSwitcherController(Environment environment, QObjec
     , m_env(std::move(environment))
     , m_switchDebounced(
           kSwitchDelayMs, [this] { switchImage(); },
-          m_env.timers ? m_env.timers() : std::make_unique<QtSingleShotTimer>())
+          m_env.timers ? m_env.timers() : std::make_unique<QtTimer>())
 {
     if (!m_env.processor)
         m_env.processor = std::make_unique<ImageProcessor>(ImageProcessor::defaultCacheFolder());
     if (!m_env.timers)
-        m_env.timers = [] { return std::make_unique<QtSingleShotTimer>(); };
+        m_env.timers = QtTimer::factory();
     if (!m_env.processCover)
         m_env.processCover = [](const ImageProcessor &processor, QString path) {
             return processor.processImage(std::move(path));
@@ -126,7 +126,7 @@ QCoro::Task<void> ImageSwitcherController::setCover(std::optional<QString> cover
     }
     // Each call waits on a timer of its own: overlapping calls all take their turn, and the
     // debounce below decides which entry is shown.
-    std::unique_ptr<SingleShotTimer> delay = m_env.timers();
+    std::unique_ptr<Timer> delay = m_env.timers();
     co_await waitFor(*delay, kCoverDelayMs);
     if (!self)
         co_return;

@@ -2,7 +2,7 @@
 
 #include "core/image/image_processor.h"
 #include "core/util/debouncer.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -41,7 +41,6 @@ public:
     static constexpr int kCoverDelayMs = 1500;
     static constexpr int kSwitchDelayMs = 2000;
 
-    using TimerFactory = std::function<std::unique_ptr<SingleShotTimer>()>;
     // What turns a cover file into an entry (tests wrap the processor to watch it).
     using CoverProcessing
         = std::function<QCoro::Task<ProcessedImage>(const ImageProcessor &, QString)>;

@@ -34,11 +34,11 @@ int marqueeScrollDuration(
 }
 
 MarqueeController::MarqueeController(QObject *parent)
-    : MarqueeController(std::make_unique<QtSingleShotTimer>(), parent)
+    : MarqueeController(std::make_unique<QtTimer>(), parent)
 {
 }
 
-MarqueeController::MarqueeController(std::unique_ptr<SingleShotTimer> timer, QObject *parent)
+MarqueeController::MarqueeController(std::unique_ptr<Timer> timer, QObject *parent)
     : QObject(parent)
     , m_timer(std::move(timer))
 {
@@ -55,7 +55,7 @@ MarqueeController::MarqueeController(std::unique_ptr<SingleShotTimer> timer, QOb
 // The waits go with the timer, the running pass with the animation: nothing acts afterwards.
 MarqueeController::~MarqueeController()
 {
-    m_timer->cancel();
+    m_timer->stop();
     m_animation.disconnect(this);
     m_animation.stop();
 }
@@ -156,7 +156,7 @@ void MarqueeController::setSizes(double textWidth, double boxWidth)
     if (distance() <= 0) {
         if (m_overflowing || m_animation.state() == QAbstractAnimation::Running) {
             stopAnimation();
-            m_timer->cancel();
+            m_timer->stop();
             setOffset(0);
             setOverflowing(false);
         }
@@ -170,7 +170,7 @@ void MarqueeController::measure()
 {
     if (!m_textWidth || !m_boxWidth)
         return;
-    m_timer->start(m_startDelay, [this] { start(); });
+    m_timer->startOnce(std::chrono::milliseconds(m_startDelay), [this] { start(); });
 }
 
 void MarqueeController::update(const QVariant &previousKey, int previousRepeat)
@@ -182,7 +182,7 @@ void MarqueeController::update(const QVariant &previousKey, int previousRepeat)
     const bool keyChanged = previousKey != m_currentKey;
     if (!m_overflowing || keyChanged) {
         stopAnimation();
-        m_timer->cancel();
+        m_timer->stop();
         setOffset(0);
         setOverflowing(false);
     }
@@ -233,7 +233,7 @@ void MarqueeController::endPass()
     case Mode::Infinity:
         ++m_passCount;
         if (m_repeatCount < 1 || m_passCount < m_repeatCount) {
-            m_timer->start(pauseMs, [this] {
+            m_timer->startOnce(std::chrono::milliseconds(pauseMs), [this] {
                 stopAnimation();
                 setOffset(0);
                 start();
@@ -248,7 +248,7 @@ void MarqueeController::endPass()
         if (atStart)
             ++m_passCount;
         if (m_repeatCount < 1 || m_passCount < m_repeatCount) {
-            m_timer->start(pauseMs, [this] {
+            m_timer->startOnce(std::chrono::milliseconds(pauseMs), [this] {
                 m_forward = !m_forward;
                 m_animation.setDirection(
                     m_forward ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);

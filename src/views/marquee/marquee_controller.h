@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/util/instance_count.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 
 #include <QObject>
 #include <QVariant>
@@ -51,7 +51,7 @@ public:
 
     explicit MarqueeController(QObject *parent = nullptr);
     // Tests: the timer of the waits (start delay, pauses, the measuring turn).
-    MarqueeController(std::unique_ptr<SingleShotTimer> timer, QObject *parent = nullptr);
+    MarqueeController(std::unique_ptr<Timer> timer, QObject *parent = nullptr);
     ~MarqueeController() override;
 
     Mode mode() const { return m_mode; }
@@ -99,7 +99,7 @@ private:
     void setOverflowing(bool overflowing);
     void stopAnimation();
 
-    std::unique_ptr<SingleShotTimer> m_timer;
+    std::unique_ptr<Timer> m_timer;
     QVariantAnimation m_animation;
     Mode m_mode = Mode::Infinity;
     int m_startDelay = 2000;

@@ -4,19 +4,6 @@
 
 namespace {
 
-class ManualRepeatingTimer final : public RepeatingTimer
-{
-public:
-    void start(std::chrono::milliseconds interval, std::function<void()> tick) override
-    {
-        *m_interval = interval;
-        *m_tick = std::move(tick);
-    }
-    std::shared_ptr<std::function<void()>> m_tick = std::make_shared<std::function<void()>>();
-    std::shared_ptr<std::chrono::milliseconds> m_interval
-        = std::make_shared<std::chrono::milliseconds>();
-};
-
 class HttpClientHolderTest : public ::testing::Test
 {
 protected:
@@ -82,13 +69,13 @@ TEST_F(HttpClientHolderTest, CallerDuringARecreationGetsTheNewClient)
 
 TEST_F(HttpClientHolderTest, TimerTicksRecreateEveryThirtySeconds)
 {
-    auto timer = std::make_unique<ManualRepeatingTimer>();
-    auto tick = timer->m_tick;
-    auto interval = timer->m_interval;
+    ManualClock clock;
+    std::unique_ptr<Timer> timer = clock.createTimer();
+    ManualTimer *ticks = clock.started.back();
     holder.startPeriodicRecreation(std::move(timer));
-    EXPECT_EQ(*interval, std::chrono::seconds(30));
-    (*tick)();
-    (*tick)();
+    EXPECT_TRUE(ticks->repeating());
+    EXPECT_EQ(ticks->delay(), std::chrono::seconds(30));
+    clock.advance(std::chrono::seconds(60));
     spinUntil([&] { return made.size() == 3 && !holder.isRebuilding(); });
     ASSERT_EQ(made.size(), 3);
     EXPECT_EQ(current(), made[2]);

@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class HttpRequestClientTest : public ::testing::Test
@@ -21,7 +23,7 @@ protected:
 
     TestHttpServer server;
     HttpRequestClient client;
-    std::shared_ptr<ManualHttpTimers> timers = std::make_shared<ManualHttpTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
 };
 
 // Records the stages it sees and can answer or fail at each.
@@ -161,10 +163,9 @@ TEST_F(HttpRequestClientTest, ReceiveTimeoutStrikesWhileTheServerIsSilent)
     client.options().connectTimeout = std::chrono::milliseconds(500);
     auto task = client.get("slow");
     ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 1; }));
-    ASSERT_TRUE(spinUntil([&] { return timers->running(HttpFailureKind::receiveTimeout); }));
-    EXPECT_FALSE(timers->running(HttpFailureKind::connectionTimeout))
-        << "the connection is up once the request is sent";
-    timers->strike(HttpFailureKind::receiveTimeout);
+    ASSERT_TRUE(spinUntil([&] { return timers->activeFor(800ms) != nullptr; }));
+    EXPECT_EQ(timers->activeFor(500ms), nullptr) << "the connection is up once the request is sent";
+    timers->activeFor(800ms)->fire();
     const HttpFailure failure = failureOf(std::move(task));
     EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
     EXPECT_TRUE(isNetworkError(failure));
@@ -176,9 +177,10 @@ TEST_F(HttpRequestClientTest, ConnectTimeoutStrikesWhileTheHandshakeHangs)
     SilentTcpServer silent;
     client.options().connectTimeout = std::chrono::milliseconds(300);
     auto task = client.get(QStringLiteral("https://127.0.0.1:%1/x").arg(silent.port()));
-    ASSERT_TRUE(timers->running(HttpFailureKind::connectionTimeout));
+    ASSERT_NE(timers->activeFor(300ms), nullptr);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    timers->strike(HttpFailureKind::connectionTimeout);
+    ASSERT_NE(timers->activeFor(300ms), nullptr);
+    timers->activeFor(300ms)->fire();
     const HttpFailure failure = failureOf(std::move(task));
     EXPECT_EQ(failure.kind, HttpFailureKind::connectionTimeout);
     EXPECT_TRUE(isNetworkError(failure));
@@ -215,11 +217,11 @@ TEST_F(HttpRequestClientTest, AStrikeEndsTheRequestInALaterTurnNotInsideTheStrik
         options.cancelToken = std::make_shared<HttpCancelToken>();
         auto task = client.request(options);
         ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 1; }));
-        ASSERT_TRUE(spinUntil([&] { return timers->running(HttpFailureKind::receiveTimeout); }));
+        ASSERT_TRUE(spinUntil([&] { return timers->activeFor(800ms) != nullptr; }));
         if (c.kind == HttpFailureKind::cancel)
             options.cancelToken->cancel();
         else
-            timers->strike(c.kind);
+            timers->activeFor(800ms)->fire();
         // Resuming inside the striker would end the request, and destroy its timers, before
         // the striker returns.
         EXPECT_FALSE(task.isReady()) << int(c.kind);
@@ -234,15 +236,15 @@ TEST_F(HttpRequestClientTest, ADeadlineEndsAnAnswerThatTricklesIn)
     client.options().deadline = std::chrono::milliseconds(5000);
     auto task = client.get(trickling.url("/slow"));
     ASSERT_TRUE(spinUntil([&] { return trickling.answering(); }));
-    ASSERT_TRUE(timers->deadlineRunning());
-    EXPECT_EQ(timers->deadline(), std::chrono::milliseconds(5000));
+    ASSERT_NE(timers->activeFor(5000ms), nullptr);
     // Every byte restarts the receive time-out, which so never strikes; the deadline does.
     for (int i = 0; i < 3; ++i) {
         trickling.drip();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(timers->running(HttpFailureKind::receiveTimeout));
+        EXPECT_NE(timers->activeFor(800ms), nullptr);
     }
-    timers->strikeDeadline();
+    ASSERT_NE(timers->activeFor(5000ms), nullptr);
+    timers->activeFor(5000ms)->fire();
     EXPECT_FALSE(task.isReady());
     const HttpFailure failure = failureOf(std::move(task));
     EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
@@ -262,7 +264,7 @@ TEST_F(HttpRequestClientTest, ACancelStillEndsARequestThatHasADeadline)
     ASSERT_TRUE(spinUntil([&] { return held.responders.size() == 1; }));
     options.cancelToken->cancel();
     EXPECT_EQ(failureOf(std::move(task)).kind, HttpFailureKind::cancel);
-    EXPECT_FALSE(timers->deadlineRunning());
+    EXPECT_EQ(timers->activeFor(5000ms), nullptr);
 }
 
 TEST_F(HttpRequestClientTest, AnAnswerBeyondTheLimitFailsClearly)
@@ -513,12 +515,13 @@ TEST_F(HttpRequestClientTest, ProxyFunctionIsAskedForEveryRequest)
 TEST(SharedHttpClientDeadline, ATricklingAnswerIsGivenUpAtTheDeadline)
 {
     SharedHttpClient shared(QStringLiteral("tonvale/1.0.0 (Macintosh)"), {});
-    auto timers = std::make_shared<ManualHttpTimers>();
+    auto timers = std::make_shared<ManualClock>();
     shared.requestClient().setTimers(timers);
     TricklingTcpServer trickling("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx");
     auto task = shared.get(trickling.url("/lyric"));
     ASSERT_TRUE(spinUntil([&] { return trickling.answering(); }));
-    timers->strikeDeadline();
+    ASSERT_NE(timers->activeFor(120000ms), nullptr);
+    timers->activeFor(120000ms)->fire();
     const HttpFailure failure = failureOf(std::move(task));
     EXPECT_EQ(failure.kind, HttpFailureKind::receiveTimeout);
     EXPECT_EQ(failure.message, "The request took longer than 120000 ms");

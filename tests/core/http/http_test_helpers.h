@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/http/http_request_client.h"
-#include "core/http/http_timers.h"
 #include "support/coro.h"
+#include "support/manual_clock.h"
 #include "support/test_http_server.h"
 
 #include <QCoreApplication>
@@ -27,79 +27,6 @@ inline HttpFailure failureOf(QCoro::Task<HttpResponse> task)
     ADD_FAILURE() << "the request succeeded";
     return {};
 }
-
-// Time-out timers that strike only when the test says so.
-class ManualHttpTimers final : public HttpTimers
-{
-public:
-    struct State
-    {
-        bool running = false;
-        std::chrono::milliseconds timeout{0};
-        std::function<void()> onTimeout;
-    };
-
-    class Timer final : public HttpTimer
-    {
-    public:
-        explicit Timer(std::shared_ptr<State> state)
-            : m_state(std::move(state))
-        {
-        }
-        ~Timer() override { m_state->running = false; }
-        void start(std::chrono::milliseconds timeout, std::function<void()> onTimeout) override
-        {
-            m_state->running = true;
-            m_state->timeout = timeout;
-            m_state->onTimeout = std::move(onTimeout);
-        }
-        void stop() override { m_state->running = false; }
-
-    private:
-        std::shared_ptr<State> m_state;
-    };
-
-    std::unique_ptr<HttpTimer> create(HttpFailureKind kind) override
-    {
-        auto state = std::make_shared<State>();
-        m_states[kind] = state;
-        return std::make_unique<Timer>(state);
-    }
-
-    std::unique_ptr<HttpTimer> createDeadline() override
-    {
-        m_deadline = std::make_shared<State>();
-        return std::make_unique<Timer>(m_deadline);
-    }
-    bool deadlineRunning() const { return m_deadline && m_deadline->running; }
-    std::chrono::milliseconds deadline() const
-    {
-        return m_deadline ? m_deadline->timeout : std::chrono::milliseconds{0};
-    }
-    void strikeDeadline()
-    {
-        ASSERT_TRUE(deadlineRunning());
-        m_deadline->running = false;
-        m_deadline->onTimeout();
-    }
-
-    bool running(HttpFailureKind kind) const
-    {
-        const auto it = m_states.find(kind);
-        return it != m_states.end() && it->second->running;
-    }
-    void strike(HttpFailureKind kind)
-    {
-        auto state = m_states.at(kind);
-        ASSERT_TRUE(state->running);
-        state->running = false;
-        state->onTimeout();
-    }
-
-private:
-    std::map<HttpFailureKind, std::shared_ptr<State>> m_states;
-    std::shared_ptr<State> m_deadline;
-};
 
 // A TCP server that accepts connections and never says a word: a TLS handshake against it
 // never ends, nor does a request.

@@ -3,6 +3,8 @@
 #include "core/http/shared_http_client.h"
 #include "http_test_helpers.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class RequestRecordTest : public ::testing::Test
@@ -21,7 +23,7 @@ protected:
 
     TestHttpServer server;
     std::optional<QString> lyricUrl;
-    std::shared_ptr<ManualHttpTimers> timers = std::make_shared<ManualHttpTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     SharedHttpClient client{"tonvale/1.0.0 (Macintosh)",
         {std::make_shared<RequestRecordInterceptor>([this] { return lyricUrl; })}};
 };
@@ -80,8 +82,8 @@ TEST_F(RequestRecordTest, TimedOutRequestIsRecordedWithTheFailureText)
     options.path = lyricUrl.value() + "/slow";
     options.receiveTimeout = std::chrono::milliseconds(5000);
     auto task = client.requestClient().request(options);
-    ASSERT_TRUE(spinUntil([&] { return timers->running(HttpFailureKind::receiveTimeout); }));
-    timers->strike(HttpFailureKind::receiveTimeout);
+    ASSERT_TRUE(spinUntil([&] { return timers->activeFor(5000ms) != nullptr; }));
+    timers->activeFor(5000ms)->fire();
     const HttpFailure failure = failureOf(std::move(task));
     const auto record = latestRequestRecord();
     EXPECT_FALSE(record->statusCode);

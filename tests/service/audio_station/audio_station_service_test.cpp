@@ -37,7 +37,7 @@ QJsonObject songJson(const QString &id, const QString &title, const QString &alb
 }
 
 // The hub's chain in the hub's order, behind a guard that keeps every request on this machine.
-MusicServiceClients testClients(std::shared_ptr<ServiceTimers> timers)
+MusicServiceClients testClients(std::shared_ptr<TimeSource> timers)
 {
     auto second = std::make_shared<HttpRequestClient>();
     auto client = std::make_shared<HttpRequestClient>();
@@ -86,7 +86,7 @@ protected:
 
     FakeDsm dsm;
     std::unique_ptr<MusicServerSettings> settings;
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     std::shared_ptr<AudioStationService> service;
     int saves = 0;
 
@@ -249,7 +249,7 @@ TEST_F(AudioStationServiceTest, EndedSessionsAreRenewedAndTheCallRepeatedOnce)
 TEST_F(AudioStationServiceTest, KeepAlivePingsForTenMinutesThenLogsInAgain)
 {
     login();
-    timers->m_clock.advanceMs(9 * 60 * 1000);
+    timers->advanceMs(9 * 60 * 1000);
     ASSERT_TRUE(valueOf(service->connect()));
     EXPECT_EQ(dsm.callsTo("SYNO.API.Auth").size(), 0);
     ASSERT_EQ(dsm.pings.size(), 1);
@@ -257,7 +257,7 @@ TEST_F(AudioStationServiceTest, KeepAlivePingsForTenMinutesThenLogsInAgain)
     // A probe carries no session.
     EXPECT_TRUE(dsm.pings.first().header("cookie").isEmpty());
 
-    timers->m_clock.advanceMs(2 * 60 * 1000);
+    timers->advanceMs(2 * 60 * 1000);
     ASSERT_TRUE(valueOf(service->connect()));
     EXPECT_EQ(dsm.callsTo("SYNO.API.Auth").size(), 1);
 }

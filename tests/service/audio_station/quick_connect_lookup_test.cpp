@@ -114,7 +114,7 @@ protected:
     FakeDsm lineA;
     FakeDsm lineB;
     MusicServerSettings settings;
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     std::shared_ptr<AudioStationService> service;
 
 private:

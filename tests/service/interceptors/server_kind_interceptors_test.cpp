@@ -51,7 +51,7 @@ TEST(ServerKindInterceptors, ErrorStagesMakeTheRecords)
             std::nullopt, {}, {}},
         {"other kind", "jellyfin", {401, "{}", "application/json"}, std::nullopt, {}, {}},
     };
-    MusicServiceHub hub(std::make_shared<ManualServiceTimers>());
+    MusicServiceHub hub(std::make_shared<ManualClock>());
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.name);
         TestHttpServer server;
@@ -106,7 +106,7 @@ TEST(ServerKindInterceptors, RedirectedAnswersPassTheEnvelopeCheck)
             MSExceptionType::responseParseError},
         {"good envelope", false, {200, ok, "text/xml"}, std::nullopt},
     };
-    MusicServiceHub hub(std::make_shared<ManualServiceTimers>());
+    MusicServiceHub hub(std::make_shared<ManualClock>());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TestHttpServer server;

@@ -76,7 +76,7 @@ class MediaBrowserServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        timers->m_clock.set(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89)));
+        timers->set(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89)));
         settings.clientName = QStringLiteral("Tonvale");
         settings.clientVersion = QStringLiteral("1.0.0");
         settings.deviceId = QStringLiteral("dev-1");
@@ -125,7 +125,7 @@ protected:
     FakeMediaBrowser fake{server};
     MusicServerSettings settings;
     QString configId;
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     std::shared_ptr<MediaBrowserService> service;
     int saves = 0;
 };
@@ -431,11 +431,11 @@ TEST_F(MediaBrowserServiceTest, APlaySessionLastsFiveMinutesFromItsStart)
     };
     const QString first = sessionOf("s1");
     EXPECT_EQ(first, "20250304050607089");
-    timers->m_clock.advanceMs(100'000);
+    timers->advanceMs(100'000);
     EXPECT_EQ(sessionOf("s1"), first);
-    timers->m_clock.advanceMs(100'000);
+    timers->advanceMs(100'000);
     EXPECT_EQ(sessionOf("s1"), first); // the earlier addresses did not extend it
-    timers->m_clock.advanceMs(100'000);
+    timers->advanceMs(100'000);
     EXPECT_EQ(sessionOf("s1"), "20250304051107089");
 
     // Two songs begun in the same millisecond get sessions of their own.
@@ -1222,7 +1222,7 @@ TEST_F(MediaBrowserListTest, PagesMapTheItemsAndCarryTheTotal)
     const PagedResult<Artist> albumArtists = valueOf(service->albumArtists(ArtistListQuery{}));
     EXPECT_EQ(albumArtists.items.size(), 2);
     EXPECT_EQ(albumArtists.pageSize, 500);
-    EXPECT_EQ(albumArtists.items[0].starred, timers->clock().now().toLocalTime());
+    EXPECT_EQ(albumArtists.items[0].starred, timers->now().toLocalTime());
 
     // A Jellyfin genre filter answers an empty first page without asking.
     server.clearRequests();

@@ -61,7 +61,7 @@ protected:
     TestHttpServer server;
     FakeNavidrome navidrome{server};
     MusicServerSettings settings;
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     std::shared_ptr<NavidromeService> service;
     int saves = 0;
 };
@@ -88,7 +88,7 @@ TEST_F(NavidromeServiceTest, LoginStoresTheTokenAndAuthorisesBothApis)
         (QJsonObject{{"username", "joe"}, {"password", "hunter2"}}));
     EXPECT_TRUE(service->loggedIn());
     EXPECT_EQ(service->user(), (MSUser{"joe", true}));
-    EXPECT_EQ(service->sessionExpiry(), timers->m_clock.now().addSecs(30 * 60));
+    EXPECT_EQ(service->sessionExpiry(), timers->now().addSecs(30 * 60));
     EXPECT_EQ(saves, 1);
     const auto &token = service->credential()->navidromeToken;
     ASSERT_TRUE(token);
@@ -171,13 +171,13 @@ TEST_F(NavidromeServiceTest, MalformedLoginAnswerIsAParseErrorAndKeepsTheOldStat
 TEST_F(NavidromeServiceTest, ConnectKeepsTheSessionAliveForThirtyMinutesThenLogsInAgain)
 {
     login();
-    timers->m_clock.advanceMs(29 * 60 * 1000);
+    timers->advanceMs(29 * 60 * 1000);
     ASSERT_TRUE(valueOf(service->connect()));
     EXPECT_EQ(server.requestsTo("/api/keepalive/keepalive").size(), 1);
     EXPECT_TRUE(server.requestsTo("/auth/login").isEmpty());
 
     server.clearRequests();
-    timers->m_clock.advanceMs(2 * 60 * 1000); // 31 minutes after the login
+    timers->advanceMs(2 * 60 * 1000); // 31 minutes after the login
     ASSERT_TRUE(valueOf(service->connect()));
     EXPECT_EQ(server.requestsTo("/auth/login").size(), 1);
     EXPECT_TRUE(server.requestsTo("/api/keepalive/keepalive").isEmpty());
@@ -234,7 +234,7 @@ TEST_F(NavidromeServiceTest, ParallelUnauthorisedRequestsCauseExactlyOneLogin)
         EXPECT_EQ(sent[1].header("x-nd-authorization"), "Bearer jwt-2");
     }
     // The refresh restarted the session.
-    EXPECT_EQ(service->sessionExpiry(), timers->m_clock.now().addSecs(30 * 60));
+    EXPECT_EQ(service->sessionExpiry(), timers->now().addSecs(30 * 60));
 }
 
 TEST_F(NavidromeServiceTest, FailedRefreshPassesTheRefusalOn)

@@ -59,7 +59,7 @@ protected:
         }
     }
 
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     MusicServiceHub hub{timers};
     TestHttpServer server;
     FakePlexLibrary library{server};

@@ -87,7 +87,7 @@ protected:
             << failureText(connected->error).toStdString();
     }
 
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     MusicServiceHub hub{timers};
     FakePlexAccount account;
     FakePlexMediaServer attic;

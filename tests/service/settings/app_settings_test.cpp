@@ -3,9 +3,10 @@
 #include "core/log/app_logger.h"
 #include "core/secrets/secret_store.h"
 #include "core/settings/preferences_store.h"
+#include "core/util/qt_timer.h"
 #include "support/app_parts.h"
 #include "support/coro.h"
-#include "support/manual_timer.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 #include <QCoroTask>
@@ -337,16 +338,9 @@ TEST_F(AppSettingsTest, EveryGroupSavesAndReloadsEqual)
                     .contains(QStringLiteral(R"("translationAppKey":"")")));
 }
 
-class FixedClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(ms); }
-    qint64 ms = 1'700'000'000'000;
-};
-
 TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
 {
-    FixedClock clock;
+    ManualClock clock;
     auto debounce = std::make_unique<ManualTimer>();
     auto window = std::make_unique<ManualTimer>();
     ManualTimer *d = debounce.get();
@@ -361,17 +355,17 @@ TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
 
     s.scheduleLastPlaylistSave();
     s.scheduleLastPlaylistSave(); // restarts the wait
-    EXPECT_EQ(d->delay(), 1000);
+    EXPECT_EQ(d->delayMs(), 1000);
     d->fire();
     EXPECT_EQ(AppSettings::readLastPlaylist()->position, 1000);
 
-    clock.ms += 3000;
+    clock.advanceMs(3000);
     position = 4000; // the last position before quitting
     s.saveLastPlaylist();
     EXPECT_EQ(AppSettings::readLastPlaylist()->position, 1000);
     ASSERT_TRUE(w->isActive());
-    EXPECT_EQ(w->delay(), 7000);
-    clock.ms += 7000;
+    EXPECT_EQ(w->delayMs(), 7000);
+    clock.advanceMs(7000);
     w->fire();
     const auto saved = AppSettings::readLastPlaylist();
     ASSERT_TRUE(saved);
@@ -380,8 +374,7 @@ TEST_F(AppSettingsTest, LastPlaylistSaveInsideTheWindowIsPostponedNotDropped)
     EXPECT_EQ(storedText(QStringLiteral("last_playlist")),
         QStringLiteral(
             R"({"id":"q","currentIndex":1,"position":4000,"playMode":2,"pageInfo":null})"));
-    s.setTiming(
-        nullptr, std::make_unique<QtSingleShotTimer>(), std::make_unique<QtSingleShotTimer>());
+    s.setTiming(nullptr, std::make_unique<QtTimer>(), std::make_unique<QtTimer>());
 }
 
 TEST(PlayQueueJson, ReadingRules)

@@ -78,7 +78,7 @@ protected:
     std::optional<LibraryParts> library;
     MusicServerSettings settings;
     std::shared_ptr<FakeLibraryService> service;
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     QObject context;
     std::unique_ptr<BackgroundTaskBloc> bloc;
     QList<BackgroundTaskState> states;

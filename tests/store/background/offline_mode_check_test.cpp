@@ -49,7 +49,7 @@ protected:
             {QStringLiteral("http://127.0.0.1:9"), QStringLiteral("http://127.0.0.1:10"),
                 QStringLiteral("http://127.0.0.1:11")});
         service = std::make_shared<CheckedService>(config);
-        timers = std::make_shared<ManualServiceTimers>();
+        timers = std::make_shared<ManualClock>();
         OfflineCheckEnvironment env;
         env.networkType = [this] { return network; };
         env.serverSettings = [this] { return &settings; };
@@ -79,7 +79,7 @@ protected:
 
     MusicServerSettings settings;
     std::shared_ptr<CheckedService> service;
-    std::shared_ptr<ManualServiceTimers> timers;
+    std::shared_ptr<ManualClock> timers;
     std::unique_ptr<OfflineModeCheck> check;
     std::shared_ptr<OfflineCheckState> state = std::make_shared<OfflineCheckState>();
     NetworkType network = NetworkType::wifi;
@@ -103,7 +103,7 @@ TEST_F(OfflineCheckTest, UnforcedChecksKeep720SecondsApartAndAForcedOneIgnoresTh
         {1, true, 3}, // forced
     };
     for (const Step &step : steps) {
-        timers->m_clock.advanceMs(step.afterSeconds * 1000);
+        timers->advanceMs(step.afterSeconds * 1000);
         runCheck(false, step.force);
         EXPECT_EQ(service->connectCalls, step.connectsSoFar);
         EXPECT_FALSE(state->checking);
@@ -142,7 +142,7 @@ TEST_F(OfflineCheckTest, AutoSwitchWithoutAReachableAddressDoesNotConnect)
     auto outcome = start(runAndFlag(true, false));
     ASSERT_TRUE(spinUntil(
         [&] {
-            timers->m_clock.advanceMs(1000);
+            timers->advanceMs(1000);
             for (auto *timer : timers->active())
                 timer->fire();
             return outcome->done;

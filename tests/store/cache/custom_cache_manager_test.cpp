@@ -5,7 +5,6 @@
 #include "support/coro.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
-#include "support/manual_timer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +94,7 @@ TEST_F(CustomCacheManagerTest, OverTheLimitTheOldestGoUntilAThirdIsFreedThenMeas
 
     // The re-measure waits 900 s and only measures.
     ASSERT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->delay(), 900 * 1000);
+    EXPECT_EQ(timer->delayMs(), 900 * 1000);
     EXPECT_EQ(manager->sizes().songs, 3 * 1024 * MiB) << "not measured before the timer";
     timer->fire();
     for (int i = 0; i < 50 && manager->sizes().songs != 2 * 1024 * MiB; ++i)

@@ -44,7 +44,7 @@ protected:
         return ids;
     }
 
-    std::shared_ptr<ManualServiceTimers> timers = std::make_shared<ManualServiceTimers>();
+    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
     MusicServiceHub hub{timers};
     TestHttpServer server;
     FakePlexLibrary library{server};

@@ -32,7 +32,7 @@ AppSettings *artistsSettings()
 
 ArtistsPageController::ArtistsPageController(QObject *parent)
     : QAbstractListModel(parent)
-    , m_detailTimer(std::make_unique<QtSingleShotTimer>())
+    , m_detailTimer(std::make_unique<QtTimer>())
 {
     if (CurrentInstance<AppEventBus>::find()) {
         m_changed = appEventBus().on<SongsChangedEvent>(this, [this](const SongsChangedEvent &e) {
@@ -338,7 +338,7 @@ void ArtistsPageController::scheduleDetails()
     if (!waiting || m_detailTimer->isActive())
         return;
     QPointer<ArtistsPageController> self(this);
-    m_detailTimer->start(detailDelayMs, [self] {
+    m_detailTimer->startOnce(std::chrono::milliseconds(detailDelayMs), [self] {
         if (self)
             runDetached(self, self->loadDetailsNow());
     });

@@ -2,7 +2,7 @@
 
 #include "core/async/detached.h"
 #include "core/event_bus/app_event_bus.h"
-#include "core/util/single_shot_timer.h"
+#include "core/util/qt_timer.h"
 #include "pages/library/artists/artists_page_rules.h"
 #include "service/model/list_filter.h"
 #include "store/tables/artist_table.h"
@@ -89,10 +89,7 @@ public:
     int statusValue() const { return m_status; }
 
     // Tests: the timer of the details' delay.
-    void setDetailTimer(std::unique_ptr<SingleShotTimer> timer)
-    {
-        m_detailTimer = std::move(timer);
-    }
+    void setDetailTimer(std::unique_ptr<Timer> timer) { m_detailTimer = std::move(timer); }
 
     // Loads the list again; `reset` empties it first (not after songs were deleted).
     Q_INVOKABLE void reload() { runDetached(this, reloadNow(true)); }
@@ -161,7 +158,7 @@ private:
     QSet<int> m_displayed;
     // What was learnt about an artist (by item id) while the page is open.
     QHash<QString, Details> m_details;
-    std::unique_ptr<SingleShotTimer> m_detailTimer;
+    std::unique_ptr<Timer> m_detailTimer;
     EventSubscription m_changed;
     EventSubscription m_deleted;
 };
