@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <algorithm>
 #include <coroutine>
@@ -162,10 +163,14 @@ QCoro::Task<bool> ProxyConnection::write(QByteArray bytes)
             m_socket->write("\r\n");
         offset += size;
         // The first bytes (and the head before them) go straight to the system; the rest
-        // follows as the socket takes it, in later turns of the loop.
+        // follows as the socket takes it, in later turns of the loop. The player's thread that
+        // waits for them is woken now: this thread gives up the rest of its time slice once,
+        // or the download it goes on copying keeps that reader off a busy processor for a
+        // slice or two (milliseconds on two cores).
         if (!m_bodyStarted) {
             m_bodyStarted = true;
             m_socket->flush();
+            QThread::yieldCurrentThread();
         }
     }
     while (self && isOpen() && m_socket->bytesToWrite() > kWriteHighWater) {
