@@ -65,7 +65,10 @@ public:
     bool readSong(SubsonicSongAttributes &song)
     {
         song.clear();
-        for (const QXmlStreamAttribute &a : reader.attributes()) {
+        // A const copy: iterating the reader's list itself would detach it, copying every
+        // attribute.
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &a : attributes) {
             const auto key = SubsonicSongAttributes::keyOf(a.name());
             if (!key)
                 continue;

@@ -93,7 +93,8 @@ std::optional<SubsonicResponseInfo> peekSubsonicEnvelope(const HttpResponse &res
             return std::nullopt;
         // The document element alone, as the envelope's record reads it.
         XmlElement root;
-        for (const QXmlStreamAttribute &a : reader.attributes())
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &a : attributes)
             root.attributes.append({a.name().toString(), a.value().toString()});
         if (root.attribute(u"status") != QStringLiteral("ok"))
             return std::nullopt;

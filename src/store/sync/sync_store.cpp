@@ -33,6 +33,39 @@ private:
     DatabaseConnection::Statement m_statement;
 };
 
+// The page cache of a connection at `kSortingCacheKib` for the guard's life, then at the size
+// it had again.
+class SmallerPageCacheWhileSorting
+{
+public:
+    explicit SmallerPageCacheWhileSorting(DatabaseConnection &connection)
+        : m_connection(connection)
+    {
+        const QList<SqlRow> rows = connection.query(QStringLiteral("PRAGMA cache_size"));
+        if (rows.isEmpty())
+            return;
+        m_before = rows.first().value(0).toLongLong();
+        connection.executeScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kSortingCacheKib));
+    }
+    ~SmallerPageCacheWhileSorting()
+    {
+        if (!m_before)
+            return;
+        try {
+            m_connection.executeScript(QStringLiteral("PRAGMA cache_size = %1").arg(*m_before));
+        } catch (...) {
+            // The connection keeps the smaller cache: slower lists, nothing lost.
+        }
+    }
+    SmallerPageCacheWhileSorting(const SmallerPageCacheWhileSorting &) = delete;
+    SmallerPageCacheWhileSorting &operator=(const SmallerPageCacheWhileSorting &) = delete;
+
+private:
+    static constexpr int kSortingCacheKib = 4096;
+    DatabaseConnection &m_connection;
+    std::optional<qint64> m_before;
+};
+
 } // namespace
 
 QCoro::Task<void> saveSyncedSongs(
@@ -127,8 +160,14 @@ QCoro::Task<void> stopSongIndexes(std::shared_ptr<Database> db)
 
 QCoro::Task<void> resumeSongIndexes(std::shared_ptr<Database> db)
 {
-    // The lists' indexes first: the pages of the songs read them.
-    auto lists = [](DatabaseConnection &connection) { resumeSongListIndexes(connection); };
+    // The lists' indexes first: the pages of the songs read them. Making an index sorts every
+    // song row, and SQLite's sorter holds as much in memory as the page cache may, besides the
+    // cache itself: the two together made the peak of a large library's first sync. A smaller
+    // cache while the indexes are made, the sort spilling to its files sooner.
+    auto lists = [](DatabaseConnection &connection) {
+        SmallerPageCacheWhileSorting smaller(connection);
+        resumeSongListIndexes(connection);
+    };
     co_await db->transaction(std::move(lists));
     auto keywords = [](DatabaseConnection &connection) { resumeSongSearch(connection); };
     co_await db->transaction(std::move(keywords));

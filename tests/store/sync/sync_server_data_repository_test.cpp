@@ -710,6 +710,11 @@ TEST_F(SyncFixture, ALargeRunMakesTheSongIndexesAtItsEndWhateverTheEnd)
     const std::string whole = schemaNames(peek);
     ASSERT_NE(whole.find("index_song_section_title_alpha"), std::string::npos);
     ASSERT_NE(whole.find("song_artist_insert"), std::string::npos);
+    // The indexes are made with a smaller page cache; the store's own comes back after.
+    const auto cacheSize = [&] {
+        return wait(db->query(QStringLiteral("PRAGMA cache_size"))).first().value(0).toLongLong();
+    };
+    const qint64 cache = cacheSize();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         wait(db->execute(QStringLiteral("DELETE FROM song")));
@@ -746,6 +751,7 @@ TEST_F(SyncFixture, ALargeRunMakesTheSongIndexesAtItsEndWhateverTheEnd)
             EXPECT_EQ(count(QStringLiteral("song")), c.stored);
         }
         EXPECT_EQ(schemaNames(peek), whole);
+        EXPECT_EQ(cacheSize(), cache);
         // One artist row per song, made from the rows.
         const qint64 songs = count(QStringLiteral("song"));
         EXPECT_GT(songs, 0);
