@@ -30,6 +30,13 @@ QList<qint64> rowIdsOf(const QList<SqlRow> &rows)
     return ids;
 }
 
+// The share of the rows a run is held by is measured at both ends of the table: the first
+// and the last this many rows holding it, and how many row ids they span. A run that fewer
+// rows hold is counted whole.
+constexpr qint64 kSampledRunRows = 500;
+// A run held by fewer than this share of the rows (in percent) is rare.
+constexpr qint64 kRareRunPercent = 8;
+
 } // namespace
 
 std::optional<QString> keywordSearchTerms(
@@ -48,6 +55,60 @@ std::optional<QString> keywordSearchTerms(
     if (column)
         return QStringLiteral("{%1} : (%2)").arg(*column, terms);
     return terms;
+}
+
+std::optional<QString> rareRunTerms(
+    DatabaseConnection &c, const QString &index, const QString &table, const QString &keyword)
+{
+    const QStringList terms = keywordIndexTermList(keyword);
+    if (terms.size() < 2)
+        return std::nullopt;
+    const QString key = QStringLiteral("rare runs") + QChar(0x1e) + index + QChar(0x1e) + keyword;
+    // The first rows holding the run, from the start and from the end of the table (the index
+    // walks its rows in row-id order either way).
+    const QString fromStart = QStringLiteral("select count(*), max(rowid) from (select rowid from "
+                                             "%1 where %1 match ? order by rowid limit %2)")
+                                  .arg(index)
+                                  .arg(kSampledRunRows);
+    const QString fromEnd = QStringLiteral("select count(*), min(rowid) from (select rowid from "
+                                           "%1 where %1 match ? order by rowid desc limit %2)")
+                                .arg(index)
+                                .arg(kSampledRunRows);
+    if (const std::optional<QVariantList> kept = c.keptValues(key); kept && !kept->isEmpty()) {
+        const QString chosen = kept->first().toString();
+        return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+    }
+    // Each end from its own subquery: one aggregate of both would read the whole table.
+    const QList<SqlRow> ends
+        = c.query(QStringLiteral("select (select min(rowid) from %1), (select max(rowid) from %1)")
+                      .arg(table));
+    QStringList rare;
+    if (!ends.isEmpty() && !ends.first().value(0).isNull()) {
+        const qint64 first = ends.first().value(0).toLongLong();
+        const qint64 last = ends.first().value(1).toLongLong();
+        for (const QString &term : terms) {
+            const QList<SqlRow> start = c.query(fromStart, {term});
+            const qint64 held = start.isEmpty() ? 0 : start.first().value(0).toLongLong();
+            if (held < kSampledRunRows) {
+                if (held * 100 < (last - first + 1) * kRareRunPercent)
+                    rare << term;
+                continue;
+            }
+            const QList<SqlRow> end = c.query(fromEnd, {term});
+            if (end.isEmpty())
+                continue;
+            const qint64 spanned = (start.first().value(1).toLongLong() - first + 1)
+                + (last - end.first().value(1).toLongLong() + 1);
+            if (2 * kSampledRunRows * 100 < spanned * kRareRunPercent)
+                rare << term;
+        }
+    }
+    // Only a part of the runs is worth it: with all of them (or none) every run is looked up.
+    const QString chosen = rare.isEmpty() || rare.size() == terms.size()
+        ? QString()
+        : rare.join(QStringLiteral(" AND "));
+    c.keepValues(key, {chosen}, fromStart);
+    return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
 }
 
 KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTable &t,
@@ -100,12 +161,23 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &c, const KeywordSearchTa
 
     if (index) {
         // The index evaluated once: when it proposes few rows, they are read and ranked at
-        // once, and nothing else is asked of it.
-        const QList<qint64> proposedRows
-            = rowIdsOf(c.query(QStringLiteral("select rowid from %1 where %1 match ? limit %2")
-                                   .arg(*index)
-                                   .arg(kSortedNamesUpTo + 1),
-                {*allTerms}));
+        // once, and nothing else is asked of it. The runs that most rows hold are left out
+        // first: a handful of rows scattered over the table holding every run of the keyword
+        // makes the index read nearly all of their entries, whereas the rare runs alone
+        // propose a few rows more, which the literal match then sorts out.
+        auto proposedBy = [&](const QString &terms) {
+            return rowIdsOf(c.query(QStringLiteral("select rowid from %1 where %1 match ? limit %2")
+                                        .arg(*index)
+                                        .arg(kSortedNamesUpTo + 1),
+                {terms}));
+        };
+        QList<qint64> proposedRows;
+        const std::optional<QString> rare
+            = *index == t.trigramIndex ? rareRunTerms(c, *index, t.table, keyword) : std::nullopt;
+        if (rare)
+            proposedRows = proposedBy(*rare);
+        if (!rare || proposedRows.size() > kSortedNamesUpTo)
+            proposedRows = proposedBy(*allTerms);
         if (proposedRows.size() <= kSortedNamesUpTo) {
             KeywordSearchRows out;
             if (proposedRows.isEmpty())

@@ -41,3 +41,11 @@ KeywordSearchRows keywordSearchRows(DatabaseConnection &connection, const Keywor
 // terms to that column.
 std::optional<QString> keywordSearchTerms(
     const QString &keyword, bool trigram, const std::optional<QString> &column = std::nullopt);
+
+// The runs of three characters of the keyword that few rows of `table` hold, as terms of its
+// trigram `index` (all of them required), when they are a part of the keyword's runs: the
+// share of each run is measured by the row ids its first and last few hundred rows span (or
+// by its rows, when fewer hold it). None when the keyword has fewer than two runs, or when
+// every run (or none) is rare. Kept until the index changes.
+std::optional<QString> rareRunTerms(DatabaseConnection &connection, const QString &index,
+    const QString &table, const QString &keyword);

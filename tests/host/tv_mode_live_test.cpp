@@ -106,6 +106,9 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
     ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
     ASSERT_FALSE(app.tvMode());
+    auto *menuBar = app.mainWindow()->property("menuBar").value<QQuickItem *>();
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_TRUE(menuBar->isVisible()) << "the desktop layout has its menu bar";
 
     // The connect page (the library list's Add): a short press of Enter says how to switch, a
     // long one switches. The clock moves by hand: the press lasts 1.1 s without a wait.
@@ -137,6 +140,7 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     // The TV main page: the header on Discover, with the keyboard focus.
     ASSERT_TRUE(remote.waitFor(QStringLiteral("tvMainPage")));
     EXPECT_FALSE(remote.find(QStringLiteral("shellLayout"))) << "no desktop shell behind it";
+    EXPECT_FALSE(menuBar->isVisible()) << "nor the desktop menu bar above it";
     QQuickItem *bar = remote.find(QStringLiteral("tvTabBar"));
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(spinUntil([&] {

@@ -1,3 +1,4 @@
+#include "store/keyword_search_page.h"
 #include "store/library_database.h"
 #include "store/library_schema.h"
 #include "store/library_store.h"
@@ -1204,6 +1205,93 @@ TEST_F(ListQueriesTest, SearchPagesOfManyMatchesKeepThePlainOrder)
                 EXPECT_EQ(pages(albumPage, 0, 500, 6000), albumKeys) << label;
                 EXPECT_EQ(pages(artistPage, 0, 50, 150), artistKeys.mid(0, 150)) << label;
                 EXPECT_EQ(pages(artistPage, 0, 500, 6000), artistKeys) << label;
+            }
+        }
+    }
+}
+
+// A keyword of common and rare runs (every row has "Artist", few have "299"): the rare runs
+// alone propose the rows, and the pages still hold the plain query's rows in relevance order;
+// so do keywords whose runs are all common or all rare, which look up every run.
+TEST_F(ListQueriesTest, SearchPagesOfRareRunsKeepThePlainOrder)
+{
+    QList<SongRecord> songs;
+    for (int i = 0; i < 3000; ++i) {
+        Song s;
+        s.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        s.sectionId = i % 4 == 0 ? QStringLiteral("other") : QStringLiteral("default");
+        s.id = QStringLiteral("s%1").arg(i);
+        // A few titles hold the artist's name as well, in both letter cases.
+        s.title = i % 7 == 0 ? QStringLiteral("Artist %1 Live").arg(i % 300)
+                             : QStringLiteral("Track %1").arg(i);
+        if (i % 14 == 0)
+            s.title = s.title.toUpper();
+        s.artists = {QStringLiteral("Artist %1").arg(i % 300)};
+        s.album = QStringLiteral("Record %1").arg(i / 10);
+        songs << songRecordFromSong(s);
+    }
+    wait(saveSongRecords(songs));
+
+    auto rare = [this](const char *keyword) {
+        const QString k = QString::fromUtf8(keyword);
+        return wait(db->run([k](DatabaseConnection &c) {
+            return rareRunTerms(c, QStringLiteral("song_search"), QStringLiteral("song"), k);
+        }));
+    };
+    const std::optional<QString> chosen = rare("Artist 299");
+    ASSERT_TRUE(chosen.has_value()) << "the runs of \"Artist\" are left out";
+    EXPECT_FALSE(chosen->contains(QStringLiteral("\"Art\""))) << chosen->toStdString();
+    EXPECT_TRUE(chosen->contains(QStringLiteral("\"299\""))) << chosen->toStdString();
+    EXPECT_EQ(rare("Artist 2"), std::nullopt) << "every run is common";
+    EXPECT_EQ(rare("2999"), std::nullopt) << "every run is rare";
+    EXPECT_EQ(rare("99"), std::nullopt) << "one run only";
+
+    // The plain query's keys in relevance order: the titles holding the keyword by length,
+    // then every other match, each rank in row order.
+    auto plain = [this](const QString &keyword, const std::optional<QString> &section) {
+        QString sql = QStringLiteral(
+            "select _id, title from song where (title like ?1 or artist like ?1 or album like "
+            "?1) and server_id = 'srv'");
+        QVariantList params{QString(QLatin1Char('%') + keyword + QLatin1Char('%'))};
+        if (section) {
+            sql += QStringLiteral(" and section_id = ?2");
+            params << *section;
+        }
+        std::vector<std::pair<qint64, QString>> ranked;
+        for (const SqlRow &row : wait(db->query(sql + QStringLiteral(" order by rowid"), params))) {
+            const QString title = row.value(1).toString();
+            ranked.emplace_back(
+                title.contains(keyword) ? title.size() : 99999, row.value(0).toString());
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList keys;
+        for (const auto &entry : ranked)
+            keys << entry.second;
+        return keys;
+    };
+    const std::optional<QString> none;
+    for (const char *k : {"Artist 299", "artist 29", "Artist 2", "2999", "Record 29"}) {
+        const QString keyword = QString::fromUtf8(k);
+        for (const std::optional<QString> &section :
+            {none, std::optional<QString>(QStringLiteral("default"))}) {
+            const QStringList expected = plain(keyword, section);
+            ASSERT_FALSE(expected.isEmpty()) << k;
+            for (const qint64 size : {qint64(1), qint64(7), qint64(50)}) {
+                // The pages of the first 150 rows (or of all of them).
+                QStringList paged;
+                qint64 offset = 0;
+                for (bool more = true; more && offset < 150; offset += size) {
+                    const SearchPage<SongRecord> page = wait(searchStoredSongPage(
+                        keyword, section, QStringLiteral("srv"), offset, size));
+                    for (const SongRecord &song : page.items)
+                        paged << song._id;
+                    more = page.more;
+                    if (more) {
+                        EXPECT_EQ(page.items.size(), size);
+                    }
+                }
+                EXPECT_EQ(paged, expected.mid(0, offset)) << k << " size " << size;
             }
         }
     }

@@ -254,9 +254,17 @@ TEST_F(PlaylistActionsLive, TheDialogListsThePlaylistAndAddsTheSongsSkippingWhat
     // Skip Duplicate Songs, then the row: only the song the playlist lacks is added.
     QQuickItem *skip = findItem(dialog, QStringLiteral("skipDuplicatesCheck"));
     ASSERT_NE(skip, nullptr);
+    // Its box is the theme's, not the style's white square on the dark sheet.
+    auto *box = skip->property("indicator").value<QQuickItem *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), QStringLiteral("skipDuplicatesBox"));
+    EXPECT_EQ(box->property("color").value<QColor>(),
+        findItem(target, QStringLiteral("targetCount"))->property("color").value<QColor>());
+    EXPECT_TRUE(box->property("source").toUrl().toString().endsWith(u"/checkbox.svg"));
     QMetaObject::invokeMethod(skip, "toggle");
     QMetaObject::invokeMethod(skip, "toggled");
     EXPECT_TRUE(selector->skipDuplicates());
+    EXPECT_TRUE(box->property("source").toUrl().toString().endsWith(u"/checkbox_checked.svg"));
     QMetaObject::invokeMethod(target, "clicked");
     ASSERT_TRUE(spinUntil([&] { return songTitlesOnServer(*createdId).size() == 2; }, 20000));
     ASSERT_TRUE(spinUntil(

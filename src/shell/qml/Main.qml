@@ -13,10 +13,11 @@ ApplicationWindow {
     property QtObject audioHandler: null
     // The start-up hands in what the menu bar reads and does.
     property MenuBarController menuBarController: null
-    // The mini window (300 × 50) is only its bar: the menu bar hides there, its shortcuts stay.
+    // The mini window (300 × 50) is only its bar, and the TV layout is worked with a remote: the
+    // menu bar hides in both, its shortcuts stay.
     menuBar: Loader {
         active: window.menuBarController !== null
-        visible: !WindowBloc.isMini
+        visible: !WindowBloc.isMini && !TvMode.active
         sourceComponent: AppMenuBar {
             controller: window.menuBarController
             appWindow: window

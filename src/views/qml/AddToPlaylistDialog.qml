@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Tonvale.Shell
 import Tonvale.Views
@@ -111,6 +112,7 @@ Rectangle {
         }
 
         CheckBox {
+            id: skipDuplicates
             objectName: "skipDuplicatesCheck"
             Layout.fillWidth: true
             text: qsTr("Skip Duplicate Songs")
@@ -118,6 +120,20 @@ Rectangle {
             palette.windowText: Theme.onSurface
             checked: selector.skipDuplicates
             onToggled: selector.skipDuplicates = checked
+            // The box the song rows' selection draws, in the theme's colours, instead of the
+            // style's white square.
+            indicator: IconImage {
+                objectName: "skipDuplicatesBox"
+                x: skipDuplicates.leftPadding
+                y: skipDuplicates.topPadding
+                   + (skipDuplicates.availableHeight - height) / 2
+                width: 22
+                height: 22
+                sourceSize: Qt.size(22, 22)
+                source: "qrc:/Tonvale/Views/assets/icons/"
+                        + (skipDuplicates.checked ? "checkbox_checked.svg" : "checkbox.svg")
+                color: skipDuplicates.checked ? Theme.primary : Theme.onSurfaceVariant
+            }
         }
     }
 }
