@@ -28,6 +28,7 @@
 #include <QAbstractItemModelTester>
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -776,4 +777,120 @@ TEST(SongListFolders, DirectModeEmbyFoldersComeFromTheServer)
         EXPECT_EQ(list.source()->folders().first()._id, u"f1");
         EXPECT_EQ(list.source()->folders().first().folderName, u"Rock");
     }
+}
+
+namespace {
+
+// A fling over a long list: the view reads each row from top to bottom and asks for the next
+// page at the end, as a ListView does.
+void flingThrough(SongListController &list, int from, int to)
+{
+    for (int row = from; row < to; ++row) {
+        while (row >= list.count()) {
+            ASSERT_TRUE(list.hasMore()) << "row " << row;
+            const int before = list.count();
+            // (A page may be on its way already: the model tester asks for more too.)
+            if (list.canFetchMore({}))
+                list.fetchMore({});
+            ASSERT_TRUE(spinUntil([&] { return list.count() > before; })) << "row " << row;
+        }
+        list.data(list.index(row), SongListController::TitleRole);
+    }
+}
+
+} // namespace
+
+TEST_F(SongListPlay, ALongListLetsFarPagesGoAndReadsThemAgainAsTheStoreHasThem)
+{
+    // 5,000 songs in the library file.
+    QList<SongRecord> more;
+    for (int i = 250; i < 5000; ++i)
+        more << song(i, MusicServerType::navidrome);
+    wait(saveSongRecords(more));
+    SongListController list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    wait(list.reload());
+    flingThrough(list, 0, 200);
+    list.toggleMultiSelect();
+    list.toggleRow(103);
+    list.toggleRow(101);
+    flingThrough(list, 200, 5000);
+    EXPECT_EQ(list.count(), 5000);
+    EXPECT_EQ(list.totalCount(), 5000);
+    EXPECT_FALSE(list.hasMore());
+    EXPECT_LE(
+        list.loadedCount(), SongListController::kHeldRows + 100 * SongListController::kRecentPages)
+        << "the songs held do not grow with the rows flung past";
+    // (The model tester reads row 0 now and then: page 2 is the one to look at.)
+    ASSERT_FALSE(list.rowLoaded(101)) << "an early page was let go";
+    EXPECT_TRUE(list.rowLoaded(4999));
+    // The selection is kept by row, and its songs are read again.
+    EXPECT_EQ(list.selectedRows(), (QList<int>{103, 101}));
+    EXPECT_TRUE(list.selectedSongs().isEmpty()) << "none of them is held";
+    const QList<SongRecord> selected = wait(list.readSelectedSongs());
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected.at(0).id, u"s4896") << "in the order they were picked";
+    EXPECT_EQ(selected.at(1).id, u"s4898");
+    EXPECT_FALSE(list.rowLoaded(101)) << "reading the selection holds nothing more";
+    // Back to the top: an evicted row shows empty, then the store's song once its page is in.
+    const QModelIndex top = list.index(101);
+    EXPECT_EQ(list.data(top, SongListController::TitleRole).toString(), QString());
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(spinUntil([&] { return list.rowLoaded(101); }));
+    EXPECT_FALSE(changed.isEmpty()) << "the view hears that the rows are in";
+    EXPECT_EQ(list.data(top, SongListController::TitleRole).toString(), u"Song 4898");
+    // Every row read after its page was let go is the store's row of that place.
+    SongListController whole;
+    whole.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    whole.setPageSize(0);
+    wait(whole.reload());
+    ASSERT_EQ(whole.count(), 5000);
+    for (int row = 4999; row >= 0; row -= 7) {
+        list.data(list.index(row), SongListController::TitleRole);
+        ASSERT_TRUE(spinUntil([&] { return list.rowLoaded(row); })) << row;
+        EXPECT_EQ(list.song(row)._id, whole.song(row)._id) << row;
+        EXPECT_EQ(list.data(list.index(row), SongListController::TitleRole).toString(),
+            whole.song(row).title);
+    }
+    EXPECT_LE(
+        list.loadedCount(), SongListController::kHeldRows + 100 * SongListController::kRecentPages);
+    EXPECT_EQ(list.count(), 5000);
+    // Finding a song and its row works on rows let go too.
+    EXPECT_EQ(list.rowOfSong(whole.song(4990)._id), 4990);
+    EXPECT_EQ(list.selectedCount(), 2);
+}
+
+TEST_F(SongListPlay, ALongListKeepsItsCountsWhenSongsGoOrChangeWhileTheirPageIsLetGo)
+{
+    QList<SongRecord> more;
+    for (int i = 250; i < 3000; ++i)
+        more << song(i, MusicServerType::navidrome);
+    wait(saveSongRecords(more));
+    SongListController list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
+    wait(list.reload());
+    flingThrough(list, 0, 200);
+    list.toggleMultiSelect();
+    list.toggleRow(110); // s2889
+    flingThrough(list, 200, 3000);
+    ASSERT_FALSE(list.rowLoaded(105));
+    // A song of a page let go is deleted: its row goes, the selection moves with the rows.
+    list.removeSongsByItemId({QStringLiteral("s2894")}); // row 105
+    EXPECT_EQ(list.count(), 2999);
+    EXPECT_EQ(list.selectedRows(), QList<int>{109});
+    // Select all counts every row, held or not; the played mark comes from the row's mark.
+    list.selectAll();
+    EXPECT_TRUE(list.isAllSelected());
+    EXPECT_EQ(list.selectedCount(), 2999);
+    list.selectAll();
+    EXPECT_EQ(list.selectedCount(), 0);
+    EXPECT_EQ(list.firstUnplayedRow(), 0);
+    // Playing from a row whose page was let go starts at that row's song, the list whole.
+    const std::optional<PlayQueue> queue = wait(
+        list.buildQueue(false, 109, list.pageInfo(), PlayMode::all, queryPair(list.pageInfo())));
+    ASSERT_TRUE(queue);
+    ASSERT_TRUE(queue->currentIndex);
+    EXPECT_EQ(queue->items.at(*queue->currentIndex).itemId, u"s2889");
 }

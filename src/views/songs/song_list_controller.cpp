@@ -61,8 +61,10 @@ SongListController::SongListController(QObject *parent)
         });
     }
     connect(this, &SongListController::songAction, this, [this](int action, const QString &id) {
-        for (int row = 0; row < m_rows.size(); ++row) {
-            if (m_rows.at(row).id == id) {
+        const size_t hash = qHash(id);
+        for (int row = 0; row < count(); ++row) {
+            const SongRecord *song = record(row);
+            if (m_marks[row].itemId == hash && (!song || song->id == id)) {
                 handleRowAction(action, row);
                 return;
             }
@@ -76,15 +78,319 @@ SongListController::~SongListController() = default;
 
 int SongListController::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : count();
+}
+
+SongListController::RowMark SongListController::markOf(const SongRecord &song)
+{
+    return RowMark{qHash(song._id), qHash(song.id), song.missing, song.playCount >= 1};
+}
+
+int SongListController::pageIndexOf(int row) const
+{
+    if (row < 0 || row >= count())
+        return -1;
+    // The last page that starts at or before the row (an emptied page starts where the next
+    // one does).
+    const auto after = std::upper_bound(m_pages.cbegin(), m_pages.cend(), row,
+        [](int r, const Page &page) { return r < page.first; });
+    return int(after - m_pages.cbegin()) - 1;
+}
+
+int SongListController::pageIndexBySerial(quint64 serial) const
+{
+    for (int i = 0; i < int(m_pages.size()); ++i) {
+        if (m_pages[i].serial == serial)
+            return i;
+    }
+    return -1;
+}
+
+const SongRecord *SongListController::record(int row) const
+{
+    const int index = pageIndexOf(row);
+    if (index < 0)
+        return nullptr;
+    const Page &page = m_pages[index];
+    const int offset = row - page.first;
+    if (!page.loaded || offset < 0 || offset >= page.rows.size())
+        return nullptr;
+    return &page.rows.at(offset);
+}
+
+const SongRecord &SongListController::song(int row) const
+{
+    static const SongRecord none;
+    const SongRecord *found = record(row);
+    return found ? *found : none;
+}
+
+QList<SongRecord> SongListController::songs() const
+{
+    QList<SongRecord> all;
+    all.reserve(loadedCount());
+    for (const Page &page : m_pages) {
+        if (page.loaded)
+            all << page.rows;
+    }
+    return all;
+}
+
+int SongListController::loadedCount() const
+{
+    int held = 0;
+    for (const Page &page : m_pages) {
+        if (page.loaded)
+            held += int(page.rows.size());
+    }
+    return held;
+}
+
+int SongListController::firstUnplayedRow() const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (!m_marks[row].played)
+            return row;
+    }
+    return -1;
+}
+
+void SongListController::clearRows()
+{
+    m_marks.clear();
+    m_pages.clear();
+    m_requested.clear();
+    m_selectable = 0;
+    m_selected.clear();
+}
+
+void SongListController::appendPage(
+    QList<SongRecord> rows, qint64 number, qint64 size, bool readable)
+{
+    Page page;
+    page.serial = m_nextSerial++;
+    page.number = number;
+    page.size = size;
+    page.first = count();
+    page.count = int(rows.size());
+    page.readable = readable;
+    page.lastRead = m_reads;
+    m_marks.reserve(m_marks.size() + rows.size());
+    for (const SongRecord &song : std::as_const(rows))
+        m_marks.push_back(markOf(song));
+    m_selectable += countSelectable(rows);
+    page.rows = std::move(rows);
+    m_pages.push_back(std::move(page));
+}
+
+void SongListController::requestPage(int pageIndex) const
+{
+    const Page &page = m_pages[pageIndex];
+    if (page.loaded || page.reading || m_requested.contains(page.serial))
+        return;
+    m_requested << page.serial;
+    if (m_readScheduled)
+        return;
+    // Not from within data(): the read may end at once and change the rows the view reads.
+    m_readScheduled = true;
+    auto *self = const_cast<SongListController *>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->startRequestedReads(); }, Qt::QueuedConnection);
+}
+
+void SongListController::startRequestedReads()
+{
+    m_readScheduled = false;
+    const QList<quint64> serials = std::exchange(m_requested, {});
+    for (quint64 serial : serials) {
+        const int index = pageIndexBySerial(serial);
+        if (index < 0 || m_pages[index].loaded || m_pages[index].reading)
+            continue;
+        m_pages[index].reading = true;
+        runDetached(this, readPageAgain(this, m_generation, serial));
+    }
+}
+
+QCoro::Task<void> SongListController::readPageAgain(
+    QPointer<SongListController> self, int generation, quint64 serial)
+{
+    const int index = self->pageIndexBySerial(serial);
+    const qint64 number = self->m_pages[index].number;
+    const qint64 size = self->m_pages[index].size;
+    PageLoader loader = self->m_loader;
+    std::optional<PagedResult<SongRecord>> result;
+    try {
+        result = co_await loader(number, size);
+    } catch (...) {
+        logWarning(QStringLiteral("SongListController"),
+            QStringLiteral("加载歌曲失败：") + errorText(std::current_exception()));
+    }
+    if (!self || self->m_generation != generation)
+        co_return;
+    const int now = self->pageIndexBySerial(serial);
+    if (now < 0)
+        co_return;
+    self->m_pages[now].reading = false;
+    // A failed read leaves the rows empty; the view's next look at them asks again.
+    if (result)
+        self->takePageAgain(now, std::move(result->items));
+}
+
+void SongListController::takePageAgain(int pageIndex, QList<SongRecord> rows)
+{
+    // The store may have changed since the page was first read: rows it no longer answers go,
+    // rows it answers beyond the old count come in at the page's end.
+    const int had = m_pages[pageIndex].count;
+    const int first = m_pages[pageIndex].first;
+    const int got = int(rows.size());
+    if (got < had) {
+        for (int row = first + had - 1; row >= first + got; --row)
+            removeRowAt(row);
+    } else if (got > had) {
+        insertRowsAt(first + had, pageIndex, rows.mid(had));
+    }
+    Page &page = m_pages[pageIndex];
+    page.rows = std::move(rows);
+    page.loaded = true;
+    page.lastRead = m_reads;
+    for (int i = 0; i < page.count; ++i) {
+        RowMark &mark = m_marks[page.first + i];
+        m_selectable += int(mark.missing) - int(page.rows.at(i).missing);
+        mark = markOf(page.rows.at(i));
+    }
+    if (page.count > 0)
+        rowsDataChanged(page.first, page.first + page.count - 1);
+    if (got != had) {
+        Q_EMIT rowsChanged();
+        Q_EMIT selectionChanged();
+    }
+    releaseFarPages();
+}
+
+void SongListController::releaseFarPages()
+{
+    if (!m_loader)
+        return;
+    int held = loadedCount();
+    if (held <= kHeldRows)
+        return;
+    // Never one of the last pages the view read: what it shows stays, whatever else it reads.
+    QList<int> old;
+    for (int i = 0; i < int(m_pages.size()); ++i) {
+        const Page &page = m_pages[i];
+        if (page.loaded && page.readable && page.count > 0
+            && m_reads - page.lastRead >= quint64(kRecentPages))
+            old << i;
+    }
+    std::sort(old.begin(), old.end(),
+        [this](int a, int b) { return m_pages[a].lastRead < m_pages[b].lastRead; });
+    for (int i : std::as_const(old)) {
+        if (held <= kHeldRows)
+            break;
+        Page &page = m_pages[i];
+        held -= int(page.rows.size());
+        page.rows = QList<SongRecord>();
+        page.loaded = false;
+    }
+}
+
+void SongListController::removeRowAt(int row)
+{
+    const int index = pageIndexOf(row);
+    if (index < 0)
+        return;
+    beginRemoveRows({}, row, row);
+    Page &page = m_pages[index];
+    if (page.loaded)
+        page.rows.removeAt(row - page.first);
+    --page.count;
+    for (int i = index + 1; i < int(m_pages.size()); ++i)
+        --m_pages[i].first;
+    if (!m_marks[row].missing)
+        --m_selectable;
+    m_marks.erase(m_marks.begin() + row);
+    endRemoveRows();
+    m_selected.removeOne(row);
+    for (int &selected : m_selected) {
+        if (selected > row)
+            --selected;
+    }
+}
+
+void SongListController::insertRowsAt(int row, int pageIndex, const QList<SongRecord> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int n = int(rows.size());
+    beginInsertRows({}, row, row + n - 1);
+    std::vector<RowMark> marks;
+    for (const SongRecord &song : rows)
+        marks.push_back(markOf(song));
+    m_marks.insert(m_marks.begin() + row, marks.cbegin(), marks.cend());
+    m_selectable += countSelectable(rows);
+    Page &page = m_pages[pageIndex];
+    if (page.loaded)
+        page.rows.append(rows);
+    page.count += n;
+    for (int i = pageIndex + 1; i < int(m_pages.size()); ++i)
+        m_pages[i].first += n;
+    endInsertRows();
+    for (int &selected : m_selected) {
+        if (selected >= row)
+            selected += n;
+    }
 }
 
 QVariant SongListController::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const SongRecord &song = m_rows.at(index.row());
-    const bool current = !m_currentSongId.isEmpty() && song._id == m_currentSongId;
+    const int row = index.row();
+    const int pageIndex = pageIndexOf(row);
+    if (m_pages[pageIndex].serial != m_lastRead) {
+        m_lastRead = m_pages[pageIndex].serial;
+        ++m_reads;
+    }
+    m_pages[pageIndex].lastRead = m_reads;
+    const RowMark &mark = m_marks[row];
+    const bool current = !m_currentSongId.isEmpty() && mark.key == qHash(m_currentSongId);
+    const SongRecord *held = record(row);
+    if (!held) {
+        // A page let go: read again, empty until then.
+        requestPage(pageIndex);
+        switch (role) {
+        case MissingRole:
+            return mark.missing;
+        case PlayedRole:
+            return mark.played;
+        case CurrentRole:
+            return current;
+        case PlayingRole:
+            return current && m_playing;
+        case SelectedRole:
+            return m_selected.contains(row);
+        case DiscRole:
+            return 0;
+        case FavouriteRole:
+        case DownloadedRole:
+        case UnknownDurationRole:
+            return false;
+        case LabelRole:
+            return m_albumMode ? QString() : songRowLabel(SongRecord{}, row, false);
+        case Qt::DisplayRole:
+        case TitleRole:
+        case SubtitleRole:
+        case BadgeRole:
+        case ArtistsAlbumRole:
+        case ItemIdRole:
+        case RowKeyRole:
+        case DurationRole:
+            return QString();
+        default:
+            return {};
+        }
+    }
+    const SongRecord &song = *held;
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole:
@@ -92,7 +398,7 @@ QVariant SongListController::data(const QModelIndex &index, int role) const
     case SubtitleRole:
         return song.subtitle.value_or(QString());
     case LabelRole:
-        return songRowLabel(song, index.row(), m_albumMode);
+        return songRowLabel(song, row, m_albumMode);
     case DiscRole:
         return m_albumMode && song.discNumber && *song.discNumber > 0 ? int(*song.discNumber) : 0;
     case BadgeRole:
@@ -114,7 +420,7 @@ QVariant SongListController::data(const QModelIndex &index, int role) const
     case PlayingRole:
         return current && m_playing;
     case SelectedRole:
-        return m_selected.contains(index.row());
+        return m_selected.contains(row);
     case ItemIdRole:
         return song.id;
     case RowKeyRole:
@@ -163,7 +469,7 @@ void SongListController::fetchMore(const QModelIndex &parent)
 
 void SongListController::loadMore()
 {
-    if (m_loader && !m_loading && (m_hasMore || m_rows.isEmpty()))
+    if (m_loader && !m_loading && (m_hasMore || m_marks.empty()))
         runDetached(this, loadPage(this, m_generation));
 }
 
@@ -173,11 +479,11 @@ void SongListController::setRows(QList<SongRecord> rows)
     m_loader = {};
     m_loading = false;
     beginResetModel();
-    m_rows = std::move(rows);
-    m_selectable = countSelectable(m_rows);
-    m_selected.clear();
+    clearRows();
+    const qint64 size = rows.size();
+    appendPage(std::move(rows), 1, size, false);
     endResetModel();
-    m_total = m_rows.size();
+    m_total = count();
     m_hasMore = false;
     setStatus(PagedListStatus::noMoreLoad);
     Q_EMIT rowsChanged();
@@ -215,9 +521,7 @@ QCoro::Task<void> SongListController::reload()
     m_hasMore = bool(m_loader);
     m_loading = true;
     beginResetModel();
-    m_rows.clear();
-    m_selectable = 0;
-    m_selected.clear();
+    clearRows();
     endResetModel();
     Q_EMIT rowsChanged();
     Q_EMIT selectionChanged();
@@ -234,7 +538,7 @@ QCoro::Task<void> SongListController::loadPage(QPointer<SongListController> self
     if (!self || !self->m_loader || self->m_loading)
         co_return;
     self->m_loading = true;
-    const bool first = self->m_rows.isEmpty();
+    const bool first = self->m_marks.empty();
     self->setStatus(
         first ? PagedListStatus::fullScreenBusying : PagedListStatus::loadingMoreBusying);
     const qint64 page = self->m_page;
@@ -261,11 +565,11 @@ QCoro::Task<void> SongListController::loadPage(QPointer<SongListController> self
     self->m_hasMore = result->hasMore();
     self->m_page = page + 1;
     if (!result->items.isEmpty()) {
-        const int from = int(self->m_rows.size());
+        const int from = self->count();
         self->beginInsertRows({}, from, from + int(result->items.size()) - 1);
-        self->m_rows.append(result->items);
-        self->m_selectable += countSelectable(result->items);
+        self->appendPage(std::move(result->items), page, size, true);
         self->endInsertRows();
+        self->releaseFarPages();
     }
     self->m_loading = false;
     self->setStatus(self->m_hasMore ? PagedListStatus::idle : PagedListStatus::noMoreLoad);
@@ -275,13 +579,19 @@ QCoro::Task<void> SongListController::loadPage(QPointer<SongListController> self
 
 int SongListController::totalCount() const
 {
-    return int(m_total && *m_total > m_rows.size() ? *m_total : m_rows.size());
+    return int(m_total && *m_total > count() ? *m_total : count());
 }
 
 int SongListController::rowOfSong(const QString &rowKey) const
 {
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i)._id == rowKey)
+    if (rowKey.isEmpty())
+        return -1;
+    const size_t hash = qHash(rowKey);
+    for (int i = 0; i < count(); ++i) {
+        if (m_marks[i].key != hash)
+            continue;
+        const SongRecord *song = record(i);
+        if (!song || song->_id == rowKey)
             return i;
     }
     return -1;
@@ -291,10 +601,58 @@ QList<SongRecord> SongListController::selectedSongs() const
 {
     QList<SongRecord> songs;
     for (int row : m_selected) {
-        if (row >= 0 && row < m_rows.size())
-            songs << m_rows.at(row);
+        if (const SongRecord *song = record(row))
+            songs << *song;
     }
     return songs;
+}
+
+QCoro::Task<QList<SongRecord>> SongListController::readSelectedSongs()
+{
+    QPointer<SongListController> self(this);
+    const int generation = m_generation;
+    // The pages let go that hold a selected row, read again without being held.
+    QList<quint64> serials;
+    for (int row : std::as_const(m_selected)) {
+        const int index = pageIndexOf(row);
+        if (index >= 0 && !m_pages[index].loaded && !serials.contains(m_pages[index].serial))
+            serials << m_pages[index].serial;
+    }
+    QHash<quint64, QList<SongRecord>> read;
+    PageLoader loader = m_loader;
+    for (quint64 serial : std::as_const(serials)) {
+        const int index = self->pageIndexBySerial(serial);
+        if (index < 0 || !loader)
+            continue;
+        const qint64 number = self->m_pages[index].number;
+        const qint64 size = self->m_pages[index].size;
+        std::optional<PagedResult<SongRecord>> result;
+        try {
+            result = co_await loader(number, size);
+        } catch (...) {
+            logWarning(QStringLiteral("SongListController"),
+                QStringLiteral("加载歌曲失败：") + errorText(std::current_exception()));
+        }
+        if (!self || self->m_generation != generation)
+            co_return {};
+        if (result)
+            read.insert(serial, result->items);
+    }
+    QList<SongRecord> songs;
+    for (int row : std::as_const(self->m_selected)) {
+        if (const SongRecord *song = self->record(row)) {
+            songs << *song;
+            continue;
+        }
+        const int index = self->pageIndexOf(row);
+        if (index < 0)
+            continue;
+        const QList<SongRecord> rows = read.value(self->m_pages[index].serial);
+        const int offset = row - self->m_pages[index].first;
+        if (offset < rows.size())
+            songs << rows.at(offset);
+    }
+    co_return songs;
 }
 
 void SongListController::toggleMultiSelect()
@@ -309,7 +667,7 @@ void SongListController::toggleMultiSelect()
 
 void SongListController::toggleRow(int row)
 {
-    if (row < 0 || row >= m_rows.size() || m_rows.at(row).missing)
+    if (row < 0 || row >= count() || m_marks[row].missing)
         return;
     if (!m_selected.removeOne(row))
         m_selected << row;
@@ -329,8 +687,8 @@ void SongListController::selectAll()
         m_selected.clear();
     } else {
         m_selected.clear();
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (!m_rows.at(i).missing)
+        for (int i = 0; i < count(); ++i) {
+            if (!m_marks[i].missing)
                 m_selected << i;
         }
     }
@@ -416,16 +774,22 @@ void SongListController::updateSongs(const QList<SongRecord> &songs)
         const int row = rowOfSong(changed._id);
         if (row < 0)
             continue;
+        const SongRecord *held = record(row);
+        RowMark &mark = m_marks[row];
+        m_selectable += int(mark.missing) - int(changed.missing);
+        mark = markOf(changed);
+        if (!held)
+            continue; // its page is read again from the store when shown
         SongRecord merged = changed;
         // A changed row read without its local row keeps the one shown.
         if (!merged.localInfo)
-            merged.localInfo = m_rows.at(row).localInfo;
+            merged.localInfo = held->localInfo;
         if (!merged.cachedFilePath)
-            merged.cachedFilePath = m_rows.at(row).cachedFilePath;
+            merged.cachedFilePath = held->cachedFilePath;
         if (!merged.cachedFileExtension)
-            merged.cachedFileExtension = m_rows.at(row).cachedFileExtension;
-        m_selectable += int(m_rows.at(row).missing) - int(merged.missing);
-        m_rows[row] = merged;
+            merged.cachedFileExtension = held->cachedFileExtension;
+        const int index = pageIndexOf(row);
+        m_pages[index].rows[row - m_pages[index].first] = merged;
         rowsDataChanged(row, row);
     }
 }
@@ -433,20 +797,15 @@ void SongListController::updateSongs(const QList<SongRecord> &songs)
 void SongListController::removeSongsByItemId(const QStringList &itemIds)
 {
     const QSet<QString> ids(itemIds.cbegin(), itemIds.cend());
+    QSet<size_t> hashes;
+    for (const QString &id : ids)
+        hashes.insert(qHash(id));
     bool removed = false;
-    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
-        if (!ids.contains(m_rows.at(row).id))
+    for (int row = count() - 1; row >= 0; --row) {
+        const SongRecord *song = record(row);
+        if (song ? !ids.contains(song->id) : !hashes.contains(m_marks[row].itemId))
             continue;
-        beginRemoveRows({}, row, row);
-        if (!m_rows.at(row).missing)
-            --m_selectable;
-        m_rows.removeAt(row);
-        endRemoveRows();
-        m_selected.removeOne(row);
-        for (int &selected : m_selected) {
-            if (selected > row)
-                --selected;
-        }
+        removeRowAt(row);
         if (m_total && *m_total > 0)
             --*m_total;
         removed = true;
@@ -474,8 +833,8 @@ void SongListController::rowsDataChanged(int first, int last, const QList<int> &
 
 void SongListController::allRowsChanged(const QList<int> &roles)
 {
-    if (!m_rows.isEmpty())
-        rowsDataChanged(0, int(m_rows.size()) - 1, roles);
+    if (!m_marks.empty())
+        rowsDataChanged(0, count() - 1, roles);
 }
 
 namespace {
@@ -563,7 +922,7 @@ void SongListController::play(int row)
 QCoro::Task<void> SongListController::playList(std::optional<int> row)
 {
     QPointer<SongListController> self(this);
-    if (m_rows.isEmpty() && (!m_source || m_source->folders().isEmpty()))
+    if (m_marks.empty() && (!m_source || m_source->folders().isEmpty()))
         co_return;
     MobileDataPrompt *prompt = CurrentInstance<MobileDataPrompt>::find();
     bool goOn = true;
@@ -613,19 +972,23 @@ QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(
     bool loadAll, std::optional<int> index, PageInfo pageInfo, PlayMode playMode, QString key)
 {
     QPointer<SongListController> self(this);
-    const QList<SongRecord> songs = m_rows;
+    const QList<SongRecord> songs = this->songs();
+    // Pages let go: the rows are all in, but their songs are read again in one answer.
+    const bool partial = songs.size() < count();
     PlayServiceBloc *service = PlayServiceBloc::currentSlot();
-    if ((songs.isEmpty() && !loadAll) || !service)
+    if ((m_marks.empty() && !loadAll) || !service)
         co_return std::nullopt;
     showLoading();
     std::optional<SongRecord> start;
-    if (!songs.isEmpty()) {
-        if (!index)
-            start = songs.first();
-        else if (*index >= 0 && *index < songs.size())
-            start = songs.at(*index);
+    std::optional<size_t> startKey; // the start row's key while its page is let go
+    if (!m_marks.empty()) {
+        int row = 0; // a row outside the list starts at the first song
+        if (index && *index >= 0 && *index < count())
+            row = *index;
+        if (const SongRecord *song = record(row))
+            start = *song;
         else
-            start = songs.first(); // a row outside the list starts at the first song
+            startKey = m_marks[row].key;
     }
     // More pages than are loaded: the whole list (at most 500 songs for the big kinds and in
     // shuffle, where the server's random order comes first).
@@ -635,6 +998,8 @@ QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(
     std::optional<QList<SongRecord>> all;
     if (loadAll)
         all = co_await reloadAll(size, shuffle);
+    else if (partial)
+        all = co_await reloadAll(0, false);
     if (!self) {
         dismissLoading();
         co_return std::nullopt;
@@ -644,6 +1009,12 @@ QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(
     if (list.isEmpty()) {
         dismissLoading();
         co_return std::nullopt;
+    }
+    if (!start && startKey) {
+        const auto found = std::find_if(list.cbegin(), list.cend(),
+            [&](const SongRecord &s) { return qHash(s._id) == *startKey; });
+        if (found != list.cend())
+            start = *found;
     }
     // The rest is the one rule of every list that plays: the start song's place in the list
     // (first when the list lacks it), then the play service's queue.
@@ -671,8 +1042,8 @@ QCoro::Task<std::optional<PlayQueue>> SongListController::buildQueue(
 void SongListController::handleRowAction(int action, int row)
 {
     if (action == SongListAction::removeFromSongList) {
-        if (row >= 0 && row < m_rows.size())
-            runDetached(this, removeFromPlaylist({m_rows.at(row)}));
+        if (const SongRecord *song = record(row))
+            runDetached(this, removeFromPlaylist({*song}));
     } else if (action == SongListAction::removeMissingFiles) {
         if (pageInfo().type != u"search")
             runDetached(this, reload());

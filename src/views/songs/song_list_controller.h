@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class PlayerManager;
 class SongPageSource;
@@ -43,6 +44,9 @@ LoadMoreFooterState loadMoreFooterFromStatus(PagedListStatus::Value status);
 // Pages are loaded as the view scrolls to the end (fetchMore); a reload drops the rows and
 // starts again at page 1. The list keeps its rows current from the event bus (songs changed,
 // songs deleted) and its playing mark from the player.
+// A long paged list holds the songs of the pages the view read last and lets the others go (each
+// row keeps only its keys and marks); a row of a page let go is read again through the same paged
+// load when the view asks for it, and shows empty meanwhile.
 class SongListController : public QAbstractListModel
 {
     Q_OBJECT
@@ -151,22 +155,35 @@ public:
     // Asks, then removes the songs from the shown playlist and reloads it.
     QCoro::Task<bool> removeFromPlaylist(QList<SongRecord> songs);
 
-    int count() const { return int(m_rows.size()); }
+    int count() const { return int(m_marks.size()); }
     int totalCount() const;
     // A list with no rows (none yet, or none could be read) has nothing to count past.
-    bool totalKnown() const { return m_rows.isEmpty() || (m_total && *m_total > 0) || !m_hasMore; }
+    bool totalKnown() const { return m_marks.empty() || (m_total && *m_total > 0) || !m_hasMore; }
     bool hasMore() const { return m_hasMore; }
     Status status() const { return m_status; }
     int statusValue() const { return int(m_status); }
-    const QList<SongRecord> &songs() const { return m_rows; }
-    const SongRecord &song(int row) const { return m_rows.at(row); }
+    // The songs of the rows held (every row unless pages were let go).
+    QList<SongRecord> songs() const;
+    // The song of a row; an empty record while its page is let go.
+    const SongRecord &song(int row) const;
+    // A long list holds the songs of at most this many rows, more only while they lie on the
+    // last kRecentPages pages the view read; the pages read longest ago go first.
+    static constexpr int kHeldRows = 1000;
+    static constexpr int kRecentPages = 8;
+    // Whether the row's song is held, and how many rows' songs are.
+    bool rowLoaded(int row) const { return record(row) != nullptr; }
+    int loadedCount() const;
     Q_INVOKABLE int rowOfSong(const QString &rowKey) const;
+    // The first row of a song never played, -1 for none.
+    int firstUnplayedRow() const;
 
     // Selection, in the order the rows were picked.
     bool selectionMode() const { return m_selectionMode; }
     const QList<int> &selectedRows() const { return m_selected; }
     int selectedCount() const { return int(m_selected.size()); }
+    // The selected songs that are held; readSelectedSongs() reads those of pages let go too.
     QList<SongRecord> selectedSongs() const;
+    QCoro::Task<QList<SongRecord>> readSelectedSongs();
     // Enters or leaves selection mode; leaving clears the selection.
     Q_INVOKABLE void toggleMultiSelect();
     // Selects or unselects one row; a missing song cannot be selected.
@@ -207,7 +224,43 @@ Q_SIGNALS:
     void songAction(int action, const QString &itemId);
 
 private:
+    // What is kept of every row, held or not: enough to find it, to select it and to count it.
+    struct RowMark
+    {
+        size_t key = 0; // hash of the row key
+        size_t itemId = 0; // hash of the item id
+        bool missing = false;
+        bool played = false;
+    };
+    // A run of rows as one answer brought them; a page let go holds no songs until read again.
+    struct Page
+    {
+        quint64 serial = 0;
+        qint64 number = 1;
+        qint64 size = 0;
+        int first = 0;
+        int count = 0;
+        QList<SongRecord> rows;
+        bool loaded = true;
+        bool readable = false; // the list's loader can read it again
+        bool reading = false;
+        mutable quint64 lastRead = 0; // the page count when the view last read one of its rows
+    };
+    static RowMark markOf(const SongRecord &song);
     static QCoro::Task<void> loadPage(QPointer<SongListController> self, int generation);
+    static QCoro::Task<void> readPageAgain(
+        QPointer<SongListController> self, int generation, quint64 serial);
+    const SongRecord *record(int row) const;
+    int pageIndexOf(int row) const;
+    int pageIndexBySerial(quint64 serial) const;
+    void clearRows();
+    void appendPage(QList<SongRecord> rows, qint64 number, qint64 size, bool readable);
+    void requestPage(int pageIndex) const;
+    void startRequestedReads();
+    void takePageAgain(int pageIndex, QList<SongRecord> rows);
+    void releaseFarPages();
+    void removeRowAt(int row);
+    void insertRowsAt(int row, int pageIndex, const QList<SongRecord> &rows);
     void setStatus(Status status);
     void setMode(bool &field, bool on, const QList<int> &roles);
     void rowsDataChanged(int first, int last, const QList<int> &roles = {});
@@ -215,7 +268,13 @@ private:
     int selectableCount() const { return m_selectable; }
     static int countSelectable(const QList<SongRecord> &rows);
 
-    QList<SongRecord> m_rows;
+    std::vector<RowMark> m_marks;
+    std::vector<Page> m_pages;
+    quint64 m_nextSerial = 1;
+    mutable quint64 m_reads = 0; // the pages the view has read, one after another
+    mutable quint64 m_lastRead = 0; // the serial of the page it read last
+    mutable QList<quint64> m_requested; // pages to read again
+    mutable bool m_readScheduled = false;
     int m_selectable = 0; // the rows that are not missing songs, kept as the rows change
     QList<int> m_selected;
     PageLoader m_loader;

@@ -51,7 +51,10 @@ QCoro::Task<void> addSelectedToPlaylist(QPointer<SongListController> list, Dialo
             co_return;
         list->selectAll();
     }
-    const QStringList ids = itemIdsOf(list->selectedSongs());
+    const QList<SongRecord> selected = co_await list->readSelectedSongs();
+    if (!list)
+        co_return;
+    const QStringList ids = itemIdsOf(selected);
     DialogHost::Result result = host.show(
         DialogContent{QStringLiteral("AddToPlaylistDialog"), {{QStringLiteral("songIds"), ids}}});
     co_await wait(result);
@@ -62,7 +65,10 @@ QCoro::Task<void> deleteSelected(QPointer<SongListController> list, DialogHost &
 {
     if (noneSelected(list))
         co_return;
-    const DeleteFileDialog dialog{list->selectedSongs()};
+    const QList<SongRecord> selected = co_await list->readSelectedSongs();
+    if (!list)
+        co_return;
+    const DeleteFileDialog dialog{selected};
     co_await dialog.show(host);
     leaveSelection(list);
 }
@@ -71,7 +77,9 @@ QCoro::Task<void> downloadSelected(QPointer<SongListController> list, DialogHost
 {
     if (noneSelected(list))
         co_return;
-    const QList<SongRecord> songs = list->selectedSongs();
+    const QList<SongRecord> songs = co_await list->readSelectedSongs();
+    if (!list)
+        co_return;
     DialogHost::Result result = showDownloadDialog(host, songs);
     co_await wait(result);
     leaveSelection(list);
@@ -82,7 +90,9 @@ QCoro::Task<void> unfavouriteSelected(
 {
     if (noneSelected(list))
         co_return;
-    const QList<SongRecord> songs = list->selectedSongs();
+    const QList<SongRecord> songs = co_await list->readSelectedSongs();
+    if (!list)
+        co_return;
     QStringList ids;
     for (const SongRecord &song : songs) {
         if (song.starred)

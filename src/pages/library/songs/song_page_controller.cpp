@@ -337,11 +337,8 @@ int SongPageController::locateCurrentSong() const
         return row >= 0 ? row : count - 1;
     }
     logInfo(kTag, QStringLiteral("不同列表，定位到未播放歌曲"));
-    for (int row = 0; row < count; ++row) {
-        if (m_list->song(row).playCount == 0)
-            return row;
-    }
-    return count - 1;
+    const int unplayed = m_list->firstUnplayedRow();
+    return unplayed >= 0 ? unplayed : count - 1;
 }
 
 PlayMode SongPageController::playMode() const
@@ -841,7 +838,9 @@ QCoro::Task<void> SongPageController::removeSelectedFromPlaylistNow()
             m_list->toggleMultiSelect();
         m_list->selectAll();
     }
-    const QList<SongRecord> songs = m_list->selectedSongs();
+    const QList<SongRecord> songs = co_await m_list->readSelectedSongs();
+    if (!self)
+        co_return;
     co_await m_list->removeFromPlaylist(songs);
     if (self && self->m_list->selectionMode())
         self->m_list->toggleMultiSelect();
