@@ -14,6 +14,7 @@
 #include "support/qml_harness.h"
 
 #include "support/song_library_fixture.h"
+#include "views/covers/cover_image_controller.h"
 #include "views/menus/context_menu.h"
 #include "views/songs/song_list_controller.h"
 #include <QtQuickTest/quicktest.h>
@@ -454,6 +455,25 @@ TEST_F(AlbumsPageTest, ThePageShowsTheGridAndKeepsOnlyNearbyTilesBuilt)
         ASSERT_TRUE(QQuickTest::qWaitForPolish(&qml.window)); // the new rows' tiles are built
         EXPECT_LE(int(findItems(grid, QStringLiteral("albumTile")).size()), bound);
         EXPECT_LT(bound, controller->count()) << "not every tile of the grid";
+        // Scrolled back up row by row, as a wheel does: every tile shown loads its own album's
+        // cover; a tile the grid holds in its pool loads and keeps none.
+        const double rowHeight = grid->property("cellHeight").toDouble();
+        for (int step = 0; step < 2 * screenRows; ++step) {
+            grid->setProperty("contentY", grid->property("contentY").toDouble() - rowHeight);
+            ASSERT_TRUE(QQuickTest::qWaitForPolish(&qml.window));
+        }
+        for (QQuickItem *tile : findItems(grid, QStringLiteral("albumTile"))) {
+            auto *cover = tile->findChild<CoverImageController *>();
+            ASSERT_NE(cover, nullptr);
+            SCOPED_TRACE(tile->property("itemId").toString().toStdString());
+            if (!tile->isVisible()) {
+                EXPECT_FALSE(cover->active());
+                EXPECT_FALSE(cover->file());
+                continue;
+            }
+            EXPECT_TRUE(cover->active());
+            EXPECT_EQ(cover->itemId(), tile->property("itemId").toString());
+        }
         EXPECT_TRUE(qml.warnings.isEmpty()) << qml.warningText().toStdString();
         delete page;
         timers.fireAll();

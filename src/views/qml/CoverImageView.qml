@@ -81,10 +81,18 @@ Item {
                 }
             }
         }
-        // Hidden with the square during a load.
+        // Made once no picture came (or there is no item), kept for the items after it.
+        property bool placeholderShown: false
+        Binding on placeholderShown {
+            when: controller.active && !controller.loading && controller.source.length === 0
+                && (controller.loaded || controller.itemId.length === 0)
+            value: true
+            restoreMode: Binding.RestoreNone
+        }
         Loader {
             anchors.centerIn: parent
-            active: !controller.loading && controller.source.length === 0
+            active: square.placeholderShown
+            visible: controller.source.length === 0
             sourceComponent: root.placeholder
         }
     }
