@@ -50,13 +50,14 @@ ThemeSettingsController::ThemeSettingsController(QObject *parent)
 ThemeSettingsController::ThemeSettingsController(
     std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers, QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
     , m_paletteTimers(std::move(paletteTimers))
 {
 }
 
 int ThemeSettingsController::themeType() const
 {
-    return int(AppSettings::instance().theme.themeType);
+    return int(m_settings.theme.themeType);
 }
 
 QVariantList ThemeSettingsController::themeTypes()
@@ -69,7 +70,7 @@ QVariantList ThemeSettingsController::themeTypes()
 
 double ThemeSettingsController::primaryColor() const
 {
-    const std::optional<qint64> stored = AppSettings::instance().theme.primaryColor;
+    const std::optional<qint64> stored = m_settings.theme.primaryColor;
     if (stored && paletteColours().contains(quint32(*stored)))
         return double(quint32(*stored));
     return -1;
@@ -100,7 +101,7 @@ QVariantList ThemeSettingsController::primaryColors()
 
 int ThemeSettingsController::coverStyle() const
 {
-    return int(AppSettings::instance().theme.albumCoverStyle);
+    return int(m_settings.theme.albumCoverStyle);
 }
 
 QVariantList ThemeSettingsController::coverStyles()
@@ -111,17 +112,17 @@ QVariantList ThemeSettingsController::coverStyles()
 
 bool ThemeSettingsController::showSettingIcon() const
 {
-    return AppSettings::instance().theme.showSettingIcon.value();
+    return m_settings.theme.showSettingIcon.value();
 }
 
 bool ThemeSettingsController::powerSaveMode() const
 {
-    return AppSettings::instance().theme.powerSaveMode;
+    return m_settings.theme.powerSaveMode;
 }
 
 bool ThemeSettingsController::customBackgroundShown() const
 {
-    return AppSettings::instance().theme.themeType == ThemeType::defaultTheme;
+    return m_settings.theme.themeType == ThemeType::defaultTheme;
 }
 
 void ThemeSettingsController::chooseThemeType(const QVariant &type)
@@ -136,7 +137,8 @@ void ThemeSettingsController::chooseThemeType(const QVariant &type)
 QCoro::Task<void> ThemeSettingsController::setThemeType(ThemeType type)
 {
     QPointer<ThemeSettingsController> self(this);
-    ThemeSettings &theme = AppSettings::instance().theme;
+    AppSettings &settings = m_settings; // outlives the controller
+    ThemeSettings &theme = settings.theme;
     theme.themeType = type;
     m_busy = true;
     Q_EMIT changed();
@@ -157,7 +159,7 @@ QCoro::Task<void> ThemeSettingsController::setThemeType(ThemeType type)
             theme.primaryColor = seed ? std::optional<qint64>(qint64(*seed)) : std::nullopt;
         }
     }
-    AppSettings::instance().saveThemeSettings();
+    settings.saveThemeSettings();
     appEventBus().fire(ThemeChangedNotice{createThemeState(theme)});
     if (!self)
         co_return;
@@ -171,14 +173,14 @@ void ThemeSettingsController::choosePrimaryColor(const QVariant &colour)
     const double value = colour.toDouble(&ok);
     if (!colour.isValid() || colour.isNull() || !ok)
         return;
-    ThemeSettings &theme = AppSettings::instance().theme;
+    ThemeSettings &theme = m_settings.theme;
     if (value < 0)
         theme.primaryColor.reset();
     else if (paletteColours().contains(quint32(value)))
         theme.primaryColor = qint64(quint32(value));
     else
         return;
-    AppSettings::instance().saveThemeSettings();
+    m_settings.saveThemeSettings();
     appEventBus().fire(ThemeChangedNotice{createThemeState(theme)});
     Q_EMIT changed();
 }
@@ -189,23 +191,23 @@ void ThemeSettingsController::chooseCoverStyle(const QVariant &style)
     const int value = style.toInt(&ok);
     if (!style.isValid() || style.isNull() || !ok || value < 0 || value > 1)
         return;
-    AppSettings::instance().theme.albumCoverStyle = AlbumCoverStyle(value);
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.albumCoverStyle = AlbumCoverStyle(value);
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
     appEventBus().fire(AppearanceChangedEvent{});
 }
 
 void ThemeSettingsController::setShowSettingIcon(bool on)
 {
-    AppSettings::instance().theme.showSettingIcon.setValue(on);
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.showSettingIcon.setValue(on);
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
 }
 
 void ThemeSettingsController::setPowerSaveMode(bool on)
 {
-    AppSettings::instance().theme.powerSaveMode = on;
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.powerSaveMode = on;
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
     appEventBus().fire(AppearanceChangedEvent{});
 }

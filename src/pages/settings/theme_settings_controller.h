@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class AppSettings;
+
 // The theme page: theme type, primary colour, cover style, settings icons and battery save.
 // Every choice is stored at once; the saved theme settings recolour every open page.
 class ThemeSettingsController : public QObject
@@ -69,6 +71,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppSettings &m_settings;
     std::function<std::unique_ptr<SingleShotTimer>()> m_paletteTimers;
     bool m_busy = false;
 };
