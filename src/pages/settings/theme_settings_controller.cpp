@@ -50,6 +50,7 @@ ThemeSettingsController::ThemeSettingsController(QObject *parent)
 ThemeSettingsController::ThemeSettingsController(
     std::function<std::unique_ptr<SingleShotTimer>()> paletteTimers, QObject *parent)
     : QObject(parent)
+    , m_bus(appEventBus())
     , m_settings(AppSettings::instance())
     , m_paletteTimers(std::move(paletteTimers))
 {
@@ -137,7 +138,9 @@ void ThemeSettingsController::chooseThemeType(const QVariant &type)
 QCoro::Task<void> ThemeSettingsController::setThemeType(ThemeType type)
 {
     QPointer<ThemeSettingsController> self(this);
-    AppSettings &settings = m_settings; // outlives the controller
+    // Both outlive the controller.
+    AppSettings &settings = m_settings;
+    AppEventBus &bus = m_bus;
     ThemeSettings &theme = settings.theme;
     theme.themeType = type;
     m_busy = true;
@@ -160,7 +163,7 @@ QCoro::Task<void> ThemeSettingsController::setThemeType(ThemeType type)
         }
     }
     settings.saveThemeSettings();
-    appEventBus().fire(ThemeChangedNotice{createThemeState(theme)});
+    bus.fire(ThemeChangedNotice{createThemeState(theme)});
     if (!self)
         co_return;
     m_busy = false;
@@ -181,7 +184,7 @@ void ThemeSettingsController::choosePrimaryColor(const QVariant &colour)
     else
         return;
     m_settings.saveThemeSettings();
-    appEventBus().fire(ThemeChangedNotice{createThemeState(theme)});
+    m_bus.fire(ThemeChangedNotice{createThemeState(theme)});
     Q_EMIT changed();
 }
 
@@ -194,7 +197,7 @@ void ThemeSettingsController::chooseCoverStyle(const QVariant &style)
     m_settings.theme.albumCoverStyle = AlbumCoverStyle(value);
     m_settings.saveThemeSettings();
     Q_EMIT changed();
-    appEventBus().fire(AppearanceChangedEvent{});
+    m_bus.fire(AppearanceChangedEvent{});
 }
 
 void ThemeSettingsController::setShowSettingIcon(bool on)
@@ -209,5 +212,5 @@ void ThemeSettingsController::setPowerSaveMode(bool on)
     m_settings.theme.powerSaveMode = on;
     m_settings.saveThemeSettings();
     Q_EMIT changed();
-    appEventBus().fire(AppearanceChangedEvent{});
+    m_bus.fire(AppearanceChangedEvent{});
 }

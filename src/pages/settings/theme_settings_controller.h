@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class AppEventBus;
 class AppSettings;
 
 // The theme page: theme type, primary colour, cover style, settings icons and battery save.
@@ -71,6 +72,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppEventBus &m_bus;
     AppSettings &m_settings;
     std::function<std::unique_ptr<SingleShotTimer>()> m_paletteTimers;
     bool m_busy = false;
