@@ -461,7 +461,8 @@ QCoro::Task<void> Application::createStatusBarChannels()
 void Application::createPlayerManager()
 {
     m_player = createAppPlayerManager();
-    setPlayerManager(m_player.get());
+    if (m_player)
+        m_playerSlot.emplace(*m_player);
     m_volumeOutput.attach(m_player.get());
     if (!m_player)
         return;

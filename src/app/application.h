@@ -255,6 +255,7 @@ private:
     // The database thread is joined here, on this thread, before the parts its jobs log to.
     std::optional<Registered<LibraryDatabaseHandle>> m_database;
     std::unique_ptr<PlayerManager> m_player;
+    std::optional<CurrentInstance<PlayerManager>> m_playerSlot;
     std::unique_ptr<QueuePersistence> m_queuePersistence;
     std::unique_ptr<MobileDataPrompt> m_mobileDataPrompt;
     std::optional<CurrentInstance<MobileDataPrompt>> m_mobileDataPromptSlot;

@@ -2,6 +2,7 @@
 
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
+#include "core/util/current_instance.h"
 #include "core/util/utils.h"
 #include "playback/global_blocs.h"
 #include "playback/long_audio.h"
@@ -18,7 +19,6 @@
 namespace {
 
 const QString kTag = QStringLiteral("PlayerManager");
-PlayerManager *g_playerManager = nullptr;
 
 QString positionText(std::chrono::milliseconds position)
 {
@@ -32,14 +32,15 @@ QString positionText(std::chrono::milliseconds position)
 
 } // namespace
 
-PlayerManager *playerManager()
+PlayerManager *&PlayerManager::currentSlot()
 {
-    return g_playerManager;
+    static PlayerManager *current = nullptr;
+    return current;
 }
 
-void setPlayerManager(PlayerManager *manager)
+PlayerManager *playerManager()
 {
-    g_playerManager = manager;
+    return CurrentInstance<PlayerManager>::find();
 }
 
 PlayerManager::PlayerManager(Options options, QObject *parent)
@@ -66,8 +67,9 @@ void PlayerManager::setViews(Views views)
 
 PlayerManager::~PlayerManager()
 {
-    if (g_playerManager == this)
-        setPlayerManager(nullptr);
+    // Parts torn down after the manager find none rather than a destroyed one.
+    if (currentSlot() == this)
+        currentSlot() = nullptr;
     m_initDone->complete(false);
 }
 

@@ -62,6 +62,7 @@ public:
     // Replaces the three view hooks of the options (the app's owner sets its own).
     void setViews(Views views);
     ~PlayerManager() override;
+    static PlayerManager *&currentSlot();
 
     // False when it already ran (or is running); true after the first, complete run.
     QCoro::Task<bool> init();
@@ -139,9 +140,8 @@ private:
     PlaybackSpeedPlugin *m_speedPlugin = nullptr;
 };
 
-// The process-wide instance, set by the start-up; none before.
+// The instance its owner registers (CurrentInstance); none before the start-up made it.
 PlayerManager *playerManager();
-void setPlayerManager(PlayerManager *manager);
 
 // The manager's sleep timer; none without a manager.
 inline StopTimer *stopTimerOf(PlayerManager *manager)

@@ -5,6 +5,7 @@
 // and the proxy's own log is read. Any QML warning fails.
 #include "core/http/http_test_helpers.h"
 #include "core/i18n/app_locale.h"
+#include "core/util/current_instance.h"
 #include "pages/settings/long_audio_settings_controller.h"
 #include "pages/settings/network_settings_controller.h"
 #include "pages/settings/volume_settings_controller.h"
@@ -46,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        setPlayerManager(nullptr);
+        managerSlot.reset();
         installAppTranslation(QStringLiteral("en"));
     }
 
@@ -101,7 +102,7 @@ protected:
             return player;
         };
         manager = std::make_unique<PlayerManager>(std::move(options));
-        setPlayerManager(manager.get());
+        managerSlot.emplace(*manager);
         ASSERT_TRUE(wait(manager->init()));
         ASSERT_NE(local, nullptr);
         if (!keepStoredDriver)
@@ -131,6 +132,7 @@ protected:
     Registered<DialogHost> dialogs{timers.factory()};
     Registered<ToastHost> toasts{timers.factory()};
     std::unique_ptr<PlayerManager> manager;
+    std::optional<CurrentInstance<PlayerManager>> managerSlot;
     MpvAudioPlayer *local = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
 #include "core/i18n/app_locale.h"
+#include "core/util/current_instance.h"
 #include "pages/library/genres/genre_detail_controller.h"
 #include "pages/library/genres/genres_page_controller.h"
 #include "pages/library/radio/radio_page_controller.h"
@@ -152,7 +153,7 @@ protected:
             return player;
         };
         manager = std::make_unique<PlayerManager>(std::move(options));
-        setPlayerManager(manager.get());
+        managerSlot.emplace(*manager);
         ASSERT_TRUE(wait(manager->init()));
         ASSERT_NE(engine, nullptr);
         // The start-up puts the platform's output drivers in place; this machine has no sound.
@@ -170,8 +171,8 @@ protected:
             wait(player->stop());
         playServiceSlot.reset();
         playService.reset();
+        managerSlot.reset();
         manager.reset();
-        setPlayerManager(nullptr);
     }
 
     std::optional<SupysonicPeer> peer;
@@ -199,6 +200,7 @@ protected:
     QStringList createdStations;
     MpvAudioPlayer *engine = nullptr;
     std::unique_ptr<PlayerManager> manager;
+    std::optional<CurrentInstance<PlayerManager>> managerSlot;
     std::optional<PlayServiceBloc> playService;
     std::optional<CurrentInstance<PlayServiceBloc>> playServiceSlot;
 };

@@ -85,15 +85,15 @@ protected:
             return player;
         };
         manager = std::make_unique<PlayerManager>(std::move(options));
-        setPlayerManager(manager.get());
+        managerSlot.emplace(*manager);
         ASSERT_TRUE(wait(manager->init()));
         ASSERT_NE(engine, nullptr);
         wait(engine->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
     }
     void TearDown() override
     {
+        managerSlot.reset();
         manager.reset();
-        setPlayerManager(nullptr);
     }
     void play(qint64 lyricOffset = 0)
     {
@@ -121,6 +121,7 @@ protected:
     CurrentInstance<CurrentLyricsSource> sourceSlot{source};
     MpvAudioPlayer *engine = nullptr;
     std::unique_ptr<PlayerManager> manager;
+    std::optional<CurrentInstance<PlayerManager>> managerSlot;
 };
 
 } // namespace

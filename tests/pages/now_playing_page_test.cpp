@@ -2,6 +2,7 @@
 // (offscreen) over a player with real libmpv (ao=null) playing a queue of the sample library.
 #include "app/player_volume_output.h"
 #include "core/i18n/app_locale.h"
+#include "core/util/current_instance.h"
 #include "pages/now_playing/now_playing_controller.h"
 #include "pages/now_playing/now_playing_song_row_controller.h"
 #include "pages/now_playing/player_control_row_controller.h"
@@ -193,7 +194,7 @@ protected:
             return player;
         };
         manager = std::make_unique<PlayerManager>(std::move(options));
-        setPlayerManager(manager.get());
+        managerSlot.emplace(*manager);
         volumeOutput.attach(manager.get());
         ASSERT_TRUE(wait(manager->init()));
         ASSERT_NE(engine, nullptr);
@@ -223,8 +224,8 @@ protected:
         bar.reset();
         queueSlot.reset();
         queueBloc.reset();
+        managerSlot.reset();
         manager.reset();
-        setPlayerManager(nullptr);
         parts.settings().transform.songCachePath.reset();
     }
     QString currentId() const
@@ -256,6 +257,7 @@ protected:
     TempDir cacheRoot;
     Registered<CustomCacheManager> caches;
     std::unique_ptr<PlayerManager> manager;
+    std::optional<CurrentInstance<PlayerManager>> managerSlot;
     MpvAudioPlayer *engine = nullptr;
     std::unique_ptr<PlayQueueBloc> queueBloc;
     std::optional<CurrentInstance<PlayQueueBloc>> queueSlot;

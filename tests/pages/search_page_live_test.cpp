@@ -7,6 +7,7 @@
 #include "core/async/error_text.h"
 #include "core/http/http_request_client.h"
 #include "core/i18n/app_locale.h"
+#include "core/util/current_instance.h"
 #include "pages/library/search/search_page_controller.h"
 #include "pages/library/song_info/song_info_page_controller.h"
 #include "playback/mpv/mpv_audio_player.h"
@@ -314,7 +315,7 @@ TEST_F(SearchPageLive, AFoundSongPlaysFromTheSearchsOwnQueue)
         return player;
     };
     auto manager = std::make_unique<PlayerManager>(std::move(options));
-    setPlayerManager(manager.get());
+    std::optional<CurrentInstance<PlayerManager>> managerSlot(std::in_place, *manager);
     ASSERT_TRUE(wait(manager->init()));
     ASSERT_NE(engine, nullptr);
     wait(engine->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
@@ -337,8 +338,8 @@ TEST_F(SearchPageLive, AFoundSongPlaysFromTheSearchsOwnQueue)
             15000))
             << "the row is marked current";
     }
+    managerSlot.reset();
     manager.reset();
-    setPlayerManager(nullptr);
 }
 
 TEST_F(SearchPageLive, TheHistoryIsKeptAcrossARestart)

@@ -32,7 +32,6 @@
 #include "views/toast_host.h"
 
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -531,8 +530,7 @@ TEST_F(SettingsPagesTest, TheSleepTimerRowShowsTheTimeLeftAndCancelsARunningTime
 {
     ManualClock clock(QDateTime::currentDateTime());
     PlayerManager manager(fakePlayerOptions(nullptr));
-    setPlayerManager(&manager);
-    const auto unset = qScopeGuard([] { setPlayerManager(nullptr); });
+    const CurrentInstance<PlayerManager> registered(manager);
     StopTimer &timer = manager.stopTimer();
     timer.setTiming(&clock, std::make_unique<ManualTimer>());
     QmlHarness qml;

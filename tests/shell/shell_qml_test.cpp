@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        setPlayerManager(nullptr);
+        managerSlot.reset();
         windowSlot.reset();
         windowBloc.reset();
         barSlot.reset();
@@ -130,7 +130,7 @@ protected:
         barSlot.emplace(*bar);
         if (!playerLater) {
             bar->attach(manager.get());
-            setPlayerManager(manager.get()); // the transport buttons find the app's player
+            managerSlot.emplace(*manager); // the transport buttons find the app's player
         }
 
         frame = {};
@@ -155,7 +155,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         if (playerLater) {
             bar->attach(manager.get());
-            setPlayerManager(manager.get());
+            managerSlot.emplace(*manager);
         }
     }
     QImage grab()
@@ -208,6 +208,7 @@ protected:
     int frameSaves = 0;
     std::unique_ptr<WindowBloc> windowBloc;
     std::optional<CurrentInstance<WindowBloc>> windowSlot;
+    std::optional<CurrentInstance<PlayerManager>> managerSlot;
     Registered<Router> router{nullptr};
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;

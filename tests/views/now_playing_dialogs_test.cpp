@@ -102,7 +102,7 @@ protected:
             return player;
         };
         manager = std::make_unique<PlayerManager>(std::move(options));
-        setPlayerManager(manager.get());
+        managerSlot.emplace(*manager);
         ASSERT_TRUE(wait(manager->init()));
         ASSERT_NE(engine, nullptr);
         wait(engine->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
@@ -122,8 +122,8 @@ protected:
     }
     void TearDown() override
     {
+        managerSlot.reset();
         manager.reset();
-        setPlayerManager(nullptr);
         parts.settings().transform.songCachePath.reset();
     }
     // mpv's own value of the speed, not the player's copy.
@@ -133,6 +133,7 @@ protected:
     TempDir cacheRoot;
     Registered<CustomCacheManager> caches;
     std::unique_ptr<PlayerManager> manager;
+    std::optional<CurrentInstance<PlayerManager>> managerSlot;
     MpvAudioPlayer *engine = nullptr;
     ManualClock clock;
     ManualTimer *ticker = nullptr;

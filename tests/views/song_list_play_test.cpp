@@ -2,6 +2,7 @@
 // filter, the queue it builds, Play All through the player with real libmpv (ao=null), and the
 // favourite and rating actions against a stand-in server of each kind.
 #include "core/http/token_refresh_interceptor.h"
+#include "core/util/current_instance.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/native_library.h"
 #include "playback/player_manager.h"
@@ -346,7 +347,7 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
         return player;
     };
     auto manager = std::make_unique<PlayerManager>(std::move(options));
-    setPlayerManager(manager.get());
+    std::optional<CurrentInstance<PlayerManager>> managerSlot(std::in_place, *manager);
     ASSERT_TRUE(wait(manager->init()));
     ASSERT_NE(engine, nullptr);
     // The start-up puts the platform's output drivers in place; this machine has no sound.
@@ -369,8 +370,8 @@ TEST_F(SongListPlay, PlayAllPlaysThroughTheEngine)
         EXPECT_EQ(manager->currentItem()->itemId, u"s000");
         EXPECT_EQ(list.currentSongId(), stored.at(0)._id) << "the list marks the playing row";
     }
+    managerSlot.reset();
     manager.reset();
-    setPlayerManager(nullptr);
     parts.settings().transform.songCachePath.reset();
 }
 

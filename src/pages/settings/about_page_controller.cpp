@@ -10,7 +10,8 @@
 
 AboutPageController::AboutPageController(QObject *parent)
     : QObject(parent)
-    , m_taps(AppSettings::instance().other.debugMode.value_or(false) ? 7 : 0)
+    , m_settings(AppSettings::instance())
+    , m_taps(m_settings.other.debugMode.value_or(false) ? 7 : 0)
 {
 }
 
@@ -21,7 +22,7 @@ QString AboutPageController::version()
 
 bool AboutPageController::developerMode() const
 {
-    return AppSettings::instance().other.debugMode.has_value();
+    return m_settings.other.debugMode.has_value();
 }
 
 bool AboutPageController::hasWebsite()
@@ -33,7 +34,7 @@ void AboutPageController::onVersionTapped()
 {
     ++m_taps;
     if (m_taps > 6) {
-        AppSettings &settings = AppSettings::instance();
+        AppSettings &settings = m_settings;
         if (!settings.other.debugMode) {
             settings.other.debugMode = false;
             settings.saveOtherSettings();

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The about page: the app's version, whether a newer build is known, the official website and
 // the hidden way into developer mode (seven taps on the version row).
 class AboutPageController : public QObject
@@ -31,5 +33,6 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppSettings &m_settings;
     int m_taps = 0;
 };

@@ -35,6 +35,7 @@ bool currentIsAudioStation()
 
 AutoDownloadController::AutoDownloadController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
@@ -57,12 +58,12 @@ QVariantList AutoDownloadController::sources() const
 
 QVariantList AutoDownloadController::qualities() const
 {
-    return audioQualityRows(AppSettings::instance().transform.autoDownloadAudioQuality);
+    return audioQualityRows(m_settings.transform.autoDownloadAudioQuality);
 }
 
 void AutoDownloadController::setSource(const QString &key, bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     QStringList &keys = settings.transform.autoDownloadSongTypes;
     if (on) {
         // A key switched on twice is kept once.
@@ -79,7 +80,7 @@ void AutoDownloadController::chooseQuality(int quality)
 {
     if (quality < 0 || quality > int(AudioQuality::higher))
         return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.transform.autoDownloadAudioQuality = static_cast<AudioQuality>(quality);
     settings.saveTransformSettings();
     Q_EMIT changed();

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // Which lists are downloaded after start on Wi-Fi (favourites, most played, playlists of the
 // current server) and in which quality. The sources are kept in the transform settings by key:
 // "starred_music", "frequently_song", "song_list=<playlist id>".
@@ -42,6 +44,7 @@ private:
         QString id;
         QString name;
     };
+    AppSettings &m_settings;
     QList<Playlist> m_playlists;
     bool m_loaded = false;
 };

@@ -60,45 +60,46 @@ const QStringList &CustomApiController::textKeys()
 
 CustomApiController::CustomApiController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
 bool CustomApiController::preferServerApi() const
 {
-    return AppSettings::instance().customApi.preferServerApi;
+    return m_settings.customApi.preferServerApi;
 }
 
 void CustomApiController::setPreferServerApi(bool on)
 {
-    AppSettings::instance().customApi.preferServerApi = on;
+    m_settings.customApi.preferServerApi = on;
     store();
 }
 
 bool CustomApiController::requestAlbumCover() const
 {
-    return AppSettings::instance().customApi.requestAlbumCover;
+    return m_settings.customApi.requestAlbumCover;
 }
 
 void CustomApiController::setRequestAlbumCover(bool on)
 {
-    AppSettings::instance().customApi.requestAlbumCover = on;
+    m_settings.customApi.requestAlbumCover = on;
     store();
 }
 
 bool CustomApiController::requestArtistImage() const
 {
-    return AppSettings::instance().customApi.requestArtistImage;
+    return m_settings.customApi.requestArtistImage;
 }
 
 void CustomApiController::setRequestArtistImage(bool on)
 {
-    AppSettings::instance().customApi.requestArtistImage = on;
+    m_settings.customApi.requestArtistImage = on;
     store();
 }
 
 int CustomApiController::targetLanguage() const
 {
-    return int(AppSettings::instance().customApi.targetLanguage);
+    return int(m_settings.customApi.targetLanguage);
 }
 
 QVariantList CustomApiController::targetLanguages()
@@ -109,7 +110,7 @@ QVariantList CustomApiController::targetLanguages()
 
 int CustomApiController::translationType() const
 {
-    return int(AppSettings::instance().customApi.translationType);
+    return int(m_settings.customApi.translationType);
 }
 
 QVariantList CustomApiController::translationTypes()
@@ -141,13 +142,13 @@ QString CustomApiController::baiduPlatformLink()
 
 QString CustomApiController::text(const QString &key) const
 {
-    std::optional<QString> *slot = customApiSlot(AppSettings::instance(), key);
+    std::optional<QString> *slot = customApiSlot(m_settings, key);
     return slot ? slot->value_or(QString()) : QString();
 }
 
 void CustomApiController::setText(const QString &key, const QString &text)
 {
-    std::optional<QString> *slot = customApiSlot(AppSettings::instance(), key);
+    std::optional<QString> *slot = customApiSlot(m_settings, key);
     if (!slot)
         return;
     if (noneWhenBlank(key) && text.trimmed().isEmpty())
@@ -158,7 +159,7 @@ void CustomApiController::setText(const QString &key, const QString &text)
 
 void CustomApiController::submit(const QString &key, const QString &text)
 {
-    if (!customApiSlot(AppSettings::instance(), key))
+    if (!customApiSlot(m_settings, key))
         return;
     setText(key, text);
     // The translation service is made from the group at each run: the next one uses this.
@@ -180,7 +181,7 @@ void CustomApiController::chooseTargetLanguage(const QVariant &value)
     const int picked = value.toInt(&ok);
     if (!value.isValid() || value.isNull() || !ok || picked < 0 || picked > 1)
         return;
-    AppSettings::instance().customApi.targetLanguage = TargetLanguage(picked);
+    m_settings.customApi.targetLanguage = TargetLanguage(picked);
     store();
 }
 
@@ -190,7 +191,7 @@ void CustomApiController::chooseTranslationType(const QVariant &value)
     const int picked = value.toInt(&ok);
     if (!value.isValid() || value.isNull() || !ok || picked < 0 || picked > 2)
         return;
-    AppSettings::instance().customApi.translationType = TranslationType(picked);
+    m_settings.customApi.translationType = TranslationType(picked);
     store();
 }
 
@@ -227,7 +228,7 @@ void CustomApiController::openLink(const QString &link)
 
 void CustomApiController::store()
 {
-    AppSettings::instance().saveCustomApiSettings();
-    AppSettings::instance().saveTranslationServiceSettings();
+    m_settings.saveCustomApiSettings();
+    m_settings.saveTranslationServiceSettings();
     Q_EMIT changed();
 }

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+class AppSettings;
+
 // The custom API settings: switches and choices are stored the moment they change, a text
 // field when it is submitted or on "Save". The authentication text and the translation key go
 // to the keychain, never into the preferences.
@@ -71,4 +73,7 @@ Q_SIGNALS:
 private:
     void setText(const QString &key, const QString &text);
     void store();
+
+private:
+    AppSettings &m_settings;
 };

@@ -42,8 +42,9 @@ std::optional<QString> unlessBlank(const QString &text)
 
 CustomContentController::CustomContentController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
-    const CustomContentSettings &stored = AppSettings::instance().customContent;
+    const CustomContentSettings &stored = m_settings.customContent;
     m_lyricTip = stored.lyricEndingTips.value_or(QString());
     m_listTip = stored.listEndingTips.value_or(QString());
     m_types = stored.hitokotoForList;
@@ -123,12 +124,12 @@ void CustomContentController::setQuoteType(const QString &code, bool on)
 
 void CustomContentController::save()
 {
-    CustomContentSettings &stored = AppSettings::instance().customContent;
+    CustomContentSettings &stored = m_settings.customContent;
     stored.lyricEndingTips = unlessBlank(m_lyricTip);
     stored.listEndingTips = unlessBlank(m_listTip);
     stored.hitokotoForList
         = m_types && !m_types->isEmpty() ? m_types : std::optional<QStringList>();
-    AppSettings::instance().saveCustomContentSettings();
+    m_settings.saveCustomContentSettings();
     if (ListEndTipsNotifier *tips = ListEndTipsNotifier::currentSlot())
         runDetached(std::shared_ptr<void>(), tips->refresh(),
             [](const QString &error) { logWarning(QStringLiteral("CustomContentPage"), error); });

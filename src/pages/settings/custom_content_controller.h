@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class AppSettings;
+
 // The custom content page's working copies: the lyric and list ending tips and the quote
 // types. Nothing is stored until `save`; leaving the page drops the copies.
 class CustomContentController : public QObject
@@ -47,6 +49,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppSettings &m_settings;
     QString m_lyricTip;
     QString m_listTip;
     std::optional<QStringList> m_types;

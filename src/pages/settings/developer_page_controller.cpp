@@ -18,6 +18,7 @@
 
 DeveloperPageController::DeveloperPageController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
     , m_info(CurrentInstance<PlaybackInfoNotifier>::find())
 {
     if (m_info)
@@ -26,7 +27,7 @@ DeveloperPageController::DeveloperPageController(QObject *parent)
 
 bool DeveloperPageController::debugMode() const
 {
-    return AppSettings::instance().other.debugMode.value_or(false);
+    return m_settings.other.debugMode.value_or(false);
 }
 
 QVariantList DeveloperPageController::logLevels()
@@ -51,7 +52,7 @@ void DeveloperPageController::chooseLogLevel(const QVariant &debug)
 {
     if (!debug.isValid() || debug.isNull())
         return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.other.debugMode = debug.toBool();
     settings.saveOtherSettings();
     Q_EMIT changed();

@@ -8,6 +8,8 @@
 
 class PlaybackInfoNotifier;
 
+class AppSettings;
+
 // The developer page: the log level of the next start, the local-only song data to clear, and
 // the audio output of the local player.
 class DeveloperPageController : public QObject
@@ -43,5 +45,6 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> confirmAndClear();
 
+    AppSettings &m_settings;
     QPointer<PlaybackInfoNotifier> m_info;
 };

@@ -5,9 +5,8 @@
 namespace {
 
 // Sets the observable field (its listeners hear at once) and saves the group.
-void storeGesture(ValueNotifier<bool> GestureSettings::*field, bool on)
+void storeGesture(AppSettings &settings, ValueNotifier<bool> GestureSettings::*field, bool on)
 {
-    AppSettings &settings = AppSettings::instance();
     (settings.gesture.*field).setValue(on);
     settings.saveGestureSettings();
 }
@@ -16,38 +15,39 @@ void storeGesture(ValueNotifier<bool> GestureSettings::*field, bool on)
 
 GestureSettingsController::GestureSettingsController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
 bool GestureSettingsController::doubleTapBarCover() const
 {
-    return AppSettings::instance().gesture.doubleTapBarCover.value();
+    return m_settings.gesture.doubleTapBarCover.value();
 }
 
 void GestureSettingsController::setDoubleTapBarCover(bool on)
 {
-    storeGesture(&GestureSettings::doubleTapBarCover, on);
+    storeGesture(m_settings, &GestureSettings::doubleTapBarCover, on);
     Q_EMIT changed();
 }
 
 bool GestureSettingsController::doubleTapBarLyric() const
 {
-    return AppSettings::instance().gesture.doubleTapBarLyric.value();
+    return m_settings.gesture.doubleTapBarLyric.value();
 }
 
 void GestureSettingsController::setDoubleTapBarLyric(bool on)
 {
-    storeGesture(&GestureSettings::doubleTapBarLyric, on);
+    storeGesture(m_settings, &GestureSettings::doubleTapBarLyric, on);
     Q_EMIT changed();
 }
 
 bool GestureSettingsController::doubleTapNowPlayingList() const
 {
-    return AppSettings::instance().gesture.doubleTapNowPlayingList.value();
+    return m_settings.gesture.doubleTapNowPlayingList.value();
 }
 
 void GestureSettingsController::setDoubleTapNowPlayingList(bool on)
 {
-    storeGesture(&GestureSettings::doubleTapNowPlayingList, on);
+    storeGesture(m_settings, &GestureSettings::doubleTapNowPlayingList, on);
     Q_EMIT changed();
 }

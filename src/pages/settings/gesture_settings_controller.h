@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The gesture page: the three double-tap switches of the control bar, each saved at once with
 // "gesture_settings".
 class GestureSettingsController : public QObject
@@ -28,4 +30,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    AppSettings &m_settings;
 };

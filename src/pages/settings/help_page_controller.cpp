@@ -18,6 +18,7 @@ const char *const kValues[] = {"system", "en", "zhCn", "zhHant", "es"};
 
 HelpPageController::HelpPageController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
     // The labels are read again once the new language is in force.
     if (AppEventBus *bus = CurrentInstance<AppEventBus>::find())
@@ -44,7 +45,7 @@ QVariantList HelpPageController::languages()
 
 QString HelpPageController::language() const
 {
-    const QString stored = AppSettings::instance().other.language;
+    const QString stored = m_settings.other.language;
     for (const char *value : kValues) {
         if (stored == QLatin1String(value))
             return stored;
@@ -59,7 +60,7 @@ void HelpPageController::chooseLanguage(const QString &value)
         known = known || value == QLatin1String(name);
     if (!known)
         return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.other.language = value;
     settings.saveOtherSettings();
     if (AppEventBus *bus = CurrentInstance<AppEventBus>::find())

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The help page's language choice: the five values of the "other" group's `language`, the
 // current one (a text that names none counts as the system language), and the change that is
 // saved and applied to the whole window at once; and the maker's documentation.
@@ -38,5 +40,6 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppSettings &m_settings;
     EventSubscription m_languageChanged;
 };

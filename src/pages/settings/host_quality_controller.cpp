@@ -5,6 +5,7 @@
 
 HostQualityController::HostQualityController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
@@ -26,7 +27,7 @@ void HostQualityController::setHost(const QString &host)
 
 HostInfo *HostQualityController::address() const
 {
-    ServerConfig *server = AppSettings::instance().musicServer.server(m_serverId);
+    ServerConfig *server = m_settings.musicServer.server(m_serverId);
     if (!server)
         return nullptr;
     for (HostInfo &info : server->hosts) {
@@ -61,6 +62,6 @@ void HostQualityController::choose(int quality)
             return;
         info->audioQuality = static_cast<AudioQuality>(quality);
     }
-    AppSettings::instance().saveMusicServerSettings();
+    m_settings.saveMusicServerSettings();
     Q_EMIT changed();
 }

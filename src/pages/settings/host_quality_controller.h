@@ -7,6 +7,8 @@
 
 struct HostInfo;
 
+class AppSettings;
+
 // The streaming quality of one address of one server: "Default" follows the general setting,
 // a quality overrides it for that address. Saved with the server configurations at once.
 class HostQualityController : public QObject
@@ -40,6 +42,7 @@ Q_SIGNALS:
 private:
     HostInfo *address() const;
 
+    AppSettings &m_settings;
     QString m_serverId;
     QString m_host;
 };

@@ -7,22 +7,23 @@
 
 LongAudioSettingsController::LongAudioSettingsController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
 int LongAudioSettingsController::minDuration() const
 {
-    return int(AppSettings::instance().player.longAudioMinDuration);
+    return int(m_settings.player.longAudioMinDuration);
 }
 
 bool LongAudioSettingsController::excludeLongAudio() const
 {
-    return AppSettings::instance().player.excludeLongAudio;
+    return m_settings.player.excludeLongAudio;
 }
 
 void LongAudioSettingsController::setExcludeLongAudio(bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.excludeLongAudio = on;
     settings.savePlayerSettings();
     Q_EMIT changed();
@@ -30,12 +31,12 @@ void LongAudioSettingsController::setExcludeLongAudio(bool on)
 
 bool LongAudioSettingsController::rememberSpeed() const
 {
-    return AppSettings::instance().personalization.rememberLongAudioSpeed;
+    return m_settings.personalization.rememberLongAudioSpeed;
 }
 
 void LongAudioSettingsController::setRememberSpeed(bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.personalization.rememberLongAudioSpeed = on;
     settings.savePersonalization();
     Q_EMIT changed();
@@ -43,12 +44,12 @@ void LongAudioSettingsController::setRememberSpeed(bool on)
 
 bool LongAudioSettingsController::saveProgress() const
 {
-    return AppSettings::instance().player.saveLongAudioProgress;
+    return m_settings.player.saveLongAudioProgress;
 }
 
 void LongAudioSettingsController::setSaveProgress(bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.saveLongAudioProgress = on;
     settings.savePlayerSettings();
     Q_EMIT changed();
@@ -56,7 +57,7 @@ void LongAudioSettingsController::setSaveProgress(bool on)
 
 int LongAudioSettingsController::rewindSeconds() const
 {
-    return int(AppSettings::instance().personalization.rewindSeconds.value());
+    return int(m_settings.personalization.rewindSeconds.value());
 }
 
 void LongAudioSettingsController::durationEdited(const QString &text)
@@ -72,7 +73,7 @@ void LongAudioSettingsController::durationEdited(const QString &text)
             "LongAudioSettingsPage", "Duration cannot be less than 3 minutes"));
         return;
     }
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.longAudioMinDuration = minutes;
     settings.savePlayerSettings();
     Q_EMIT changed();
@@ -82,7 +83,7 @@ void LongAudioSettingsController::chooseRewindSeconds(int seconds)
 {
     if (seconds != 10 && seconds != 15)
         return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.personalization.rewindSeconds.setValue(seconds);
     settings.savePersonalization();
     Q_EMIT changed();

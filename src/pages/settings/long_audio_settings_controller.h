@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The long-audio page: from how many minutes on a track counts as long audio, whether such
 // tracks are left out of the queue, whether their speed and progress are remembered, and how
 // far the rewind control jumps back. Each control saves its whole group at once.
@@ -42,4 +44,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    AppSettings &m_settings;
 };

@@ -26,36 +26,37 @@ void pushToStatusBar(QCoro::Task<void> task)
 
 LyricSettingsController::LyricSettingsController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
 bool LyricSettingsController::lyricsNotify() const
 {
-    return AppSettings::instance().player.enableLockLyric;
+    return m_settings.player.enableLockLyric;
 }
 
 void LyricSettingsController::setLyricsNotify(bool on)
 {
-    AppSettings::instance().player.enableLockLyric = on;
-    AppSettings::instance().savePlayerSettings();
+    m_settings.player.enableLockLyric = on;
+    m_settings.savePlayerSettings();
     Q_EMIT changed();
 }
 
 bool LyricSettingsController::ignoreShortLyrics() const
 {
-    return AppSettings::instance().lyrics.ignoreShortLyrics;
+    return m_settings.lyrics.ignoreShortLyrics;
 }
 
 void LyricSettingsController::setIgnoreShortLyrics(bool on)
 {
-    AppSettings::instance().lyrics.ignoreShortLyrics = on;
-    AppSettings::instance().saveLyricsSettings();
+    m_settings.lyrics.ignoreShortLyrics = on;
+    m_settings.saveLyricsSettings();
     Q_EMIT changed();
 }
 
 double LyricSettingsController::notificationOffset() const
 {
-    return AppSettings::instance().lyrics.lyricsNotificationOffset;
+    return m_settings.lyrics.lyricsNotificationOffset;
 }
 
 QVariantList LyricSettingsController::offsetOptions()
@@ -76,14 +77,14 @@ void LyricSettingsController::chooseNotificationOffset(const QVariant &seconds)
     if (!seconds.isValid() || seconds.isNull() || !ok || !std::isfinite(value))
         return;
     logInfo(kLyricSettingsTag, QStringLiteral("修改歌词通知偏移量：") + QString::number(value));
-    AppSettings::instance().lyrics.lyricsNotificationOffset = value;
-    AppSettings::instance().saveLyricsSettings();
+    m_settings.lyrics.lyricsNotificationOffset = value;
+    m_settings.saveLyricsSettings();
     Q_EMIT changed();
 }
 
 bool LyricSettingsController::statusBarLyric() const
 {
-    return AppSettings::instance().player.enableStatusBarLyric;
+    return m_settings.player.enableStatusBarLyric;
 }
 
 QStringList LyricSettingsController::currentButtons()
@@ -96,9 +97,9 @@ QStringList LyricSettingsController::currentButtons()
 
 void LyricSettingsController::setStatusBarLyric(bool on)
 {
-    PlayerSettings &player = AppSettings::instance().player;
+    PlayerSettings &player = m_settings.player;
     player.enableStatusBarLyric = on;
-    AppSettings::instance().savePlayerSettings();
+    m_settings.savePlayerSettings();
     Q_EMIT changed();
     MacStatusBarChannels *statusBar = macStatusBarChannels();
     if (!statusBar)
@@ -112,12 +113,12 @@ void LyricSettingsController::setStatusBarLyric(bool on)
 
 int LyricSettingsController::statusBarWidth() const
 {
-    return int(AppSettings::instance().player.macStatusBarWidth);
+    return int(m_settings.player.macStatusBarWidth);
 }
 
 void LyricSettingsController::moveStatusBarWidth(double width)
 {
-    PlayerSettings &player = AppSettings::instance().player;
+    PlayerSettings &player = m_settings.player;
     // The slider is off while the strip is; its ends bound the width.
     if (!player.enableStatusBarLyric || !std::isfinite(width))
         return;
@@ -132,5 +133,5 @@ void LyricSettingsController::moveStatusBarWidth(double width)
 
 void LyricSettingsController::finishStatusBarWidth()
 {
-    AppSettings::instance().savePlayerSettings();
+    m_settings.savePlayerSettings();
 }

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The lyric settings: the lyric notification and its offset, the rule that hides short
 // lyrics, and the status-bar lyric strip with its width. Each change is stored at once; the
 // strip switch and the width slider drive the host's strip through the status-bar channel.
@@ -50,4 +52,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    AppSettings &m_settings;
 };

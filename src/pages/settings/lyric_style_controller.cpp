@@ -42,6 +42,7 @@ const QList<quint32> &LyricStyleController::colours()
 
 LyricStyleController::LyricStyleController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
     const LyricReaderModel model(
         QString::fromUtf8(kSampleMain), QString::fromUtf8(kSampleTranslation));
@@ -54,12 +55,12 @@ LyricStyleController::LyricStyleController(QObject *parent)
 
 bool LyricStyleController::ignoreEmptyLine() const
 {
-    return AppSettings::instance().theme.ignoreEmptyLine;
+    return m_settings.theme.ignoreEmptyLine;
 }
 
 double LyricStyleController::lyricColor() const
 {
-    const std::optional<qint64> stored = AppSettings::instance().theme.playingLyricColor.value();
+    const std::optional<qint64> stored = m_settings.theme.playingLyricColor.value();
     if (stored && colours().contains(quint32(*stored)))
         return double(quint32(*stored));
     return -1;
@@ -67,7 +68,7 @@ double LyricStyleController::lyricColor() const
 
 QColor LyricStyleController::previewColor() const
 {
-    const std::optional<qint64> stored = AppSettings::instance().theme.playingLyricColor.value();
+    const std::optional<qint64> stored = m_settings.theme.playingLyricColor.value();
     return QColor::fromRgba(stored ? quint32(*stored) : 0xFFFFFFFF);
 }
 
@@ -91,7 +92,7 @@ QVariantList LyricStyleController::lyricColors()
 
 double LyricStyleController::textSize() const
 {
-    return AppSettings::instance().theme.playingLyricTextSize.value();
+    return m_settings.theme.playingLyricTextSize.value();
 }
 
 QVariantList LyricStyleController::textSizes()
@@ -106,7 +107,7 @@ QVariantList LyricStyleController::textSizes()
 
 bool LyricStyleController::centered() const
 {
-    return AppSettings::instance().theme.playingLyricCenter.value();
+    return m_settings.theme.playingLyricCenter.value();
 }
 
 QVariantList LyricStyleController::alignments()
@@ -117,8 +118,8 @@ QVariantList LyricStyleController::alignments()
 
 void LyricStyleController::setIgnoreEmptyLine(bool on)
 {
-    AppSettings::instance().theme.ignoreEmptyLine = on;
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.ignoreEmptyLine = on;
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
     showSuccessToast(lyricStyleText(QT_TRANSLATE_NOOP("LyricStylePage", "Operation successful")));
 }
@@ -129,14 +130,14 @@ void LyricStyleController::chooseColor(const QVariant &colour)
     const double value = colour.toDouble(&ok);
     if (!colour.isValid() || colour.isNull() || !ok)
         return;
-    ThemeSettings &theme = AppSettings::instance().theme;
+    ThemeSettings &theme = m_settings.theme;
     if (value < 0)
         theme.playingLyricColor.setValue(std::nullopt);
     else if (colours().contains(quint32(value)))
         theme.playingLyricColor.setValue(qint64(quint32(value)));
     else
         return;
-    AppSettings::instance().saveThemeSettings();
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
 }
 
@@ -146,8 +147,8 @@ void LyricStyleController::chooseTextSize(const QVariant &size)
     const double value = size.toDouble(&ok);
     if (!size.isValid() || size.isNull() || !ok || value < 6 || value > 96)
         return;
-    AppSettings::instance().theme.playingLyricTextSize.setValue(value);
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.playingLyricTextSize.setValue(value);
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
 }
 
@@ -155,7 +156,7 @@ void LyricStyleController::chooseAlignment(const QVariant &centered)
 {
     if (!centered.isValid() || centered.isNull())
         return;
-    AppSettings::instance().theme.playingLyricCenter.setValue(centered.toBool());
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.playingLyricCenter.setValue(centered.toBool());
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
 }

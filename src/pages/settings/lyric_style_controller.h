@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The lyric style page: empty lines, colour, size and alignment of the lyric text, each stored
 // at once; the preview shows sample lyrics in the chosen style.
 class LyricStyleController : public QObject
@@ -48,5 +50,6 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppSettings &m_settings;
     QVariantList m_sample;
 };

@@ -7,22 +7,23 @@
 
 MpvSettingsController::MpvSettingsController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
 QString MpvSettingsController::outputDriver() const
 {
-    return enumName(AppSettings::instance().player.mpvAudioOutDriver);
+    return enumName(m_settings.player.mpvAudioOutDriver);
 }
 
 QString MpvSettingsController::gaplessMode() const
 {
-    return enumName(AppSettings::instance().player.mpvGaplessMode);
+    return enumName(m_settings.player.mpvGaplessMode);
 }
 
 QString MpvSettingsController::audioFormat() const
 {
-    return enumName(AppSettings::instance().player.mpvAudioFormat);
+    return enumName(m_settings.player.mpvAudioFormat);
 }
 
 QStringList MpvSettingsController::outputDrivers()
@@ -61,7 +62,7 @@ QCoro::Task<void> MpvSettingsController::selectOutputDriver(QString name)
 {
     if (!outputDrivers().contains(name))
         co_return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.mpvAudioOutDriver = *enumFromName<MpvAudioOutDriver>(name);
     settings.savePlayerSettings();
     Q_EMIT changed();
@@ -73,7 +74,7 @@ QCoro::Task<void> MpvSettingsController::selectGaplessMode(QString name)
 {
     if (!gaplessModes().contains(name))
         co_return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.mpvGaplessMode = *enumFromName<MpvGaplessMode>(name);
     settings.savePlayerSettings();
     Q_EMIT changed();
@@ -85,7 +86,7 @@ QCoro::Task<void> MpvSettingsController::selectAudioFormat(QString name)
 {
     if (!audioFormats().contains(name))
         co_return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.mpvAudioFormat = *enumFromName<MpvAudioFormat>(name);
     settings.savePlayerSettings();
     Q_EMIT changed();

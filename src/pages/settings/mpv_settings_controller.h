@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The media engine page: the output driver, gapless playback and the sample format of the
 // local player. Each choice is stored by name in "player_settings", saved at once and applied
 // to the running engine (also while a renderer plays).
@@ -44,4 +46,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    AppSettings &m_settings;
 };

@@ -24,6 +24,7 @@ const QString networkPageTag = QStringLiteral("NetworkSettingsPage");
 
 NetworkSettingsController::NetworkSettingsController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
     // The limits of the server requests: a proxy that takes the connection and never answers
     // fails the check instead of holding the row disabled for good.
@@ -43,12 +44,12 @@ NetworkSettingsController::~NetworkSettingsController() = default;
 
 bool NetworkSettingsController::enableProxy() const
 {
-    return AppSettings::instance().network.enableProxy;
+    return m_settings.network.enableProxy;
 }
 
 void NetworkSettingsController::setEnableProxy(bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.network.enableProxy = on;
     settings.saveNetworkSettings();
     Q_EMIT changed();
@@ -56,7 +57,7 @@ void NetworkSettingsController::setEnableProxy(bool on)
 
 QString NetworkSettingsController::proxyAddress() const
 {
-    return AppSettings::instance().network.proxyAddress.value_or(QString());
+    return m_settings.network.proxyAddress.value_or(QString());
 }
 
 QString NetworkSettingsController::serverAddress() const
@@ -68,7 +69,7 @@ QString NetworkSettingsController::serverAddress() const
 
 void NetworkSettingsController::storeAddress(const QString &text)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.network.proxyAddress = text;
     settings.saveNetworkSettings();
     Q_EMIT changed();
@@ -101,7 +102,8 @@ QCoro::Task<void> NetworkSettingsController::testConnection(QString text)
 
     // The rule of the switch as stored and the address as typed. The proxy is the only way:
     // when it refuses or fails, the check fails rather than reaching the server directly.
-    const QString rule = proxyRule(AppSettings::instance().network.enableProxy, text);
+    AppSettings &settings = m_settings; // outlives the controller
+    const QString rule = proxyRule(settings.network.enableProxy, text);
     m_client->setProxyFunction([rule] { return rule; });
     bool reached = false;
     try {
@@ -114,7 +116,6 @@ QCoro::Task<void> NetworkSettingsController::testConnection(QString text)
     if (reached) {
         showSuccessToast(
             QCoreApplication::translate("NetworkSettingsPage", "Connection Successful"));
-        AppSettings &settings = AppSettings::instance();
         settings.network.proxyAddress = text;
         settings.saveNetworkSettings();
     } else {

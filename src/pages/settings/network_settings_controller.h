@@ -10,6 +10,8 @@
 class HttpRequestClient;
 class TimeSource;
 
+class AppSettings;
+
 // The network page: whether the app's requests go through an HTTP proxy, the proxy's address,
 // and a check that the current server answers through the address as typed. A proxy that
 // cannot be used fails the check: it never passes by going direct. The check has the time
@@ -52,6 +54,7 @@ Q_SIGNALS:
 private:
     void storeAddress(const QString &text);
 
+    AppSettings &m_settings;
     bool m_testing = false;
     std::unique_ptr<HttpRequestClient> m_client;
 };

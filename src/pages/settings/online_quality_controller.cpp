@@ -31,22 +31,23 @@ QVariantMap formatRow(AudioFormat format, const QString &label, const QString &d
 
 OnlineQualityController::OnlineQualityController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
 QVariantList OnlineQualityController::qualities() const
 {
-    return audioQualityRows(AppSettings::instance().transform.wifiOnlineAudioQuality);
+    return audioQualityRows(m_settings.transform.wifiOnlineAudioQuality);
 }
 
 bool OnlineQualityController::dlnaCompatibleMode() const
 {
-    return AppSettings::instance().transform.dlnaCompatibleMode;
+    return m_settings.transform.dlnaCompatibleMode;
 }
 
 void OnlineQualityController::setDlnaCompatibleMode(bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.transform.dlnaCompatibleMode = on;
     settings.saveTransformSettings();
     Q_EMIT changed();
@@ -72,7 +73,7 @@ void OnlineQualityController::chooseQuality(int quality)
     if (quality < 0 || quality > int(AudioQuality::higher))
         return;
     const auto chosen = static_cast<AudioQuality>(quality);
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.transform.wifiOnlineAudioQuality = chosen;
     settings.saveTransformSettings();
     Q_EMIT changed();
@@ -83,7 +84,7 @@ void OnlineQualityController::chooseFormat(int format)
     const auto chosen = static_cast<AudioFormat>(format);
     if (chosen != AudioFormat::mp3 && chosen != AudioFormat::aac && chosen != AudioFormat::opus)
         return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.transform.transcodeFormats = chosen;
     settings.saveTransformSettings();
     Q_EMIT changed();

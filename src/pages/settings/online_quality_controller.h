@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The streaming quality on Wi-Fi, the DLNA compatible mode and the transcode format; each
 // choice is stored in the transform settings and saved at once. The formats offered follow
 // the current server's kind.
@@ -31,4 +33,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+private:
+    AppSettings &m_settings;
 };

@@ -9,12 +9,13 @@
 
 PersonalizationController::PersonalizationController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
 int PersonalizationController::homeSuggestionType() const
 {
-    return int(AppSettings::instance().personalization.homeSuggestionType);
+    return int(m_settings.personalization.homeSuggestionType);
 }
 
 QVariantList PersonalizationController::homeSuggestionTypes()
@@ -39,62 +40,62 @@ bool PersonalizationController::homeSuggestionEnabled() const
 
 bool PersonalizationController::showTitleInControlBar() const
 {
-    return AppSettings::instance().personalization.showTitleInControlBar;
+    return m_settings.personalization.showTitleInControlBar;
 }
 
 void PersonalizationController::setShowTitleInControlBar(bool on)
 {
-    AppSettings::instance().personalization.showTitleInControlBar = on;
+    m_settings.personalization.showTitleInControlBar = on;
     store();
 }
 
 bool PersonalizationController::autoOpenPlayingPage() const
 {
-    return AppSettings::instance().personalization.autoOpenPlayingPage;
+    return m_settings.personalization.autoOpenPlayingPage;
 }
 
 void PersonalizationController::setAutoOpenPlayingPage(bool on)
 {
-    AppSettings::instance().personalization.autoOpenPlayingPage = on;
+    m_settings.personalization.autoOpenPlayingPage = on;
     store();
 }
 
 bool PersonalizationController::musicRoamingMode() const
 {
-    return AppSettings::instance().personalization.musicRoamingMode;
+    return m_settings.personalization.musicRoamingMode;
 }
 
 void PersonalizationController::setMusicRoamingMode(bool on)
 {
-    AppSettings::instance().personalization.musicRoamingMode = on;
+    m_settings.personalization.musicRoamingMode = on;
     store();
 }
 
 bool PersonalizationController::autoKeepScreenOn() const
 {
-    return AppSettings::instance().personalization.autoKeepScreenOn;
+    return m_settings.personalization.autoKeepScreenOn;
 }
 
 void PersonalizationController::setAutoKeepScreenOn(bool on)
 {
-    AppSettings::instance().personalization.autoKeepScreenOn = on;
+    m_settings.personalization.autoKeepScreenOn = on;
     store();
 }
 
 bool PersonalizationController::doubleClickToPlay() const
 {
-    return AppSettings::instance().personalization.doubleClickToPlay;
+    return m_settings.personalization.doubleClickToPlay;
 }
 
 void PersonalizationController::setDoubleClickToPlay(bool on)
 {
-    AppSettings::instance().personalization.doubleClickToPlay = on;
+    m_settings.personalization.doubleClickToPlay = on;
     store();
 }
 
 bool PersonalizationController::tvMode() const
 {
-    return AppSettings::instance().personalization.tvMode;
+    return m_settings.personalization.tvMode;
 }
 
 void PersonalizationController::chooseHomeSuggestionType(const QVariant &value)
@@ -104,12 +105,12 @@ void PersonalizationController::chooseHomeSuggestionType(const QVariant &value)
     if (!value.isValid() || value.isNull() || !ok || picked < 0 || picked > 1
         || !homeSuggestionEnabled())
         return;
-    AppSettings::instance().personalization.homeSuggestionType = HomeSuggestionType(picked);
+    m_settings.personalization.homeSuggestionType = HomeSuggestionType(picked);
     store();
 }
 
 void PersonalizationController::store()
 {
-    AppSettings::instance().savePersonalization();
+    m_settings.savePersonalization();
     Q_EMIT changed();
 }

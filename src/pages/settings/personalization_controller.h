@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The personalization page: the home page's suggestion kind, the control bar's title and the
 // play switches. Each change stores the whole group at once.
 class PersonalizationController : public QObject
@@ -50,4 +52,7 @@ Q_SIGNALS:
 
 private:
     void store();
+
+private:
+    AppSettings &m_settings;
 };

@@ -18,6 +18,7 @@ const QString settingsViewTag = QStringLiteral("SettingsView");
 
 SettingsMainController::SettingsMainController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
     if (AppEventBus *bus = CurrentInstance<AppEventBus>::find())
         m_timerChanged = bus->on<StopTimerChangedEvent>(
@@ -26,12 +27,12 @@ SettingsMainController::SettingsMainController(QObject *parent)
 
 bool SettingsMainController::saveWhenStreaming() const
 {
-    return AppSettings::instance().transform.saveWhenStreaming;
+    return m_settings.transform.saveWhenStreaming;
 }
 
 void SettingsMainController::setSaveWhenStreaming(bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.transform.saveWhenStreaming = on;
     Q_EMIT changed();
     settings.saveTransformSettings();
@@ -39,7 +40,7 @@ void SettingsMainController::setSaveWhenStreaming(bool on)
 
 int SettingsMainController::downloadLimit() const
 {
-    return int(AppSettings::instance().transform.downloadLimit);
+    return int(m_settings.transform.downloadLimit);
 }
 
 QVariantList SettingsMainController::cacheLimitOptions()
@@ -55,12 +56,12 @@ QVariantList SettingsMainController::cacheLimitOptions()
 
 bool SettingsMainController::loopMode() const
 {
-    return AppSettings::instance().playMode.loopMode.value();
+    return m_settings.playMode.loopMode.value();
 }
 
 void SettingsMainController::setLoopMode(bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.playMode.loopMode.setValue(on);
     Q_EMIT changed();
     settings.savePlayModeSettings();
@@ -68,12 +69,12 @@ void SettingsMainController::setLoopMode(bool on)
 
 bool SettingsMainController::autoPlayOnStart() const
 {
-    return AppSettings::instance().player.autoPlayOnStart;
+    return m_settings.player.autoPlayOnStart;
 }
 
 void SettingsMainController::setAutoPlayOnStart(bool on)
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.autoPlayOnStart = on;
     Q_EMIT changed();
     settings.savePlayerSettings();
@@ -100,7 +101,7 @@ bool SettingsMainController::sleepTimerRunning() const
 
 QString SettingsMainController::currentServerId() const
 {
-    return AppSettings::instance().musicServer.currentServerId.value_or(QString());
+    return m_settings.musicServer.currentServerId.value_or(QString());
 }
 
 void SettingsMainController::chooseDownloadLimit(const QVariant &gigabytes)
@@ -115,7 +116,7 @@ void SettingsMainController::chooseDownloadLimit(const QVariant &gigabytes)
     const qint64 value = gigabytes.toLongLong(&ok);
     if (!ok || value <= 0)
         return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.transform.downloadLimit = value;
     settings.saveTransformSettings();
     Q_EMIT changed();

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The settings main page: the switches and the cache limit it changes itself (each saved at
 // once with its whole group), the sleep timer's remaining time, and the current server the
 // library entries open.
@@ -50,5 +52,6 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppSettings &m_settings;
     EventSubscription m_timerChanged;
 };

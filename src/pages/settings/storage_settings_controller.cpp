@@ -27,6 +27,7 @@ CustomCacheManager *caches()
 
 StorageSettingsController::StorageSettingsController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
@@ -80,7 +81,7 @@ QString StorageSettingsController::cachePath() const
 
 bool StorageSettingsController::hasCustomPath() const
 {
-    const auto &chosen = AppSettings::instance().transform.songCachePath;
+    const auto &chosen = m_settings.transform.songCachePath;
     return chosen && !chosen->trimmed().isEmpty();
 }
 
@@ -193,7 +194,7 @@ QCoro::Task<void> StorageSettingsController::changeCacheFolder(std::optional<QSt
     CustomCacheManager *manager = caches();
     if (!manager)
         co_return;
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     const QString from = manager->songCacheDirectory();
     const std::optional<QString> previous = settings.transform.songCachePath;
     if (folder)

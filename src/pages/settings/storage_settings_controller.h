@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The storage page: the measured sizes with their shares of the chart, the two clean-ups and
 // the audio cache folder (choose another one, go back to the default), moving the cached songs
 // along.
@@ -66,6 +68,7 @@ private:
     void setBusy(bool busy);
     QCoro::Task<void> changeToPending();
 
+    AppSettings &m_settings;
     bool m_busy = false;
     std::optional<QString> m_pendingFolder;
 };

@@ -49,13 +49,15 @@ ThemeSettingsController::ThemeSettingsController(QObject *parent)
 
 ThemeSettingsController::ThemeSettingsController(TimerFactory paletteTimers, QObject *parent)
     : QObject(parent)
+    , m_bus(appEventBus())
+    , m_settings(AppSettings::instance())
     , m_paletteTimers(std::move(paletteTimers))
 {
 }
 
 int ThemeSettingsController::themeType() const
 {
-    return int(AppSettings::instance().theme.themeType);
+    return int(m_settings.theme.themeType);
 }
 
 QVariantList ThemeSettingsController::themeTypes()
@@ -68,7 +70,7 @@ QVariantList ThemeSettingsController::themeTypes()
 
 double ThemeSettingsController::primaryColor() const
 {
-    const std::optional<qint64> stored = AppSettings::instance().theme.primaryColor;
+    const std::optional<qint64> stored = m_settings.theme.primaryColor;
     if (stored && paletteColours().contains(quint32(*stored)))
         return double(quint32(*stored));
     return -1;
@@ -99,7 +101,7 @@ QVariantList ThemeSettingsController::primaryColors()
 
 int ThemeSettingsController::coverStyle() const
 {
-    return int(AppSettings::instance().theme.albumCoverStyle);
+    return int(m_settings.theme.albumCoverStyle);
 }
 
 QVariantList ThemeSettingsController::coverStyles()
@@ -110,17 +112,17 @@ QVariantList ThemeSettingsController::coverStyles()
 
 bool ThemeSettingsController::showSettingIcon() const
 {
-    return AppSettings::instance().theme.showSettingIcon.value();
+    return m_settings.theme.showSettingIcon.value();
 }
 
 bool ThemeSettingsController::powerSaveMode() const
 {
-    return AppSettings::instance().theme.powerSaveMode;
+    return m_settings.theme.powerSaveMode;
 }
 
 bool ThemeSettingsController::customBackgroundShown() const
 {
-    return AppSettings::instance().theme.themeType == ThemeType::defaultTheme;
+    return m_settings.theme.themeType == ThemeType::defaultTheme;
 }
 
 void ThemeSettingsController::chooseThemeType(const QVariant &type)
@@ -135,7 +137,10 @@ void ThemeSettingsController::chooseThemeType(const QVariant &type)
 QCoro::Task<void> ThemeSettingsController::setThemeType(ThemeType type)
 {
     QPointer<ThemeSettingsController> self(this);
-    ThemeSettings &theme = AppSettings::instance().theme;
+    // Both outlive the controller.
+    AppSettings &settings = m_settings;
+    AppEventBus &bus = m_bus;
+    ThemeSettings &theme = settings.theme;
     theme.themeType = type;
     m_busy = true;
     Q_EMIT changed();
@@ -156,8 +161,8 @@ QCoro::Task<void> ThemeSettingsController::setThemeType(ThemeType type)
             theme.primaryColor = seed ? std::optional<qint64>(qint64(*seed)) : std::nullopt;
         }
     }
-    AppSettings::instance().saveThemeSettings();
-    appEventBus().fire(ThemeChangedNotice{createThemeState(theme)});
+    settings.saveThemeSettings();
+    bus.fire(ThemeChangedNotice{createThemeState(theme)});
     if (!self)
         co_return;
     m_busy = false;
@@ -170,15 +175,15 @@ void ThemeSettingsController::choosePrimaryColor(const QVariant &colour)
     const double value = colour.toDouble(&ok);
     if (!colour.isValid() || colour.isNull() || !ok)
         return;
-    ThemeSettings &theme = AppSettings::instance().theme;
+    ThemeSettings &theme = m_settings.theme;
     if (value < 0)
         theme.primaryColor.reset();
     else if (paletteColours().contains(quint32(value)))
         theme.primaryColor = qint64(quint32(value));
     else
         return;
-    AppSettings::instance().saveThemeSettings();
-    appEventBus().fire(ThemeChangedNotice{createThemeState(theme)});
+    m_settings.saveThemeSettings();
+    m_bus.fire(ThemeChangedNotice{createThemeState(theme)});
     Q_EMIT changed();
 }
 
@@ -188,23 +193,23 @@ void ThemeSettingsController::chooseCoverStyle(const QVariant &style)
     const int value = style.toInt(&ok);
     if (!style.isValid() || style.isNull() || !ok || value < 0 || value > 1)
         return;
-    AppSettings::instance().theme.albumCoverStyle = AlbumCoverStyle(value);
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.albumCoverStyle = AlbumCoverStyle(value);
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
-    appEventBus().fire(AppearanceChangedEvent{});
+    m_bus.fire(AppearanceChangedEvent{});
 }
 
 void ThemeSettingsController::setShowSettingIcon(bool on)
 {
-    AppSettings::instance().theme.showSettingIcon.setValue(on);
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.showSettingIcon.setValue(on);
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
 }
 
 void ThemeSettingsController::setPowerSaveMode(bool on)
 {
-    AppSettings::instance().theme.powerSaveMode = on;
-    AppSettings::instance().saveThemeSettings();
+    m_settings.theme.powerSaveMode = on;
+    m_settings.saveThemeSettings();
     Q_EMIT changed();
-    appEventBus().fire(AppearanceChangedEvent{});
+    m_bus.fire(AppearanceChangedEvent{});
 }

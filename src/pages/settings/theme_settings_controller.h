@@ -12,6 +12,9 @@
 #include <memory>
 #include <optional>
 
+class AppEventBus;
+class AppSettings;
+
 // The theme page: theme type, primary colour, cover style, settings icons and battery save.
 // Every choice is stored at once; the saved theme settings recolour every open page.
 class ThemeSettingsController : public QObject
@@ -68,6 +71,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppEventBus &m_bus;
+    AppSettings &m_settings;
     TimerFactory m_paletteTimers;
     bool m_busy = false;
 };

@@ -9,12 +9,13 @@
 
 VolumeSettingsController::VolumeSettingsController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
 }
 
 bool VolumeSettingsController::fadeInOut() const
 {
-    return AppSettings::instance().player.volumeFadeInOut;
+    return m_settings.player.volumeFadeInOut;
 }
 
 void VolumeSettingsController::setFadeInOut(bool on)
@@ -23,7 +24,7 @@ void VolumeSettingsController::setFadeInOut(bool on)
     if (PlayerManager *manager = playerManager())
         if (AudioPlayer *local = manager->currentPlayer(PlayerType::local))
             local->setFadeEnabled(on);
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.volumeFadeInOut = on;
     settings.savePlayerSettings();
     Q_EMIT changed();
@@ -31,23 +32,23 @@ void VolumeSettingsController::setFadeInOut(bool on)
 
 bool VolumeSettingsController::replayGain() const
 {
-    return AppSettings::instance().replayGain.enable;
+    return m_settings.replayGain.enable;
 }
 
 void VolumeSettingsController::setReplayGain(bool on)
 {
-    AppSettings::instance().replayGain.enable = on;
+    m_settings.replayGain.enable = on;
     saveAndApply();
 }
 
 bool VolumeSettingsController::preferAlbumGain() const
 {
-    return AppSettings::instance().replayGain.preferAlbumGain;
+    return m_settings.replayGain.preferAlbumGain;
 }
 
 void VolumeSettingsController::setPreferAlbumGain(bool on)
 {
-    AppSettings::instance().replayGain.preferAlbumGain = on;
+    m_settings.replayGain.preferAlbumGain = on;
     saveAndApply();
 }
 
@@ -58,7 +59,7 @@ void VolumeSettingsController::setPreferTrackGain(bool on)
 
 double VolumeSettingsController::preAmplification() const
 {
-    return AppSettings::instance().replayGain.preAmplification;
+    return m_settings.replayGain.preAmplification;
 }
 
 QString VolumeSettingsController::preAmplificationText() const
@@ -72,7 +73,7 @@ void VolumeSettingsController::dragPreAmplification(double decibels)
         return;
     // The slider's steps of 0.1, inside its range.
     const double value = std::round(std::clamp(decibels, kPreampMin, kPreampMax) * 10.0) / 10.0;
-    AppSettings::instance().replayGain.preAmplification = value;
+    m_settings.replayGain.preAmplification = value;
     Q_EMIT changed();
 }
 
@@ -83,13 +84,13 @@ void VolumeSettingsController::finishPreAmplification()
 
 void VolumeSettingsController::resetPreAmplification()
 {
-    AppSettings::instance().replayGain.preAmplification = 0.0;
+    m_settings.replayGain.preAmplification = 0.0;
     saveAndApply();
 }
 
 void VolumeSettingsController::saveAndApply()
 {
-    AppSettings::instance().saveReplayGainSettings();
+    m_settings.saveReplayGainSettings();
     Q_EMIT changed();
     runDetached(this, applyReplayGain());
 }

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class AppSettings;
+
 // The volume page: the fade in and out of the local player, and replay gain (on or off, album
 // or track gain, the preamplifier). Each change saves its whole group at once; the replay-gain
 // ones are applied to the current player (a renderer gets none).
@@ -50,4 +52,7 @@ Q_SIGNALS:
 
 private:
     void saveAndApply();
+
+private:
+    AppSettings &m_settings;
 };

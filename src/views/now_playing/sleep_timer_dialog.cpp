@@ -47,6 +47,7 @@ QCoro::Task<void> openSleepTimer()
 
 SleepTimerDialogController::SleepTimerDialogController(QObject *parent)
     : QObject(parent)
+    , m_settings(AppSettings::instance())
 {
     if (PlayerManager *player = ::playerManager())
         connect(
@@ -89,7 +90,7 @@ bool SleepTimerDialogController::optionShown() const
 
 bool SleepTimerDialogController::stopWhenSongFinished() const
 {
-    return AppSettings::instance().player.stopWhenSongFinished;
+    return m_settings.player.stopWhenSongFinished;
 }
 
 void SleepTimerDialogController::choose(int minutes)
@@ -107,7 +108,7 @@ void SleepTimerDialogController::choose(int minutes)
 
 void SleepTimerDialogController::toggleStopWhenSongFinished()
 {
-    AppSettings &settings = AppSettings::instance();
+    AppSettings &settings = m_settings;
     settings.player.stopWhenSongFinished = !settings.player.stopWhenSongFinished;
     settings.savePlayerSettings();
     Q_EMIT changed();

@@ -10,6 +10,8 @@
 // the question whether to cancel it.
 QCoro::Task<void> openSleepTimer();
 
+class AppSettings;
+
 // The sleep timer dialog's side: the nine durations, the stop-after-song option and the
 // start of the timer. It keeps no state of its own beyond what it was shown with.
 class SleepTimerDialogController : public QObject
@@ -47,5 +49,6 @@ Q_SIGNALS:
     void changed();
 
 private:
+    AppSettings &m_settings;
     bool m_showToast = false;
 };
