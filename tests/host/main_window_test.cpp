@@ -1,5 +1,6 @@
 #include "app/start_settings.h"
 #include "shell/qml_engine.h"
+#include "support/app_parts.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -15,6 +16,7 @@ QStringList g_warnings;
 
 TEST(MainWindow, LoadsWithoutQmlWarningsAndRenders)
 {
+    SettingsParts settings; // the defaults, read by the page controllers
     QQmlApplicationEngine engine;
     QObject::connect(
         &engine, &QQmlApplicationEngine::warnings, [](const QList<QQmlError> &warnings) {

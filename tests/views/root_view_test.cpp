@@ -8,6 +8,8 @@
 #include "views/dialog_host.h"
 #include "views/toast_host.h"
 
+#include "support/app_parts.h"
+
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -124,6 +126,8 @@ protected:
     CurrentInstance<ToastHost> toastSlot{toasts};
     BackgroundTasks tasks{nullptr};
     CurrentInstance<BackgroundTasks> tasksSlot{tasks};
+    // The settings the page controllers read, unloaded (the defaults).
+    SettingsParts settings;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 };
