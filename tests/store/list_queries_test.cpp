@@ -1297,6 +1297,52 @@ TEST_F(ListQueriesTest, SearchPagesOfRareRunsKeepThePlainOrder)
     }
 }
 
+// Rare runs that still propose thousands of rows (a run of a twentieth of many artists): the
+// search looks up every run of the keyword instead, and gives the plain query's rows.
+TEST_F(ListQueriesTest, SearchPagesOfManyRowsOfRareRunsKeepThePlainOrder)
+{
+    QList<ArtistRecord> artists;
+    for (int n = 0; n < 40000; ++n) {
+        Artist a;
+        a.setOrigin(MusicServerType::navidrome, QStringLiteral("srv"));
+        a.itemId = QStringLiteral("ar%1").arg(n);
+        a.name = n % 20 == 0 ? QStringLiteral("Singer 7x%1").arg(n)
+                             : QStringLiteral("Singer %1").arg(n);
+        artists << ArtistRecord::fromArtist(a);
+    }
+    wait(saveArtistRecords(artists));
+    const QString keyword = QStringLiteral("Singer 7");
+    const std::optional<QString> rare = wait(db->run([keyword](DatabaseConnection &c) {
+        return rareRunTerms(c, QStringLiteral("artist_search"), QStringLiteral("artist"), keyword);
+    }));
+    ASSERT_EQ(rare, std::optional<QString>(QStringLiteral("\"r 7\"")));
+    const QList<SqlRow> proposed = wait(db->query(
+        QStringLiteral("select count(*) from artist_search where artist_search match ?"), {*rare}));
+    ASSERT_GT(proposed.first().value(0).toLongLong(), 2000) << "more than are read at once";
+
+    // The plain query: the names holding the keyword by length, each length in row order.
+    std::vector<std::pair<qint64, QString>> ranked;
+    for (const SqlRow &row : wait(db->query(QStringLiteral(
+             "select _id, name from artist where name like '%Singer 7%' order by rowid")))) {
+        const QString name = row.value(1).toString();
+        ranked.emplace_back(name.contains(keyword) ? name.size() : 99999, row.value(0).toString());
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList expected;
+    for (const auto &entry : ranked)
+        expected << entry.second;
+    for (const qint64 offset : {qint64(0), qint64(1100), qint64(3050)}) {
+        const SearchPage<ArtistRecord> page = wait(
+            searchStoredArtistPage(keyword, std::nullopt, QStringLiteral("srv"), offset, 100));
+        QStringList keys;
+        for (const ArtistRecord &a : page.items)
+            keys << a._id;
+        EXPECT_EQ(keys, expected.mid(offset, 100)) << "offset " << offset;
+        EXPECT_EQ(page.more, offset + 100 < expected.size()) << "offset " << offset;
+    }
+}
+
 // The keyword index follows every write of a song row: a replaced row is found by its new
 // texts only, an updated or a deleted one no more by its old ones.
 TEST_F(ListQueriesTest, KeywordIndexFollowsWritesOfSongRows)
