@@ -43,6 +43,7 @@
 #include "shell/mpris_service.h"
 #include "shell/music_bar/music_bar_model.h"
 #include "shell/qml_engine.h"
+#include "shell/route_event.h"
 #include "shell/router.h"
 #include "shell/sidebar/sidebar.h"
 #include "shell/theme.h"
@@ -707,6 +708,8 @@ void Application::createShellBlocs()
             m_sidebar->refresh(true);
     });
 
+    m_routeSubscription = m_eventBus->on<RouteEvent>(
+        &m_shellContext, [](const RouteEvent &) { requestHeapTrim(); });
     m_languageSubscription = m_eventBus->on<LanguageChangedEvent>(
         &m_shellContext, [this](const LanguageChangedEvent &) {
             installAppTranslation(m_settings->other.language);

@@ -7,6 +7,7 @@
 #include "core/log/app_logger.h"
 #include "core/secrets/secret_store.h"
 #include "core/settings/preferences_store.h"
+#include "core/util/heap_trimmer.h"
 #include "core/util/registered.h"
 #include "core/util/time_source.h"
 #include "playback/global_blocs.h"
@@ -188,6 +189,7 @@ private:
         ~DeferredDeletes();
     } m_deferredDeletes;
     Registered<AppEventBus> m_eventBus;
+    Registered<HeapTrimmer> m_heapTrimmer;
     Registered<AppLogger> m_logger;
     Registered<MethodChannelRegistry> m_channels;
     Registered<PreferencesStore> m_preferences;
@@ -232,6 +234,7 @@ private:
     std::optional<CurrentInstance<BackgroundTasks>> m_backgroundTasksSlot;
     std::unique_ptr<GenrePartitionTip> m_genreTip;
     EventSubscription m_languageSubscription;
+    EventSubscription m_routeSubscription; // a page built: its freed memory goes back
     EventSubscription m_themeSubscription;
     EventSubscription m_themeChangeSubscription;
     std::unique_ptr<PortalColorSchemeWatch> m_colorSchemeWatch; // the desktop's dark or light

@@ -19,7 +19,9 @@
 // Run it on two cores under Xvfb with software OpenGL (Mesa's llvmpipe), from a release build:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 0,1 build/rel/bin/bench_window_bench
 // Options: --seconds N (each CPU stretch, default 30), --fling-seconds N (default 10).
-// WINDOW_BENCH_WRAP puts a debugger or profiler in front of the app's process.
+// WINDOW_BENCH_WRAP puts a debugger or profiler in front of the app's process;
+// WINDOW_BENCH_STOP=pages ends the app's process at once after the pages' memory (what a heap
+// profiler then reports as not freed is what the pages hold).
 // QT_QUICK_BACKEND=software measures Qt Quick's software renderer instead.
 #include "app/application.h"
 #include "core/async/detached.h"
@@ -71,6 +73,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <sched.h>
@@ -691,6 +694,12 @@ int runApp(bool syncOnly)
     const Memory pages = memoryNow();
     report("resident_mb_after_pages", pages.residentMb);
     report("anonymous_mb_after_pages", pages.anonymousMb);
+    if (qEnvironmentVariable("WINDOW_BENCH_STOP") == u"pages") {
+        // Everything still allocated is what a heap profiler in front of the process reports as
+        // left at its end: the memory of the pages.
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
 
     // Playing, on the songs page, nothing else moving.
     app.settings().personalization.autoOpenPlayingPage = false;

@@ -3,6 +3,8 @@
 // favourite and rating actions against a stand-in server of each kind.
 #include "core/http/token_refresh_interceptor.h"
 #include "core/util/current_instance.h"
+#include "core/util/heap_trimmer.h"
+#include "core/util/registered.h"
 #include "playback/mpv/mpv_audio_player.h"
 #include "playback/native_library.h"
 #include "playback/player_manager.h"
@@ -808,15 +810,24 @@ TEST_F(SongListPlay, ALongListLetsFarPagesGoAndReadsThemAgainAsTheStoreHasThem)
     for (int i = 250; i < 5000; ++i)
         more << song(i, MusicServerType::navidrome);
     wait(saveSongRecords(more));
+    auto trimTimer = std::make_unique<ManualTimer>();
+    ManualTimer *trimDelay = trimTimer.get();
+    int trims = 0;
+    Registered<HeapTrimmer> trimmer{std::move(trimTimer), [&] { ++trims; }};
     SongListController list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     list.setPageInfo(playPageOf(QStringLiteral("all_music")), PlayMode::all, false, false);
     wait(list.reload());
     flingThrough(list, 0, 200);
+    EXPECT_FALSE(trimDelay->isActive()) << "nothing let go yet";
     list.toggleMultiSelect();
     list.toggleRow(103);
     list.toggleRow(101);
     flingThrough(list, 200, 5000);
+    // The pages let go leave free heap behind: it goes back once the fling is over.
+    EXPECT_TRUE(trimDelay->isActive());
+    trimDelay->fire();
+    EXPECT_EQ(trims, 1);
     EXPECT_EQ(list.count(), 5000);
     EXPECT_EQ(list.totalCount(), 5000);
     EXPECT_FALSE(list.hasMore());

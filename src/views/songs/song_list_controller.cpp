@@ -3,6 +3,7 @@
 #include "core/async/detached.h"
 #include "core/async/error_text.h"
 #include "core/log/app_logger.h"
+#include "core/util/heap_trimmer.h"
 #include "playback/audio_queue_manager.h"
 #include "playback/mobile_data_prompt.h"
 #include "playback/play_service_bloc.h"
@@ -284,6 +285,7 @@ void SongListController::releaseFarPages()
     }
     std::sort(old.begin(), old.end(),
         [this](int a, int b) { return m_pages[a].lastRead < m_pages[b].lastRead; });
+    bool released = false;
     for (int i : std::as_const(old)) {
         if (held <= kHeldRows)
             break;
@@ -291,7 +293,10 @@ void SongListController::releaseFarPages()
         held -= int(page.rows.size());
         page.rows = QList<SongRecord>();
         page.loaded = false;
+        released = true;
     }
+    if (released)
+        requestHeapTrim(); // the songs' strings lie spread over the heap
 }
 
 void SongListController::removeRowAt(int row)
