@@ -444,7 +444,7 @@ void Application::installLifecycleHandler()
 QCoro::Task<void> Application::createStatusBarChannels()
 {
     m_statusBar = std::make_unique<MacStatusBarChannels>(m_audioHandler.get());
-    setMacStatusBarChannels(m_statusBar.get());
+    m_statusBarSlot.emplace(*m_statusBar);
     m_statusBar->registerStatusBarHandler();
     if (!m_settings->player.enableStatusBarLyric)
         co_return;
