@@ -585,7 +585,7 @@ QCoro::Task<void> Application::initCaches()
 
 void Application::createDownloadQueue()
 {
-    DownloadEnvironment env = DownloadEnvironment::app();
+    DownloadEnvironment env = DownloadEnvironment::app(*m_hub, *m_settings, *m_caches, *m_eventBus);
     env.findLyric = [](SongRecord song) -> QCoro::Task<std::optional<QString>> {
         const LyricsFetch request{song};
         const FetchedLyrics found = co_await fetchLyrics(request);
@@ -635,8 +635,8 @@ void Application::createShellBlocs()
     // their places between these.
     MusicServiceHub *hub = &*m_hub;
     m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
-        std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(),
-        [hub] { return hub->currentServerId(); }, *m_eventBus);
+        std::make_shared<SyncServerDataRepository>(SyncEnvironment::app(*m_hub, *m_settings)),
+        OfflineModeCheck(), [hub] { return hub->currentServerId(); }, *m_eventBus);
     // The queue takes up what an earlier run left at the first start event.
     if (m_downloads) {
         installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
