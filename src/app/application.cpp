@@ -460,7 +460,7 @@ QCoro::Task<void> Application::createStatusBarChannels()
 
 void Application::createPlayerManager()
 {
-    m_player = createAppPlayerManager();
+    m_player = createAppPlayerManager(*m_settings, *m_caches);
     if (m_player)
         m_playerSlot.emplace(*m_player);
     m_volumeOutput.attach(m_player.get());
@@ -766,7 +766,7 @@ void Application::stopPlaybackForLogin()
     runDetached(nullptr, m_player->queueManager()->clear());
     if (AudioPlayer *player = m_player->currentPlayer())
         runDetached(nullptr, player->stop());
-    resetPlayQueue();
+    resetPlayQueue(*m_settings);
 }
 
 void Application::loadHomeData()
