@@ -445,7 +445,7 @@ void Application::installLifecycleHandler()
 QCoro::Task<void> Application::createStatusBarChannels()
 {
     m_statusBar = std::make_unique<MacStatusBarChannels>(m_audioHandler.get());
-    setMacStatusBarChannels(m_statusBar.get());
+    m_statusBarSlot.emplace(*m_statusBar);
     m_statusBar->registerStatusBarHandler();
     if (!m_settings->player.enableStatusBarLyric)
         co_return;
@@ -461,7 +461,7 @@ QCoro::Task<void> Application::createStatusBarChannels()
 
 void Application::createPlayerManager()
 {
-    m_player = createAppPlayerManager();
+    m_player = createAppPlayerManager(*m_settings, *m_caches);
     if (m_player)
         m_playerSlot.emplace(*m_player);
     m_volumeOutput.attach(m_player.get());
@@ -589,7 +589,7 @@ QCoro::Task<void> Application::initCaches()
 
 void Application::createDownloadQueue()
 {
-    DownloadEnvironment env = DownloadEnvironment::app();
+    DownloadEnvironment env = DownloadEnvironment::app(*m_hub, *m_settings, *m_caches, *m_eventBus);
     env.findLyric = [](SongRecord song) -> QCoro::Task<std::optional<QString>> {
         const LyricsFetch request{song};
         const FetchedLyrics found = co_await fetchLyrics(request);
@@ -639,8 +639,8 @@ void Application::createShellBlocs()
     // their places between these.
     MusicServiceHub *hub = &*m_hub;
     m_backgroundTaskBloc = std::make_unique<BackgroundTaskBloc>(
-        std::make_shared<SyncServerDataRepository>(), OfflineModeCheck(),
-        [hub] { return hub->currentServerId(); }, *m_eventBus);
+        std::make_shared<SyncServerDataRepository>(SyncEnvironment::app(*m_hub, *m_settings)),
+        OfflineModeCheck(), [hub] { return hub->currentServerId(); }, *m_eventBus);
     // The queue takes up what an earlier run left at the first start event.
     if (m_downloads) {
         installDownloadQueue(*m_backgroundTaskBloc, m_downloads);
@@ -772,7 +772,7 @@ void Application::stopPlaybackForLogin()
     runDetached(nullptr, m_player->queueManager()->clear());
     if (AudioPlayer *player = m_player->currentPlayer())
         runDetached(nullptr, player->stop());
-    resetPlayQueue();
+    resetPlayQueue(*m_settings);
 }
 
 void Application::loadHomeData()

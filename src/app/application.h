@@ -255,6 +255,7 @@ private:
         ~UncaughtErrorHookRelease();
     } m_errorHookRelease;
     std::unique_ptr<MacStatusBarChannels> m_statusBar;
+    std::optional<CurrentInstance<MacStatusBarChannels>> m_statusBarSlot;
     // The database thread is joined here, on this thread, before the parts its jobs log to.
     std::optional<Registered<LibraryDatabaseHandle>> m_database;
     std::unique_ptr<PlayerManager> m_player;

@@ -11,12 +11,13 @@
 #include "service/settings/app_settings.h"
 #include "store/cache/custom_cache_manager.h"
 
-std::unique_ptr<PlayerManager> createAppPlayerManager()
+std::unique_ptr<PlayerManager> createAppPlayerManager(
+    AppSettings &settings, CustomCacheManager &caches)
 {
     PlayerManager::Options options;
     // This computer plays through mpv; a network renderer through the native library's
     // control point (none when the library could not be loaded).
-    options.playerFactory = [](PlayerType type, AudioQueueManager *queue,
+    options.playerFactory = [&settings](PlayerType type, AudioQueueManager *queue,
                                 StopTimer *stopTimer) -> std::unique_ptr<AudioPlayer> {
         if (type == PlayerType::dlna) {
             if (!NativeLibrary::isInitialized())
@@ -32,15 +33,15 @@ std::unique_ptr<PlayerManager> createAppPlayerManager()
                 return nullptr;
             }
         }
-        const AppSettings &settings = AppSettings::instance();
         MpvAudioPlayer::Options options;
         options.stopTimer = stopTimer;
         return std::make_unique<MpvAudioPlayer>(queue,
             settings.personalization.allowPlayWithOtherApps, settings.player.volumeFadeInOut,
             std::move(options));
     };
-    options.cleanSongCache
-        = [] { runDetached(nullptr, CustomCacheManager::instance().cleanSongCacheDirectory()); };
-    options.restoreQueue = &QueuePersistence::restore;
+    options.cleanSongCache = [&caches] { runDetached(nullptr, caches.cleanSongCacheDirectory()); };
+    options.restoreQueue = [&settings](AudioQueueManager *queue) {
+        return QueuePersistence::restore(queue, settings);
+    };
     return std::make_unique<PlayerManager>(std::move(options));
 }

@@ -65,10 +65,11 @@ QCoro::Task<void> QueuePersistence::save()
     }
 }
 
-QCoro::Task<void> QueuePersistence::restore(AudioQueueManager *queueManager)
+QCoro::Task<void> QueuePersistence::restore(
+    AudioQueueManager *queueManager, const AppSettings &settings)
 {
     try {
-        const std::optional<SavedPlayQueue> saved = AppSettings::instance().lastPlaylist;
+        const std::optional<SavedPlayQueue> saved = settings.lastPlaylist;
         const QList<SongRecord> songs = co_await lastQueueSongs();
         QList<qsizetype> indices;
         for (const SongRecord &song : songs) {
@@ -106,9 +107,8 @@ QCoro::Task<void> QueuePersistence::restore(AudioQueueManager *queueManager)
     }
 }
 
-void resetPlayQueue()
+void resetPlayQueue(AppSettings &settings)
 {
-    AppSettings &settings = AppSettings::instance();
     settings.lastPlaylist.reset();
     settings.removeLastPlaylist();
 }

@@ -24,7 +24,7 @@ public:
 
     // Run once at start, before any back end exists. Checks that fail leave the manager
     // without a queue and touch nothing stored.
-    static QCoro::Task<void> restore(AudioQueueManager *queue);
+    static QCoro::Task<void> restore(AudioQueueManager *queue, const AppSettings &settings);
 
 private:
     PlayerManager &m_player;
@@ -33,4 +33,4 @@ private:
 
 // Forgets the remembered last queue and removes its group; the live queue stays (callers
 // clear it themselves).
-void resetPlayQueue();
+void resetPlayQueue(AppSettings &settings);

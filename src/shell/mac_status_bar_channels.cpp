@@ -1,10 +1,10 @@
 #include "shell/mac_status_bar_channels.h"
 
 #include "core/log/app_logger.h"
+#include "core/util/current_instance.h"
 
 namespace {
 const QString tag = QStringLiteral("MacStatusBarChannels");
-MacStatusBarChannels *g_channels = nullptr;
 
 MethodChannel &channel()
 {
@@ -12,14 +12,15 @@ MethodChannel &channel()
 }
 } // namespace
 
-MacStatusBarChannels *macStatusBarChannels()
+MacStatusBarChannels *&MacStatusBarChannels::currentSlot()
 {
-    return g_channels;
+    static MacStatusBarChannels *current = nullptr;
+    return current;
 }
 
-void setMacStatusBarChannels(MacStatusBarChannels *channels)
+MacStatusBarChannels *macStatusBarChannels()
 {
-    g_channels = channels;
+    return CurrentInstance<MacStatusBarChannels>::find();
 }
 
 MacStatusBarChannels::MacStatusBarChannels(StatusBarControls *controls)
@@ -29,8 +30,8 @@ MacStatusBarChannels::MacStatusBarChannels(StatusBarControls *controls)
 
 MacStatusBarChannels::~MacStatusBarChannels()
 {
-    if (g_channels == this)
-        g_channels = nullptr;
+    if (currentSlot() == this)
+        currentSlot() = nullptr;
 }
 
 QCoro::Task<void> MacStatusBarChannels::send(

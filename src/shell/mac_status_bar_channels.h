@@ -28,6 +28,7 @@ public:
     explicit MacStatusBarChannels(StatusBarControls *controls = nullptr);
     // Leaves the app-wide slot empty when it is the one registered there.
     ~MacStatusBarChannels();
+    static MacStatusBarChannels *&currentSlot();
 
     // A failure reported by the host is logged and swallowed; a missing host propagates.
     QCoro::Task<void> showStatusItems(std::optional<QStringList> buttons = std::nullopt,
@@ -49,6 +50,6 @@ private:
     StatusBarControls *m_controls;
 };
 
-// The one instance the start-up creates (none before that: pushes are then skipped).
+// The instance the start-up registers (CurrentInstance); none before that: pushes are then
+// skipped.
 MacStatusBarChannels *macStatusBarChannels();
-void setMacStatusBarChannels(MacStatusBarChannels *channels);

@@ -2,6 +2,7 @@
 // a stand-in StatusNotifierWatcher, with its menu exported over com.canonical.dbusmenu. Qt makes
 // such an item only on the xcb platform, so this runs under Xvfb (see tests/CMakeLists.txt).
 #include "tray_dbus_test.h"
+#include "core/util/current_instance.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/status_bar_control_view.h"
 #include "host/desktop/status_bar_lyrics_controller.h"
@@ -117,13 +118,13 @@ TEST(TrayDBus, TheItemExportsItsMenuAndAClickTogglesTheWindow)
     SettingsParts parts(
         dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets")));
     MacStatusBarChannels appSide;
-    setMacStatusBarChannels(&appSide);
+    std::optional<CurrentInstance<MacStatusBarChannels>> appSideSlot(std::in_place, appSide);
     LyricSettingsController lyricSettings;
     lyricSettings.setStatusBarLyric(true);
     EXPECT_TRUE(spinUntil([&host] { return host.statusBar().statusItem() != nullptr; }));
     lyricSettings.setStatusBarLyric(false);
     EXPECT_TRUE(spinUntil([&host] { return host.statusBar().statusItem() == nullptr; }));
-    setMacStatusBarChannels(nullptr);
+    appSideSlot.reset();
     spinUntil([] { return false; }, 200);
     const auto afterOff = bus.run(QStringLiteral("gdbus"),
         {u"call"_qs, u"--session"_qs, u"--dest"_qs, item, u"--object-path"_qs, u"/MenuBar"_qs,

@@ -3,6 +3,7 @@
 // configuration. Any QML warning fails.
 #include "core/channel/method_channel.h"
 #include "core/i18n/app_locale.h"
+#include "core/util/current_instance.h"
 #include "pages/settings/audio_quality_list.h"
 #include "pages/settings/custom_api_controller.h"
 #include "pages/settings/custom_content_controller.h"
@@ -616,11 +617,11 @@ public:
                 calls.append({method, arguments});
                 co_return QVariant();
             });
-        setMacStatusBarChannels(&app);
+        appSlot.emplace(app);
     }
     ~StatusBarRecorder()
     {
-        setMacStatusBarChannels(nullptr);
+        appSlot.reset();
         channel().setHandler(MethodChannel::Side::host, {});
     }
     static MethodChannel &channel()
@@ -636,6 +637,7 @@ public:
     }
 
     MacStatusBarChannels app;
+    std::optional<CurrentInstance<MacStatusBarChannels>> appSlot;
     QList<QPair<QString, QVariantMap>> calls;
 };
 

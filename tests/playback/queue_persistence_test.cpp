@@ -21,7 +21,9 @@ protected:
         preferencesPath = dir.filePath(QStringLiteral("preferences.json"));
         parts.preferences->open(preferencesPath);
         setUpSettings();
-        makeManager(&QueuePersistence::restore);
+        makeManager([](AudioQueueManager *queue) {
+            return QueuePersistence::restore(queue, AppSettings::instance());
+        });
         persistence = std::make_unique<QueuePersistence>(*manager, AppSettings::instance());
     }
     void TearDown() override
@@ -53,7 +55,9 @@ protected:
         AppSettings::instance().lastPlaylist = AppSettings::readLastPlaylist();
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
         library.emplace(db);
-        makeManager(&QueuePersistence::restore);
+        makeManager([](AudioQueueManager *queue) {
+            return QueuePersistence::restore(queue, AppSettings::instance());
+        });
         persistence = std::make_unique<QueuePersistence>(*manager, AppSettings::instance());
     }
     // The rows as (store id, last_queue_order, last_queue_indices), "-" for NULL.
@@ -241,7 +245,7 @@ TEST_F(QueuePersistenceTest, ARestoreThatFailsItsChecksStartsEmptyAndKeepsTheSto
         const QStringList columns = queueColumns();
         LogCapture log;
         AudioQueueManager queue;
-        wait(QueuePersistence::restore(&queue));
+        wait(QueuePersistence::restore(&queue, AppSettings::instance()));
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.warning)));
         EXPECT_FALSE(queue.queue());
         EXPECT_EQ(queueColumns(), columns);
@@ -269,7 +273,7 @@ TEST_F(QueuePersistenceTest, TheStoredModeAndAMissingModeRestore)
             QStringLiteral("last_playlist"), parseJsonText(QString::fromUtf8(c.group)));
         AppSettings::instance().lastPlaylist = AppSettings::readLastPlaylist();
         AudioQueueManager queue;
-        wait(QueuePersistence::restore(&queue));
+        wait(QueuePersistence::restore(&queue, AppSettings::instance()));
         ASSERT_TRUE(queue.queue());
         EXPECT_EQ(queue.queue()->playMode, c.mode);
         EXPECT_EQ(itemIds(queue.queue()->orderedItems()), QStringLiteral("s1,s0"));
@@ -286,7 +290,7 @@ TEST_F(QueuePersistenceTest, ResettingForgetsTheSavedQueue)
     wait(manager->playQueue(queueOf(3, 0)));
     wait(AppSettings::instance().saveLastPlaylistNow());
     ASSERT_TRUE(AppSettings::readLastPlaylist());
-    resetPlayQueue();
+    resetPlayQueue(AppSettings::instance());
     EXPECT_FALSE(AppSettings::instance().lastPlaylist);
     EXPECT_FALSE(AppSettings::readLastPlaylist());
 }

@@ -1,6 +1,7 @@
 #include "media_controls_fixture.h"
 
 #include "core/event_bus/app_event_bus.h"
+#include "core/util/current_instance.h"
 #include "lyrics/current_lyrics_bloc.h"
 #include "shell/mac_status_bar_channels.h"
 #include "support/log_capture.h"
@@ -83,7 +84,7 @@ class AudioHandlerTest : public MediaControlsTest
 protected:
     void TearDown() override
     {
-        setMacStatusBarChannels(nullptr);
+        channelsSlot.reset();
         statusBar().setHandler(MethodChannel::Side::host, {});
         MediaControlsTest::TearDown();
     }
@@ -94,7 +95,7 @@ protected:
     // Records what reaches the host's status-bar item.
     void recordStatusBar()
     {
-        setMacStatusBarChannels(&channels);
+        channelsSlot.emplace(channels);
         statusBar().setHandler(MethodChannel::Side::host, [this](QString method, QVariantMap args) {
             QString entry = method;
             if (method == QLatin1String("updateLyrics"))
@@ -122,6 +123,7 @@ protected:
     }
 
     MacStatusBarChannels channels;
+    std::optional<CurrentInstance<MacStatusBarChannels>> channelsSlot;
     QStringList pushes;
 };
 

@@ -60,21 +60,21 @@ struct TransferFailure
 
 } // namespace
 
-DownloadEnvironment DownloadEnvironment::app()
+DownloadEnvironment DownloadEnvironment::app(
+    MusicServiceHub &hub, AppSettings &settings, const CustomCacheManager &caches, AppEventBus &bus)
 {
     DownloadEnvironment env;
-    env.currentService = [] { return currentMusicService(); };
-    env.serviceOfServer = [](const QString &serverId) -> std::shared_ptr<MusicService> {
-        MusicServiceHub *hub = CurrentInstance<MusicServiceHub>::find();
-        MusicServerSettings *servers = hub ? hub->settings() : nullptr;
+    env.currentService = [&hub] { return hub.currentService(); };
+    env.serviceOfServer = [&hub](const QString &serverId) -> std::shared_ptr<MusicService> {
+        MusicServerSettings *servers = hub.settings();
         ServerConfig *config = servers ? servers->server(serverId) : nullptr;
         if (!config || !config->service || !config->service->loggedIn())
             return nullptr;
         return config->service;
     };
-    env.transform = [] { return &AppSettings::instance().transform; };
-    env.sort = [] { return &AppSettings::instance().sort; };
-    env.musicSaveDirectory = [] { return CustomCacheManager::instance().musicSaveDirectory(); };
+    env.transform = [&settings] { return &settings.transform; };
+    env.sort = [&settings] { return &settings.sort; };
+    env.musicSaveDirectory = [&caches] { return caches.musicSaveDirectory(); };
     env.networkType = [] { return currentNetworkType(); };
     env.database = [] { return requireLibraryDatabase(); };
     env.httpClient = [] { return sharedHttpClient(); };
@@ -82,7 +82,7 @@ DownloadEnvironment DownloadEnvironment::app()
         const QStringList refused{QStringLiteral(".txt")};
         co_await fetchCoverFile(url, refused);
     };
-    env.publish = [](const DownloadTask &task) { appEventBus().fire(task); };
+    env.publish = [&bus](const DownloadTask &task) { bus.fire(task); };
     return env;
 }
 

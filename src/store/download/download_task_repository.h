@@ -12,7 +12,11 @@
 #include <functional>
 #include <memory>
 
+class AppEventBus;
+class AppSettings;
 class BackgroundTaskBloc;
+class CustomCacheManager;
+class MusicServiceHub;
 struct StartDownloadAudioEvent;
 
 // What the queue needs of the app; `app()` wires the app's own parts. The lyric search and the
@@ -37,7 +41,9 @@ struct DownloadEnvironment
     // Hands a task report to the pages (the app's event bus).
     std::function<void(const DownloadTask &task)> publish;
 
-    static DownloadEnvironment app();
+    // The app's own parts; each must outlive the queue.
+    static DownloadEnvironment app(MusicServiceHub &hub, AppSettings &settings,
+        const CustomCacheManager &caches, AppEventBus &bus);
 };
 
 // The download queue: one chain works the waiting tasks one at a time, streams each answer into
@@ -50,7 +56,7 @@ public:
     // Shortest gap between two progress reports of one task.
     static constexpr qint64 progressIntervalMs = 250;
 
-    explicit DownloadTaskRepository(DownloadEnvironment environment = DownloadEnvironment::app());
+    explicit DownloadTaskRepository(DownloadEnvironment environment);
 
     DownloadTaskDao &dao() { return m_dao; }
     bool running() const { return m_running; }

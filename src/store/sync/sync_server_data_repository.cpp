@@ -150,13 +150,13 @@ struct SyncServerDataRepository::Run
     SyncedSets leftOut;
 };
 
-SyncEnvironment SyncEnvironment::app()
+SyncEnvironment SyncEnvironment::app(MusicServiceHub &hub, const AppSettings &settings)
 {
     SyncEnvironment env;
-    env.serverSettings = [] { return MusicServiceHub::instance().settings(); };
-    env.currentService = [] { return MusicServiceHub::instance().currentService(); };
-    env.currentServerType = [] { return MusicServiceHub::instance().currentServerType(); };
-    env.incrementalSync = [] { return AppSettings::instance().dataFetch.incrementalSync; };
+    env.serverSettings = [&hub] { return hub.settings(); };
+    env.currentService = [&hub] { return hub.currentService(); };
+    env.currentServerType = [&hub] { return hub.currentServerType(); };
+    env.incrementalSync = [&settings] { return settings.dataFetch.incrementalSync; };
     env.database = [] { return requireLibraryDatabase(); };
     return env;
 }

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+class AppSettings;
 class MusicServerSettings;
+class MusicServiceHub;
 class MusicService;
 
 // The cancelable handle of one sync run: cancelling marks it, the run looks at the mark between
@@ -45,7 +47,7 @@ private:
 // How a run ended, for the bloc: a refused run must not remove the running one's entry.
 enum class SyncOutcome { completed, refused, cancelled };
 
-// What a sync reads of the rest of the app; the defaults are the app's own.
+// What a sync reads of the rest of the app; `app` gives the app's own.
 struct SyncEnvironment
 {
     std::function<MusicServerSettings *()> serverSettings;
@@ -54,7 +56,8 @@ struct SyncEnvironment
     std::function<bool()> incrementalSync;
     std::function<std::shared_ptr<Database>()> database;
 
-    static SyncEnvironment app();
+    // Reads the hub's servers and the settings' sync choice; both must outlive the sync.
+    static SyncEnvironment app(MusicServiceHub &hub, const AppSettings &settings);
 };
 
 // Copies one server's library section into the store, page by page: songs (with their folder
@@ -63,7 +66,7 @@ struct SyncEnvironment
 class SyncServerDataRepository
 {
 public:
-    explicit SyncServerDataRepository(SyncEnvironment environment = SyncEnvironment::app());
+    explicit SyncServerDataRepository(SyncEnvironment environment);
 
     // Completes, is refused or is cancelled; a failing request or write throws.
     QCoro::Task<SyncOutcome> sync(
