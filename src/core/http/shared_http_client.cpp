@@ -86,6 +86,17 @@ HttpByteStream::~HttpByteStream()
     }
 }
 
+void HttpByteStream::followCancel(const std::shared_ptr<HttpCancelToken> &token)
+{
+    if (!token)
+        return;
+    m_context = std::make_unique<QObject>();
+    QObject::connect(
+        token.get(), &HttpCancelToken::cancelled, m_context.get(), [this] { cancel(); });
+    if (token->isCancelled())
+        cancel();
+}
+
 qint64 HttpByteStream::bufferedBytes() const
 {
     if (m_plain)
@@ -187,14 +198,7 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(QString
     stream->m_reply.reset(m_streamNetwork->get(request));
     QNetworkReply *reply = stream->m_reply.get();
     reply->setReadBufferSize(HttpByteStream::bufferBytes);
-    if (cancelToken) {
-        stream->m_context = std::make_unique<QObject>();
-        HttpByteStream *raw = stream.get();
-        QObject::connect(cancelToken.get(), &HttpCancelToken::cancelled, stream->m_context.get(),
-            [raw] { raw->cancel(); });
-        if (cancelToken->isCancelled())
-            stream->cancel();
-    }
+    stream->followCancel(cancelToken);
 
     while (!reply->isFinished()
         && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
@@ -238,14 +242,7 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getPlainStream(
     stream->m_plain = std::make_unique<PlainHttpReply>(QUrl(options.path),
         options.headers.entries(), options.userAgent, HttpByteStream::bufferBytes);
     PlainHttpReply *reply = stream->m_plain.get();
-    if (cancelToken) {
-        stream->m_context = std::make_unique<QObject>();
-        HttpByteStream *raw = stream.get();
-        QObject::connect(cancelToken.get(), &HttpCancelToken::cancelled, stream->m_context.get(),
-            [raw] { raw->cancel(); });
-        if (cancelToken->isCancelled())
-            stream->cancel();
-    }
+    stream->followCancel(cancelToken);
 
     while (!reply->isFinished() && !reply->hasHead()) {
         PlainActivity activity{reply};

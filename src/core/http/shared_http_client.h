@@ -31,6 +31,8 @@ public:
 private:
     friend class SharedHttpClient;
     HttpByteStream() = default;
+    // Cancels the stream when `token` is cancelled, and at once when it already is.
+    void followCancel(const std::shared_ptr<HttpCancelToken> &token);
 
     std::shared_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<QNetworkReply> m_reply;

@@ -212,6 +212,23 @@ void SongListController::startRequestedReads()
     }
 }
 
+namespace {
+
+// One page through `loader`; nothing (and a warning in the log) when it fails.
+QCoro::Task<std::optional<PagedResult<SongRecord>>> readSongPage(
+    SongListController::PageLoader loader, qint64 page, qint64 size)
+{
+    try {
+        co_return co_await loader(page, size);
+    } catch (...) {
+        logWarning(QStringLiteral("SongListController"),
+            QStringLiteral("加载歌曲失败：") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<void> SongListController::readPageAgain(
     QPointer<SongListController> self, int generation, quint64 serial)
 {
@@ -219,13 +236,7 @@ QCoro::Task<void> SongListController::readPageAgain(
     const qint64 number = self->m_pages[index].number;
     const qint64 size = self->m_pages[index].size;
     PageLoader loader = self->m_loader;
-    std::optional<PagedResult<SongRecord>> result;
-    try {
-        result = co_await loader(number, size);
-    } catch (...) {
-        logWarning(QStringLiteral("SongListController"),
-            QStringLiteral("加载歌曲失败：") + errorText(std::current_exception()));
-    }
+    std::optional<PagedResult<SongRecord>> result = co_await readSongPage(loader, number, size);
     if (!self || self->m_generation != generation)
         co_return;
     const int now = self->pageIndexBySerial(serial);
@@ -549,13 +560,7 @@ QCoro::Task<void> SongListController::loadPage(QPointer<SongListController> self
     const qint64 page = self->m_page;
     const qint64 size = self->m_pageSize;
     PageLoader loader = self->m_loader; // the list may change its source meanwhile
-    std::optional<PagedResult<SongRecord>> result;
-    try {
-        result = co_await loader(page, size);
-    } catch (...) {
-        logWarning(QStringLiteral("SongListController"),
-            QStringLiteral("加载歌曲失败：") + errorText(std::current_exception()));
-    }
+    std::optional<PagedResult<SongRecord>> result = co_await readSongPage(loader, page, size);
     // A reload or another source since this page was asked for: it is not this list's any more.
     if (!self || self->m_generation != generation)
         co_return;
@@ -631,13 +636,7 @@ QCoro::Task<QList<SongRecord>> SongListController::readSelectedSongs()
             continue;
         const qint64 number = self->m_pages[index].number;
         const qint64 size = self->m_pages[index].size;
-        std::optional<PagedResult<SongRecord>> result;
-        try {
-            result = co_await loader(number, size);
-        } catch (...) {
-            logWarning(QStringLiteral("SongListController"),
-                QStringLiteral("加载歌曲失败：") + errorText(std::current_exception()));
-        }
+        std::optional<PagedResult<SongRecord>> result = co_await readSongPage(loader, number, size);
         if (!self || self->m_generation != generation)
             co_return {};
         if (result)
