@@ -47,7 +47,6 @@ QCoro::Task<void> openSleepTimer()
 
 SleepTimerDialogController::SleepTimerDialogController(QObject *parent)
     : QObject(parent)
-    , m_settings(AppSettings::instance())
 {
     if (PlayerManager *player = ::playerManager())
         connect(
@@ -90,7 +89,7 @@ bool SleepTimerDialogController::optionShown() const
 
 bool SleepTimerDialogController::stopWhenSongFinished() const
 {
-    return m_settings.player.stopWhenSongFinished;
+    return AppSettings::instance().player.stopWhenSongFinished;
 }
 
 void SleepTimerDialogController::choose(int minutes)
@@ -108,7 +107,7 @@ void SleepTimerDialogController::choose(int minutes)
 
 void SleepTimerDialogController::toggleStopWhenSongFinished()
 {
-    AppSettings &settings = m_settings;
+    AppSettings &settings = AppSettings::instance();
     settings.player.stopWhenSongFinished = !settings.player.stopWhenSongFinished;
     settings.savePlayerSettings();
     Q_EMIT changed();

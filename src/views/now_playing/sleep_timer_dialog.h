@@ -10,8 +10,6 @@
 // the question whether to cancel it.
 QCoro::Task<void> openSleepTimer();
 
-class AppSettings;
-
 // The sleep timer dialog's side: the nine durations, the stop-after-song option and the
 // start of the timer. It keeps no state of its own beyond what it was shown with.
 class SleepTimerDialogController : public QObject
@@ -49,6 +47,5 @@ Q_SIGNALS:
     void changed();
 
 private:
-    AppSettings &m_settings;
     bool m_showToast = false;
 };
