@@ -44,8 +44,10 @@ class DownloadLive : public ::testing::Test
 protected:
     void SetUp() override
     {
-        peer = SupysonicPeer::running();
-        ASSERT_TRUE(peer) << "the supysonic fixture is not running";
+        // A server of their own: the shared one answers a stream with a 500 when another test
+        // streams the same track at that moment (both write its play count).
+        peer = SupysonicPeer::startOwn(own.path());
+        ASSERT_TRUE(peer) << "no supysonic of its own";
         db = wait(openLibraryDatabase(dir.filePath(QStringLiteral("tonvale.db"))));
         library.emplace(db);
         wait(http->init({}, QStringLiteral("tonvale-live")));
@@ -98,6 +100,7 @@ protected:
     {
         repository.reset();
         library.reset();
+        SupysonicPeer::stopOwn(own.path());
     }
     std::optional<SongRecord> songWithSuffix(const QString &suffix) const
     {
@@ -116,6 +119,7 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return outcome->done; }, 120000));
     }
 
+    TempDir own; // the server's state
     std::optional<SupysonicPeer> peer;
     TempDir dir;
     std::shared_ptr<Database> db;
