@@ -86,6 +86,22 @@ HttpByteStream::~HttpByteStream()
     }
 }
 
+HttpFailure SharedHttpClient::errorStatusFailure(
+    const HttpRequestOptions &options, const HttpByteStream &stream, QByteArray body)
+{
+    HttpFailure failure;
+    failure.kind = HttpFailureKind::badResponse;
+    failure.request = options;
+    HttpResponse response;
+    response.request = options;
+    response.statusCode = stream.m_statusCode;
+    response.headers = stream.m_headers;
+    response.body = std::move(body);
+    failure.message = QStringLiteral("The server answered with status %1").arg(response.statusCode);
+    failure.response = std::move(response);
+    return failure;
+}
+
 void HttpByteStream::followCancel(const std::shared_ptr<HttpCancelToken> &token)
 {
     if (!token)
@@ -218,18 +234,7 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getStream(QString
             ReplyActivity activity{reply, true};
             co_await activity;
         }
-        HttpFailure failure;
-        failure.kind = HttpFailureKind::badResponse;
-        failure.request = options;
-        HttpResponse response;
-        response.request = options;
-        response.statusCode = stream->m_statusCode;
-        response.headers = stream->m_headers;
-        response.body = reply->readAll();
-        failure.message
-            = QStringLiteral("The server answered with status %1").arg(response.statusCode);
-        failure.response = std::move(response);
-        throw failure;
+        throw errorStatusFailure(options, *stream, reply->readAll());
     }
     co_return stream;
 }
@@ -260,18 +265,7 @@ QCoro::Task<std::unique_ptr<HttpByteStream>> SharedHttpClient::getPlainStream(
             co_await activity;
             body += reply->readAll();
         }
-        HttpFailure failure;
-        failure.kind = HttpFailureKind::badResponse;
-        failure.request = options;
-        HttpResponse response;
-        response.request = options;
-        response.statusCode = stream->m_statusCode;
-        response.headers = stream->m_headers;
-        response.body = std::move(body);
-        failure.message
-            = QStringLiteral("The server answered with status %1").arg(response.statusCode);
-        failure.response = std::move(response);
-        throw failure;
+        throw errorStatusFailure(options, *stream, std::move(body));
     }
     co_return stream;
 }

@@ -76,6 +76,9 @@ public:
     HttpRequestClient &requestClient() { return m_client; }
 
 private:
+    // The failure of a stream whose server answered with an error status, with its body.
+    static HttpFailure errorStatusFailure(
+        const HttpRequestOptions &options, const HttpByteStream &stream, QByteArray body);
     QCoro::Task<std::unique_ptr<HttpByteStream>> getPlainStream(
         HttpRequestOptions options, std::shared_ptr<HttpCancelToken> cancelToken);
 
