@@ -28,35 +28,7 @@ QByteArray envelope(const QByteArray &inner)
     return BenchSubsonicServer::envelope(inner);
 }
 
-// Half of the names are Chinese, so the pinyin keys do real work.
-QByteArray artistName(int artist)
-{
-    static const char *const chinese[] = {"周杰伦", "王菲", "陈奕迅", "邓紫棋", "林俊杰", "张学友"};
-    if (artist % 2 == 0)
-        return QByteArray(chinese[artist % 6]) + ' ' + QByteArray::number(artist);
-    return "Artist " + QByteArray::number(artist);
-}
-
-QByteArray songTitle(int song)
-{
-    static const char *const chinese[] = {"夜空中最亮的星", "后来", "晴天", "红豆", "十年"};
-    if (song % 2 == 0)
-        return QByteArray(chinese[song % 5]) + ' ' + QByteArray::number(song);
-    return "Song " + QByteArray::number(song) + " of the night";
-}
-
-QByteArray albumTitle(int album)
-{
-    return QByteArray(album % 3 == 0 ? "专辑 " : "Album ") + QByteArray::number(album);
-}
-
-QByteArray created(int index)
-{
-    return QDateTime(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC)
-        .addSecs(qint64(index) * 300)
-        .toString(Qt::ISODateWithMs)
-        .toLatin1();
-}
+using namespace BenchNames;
 
 // The generated library, answered page by page; each answer is made when asked, so the server
 // holds no copy of the library.

@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 #include "support/test_http_server.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -103,6 +104,41 @@ struct BenchLibrary
     }
 };
 
+// The generated libraries' names: half of them Chinese, so the pinyin keys do real work.
+namespace BenchNames {
+
+inline QByteArray artistName(int artist)
+{
+    static const char *const chinese[] = {"周杰伦", "王菲", "陈奕迅", "邓紫棋", "林俊杰", "张学友"};
+    if (artist % 2 == 0)
+        return QByteArray(chinese[artist % 6]) + ' ' + QByteArray::number(artist);
+    return "Artist " + QByteArray::number(artist);
+}
+
+inline QByteArray songTitle(int song)
+{
+    static const char *const chinese[] = {"夜空中最亮的星", "后来", "晴天", "红豆", "十年"};
+    if (song % 2 == 0)
+        return QByteArray(chinese[song % 5]) + ' ' + QByteArray::number(song);
+    return "Song " + QByteArray::number(song) + " of the night";
+}
+
+inline QByteArray albumTitle(int album)
+{
+    return QByteArray(album % 3 == 0 ? "专辑 " : "Album ") + QByteArray::number(album);
+}
+
+// The date a generated row was added: five minutes after the one before.
+inline QByteArray created(int index)
+{
+    return QDateTime(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC)
+        .addSecs(qint64(index) * 300)
+        .toString(Qt::ISODateWithMs)
+        .toLatin1();
+}
+
+} // namespace BenchNames
+
 inline double peakMegabytes()
 {
     rusage usage{};
@@ -139,23 +175,35 @@ public:
 
     QString baseUrl() const { return m_baseUrl; }
 
-    // The XML answer of `path`; for the routes.
-    void answer(const QString &path, Body body)
+    // The answer of `path` (XML unless said); for the routes.
+    void answer(const QString &path, Body body, QByteArray type = "text/xml")
     {
-        m_server->on(path, [this, body](const Request &request, QHttpServerResponder &&responder) {
-            ++m_requests;
-            if (QTcpSocket *socket = responder.socket())
-                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            auto answer = std::make_shared<TestHttpServer::Response>(
-                TestHttpServer::Response{200, body(request), "text/xml", {}});
-            if (m_latencyMs <= 0) {
-                TestHttpServer::respond(responder, *answer);
-                return;
-            }
-            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-            QTimer::singleShot(m_latencyMs, &m_context,
-                [held, answer] { TestHttpServer::respond(*held, *answer); });
-        });
+        m_server->on(
+            path, [this, body, type](const Request &request, QHttpServerResponder &&responder) {
+                ++m_requests;
+                if (QTcpSocket *socket = responder.socket())
+                    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                auto answer = std::make_shared<TestHttpServer::Response>(
+                    TestHttpServer::Response{200, body(request), type, {}});
+                if (m_latencyMs <= 0) {
+                    TestHttpServer::respond(responder, *answer);
+                    return;
+                }
+                auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+                QTimer::singleShot(m_latencyMs, &m_context,
+                    [held, answer] { TestHttpServer::respond(*held, *answer); });
+            });
+    }
+
+    // The server itself, for routes of another kind (counts, a fallback); on its thread.
+    TestHttpServer &server() { return *m_server; }
+
+    // A whole number of the request's query, or `fallback`.
+    static int number(const Request &request, const char *key, int fallback)
+    {
+        bool ok = false;
+        const int value = request.query.queryItemValue(QString::fromLatin1(key)).toInt(&ok);
+        return ok ? value : fallback;
     }
 
     // A successful Subsonic envelope around `inner`.
@@ -180,8 +228,9 @@ private:
         m_server = std::make_unique<TestHttpServer>();
         m_baseUrl = m_server->baseUrl();
         answer(QStringLiteral("/rest/ping"), [](const Request &) { return envelope({}); });
-        answer(QStringLiteral("/rest/getUser"), [](const Request &) {
-            return envelope(R"(<user username="alice" adminRole="true"/>)");
+        answer(QStringLiteral("/rest/getUser"), [](const Request &request) {
+            const QByteArray user = request.query.queryItemValue(QStringLiteral("u")).toUtf8();
+            return envelope(R"(<user username=")" + user + R"(" adminRole="true"/>)");
         });
         routes(*this);
         m_server->on(QStringLiteral("/bench/requests"),

@@ -24,6 +24,7 @@
 // profiler then reports as not freed is what the pages hold).
 // QT_QUICK_BACKEND=software measures Qt Quick's software renderer instead.
 #include "app/application.h"
+#include "bench/sync_bench_library.h"
 #include "core/async/detached.h"
 #include "core/util/utils.h"
 #include "playback/audio_info.h"
@@ -102,39 +103,11 @@ qint64 monotonicNs()
 
 // ---- the loopback Subsonic server -------------------------------------------------------
 
+using namespace BenchNames;
+
 QByteArray envelope(const QByteArray &inner)
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?><subsonic-response xmlns="http://subsonic.org/restapi" status="ok" version="1.16.1" type="bench" serverVersion="1.0">)"
-        + inner + "</subsonic-response>";
-}
-
-QByteArray artistName(int artist)
-{
-    static const char *const chinese[] = {"周杰伦", "王菲", "陈奕迅", "邓紫棋", "林俊杰", "张学友"};
-    if (artist % 2 == 0)
-        return QByteArray(chinese[artist % 6]) + ' ' + QByteArray::number(artist);
-    return "Artist " + QByteArray::number(artist);
-}
-
-QByteArray songTitle(int song)
-{
-    static const char *const chinese[] = {"夜空中最亮的星", "后来", "晴天", "红豆", "十年"};
-    if (song % 2 == 0)
-        return QByteArray(chinese[song % 5]) + ' ' + QByteArray::number(song);
-    return "Song " + QByteArray::number(song) + " of the night";
-}
-
-QByteArray albumTitle(int album)
-{
-    return QByteArray(album % 3 == 0 ? "专辑 " : "Album ") + QByteArray::number(album);
-}
-
-QByteArray created(int index)
-{
-    return QDateTime(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC)
-        .addSecs(qint64(index) * 300)
-        .toString(Qt::ISODateWithMs)
-        .toLatin1();
+    return BenchSubsonicServer::envelope(inner);
 }
 
 QByteArray songsXml(int offset, int count)
@@ -233,96 +206,65 @@ QByteArray coverJpeg(const QString &id, int size)
 }
 
 // The server on a thread of its own in the measuring process: its work is not the app's.
+// "/bench/covers" answers how many covers were asked for so far.
 class LibraryServer
 {
 public:
     LibraryServer()
+        : m_server(0, [this](BenchSubsonicServer &server) { addRoutes(server); })
     {
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            &m_context, [this] { build(); }, Qt::BlockingQueuedConnection);
     }
-    ~LibraryServer()
-    {
-        QMetaObject::invokeMethod(
-            &m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    QString baseUrl() const { return m_baseUrl; }
+    QString baseUrl() const { return m_server.baseUrl(); }
 
 private:
     using Request = TestHttpServer::Request;
 
-    static int number(const Request &request, const char *key, int fallback)
+    void addRoutes(BenchSubsonicServer &server)
     {
-        bool ok = false;
-        const int value = request.query.queryItemValue(QString::fromLatin1(key)).toInt(&ok);
-        return ok ? value : fallback;
-    }
-
-    void answer(
-        const QString &path, QByteArray type, std::function<QByteArray(const Request &)> body)
-    {
-        m_server->on(
-            path, [this, path, type, body](const Request &request, QHttpServerResponder &&r) {
-                if (QTcpSocket *socket = r.socket())
-                    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                ++m_counts[path];
-                TestHttpServer::respond(r, TestHttpServer::Response{200, body(request), type, {}});
-            });
-    }
-
-    void build()
-    {
-        m_server = std::make_unique<TestHttpServer>();
-        m_baseUrl = m_server->baseUrl();
         m_tone = toneWav(kToneSeconds);
-        const QByteArray xml = "text/xml";
-        answer(QStringLiteral("/rest/ping"), xml, [](const Request &) { return envelope({}); });
-        answer(QStringLiteral("/rest/getUser"), xml, [](const Request &) {
-            return envelope(R"(<user username="bench" adminRole="true"/>)");
-        });
-        answer(QStringLiteral("/rest/getScanStatus"), xml, [](const Request &) {
+        server.answer(QStringLiteral("/rest/getScanStatus"), [](const Request &) {
             return envelope(
                 R"(<scanStatus scanning="false" count=")" + QByteArray::number(kSongs) + "\"/>");
         });
-        answer(QStringLiteral("/rest/search3"), xml, [](const Request &r) {
-            return songsXml(number(r, "songOffset", 0), number(r, "songCount", 20));
+        server.answer(QStringLiteral("/rest/search3"), [](const Request &r) {
+            return songsXml(BenchSubsonicServer::number(r, "songOffset", 0),
+                BenchSubsonicServer::number(r, "songCount", 20));
         });
-        answer(QStringLiteral("/rest/getAlbumList2"), xml, [](const Request &r) {
-            return albumsXml(number(r, "offset", 0), number(r, "size", 10));
+        server.answer(QStringLiteral("/rest/getAlbumList2"), [](const Request &r) {
+            return albumsXml(BenchSubsonicServer::number(r, "offset", 0),
+                BenchSubsonicServer::number(r, "size", 10));
         });
-        answer(
-            QStringLiteral("/rest/getArtists"), xml, [](const Request &) { return artistsXml(); });
-        answer(QStringLiteral("/rest/getCoverArt"), "image/jpeg", [](const Request &r) {
-            return coverJpeg(r.query.queryItemValue(QStringLiteral("id")), number(r, "size", 300));
-        });
-        answer(QStringLiteral("/rest/stream"), "audio/wav",
-            [this](const Request &) { return m_tone; });
-        answer(QStringLiteral("/rest/download"), "audio/wav",
-            [this](const Request &) { return m_tone; });
-        // How many covers were asked for so far (for the measured process).
-        m_server->on(
+        server.answer(
+            QStringLiteral("/rest/getArtists"), [](const Request &) { return artistsXml(); });
+        server.answer(
+            QStringLiteral("/rest/getCoverArt"),
+            [this](const Request &r) {
+                ++m_covers;
+                return coverJpeg(r.query.queryItemValue(QStringLiteral("id")),
+                    BenchSubsonicServer::number(r, "size", 300));
+            },
+            "image/jpeg");
+        server.answer(
+            QStringLiteral("/rest/stream"), [this](const Request &) { return m_tone; },
+            "audio/wav");
+        server.answer(
+            QStringLiteral("/rest/download"), [this](const Request &) { return m_tone; },
+            "audio/wav");
+        server.server().on(
             QStringLiteral("/bench/covers"), [this](const Request &, QHttpServerResponder &&r) {
                 TestHttpServer::respond(r,
-                    TestHttpServer::Response{200,
-                        QByteArray::number(m_counts.value(QStringLiteral("/rest/getCoverArt"))),
-                        "text/plain", {}});
+                    TestHttpServer::Response{
+                        200, QByteArray::number(m_covers.load()), "text/plain", {}});
             });
         // Whatever else the app asks: an empty answer.
-        m_server->otherwise([](const Request &, QHttpServerResponder &&r) {
+        server.server().otherwise([](const Request &, QHttpServerResponder &&r) {
             TestHttpServer::respond(r, TestHttpServer::Response{200, envelope({}), "text/xml", {}});
         });
     }
 
-    QThread m_thread;
-    QObject m_context;
-    std::unique_ptr<TestHttpServer> m_server;
-    QString m_baseUrl;
     QByteArray m_tone;
-    QMap<QString, qint64> m_counts;
+    std::atomic<qint64> m_covers{0};
+    BenchSubsonicServer m_server; // last: it goes first, before what its routes use
 };
 
 // ---- what a measured process reads of itself --------------------------------------------
