@@ -58,25 +58,8 @@ TEST(TvModeLive, ARemotePlaysFromDiscoverAndReachesTheSettingsPages)
     app.settings().personalization.autoOpenPlayingPage = false;
     Remote keys(app, QStringLiteral("discover-"));
 
-    // A new user logs in (the form is not what this test is about) and the library syncs.
-    ASSERT_TRUE(keys.waitFor(QStringLiteral("loginPage"), 20000));
-    auto *login
-        = keys.find(QStringLiteral("loginPage"))->property("controller").value<LoginController *>();
-    ASSERT_NE(login, nullptr);
-    spinUntil([] { return false; }, 300);
-    login->setPrivacyAgreed(true);
-    login->chooseKind(QStringLiteral("subsonic"));
-    ASSERT_TRUE(spinUntil([&] { return login->apiName() == QStringLiteral("subsonic"); }));
-    QObject context;
-    bool synced = false;
-    app.backgroundTaskBloc()->listen(&context, [&](const BackgroundTaskState &state) {
-        synced = synced || std::holds_alternative<SyncServerDataTaskFinished>(state);
-    });
-    EXPECT_TRUE(login->login(peer->baseUrl, QString(), peer->user, peer->password).isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("success"); }, 20000));
-    login->enterHome();
-    ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
-    ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
+    // A new user logs in and the library syncs.
+    ASSERT_NO_FATAL_FAILURE(logInAndWaitForTheFirstSync(app, keys, *peer));
 
     // The TV layout, as the connect page's long press turns it on (its own test shows that).
     app.tvModeFlag()->switchLayout();

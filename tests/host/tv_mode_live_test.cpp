@@ -85,26 +85,8 @@ TEST(TvModeLive, ARemoteReachesEveryLibraryPageAndPlaysASong)
     app.settings().personalization.autoOpenPlayingPage = false;
     Remote remote(app);
 
-    // A new user logs in (the form is not what this test is about).
-    ASSERT_TRUE(remote.waitFor(QStringLiteral("loginPage"), 20000));
-    auto *login = remote.find(QStringLiteral("loginPage"))
-                      ->property("controller")
-                      .value<LoginController *>();
-    ASSERT_NE(login, nullptr);
-    spinUntil([] { return false; }, 300);
-    login->setPrivacyAgreed(true);
-    login->chooseKind(QStringLiteral("subsonic"));
-    ASSERT_TRUE(spinUntil([&] { return login->apiName() == QStringLiteral("subsonic"); }));
-    QObject context;
-    bool synced = false;
-    app.backgroundTaskBloc()->listen(&context, [&](const BackgroundTaskState &state) {
-        synced = synced || std::holds_alternative<SyncServerDataTaskFinished>(state);
-    });
-    EXPECT_TRUE(login->login(peer->baseUrl, QString(), peer->user, peer->password).isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("success"); }, 20000));
-    login->enterHome();
-    ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
-    ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
+    // A new user logs in and the library syncs.
+    ASSERT_NO_FATAL_FAILURE(logInAndWaitForTheFirstSync(app, remote, *peer));
     ASSERT_FALSE(app.tvMode());
     auto *menuBar = app.mainWindow()->property("menuBar").value<QQuickItem *>();
     ASSERT_NE(menuBar, nullptr);

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "app/application.h"
+#include "pages/login/login_controller.h"
+#include "shell/login_page_switch.h"
+#include "store/background/background_task_bloc.h"
 #include "support/coro.h"
 #include "support/fresh_folders.h"
+#include "support/supysonic_peer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +21,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
@@ -53,8 +59,7 @@ private:
         inside = true;
         const auto leave = qScopeGuard([] { inside = false; });
         if (s_warnings && (type == QtWarningMsg || type == QtCriticalMsg)) {
-            const QString category
-                = QString::fromLatin1(context.category ? context.category : "");
+            const QString category = QString::fromLatin1(context.category ? context.category : "");
             if (category.startsWith(QLatin1String("qml"))
                 || category.startsWith(QLatin1String("js"))
                 || message.contains(QLatin1String(".qml:")))
@@ -193,5 +198,30 @@ private:
     QString m_prefix;
     int m_shots = 0;
 };
+
+// A new user logs in to `peer` on the login page (the form is not what the TV tests are
+// about) and the first sync of the library ends. Call it under ASSERT_NO_FATAL_FAILURE.
+inline void logInAndWaitForTheFirstSync(Application &app, Remote &remote, const SupysonicPeer &peer)
+{
+    ASSERT_TRUE(remote.waitFor(QStringLiteral("loginPage"), 20000));
+    auto *login = remote.find(QStringLiteral("loginPage"))
+                      ->property("controller")
+                      .value<LoginController *>();
+    ASSERT_NE(login, nullptr);
+    spinUntil([] { return false; }, 300);
+    login->setPrivacyAgreed(true);
+    login->chooseKind(QStringLiteral("subsonic"));
+    ASSERT_TRUE(spinUntil([&] { return login->apiName() == QStringLiteral("subsonic"); }));
+    QObject context;
+    bool synced = false;
+    app.backgroundTaskBloc()->listen(&context, [&](const BackgroundTaskState &state) {
+        synced = synced || std::holds_alternative<SyncServerDataTaskFinished>(state);
+    });
+    EXPECT_TRUE(login->login(peer.baseUrl, QString(), peer.user, peer.password).isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return login->stateName() == QStringLiteral("success"); }, 20000));
+    login->enterHome();
+    ASSERT_TRUE(spinUntil([&] { return !app.loginSwitch()->showLogin(); }, 40000));
+    ASSERT_TRUE(spinUntil([&] { return synced; }, 60000)) << "the first sync did not end";
+}
 
 } // namespace tv_remote
