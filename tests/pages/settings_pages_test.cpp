@@ -15,6 +15,7 @@
 #include "playback/stream_source.h"
 #include "service/music_service_hub.h"
 #include "service/service_test_support.h"
+#include "settings_page_parts.h"
 #include "shell/list_end_tips_notifier.h"
 #include "shell/mac_status_bar_channels.h"
 #include "shell/route_table.h"
@@ -43,7 +44,7 @@ namespace {
 
 const QString kPages = QStringLiteral("qrc:/Tonvale/Pages/qml/settings/");
 
-class SettingsPagesTest : public ::testing::Test
+class SettingsPagesTest : public ::testing::Test, protected SettingsPageParts
 {
 protected:
     void SetUp() override
@@ -98,19 +99,6 @@ protected:
                 return row;
         return nullptr;
     }
-
-    TempDir dir;
-    SettingsParts parts{
-        dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets"))};
-    Registered<Theme> theme{nullptr};
-    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
-    Registered<MusicServiceHub> hub{timers};
-    Registered<Router> router{nullptr};
-    Registered<DialogHost> dialogs{nullptr};
-    Registered<CustomCacheManager> caches{
-        CustomCacheManager::Locations{
-            dir.filePath(QStringLiteral("cache")), dir.filePath(QStringLiteral("support"))},
-        &Clock::system(), std::make_unique<ManualTimer>()};
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "pages/now_playing/song_card_actions.h"
 #include "service/music_service_hub.h"
 #include "service/service_test_support.h"
+#include "settings_page_parts.h"
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/tv_mode.h"
@@ -55,7 +56,7 @@ bool tvShown(QQuickItem *item)
     return true;
 }
 
-class TvPagesTest : public ::testing::Test
+class TvPagesTest : public ::testing::Test, protected SettingsPageParts
 {
 protected:
     void SetUp() override
@@ -107,18 +108,6 @@ protected:
         return names;
     }
 
-    TempDir dir;
-    SettingsParts parts{
-        dir.filePath(QStringLiteral("preferences.ini")), dir.filePath(QStringLiteral("secrets"))};
-    Registered<Theme> theme{nullptr};
-    std::shared_ptr<ManualClock> timers = std::make_shared<ManualClock>();
-    Registered<MusicServiceHub> hub{timers};
-    Registered<Router> router{nullptr};
-    Registered<DialogHost> dialogs{nullptr};
-    Registered<CustomCacheManager> caches{
-        CustomCacheManager::Locations{
-            dir.filePath(QStringLiteral("cache")), dir.filePath(QStringLiteral("support"))},
-        &Clock::system(), std::make_unique<ManualTimer>()};
     TvMode mode{nullptr};
     CurrentInstance<TvMode> modeSlot{mode};
     QmlHarness qml;
